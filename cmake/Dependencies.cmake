@@ -1,0 +1,37 @@
+# Debian's libraries, grouped by what needs them. scripts/install-deps installs every one.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(CURL REQUIRED)
+find_package(Boost 1.81 REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(ICU REQUIRED COMPONENTS uc i18n)
+pkg_check_modules(SECRET REQUIRED IMPORTED_TARGET libsecret-1)
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+pkg_check_modules(PANGO REQUIRED IMPORTED_TARGET pangocairo pango fontconfig)
+pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavdevice libswscale libswresample libavutil)
+find_package(ZXing QUIET)
+if(NOT ZXing_FOUND)
+  pkg_check_modules(ZXING REQUIRED IMPORTED_TARGET zxing)
+endif()
+
+add_library(orv_dep_core INTERFACE)
+target_link_libraries(orv_dep_core INTERFACE nlohmann_json::nlohmann_json CURL::libcurl Boost::headers
+  OpenSSL::SSL OpenSSL::Crypto ICU::uc ICU::i18n PkgConfig::SECRET Threads::Threads)
+
+add_library(orv_dep_draw INTERFACE)
+target_link_libraries(orv_dep_draw INTERFACE PkgConfig::CAIRO PkgConfig::PANGO PkgConfig::WEBP)
+target_include_directories(orv_dep_draw INTERFACE /usr/include/stb)
+
+add_library(orv_dep_window INTERFACE)
+target_link_libraries(orv_dep_window INTERFACE PkgConfig::SDL2)
+
+add_library(orv_dep_media INTERFACE)
+target_link_libraries(orv_dep_media INTERFACE PkgConfig::FFMPEG)
+if(ZXing_FOUND)
+  target_link_libraries(orv_dep_media INTERFACE ZXing::ZXing)
+else()
+  target_link_libraries(orv_dep_media INTERFACE PkgConfig::ZXING)
+endif()

@@ -1,0 +1,1 @@
+#include "ManualClockTest.h"
