@@ -1,0 +1,27 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace core {
+
+// Whole-file reads and crash-safe whole-file writes. A write goes to a fresh temporary file in
+// the same folder (created exclusively with mode 0600, then given `mode`), is flushed to disk and
+// renamed over the target, so a reader sees the old file or the new one, never a half-written
+// one, and the contents are never readable beyond `mode` at any moment.
+class AtomicFile {
+public:
+    static std::error_code write(const std::filesystem::path& path, std::string_view contents, mode_t mode = 0644);
+    // The whole file; absent when it does not exist or cannot be read.
+    static std::optional<std::string> read(const std::filesystem::path& path);
+    // Renames a damaged file to "<name>.corrupt" (replacing an older one) so that it can be looked
+    // at later while the program starts over without it.
+    static void moveAside(const std::filesystem::path& path);
+};
+
+} // namespace core

@@ -1,0 +1,122 @@
+#include "platform/core/Calendar.h"
+
+#include <unicode/gregocal.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+
+namespace core {
+
+namespace {
+
+UCalendarDateFields fieldOf(Calendar::Component component) {
+    switch (component) {
+    case Calendar::Component::year: return UCAL_YEAR;
+    case Calendar::Component::month: return UCAL_MONTH;
+    case Calendar::Component::weekOfYear: return UCAL_WEEK_OF_YEAR;
+    case Calendar::Component::day: return UCAL_DATE;
+    case Calendar::Component::hour: return UCAL_HOUR_OF_DAY;
+    case Calendar::Component::minute: return UCAL_MINUTE;
+    case Calendar::Component::second: return UCAL_SECOND;
+    }
+    return UCAL_SECOND;
+}
+
+std::optional<int>& slot(DateComponents& c, Calendar::Component component) {
+    switch (component) {
+    case Calendar::Component::year: return c.year;
+    case Calendar::Component::month: return c.month;
+    case Calendar::Component::weekOfYear: return c.weekOfYear;
+    case Calendar::Component::day: return c.day;
+    case Calendar::Component::hour: return c.hour;
+    case Calendar::Component::minute: return c.minute;
+    case Calendar::Component::second: return c.second;
+    }
+    return c.second;
+}
+
+std::unique_ptr<icu::Calendar> makeCalendar(const TimeZone& zone, const Locale& locale, Date date) {
+    UErrorCode status = U_ZERO_ERROR;
+    auto calendar = std::make_unique<icu::GregorianCalendar>(
+        icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone.identifier())),
+        icu::Locale(locale.identifier().c_str()), status);
+    if (U_FAILURE(status)) return nullptr;
+    calendar->setTime(date.timeIntervalSince1970 * 1000.0, status);
+    return calendar;
+}
+
+constexpr Calendar::Component byLargest[] = {Calendar::Component::year,   Calendar::Component::month,
+                                             Calendar::Component::weekOfYear, Calendar::Component::day,
+                                             Calendar::Component::hour,   Calendar::Component::minute,
+                                             Calendar::Component::second};
+
+} // namespace
+
+Calendar Calendar::current() { return Calendar(TimeZone::current(), Locale::current()); }
+
+Calendar::Calendar(TimeZone zone, Locale locale) : zone_(std::move(zone)), locale_(std::move(locale)) {}
+
+DateComponents Calendar::dateComponents(std::initializer_list<Component> components, Date from, Date to) const {
+    DateComponents result;
+    const auto calendar = makeCalendar(zone_, locale_, from);
+    if (!calendar) return result;
+    const UDate target = to.timeIntervalSince1970 * 1000.0;
+    for (const Component component : byLargest) {
+        bool wanted = false;
+        for (const Component c : components) wanted = wanted || c == component;
+        if (!wanted) continue;
+        UErrorCode status = U_ZERO_ERROR;
+        // fieldDifference also moves the calendar on by the units it counted.
+        const int32_t difference = calendar->fieldDifference(target, fieldOf(component), status);
+        if (U_SUCCESS(status)) slot(result, component) = difference;
+    }
+    return result;
+}
+
+DateComponents Calendar::components(Date date) const {
+    DateComponents result;
+    const auto calendar = makeCalendar(zone_, locale_, date);
+    if (!calendar) return result;
+    UErrorCode status = U_ZERO_ERROR;
+    for (const Component component : byLargest) {
+        const int32_t value = calendar->get(fieldOf(component), status);
+        if (U_FAILURE(status)) return {};
+        slot(result, component) = component == Component::month ? value + 1 : value;
+    }
+    return result;
+}
+
+Date Calendar::startOfDay(Date date) const {
+    const auto calendar = makeCalendar(zone_, locale_, date);
+    if (!calendar) return date;
+    calendar->set(UCAL_HOUR_OF_DAY, 0);
+    calendar->set(UCAL_MINUTE, 0);
+    calendar->set(UCAL_SECOND, 0);
+    calendar->set(UCAL_MILLISECOND, 0);
+    UErrorCode status = U_ZERO_ERROR;
+    const UDate millis = calendar->getTime(status);
+    return U_SUCCESS(status) ? Date{millis / 1000.0} : date;
+}
+
+std::optional<Date> Calendar::date(Component component, int value, Date to) const {
+    const auto calendar = makeCalendar(zone_, locale_, to);
+    if (!calendar) return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    calendar->add(fieldOf(component), value, status);
+    const UDate millis = calendar->getTime(status);
+    if (U_FAILURE(status)) return std::nullopt;
+    return Date{millis / 1000.0};
+}
+
+bool Calendar::isDateInToday(Date date) const {
+    return startOfDay(date) == startOfDay(Date::now());
+}
+
+bool Calendar::isDateInYesterday(Date date) const {
+    const std::optional<Date> yesterday = this->date(Component::day, -1, Date::now());
+    return yesterday && startOfDay(date) == startOfDay(*yesterday);
+}
+
+} // namespace core

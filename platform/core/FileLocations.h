@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+
+namespace core {
+
+// The app's folders, each an "orvelanthrium" folder under the XDG base directories:
+//   caches     $XDG_CACHE_HOME  (default ~/.cache)
+//   app data   $XDG_DATA_HOME   (default ~/.local/share)
+//   documents  "Documents" inside the app-data folder
+//   temporary  $TMPDIR (default /tmp), one folder per user, mode 0700
+// A relative XDG value is ignored, as the XDG rules ask.
+//
+// ORV_HOME, when set to an absolute path, replaces all of that: the folders become
+// $ORV_HOME/caches, $ORV_HOME/data, $ORV_HOME/documents and $ORV_HOME/tmp. Tests point it at a
+// private temporary folder so they never touch the user's real files. The environment is read at
+// every call, so a test may change ORV_HOME between cases.
+//
+// Each accessor creates its folder (with parents) when missing. Creation failures are not
+// reported here: the caller's own file operation then fails and reports.
+class FileLocations {
+public:
+    static std::filesystem::path cachesDirectory();
+    static std::filesystem::path appDataDirectory();
+    static std::filesystem::path documentsDirectory();
+    static std::filesystem::path temporaryDirectory();
+
+    // The folder name used below each base directory.
+    static constexpr const char* appFolderName = "orvelanthrium";
+};
+
+} // namespace core

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "platform/core/Keychain.h"
+
+namespace core {
+
+// Where keychain items are kept. Arguments are already checked by Keychain: the service is
+// never empty; an absent account means every item of the service.
+class KeychainBackend {
+public:
+    virtual ~KeychainBackend() = default;
+    virtual KeychainStatus add(const std::string& service, const std::string& account, const std::string& value,
+                               KeychainAccessibility accessible) = 0;
+    virtual KeychainStatus update(const std::string& service, const std::optional<std::string>& account,
+                                  const std::string& value) = 0;
+    virtual std::expected<std::string, KeychainStatus> copy(const std::string& service,
+                                                            const std::optional<std::string>& account) = 0;
+    virtual KeychainStatus remove(const std::string& service, const std::optional<std::string>& account) = 0;
+};
+
+} // namespace core

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace core {
+
+// A locale by its identifier ("zh_CN", "en_US_POSIX"). current() is the device's: the one a
+// test set with setCurrent(), otherwise the environment's (LC_ALL, LC_MESSAGES, LANG as ICU reads
+// them; a plain "C" or "POSIX" environment gives en_US_POSIX).
+class Locale {
+public:
+    explicit Locale(std::string identifier) : identifier_(std::move(identifier)) {}
+
+    static Locale current();
+    static void setCurrent(std::optional<Locale> locale);
+    static Locale posix() { return Locale("en_US_POSIX"); }
+
+    const std::string& identifier() const { return identifier_; }
+    bool operator==(const Locale&) const = default;
+
+private:
+    std::string identifier_;
+};
+
+} // namespace core

@@ -1,0 +1,98 @@
+#include "platform/core/Text.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include <memory>
+
+namespace core {
+
+namespace {
+
+icu::UnicodeString toUnicode(std::string_view text) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::string toUtf8(const icu::UnicodeString& text) {
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+// Walks the UTF-8 text one code point at a time, calling step(byteOffset, utf16Units) at the start
+// of each; stops when step returns false. Returns the UTF-16 units walked.
+template <typename Step>
+size_t walk(std::string_view text, Step step) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t i = 0;
+    size_t units = 0;
+    while (i < length) {
+        if (!step(static_cast<size_t>(i), units)) return units;
+        UChar32 c;
+        U8_NEXT_OR_FFFD(bytes, i, length, c);
+        units += U16_LENGTH(c);
+    }
+    step(text.size(), units);
+    return units;
+}
+
+} // namespace
+
+size_t Text::graphemeCount(std::string_view text) {
+    if (text.empty()) return 0;
+    const icu::UnicodeString unicode = toUnicode(text);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> iterator(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) return static_cast<size_t>(unicode.countChar32());
+    iterator->setText(unicode);
+    size_t count = 0;
+    for (int32_t at = iterator->next(); at != icu::BreakIterator::DONE; at = iterator->next()) ++count;
+    return count;
+}
+
+std::string Text::trimmingWhitespaceAndNewlines(std::string_view text) {
+    const icu::UnicodeString unicode = toUnicode(text);
+    int32_t start = 0, end = unicode.length();
+    while (start < end && u_isUWhiteSpace(unicode.char32At(start))) start = unicode.moveIndex32(start, 1);
+    while (end > start) {
+        const int32_t previous = unicode.moveIndex32(end, -1);
+        if (!u_isUWhiteSpace(unicode.char32At(previous))) break;
+        end = previous;
+    }
+    return toUtf8(unicode.tempSubStringBetween(start, end));
+}
+
+std::string Text::lowercased(std::string_view text) { return toUtf8(toUnicode(text).toLower(icu::Locale::getRoot())); }
+
+std::string Text::uppercased(std::string_view text) { return toUtf8(toUnicode(text).toUpper(icu::Locale::getRoot())); }
+
+size_t Text::utf16Length(std::string_view text) {
+    return walk(text, [](size_t, size_t) { return true; });
+}
+
+size_t Text::utf16OffsetFromUtf8(std::string_view text, size_t utf8Offset) {
+    size_t result = 0;
+    walk(text, [&](size_t byte, size_t units) {
+        if (byte > utf8Offset) return false;
+        result = units;
+        return true;
+    });
+    return result;
+}
+
+size_t Text::utf8OffsetFromUtf16(std::string_view text, size_t utf16Offset) {
+    size_t result = 0;
+    walk(text, [&](size_t byte, size_t units) {
+        if (units > utf16Offset) return false;
+        result = byte;
+        return true;
+    });
+    return result;
+}
+
+} // namespace core

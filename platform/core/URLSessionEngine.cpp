@@ -1,0 +1,379 @@
+#include "platform/core/URLSessionEngine.h"
+
+#include "platform/core/URLSessionDataTask.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <variant>
+
+namespace core {
+namespace {
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+void initialiseCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// A field or method holding one of these could end its line and smuggle in another header.
+bool holdsLineBreak(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// One running task and everything curl reads from or writes into while it runs.
+struct Transfer {
+    std::shared_ptr<URLSessionDataTask> task;
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+    std::string url;
+    std::string body;
+    int statusCode = 0;
+    HTTPHeaders headers;
+    bool tooLarge = false;
+    std::chrono::duration<double> idleLimit{60.0};
+    SteadyTime lastActivity = std::chrono::steady_clock::now();
+    curl_off_t lastUp = 0;
+    curl_off_t lastDown = 0;
+    char errorText[CURL_ERROR_SIZE] = {};
+
+    ~Transfer() {
+        if (easy) curl_easy_cleanup(easy);
+        if (headerList) curl_slist_free_all(headerList);
+    }
+
+    void touch() { lastActivity = std::chrono::steady_clock::now(); }
+};
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    const size_t length = size * count;
+    transfer.touch();
+    if (transfer.body.size() + length > transfer.task->maxResponseBytes()) {
+        transfer.tooLarge = true;
+        return 0; // aborts the transfer with a write error
+    }
+    transfer.body.append(data, length);
+    return length;
+}
+
+size_t onHeaderLine(char* data, size_t size, size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    const size_t length = size * count;
+    transfer.touch();
+    std::string_view line(data, length);
+    if (line.starts_with("HTTP/")) {
+        // A new status line: the answer before it was an interim or redirect response.
+        transfer.headers = HTTPHeaders();
+        const auto space = line.find(' ');
+        transfer.statusCode = space == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(space + 1, 3)).c_str());
+        return length;
+    }
+    const auto colon = line.find(':');
+    if (colon != std::string_view::npos) transfer.headers.add(trimmed(line.substr(0, colon)), trimmed(line.substr(colon + 1)));
+    return length;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    if (downloaded != transfer.lastDown || uploaded != transfer.lastUp) {
+        transfer.lastDown = downloaded;
+        transfer.lastUp = uploaded;
+        transfer.touch();
+    }
+    return 0;
+}
+
+bool requestWasSent(CURL* easy) {
+    long requestSize = 0;
+    curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestSize);
+    return requestSize > 0;
+}
+
+URLError errorFor(CURLcode code, const Transfer& transfer) {
+    using Code = URLError::Code;
+    const bool sent = requestWasSent(transfer.easy);
+    std::string detail = transfer.errorText[0] ? transfer.errorText : curl_easy_strerror(code);
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return URLError::make(Code::cannotFindHost, true, detail);
+    case CURLE_COULDNT_CONNECT: {
+        long osError = 0;
+        curl_easy_getinfo(transfer.easy, CURLINFO_OS_ERRNO, &osError);
+        const bool offline = osError == ENETUNREACH || osError == ENETDOWN;
+        return URLError::make(offline ? Code::notConnectedToInternet : Code::cannotConnectToHost, true, detail);
+    }
+    case CURLE_OPERATION_TIMEDOUT:
+        return URLError::make(Code::timedOut, !sent, detail);
+    case CURLE_SSL_CONNECT_ERROR:
+        return URLError::make(Code::secureConnectionFailed, true, detail);
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        return URLError::make(Code::serverCertificateUntrusted, true, detail);
+    case CURLE_URL_MALFORMAT:
+        return URLError::make(Code::badURL, true, detail);
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        // Either a redirect to a scheme we do not speak, or an answer that is not HTTP at all.
+        if (transfer.statusCode >= 300 && transfer.statusCode < 400) return URLError::make(Code::unsupportedURL, false, detail);
+        return URLError::make(sent ? Code::badServerResponse : Code::unsupportedURL, !sent, detail);
+    case CURLE_WRITE_ERROR:
+        if (transfer.tooLarge) return URLError::make(Code::dataLengthExceedsMaximum, false);
+        return URLError::make(Code::unknown, false, detail);
+    case CURLE_TOO_MANY_REDIRECTS:
+        return URLError::make(Code::httpTooManyRedirects, false, detail);
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_BAD_CONTENT_ENCODING:
+        return URLError::make(Code::badServerResponse, false, detail);
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+        return URLError::make(Code::networkConnectionLost, !sent, detail);
+    default:
+        return URLError::make(Code::unknown, !sent, detail);
+    }
+}
+
+} // namespace
+
+struct URLSessionEngine::Impl {
+    struct Start {
+        std::shared_ptr<URLSessionDataTask> task;
+    };
+    struct Cancel {
+        std::uint64_t id;
+    };
+    using Command = std::variant<Start, Cancel>;
+
+    int maxRedirects;
+    CURLM* multi = nullptr;
+    std::thread thread;
+
+    std::mutex mutex;
+    std::deque<Command> commands;
+    bool stopping = false;
+
+    // Transfer thread only.
+    std::map<std::uint64_t, std::unique_ptr<Transfer>> running;
+
+    explicit Impl(int redirects) : maxRedirects(redirects) {
+        initialiseCurlOnce();
+        multi = curl_multi_init();
+        thread = std::thread([this] { loop(); });
+    }
+
+    ~Impl() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        curl_multi_wakeup(multi);
+        thread.join();
+        curl_multi_cleanup(multi);
+    }
+
+    void post(Command command) {
+        bool refused = false;
+        {
+            std::lock_guard lock(mutex);
+            if (stopping) {
+                refused = true;
+            } else {
+                commands.push_back(std::move(command));
+            }
+        }
+        if (refused) {
+            if (auto* start = std::get_if<Start>(&command)) {
+                start->task->finish(std::nullopt, std::nullopt,
+                                    URLError::make(URLError::Code::cancelled, true, "the session was invalidated"));
+            }
+            return;
+        }
+        curl_multi_wakeup(multi);
+    }
+
+    void loop() {
+        for (;;) {
+            std::deque<Command> batch;
+            bool stop;
+            {
+                std::lock_guard lock(mutex);
+                batch.swap(commands);
+                stop = stopping;
+            }
+            for (auto& command : batch) {
+                if (auto* start = std::get_if<Start>(&command)) {
+                    begin(std::move(start->task));
+                } else {
+                    end(std::get<Cancel>(command).id, URLError::make(URLError::Code::cancelled, false));
+                }
+            }
+            if (stop) {
+                while (!running.empty()) end(running.begin()->first, URLError::make(URLError::Code::cancelled, false));
+                return;
+            }
+            int active = 0;
+            curl_multi_perform(multi, &active);
+            collectFinished();
+            expireIdle();
+            long wait = 1000;
+            if (!running.empty()) {
+                curl_multi_timeout(multi, &wait);
+                if (wait < 0 || wait > 50) wait = 50; // idle time-outs are checked at this cadence
+            }
+            curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait), nullptr);
+        }
+    }
+
+    void begin(std::shared_ptr<URLSessionDataTask> task) {
+        if (task->state() == URLSessionDataTask::State::completed) return; // cancelled while being started
+        const URLRequest& request = task->originalRequest();
+        const auto fail = [&](URLError::Code code, std::string detail) {
+            task->finish(std::nullopt, std::nullopt, URLError::make(code, true, std::move(detail)));
+        };
+        const auto& scheme = request.url.scheme();
+        if (scheme != "http" && scheme != "https") return fail(URLError::Code::unsupportedURL, "only http and https are spoken");
+        if (request.url.host().empty()) return fail(URLError::Code::badURL, "the URL names no host");
+        if (request.httpMethod.empty() || holdsLineBreak(request.httpMethod) ||
+            request.httpMethod.find(' ') != std::string::npos) {
+            return fail(URLError::Code::badURL, "invalid HTTP method");
+        }
+
+        auto transfer = std::make_unique<Transfer>();
+        transfer->task = task;
+        transfer->idleLimit = std::chrono::duration<double>(request.timeoutInterval > 0 ? request.timeoutInterval : 60.0);
+        // The fragment is never sent.
+        transfer->url = request.url.absoluteString();
+        if (const auto hash = transfer->url.find('#'); hash != std::string::npos) transfer->url.erase(hash);
+
+        for (const auto& [name, value] : request.headers.fields()) {
+            if (name.empty() || holdsLineBreak(name) || holdsLineBreak(value) || name.find(':') != std::string::npos) {
+                return fail(URLError::Code::badURL, "invalid header field");
+            }
+            const std::string line = value.empty() ? name + ";" : name + ": " + value;
+            transfer->headerList = curl_slist_append(transfer->headerList, line.c_str());
+        }
+        // curl would otherwise add a form Content-Type to bodies and wait for 100-continue on large ones.
+        if (!request.headers.contains("Content-Type")) transfer->headerList = curl_slist_append(transfer->headerList, "Content-Type:");
+        transfer->headerList = curl_slist_append(transfer->headerList, "Expect:");
+
+        CURL* easy = curl_easy_init();
+        transfer->easy = easy;
+        Transfer* raw = transfer.get();
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, raw);
+        curl_easy_setopt(easy, CURLOPT_URL, raw->url.c_str());
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(maxRedirects));
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(transfer->idleLimit.count() * 1000));
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, raw->errorText);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, raw);
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeaderLine);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, raw);
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, raw);
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, raw->headerList);
+
+        const auto& method = request.httpMethod;
+        const auto& body = request.httpBody;
+        if (method == "GET" && body.empty()) {
+            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        } else if (method == "HEAD") {
+            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        } else {
+            if (method == "POST" || !body.empty()) {
+                curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+                curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
+            }
+            if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+        }
+
+        transfer->touch();
+        curl_multi_add_handle(multi, easy);
+        running.emplace(task->taskIdentifier(), std::move(transfer));
+    }
+
+    // Ends a running transfer early with `error`.
+    void end(std::uint64_t id, URLError error) {
+        auto it = running.find(id);
+        if (it == running.end()) return;
+        auto transfer = std::move(it->second);
+        running.erase(it);
+        curl_multi_remove_handle(multi, transfer->easy);
+        transfer->task->finish(std::nullopt, std::nullopt, std::move(error));
+    }
+
+    void collectFinished() {
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            Transfer* raw = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &raw);
+            const CURLcode result = message->data.result;
+            auto it = std::find_if(running.begin(), running.end(), [&](const auto& entry) { return entry.second.get() == raw; });
+            if (it == running.end()) continue;
+            auto transfer = std::move(it->second);
+            running.erase(it);
+            curl_multi_remove_handle(multi, transfer->easy);
+            if (result != CURLE_OK) {
+                transfer->task->finish(std::nullopt, std::nullopt, errorFor(result, *transfer));
+                continue;
+            }
+            HTTPURLResponse response;
+            char* effective = nullptr;
+            curl_easy_getinfo(transfer->easy, CURLINFO_EFFECTIVE_URL, &effective);
+            response.url = URL::parse(effective ? effective : "").value_or(transfer->task->originalRequest().url);
+            long status = 0;
+            curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
+            response.statusCode = static_cast<int>(status);
+            response.headers = std::move(transfer->headers);
+            transfer->task->finish(std::move(transfer->body), std::move(response), std::nullopt);
+        }
+    }
+
+    void expireIdle() {
+        const auto now = std::chrono::steady_clock::now();
+        std::vector<std::uint64_t> expired;
+        for (const auto& [id, transfer] : running) {
+            if (now - transfer->lastActivity > transfer->idleLimit) expired.push_back(id);
+        }
+        for (const auto id : expired) {
+            const bool sent = requestWasSent(running.at(id)->easy);
+            end(id, URLError::make(URLError::Code::timedOut, !sent, "no data within the time-out"));
+        }
+    }
+};
+
+URLSessionEngine::URLSessionEngine(int maxRedirects) : impl_(std::make_unique<Impl>(maxRedirects)) {}
+
+URLSessionEngine::~URLSessionEngine() = default;
+
+void URLSessionEngine::start(std::shared_ptr<URLSessionDataTask> task) { impl_->post(Impl::Start{std::move(task)}); }
+
+void URLSessionEngine::cancel(std::uint64_t taskIdentifier) { impl_->post(Impl::Cancel{taskIdentifier}); }
+
+} // namespace core

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/Text.h"
+
+using core::Text;
+
+namespace {
+
+TEST(TextTest, GraphemeCountsUserPerceivedCharacters) {
+    struct Case {
+        const char* text;
+        size_t graphemes;
+        size_t utf16;
+    };
+    const Case cases[] = {
+        {"", 0, 0},
+        {"abc", 3, 3},
+        {"你好世界", 4, 4},
+        {"e\xCC\x81", 1, 2},                                  // e + combining acute
+        {"\xF0\x9F\x98\x80", 1, 2},                           // 😀, outside the BMP
+        {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 1, 4},           // 👍🏽 with skin tone
+        {"\xF0\x9F\x87\xA8\xF0\x9F\x87\xB3", 1, 4},           // 🇨🇳 flag
+        {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7", 1, 8}, // family (ZWJ)
+        {"a\r\nb", 3, 4},                                     // CR LF is one
+        {"赛博😀!", 4, 5},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Text::graphemeCount(c.text), c.graphemes) << c.text;
+        EXPECT_EQ(Text::utf16Length(c.text), c.utf16) << c.text;
+    }
+}
+
+TEST(TextTest, TrimsUnicodeWhiteSpaceAndLineBreaksAtBothEnds) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"  hello  ", "hello"},
+        {"\t\r\n hello world \n", "hello world"},
+        {"\xE3\x80\x80全角空格\xE3\x80\x80", "全角空格"}, // U+3000 ideographic space
+        {"\xC2\xA0nbsp\xE2\x80\xA8", "nbsp"},             // U+00A0 and U+2028
+        {"   ", ""},
+        {"", ""},
+        {"a b", "a b"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Text::trimmingWhitespaceAndNewlines(c.text), c.expected) << c.text;
+}
+
+TEST(TextTest, CaseMappingIsUnicodeAware) {
+    EXPECT_EQ(Text::lowercased("HTTPS://Example.COM"), "https://example.com");
+    EXPECT_EQ(Text::lowercased("ÄÖÜ GOLD"), "äöü gold");
+    EXPECT_EQ(Text::uppercased("straße hd"), "STRASSE HD");
+    EXPECT_EQ(Text::uppercased("中文"), "中文");
+}
+
+TEST(TextTest, Utf16AndUtf8OffsetsConvertBothWays) {
+    const std::string text = "a你😀b"; // bytes: a(1) 你(3) 😀(4) b(1); UTF-16: 1, 1, 2, 1
+    struct Case {
+        size_t utf8;
+        size_t utf16;
+    };
+    const Case exact[] = {{0, 0}, {1, 1}, {4, 2}, {8, 4}, {9, 5}};
+    for (const Case& c : exact) {
+        EXPECT_EQ(Text::utf16OffsetFromUtf8(text, c.utf8), c.utf16) << c.utf8;
+        EXPECT_EQ(Text::utf8OffsetFromUtf16(text, c.utf16), c.utf8) << c.utf16;
+    }
+    EXPECT_EQ(Text::utf8OffsetFromUtf16(text, 3), 4u) << "inside a surrogate pair: the character's start";
+    EXPECT_EQ(Text::utf16OffsetFromUtf8(text, 2), 1u) << "inside a character: its start";
+    EXPECT_EQ(Text::utf8OffsetFromUtf16(text, 99), text.size());
+}
+
+TEST(TextTest, MalformedBytesNeverCrash) {
+    const std::string bad("a\xFF\xC3", 3);
+    EXPECT_EQ(Text::graphemeCount(bad), 3u);
+    EXPECT_EQ(Text::utf16Length(bad), 3u);
+    EXPECT_EQ(Text::trimmingWhitespaceAndNewlines(bad), "a\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+} // namespace

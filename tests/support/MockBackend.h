@@ -1,0 +1,160 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+// One scripted answer of MockBackend.
+struct MockReply {
+    enum class Fault {
+        none,
+        dropConnection, // close the connection without answering
+        truncatedBody,  // announce the full body length, send half of it, close
+        garbage,        // answer with bytes that are not HTTP
+    };
+
+    int status = 200;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    int delayMs = 0; // real time before answering; capped at MockBackend::maxDelayMs
+    Fault fault = Fault::none;
+
+    // A JSON body with Content-Type application/json.
+    static MockReply json(const nlohmann::json& body, int status = 200);
+    static MockReply jsonText(std::string body, int status = 200);
+    // {"code":code,"msg":msg,"data":data}; a null `data` leaves the key out.
+    static MockReply envelope(const nlohmann::json& data, int code = 0, std::string msg = "ok", int status = 200);
+    static MockReply text(std::string body, int status = 200, std::string contentType = "text/plain; charset=utf-8");
+    // A status with an empty body.
+    static MockReply empty(int status);
+    static MockReply drop();
+    static MockReply truncated(std::string body, int status = 200);
+    static MockReply garbage();
+
+    MockReply& withHeader(std::string name, std::string value);
+    MockReply& withDelay(int milliseconds);
+};
+
+// A request as MockBackend received it.
+struct RecordedRequest {
+    std::string method;
+    // Decoded path below the API prefix ("/auth/login" for "/api/v1/auth/login"); the whole path
+    // for requests outside it (WebSocket endpoints, other roots).
+    std::string path;
+    std::string fullPath;
+    // The request target exactly as sent (path and query, still encoded).
+    std::string target;
+    std::optional<std::string> rawQuery;
+    // Query items decoded, in the order sent.
+    std::vector<std::pair<std::string, std::string>> query;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    bool webSocketUpgrade = false;
+
+    // First header of that name, compared case-insensitively.
+    std::optional<std::string> header(std::string_view name) const;
+    std::optional<std::string> queryValue(std::string_view name) const;
+    // The body parsed as JSON; a discarded value when it is not JSON.
+    nlohmann::json json() const;
+};
+
+// A frame sent or received on a MockBackend WebSocket.
+struct MockFrame {
+    bool binary = false;
+    std::string payload;
+
+    static MockFrame text(std::string payload) { return {false, std::move(payload)}; }
+    static MockFrame data(std::string bytes) { return {true, std::move(bytes)}; }
+    bool operator==(const MockFrame&) const = default;
+};
+
+// How a MockBackend WebSocket endpoint treats an opening handshake.
+struct MockSocketEndpoint {
+    // 0 accepts; any other status refuses the handshake with that status and `refuseBody`.
+    int refuseStatus = 0;
+    std::string refuseBody;
+    // Sent right after the handshake, in order.
+    std::vector<MockFrame> onConnect;
+    // When set, the server closes with this code (and reason) after sending onConnect.
+    std::optional<std::uint16_t> closeAfterConnect;
+    std::string closeReason;
+
+    static MockSocketEndpoint accept(std::vector<MockFrame> onConnect = {});
+    static MockSocketEndpoint refuse(int status, std::string body = {});
+};
+
+// A loopback HTTP/1.1 and WebSocket server on an ephemeral port, on a thread of its own; the
+// destructor stops it. Routes are matched by method and path below the API prefix "/api/v1"
+// (exactly, or with "{name}" segments matching any one segment); requests with no route get a
+// 404 envelope. Each route answers from its reply sequence: the first request gets the first
+// reply, and so on, the last one repeating. Every wait is bounded.
+class MockBackend {
+public:
+    static constexpr int maxDelayMs = 10000;
+    static constexpr const char* apiPrefix = "/api/v1";
+
+    using Handler = std::function<MockReply(const RecordedRequest&)>;
+
+    MockBackend();
+    ~MockBackend();
+    MockBackend(const MockBackend&) = delete;
+    MockBackend& operator=(const MockBackend&) = delete;
+
+    std::uint16_t port() const;
+    // "http://127.0.0.1:PORT"
+    std::string origin() const;
+    // "http://127.0.0.1:PORT/api/v1"
+    std::string baseURL() const;
+
+    // A later route for the same method and pattern replaces the earlier one.
+    void on(std::string method, std::string pathPattern, MockReply reply);
+    void on(std::string method, std::string pathPattern, std::vector<MockReply> sequence);
+    void on(std::string method, std::string pathPattern, Handler handler);
+    // Routes a full path (from the root, not below the API prefix).
+    void onRoot(std::string method, std::string fullPathPattern, MockReply reply);
+
+    std::vector<RecordedRequest> requests() const;
+    // The requests for one method and path (a pattern as in on()).
+    std::vector<RecordedRequest> requests(std::string_view method, std::string_view pathPattern) const;
+    std::size_t requestCount() const;
+    void clearRequests();
+    // Waits (real time, bounded) until at least `count` requests have been logged.
+    bool waitForRequests(std::size_t count, double timeoutSeconds = 5.0) const;
+
+    // WebSocket endpoints are full paths ("/ws/live/{id}"). The handshake is logged as a request
+    // with webSocketUpgrade set.
+    void onWebSocket(std::string fullPathPattern, MockSocketEndpoint endpoint);
+    // Open connections now, and ever accepted.
+    std::size_t openWebSocketCount() const;
+    std::size_t acceptedWebSocketCount() const;
+    bool waitForWebSocketConnections(std::size_t count, double timeoutSeconds = 5.0) const;
+    // Sends a frame on every open connection.
+    void sendToWebSockets(const MockFrame& frame);
+    // Closes every open connection with a close frame.
+    void closeWebSockets(std::uint16_t code, std::string reason = {});
+    // Cuts every open connection without a close frame.
+    void dropWebSockets();
+    // Frames received from clients on all connections, in arrival order.
+    std::vector<MockFrame> receivedFrames() const;
+    bool waitForFrames(std::size_t count, double timeoutSeconds = 5.0) const;
+    // Control pings received, and the close code of the last client-initiated close.
+    std::size_t pingsReceived() const;
+    std::optional<std::uint16_t> lastClientCloseCode() const;
+    bool waitForClientClose(double timeoutSeconds = 5.0) const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace testsupport
