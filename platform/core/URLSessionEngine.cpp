@@ -311,6 +311,15 @@ struct URLSessionEngine::Impl {
             }
             if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
         }
+        // curl silently resends a request whose reused connection died before any answer. That
+        // is harmless for idempotent methods but could send a payment or a message twice, so a
+        // non-idempotent request always gets a connection of its own.
+        const bool idempotent = method == "GET" || method == "HEAD" || method == "OPTIONS" ||
+                                method == "PUT" || method == "DELETE";
+        if (!idempotent) {
+            curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+            curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+        }
 
         transfer->touch();
         curl_multi_add_handle(multi, easy);

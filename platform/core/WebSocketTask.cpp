@@ -266,6 +266,14 @@ public:
         co_await ws_.async_handshake(response, hostHeader, url.requestTarget(), token);
         if (ec) {
             URLError error = errorFor(ec, false);
+            if constexpr (!std::is_same_v<NextLayer, beast::tcp_stream>) {
+                // OpenSSL may finish its side of the handshake before it reads the peer's answer,
+                // so a peer that speaks no TLS is only noticed here, as a truncated TLS stream.
+                if (response.result_int() == 0 &&
+                    (ec == asio::ssl::error::stream_truncated || ec.category() == asio::error::get_ssl_category())) {
+                    error = URLError::make(URLError::Code::secureConnectionFailed, true, ec.message());
+                }
+            }
             if (response.result_int() != 0 && response.result_int() != 101) {
                 error = URLError::make(URLError::Code::badServerResponse, false, "the server refused the WebSocket");
                 error.httpStatus = static_cast<int>(response.result_int());

@@ -194,7 +194,7 @@ TEST_F(WebSocketTaskTest, OnlyWebSocketSchemesAndReachableHostsOpen) {
         task->resume();
         receiveLoop(task);
         ASSERT_TRUE(waitForFailure());
-        EXPECT_EQ(failure->code, c.code);
+        EXPECT_EQ(failure->code, c.code) << failure->detail;
         EXPECT_TRUE(failure->connectionNeverMade);
     }
     EXPECT_EQ(backend.requestCount(), 0u);

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "Models/Coding/DecodeError.h"
+#include "Models/Coding/DecodeOptions.h"
+#include "Models/Coding/JsonObjectReader.h"
+
+// A parsed JSON document. Parsing is strict JSON (no comments, no trailing commas); the failure is
+// a dataCorrupted DecodeError.
+class JsonDocument {
+public:
+    static Decoded<JsonDocument> parse(std::string_view bytes);
+
+    JsonDocument(JsonDocument&&) noexcept;
+    JsonDocument& operator=(JsonDocument&&) noexcept;
+    ~JsonDocument();
+
+    const nlohmann::json& root() const { return *root_; }
+
+private:
+    JsonDocument();
+    std::unique_ptr<nlohmann::json> root_;
+};
+
+// Decodes a whole document: parse, then read the root by `read`.
+template <class T>
+Decoded<T> decodeJson(std::string_view bytes, const ValueReader<T>& read, const DecodeOptions& options = {})
+{
+    Decoded<JsonDocument> document = JsonDocument::parse(bytes);
+    if (!document)
+        return std::unexpected(std::move(document.error()));
+    return read(document->root(), options, {});
+}
+
+template <class T>
+Decoded<T> decodeJson(std::string_view bytes, RecordReader<T> read, const DecodeOptions& options = {})
+{
+    return decodeJson(bytes, ValueReader<T>(read), options);
+}
+
+// The camel form of a JSON name under the API decoder's key matching: "created_at" → "createdAt",
+// "user_ID" → "userId", "_a_b_" → "_aB_"; names without inner underscores stay as they are.
+std::string camelCaseKey(std::string_view key);
+// camelCaseKey(name) == key, without building the camel form.
+bool camelCaseKeyEquals(std::string_view name, std::string_view key);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "Models/Coding/Coding.h"
+
+// The wallpaper library: wallpapers and the library's categories.
+
+// One wallpaper. Only "id" is required: title and image address default to empty text, the counts
+// to 0 and the like state to no. A screen may change `isLiked` on its own copy.
+struct WallpaperItem {
+    int64_t id = 0;
+    std::string title;
+    std::optional<std::string> description;
+    std::string imageUrl;
+    std::optional<std::string> thumbUrl;
+    std::optional<std::string> category;
+    std::optional<std::string> resolution;
+    int64_t likeCount = 0;
+    int64_t downloadCount = 0;
+    bool isLiked = false;
+
+    // The like count the cells show.
+    int64_t likesCount() const { return likeCount; }
+};
+
+Decoded<WallpaperItem> readWallpaperItem(JsonObjectReader& r);
+void writeWallpaperItem(JsonObjectWriter& w, const WallpaperItem& wallpaper);
+
+// One category of the library; `icon` names a system symbol. Its wire keys are its field names.
+struct WallpaperCategoryItem {
+    int64_t id = 0;
+    std::string name;
+    std::optional<std::string> icon;
+    int64_t count = 0;
+};
+
+Decoded<WallpaperCategoryItem> readWallpaperCategoryItem(JsonObjectReader& r);
+void writeWallpaperCategoryItem(JsonObjectWriter& w, const WallpaperCategoryItem& category);

@@ -1,0 +1,194 @@
+#include "Services/CacheService.h"
+
+#include <system_error>
+
+#include "Constants/AppConstants.h"
+#include "Models/Coding/Utf8Validation.h"
+#include "Models/UserModels.h"
+#include "platform/core/Base64.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/FileLocations.h"
+#include "platform/core/Keychain.h"
+
+namespace {
+
+core::KeychainQuery itemQuery(const char* account)
+{
+    core::KeychainQuery query;
+    query.service = CacheService::keychainServiceName;
+    query.account = std::string(account);
+    return query;
+}
+
+} // namespace
+
+CacheService& CacheService::shared()
+{
+    static CacheService instance;
+    return instance;
+}
+
+CacheService::CacheService()
+{
+    createCacheDirectoryIfNeeded();
+}
+
+// ---- keychain items ----
+
+void CacheService::saveToKeychain(const std::optional<std::string>& value, const char* account)
+{
+    if (!value) {
+        removeFromKeychain(account);
+        return;
+    }
+    core::Keychain& keychain = core::Keychain::shared();
+    const core::KeychainQuery query = itemQuery(account);
+    if (keychain.update(query, *value) == core::KeychainStatus::itemNotFound) {
+        core::KeychainQuery item = query;
+        item.value = *value;
+        keychain.add(item);
+    }
+}
+
+std::optional<std::string> CacheService::loadFromKeychain(const char* account) const
+{
+    std::expected<std::string, core::KeychainStatus> value = core::Keychain::shared().copyMatching(itemQuery(account));
+    if (!value || !isValidUtf8(*value))
+        return std::nullopt;
+    return std::move(*value);
+}
+
+void CacheService::removeFromKeychain(const char* account)
+{
+    core::Keychain::shared().deleteItems(itemQuery(account));
+}
+
+std::optional<std::string> CacheService::token() const
+{
+    return loadFromKeychain(AppConstants::tokenKey);
+}
+
+void CacheService::setToken(const std::optional<std::string>& token)
+{
+    saveToKeychain(token, AppConstants::tokenKey);
+}
+
+std::optional<std::string> CacheService::refreshToken() const
+{
+    return loadFromKeychain(AppConstants::refreshTokenKey);
+}
+
+void CacheService::setRefreshToken(const std::optional<std::string>& refreshToken)
+{
+    saveToKeychain(refreshToken, AppConstants::refreshTokenKey);
+}
+
+// The user is kept as the Base64 text of its JSON (the record's own keys, dates as seconds since
+// 2001), in the keychain like the tokens.
+std::optional<UserItem> CacheService::currentUser() const
+{
+    std::optional<std::string> stored = loadFromKeychain(AppConstants::userKey);
+    if (!stored)
+        return std::nullopt;
+    std::optional<std::string> json = core::Base64::decode(*stored);
+    if (!json)
+        return std::nullopt;
+    Decoded<UserItem> user = decodeJson(*json, readUserItem, DecodeOptions::plain());
+    if (!user)
+        return std::nullopt;
+    return std::move(*user);
+}
+
+void CacheService::setCurrentUser(const std::optional<UserItem>& user)
+{
+    if (!user) {
+        removeFromKeychain(AppConstants::userKey);
+        return;
+    }
+    saveToKeychain(core::Base64::encode(JsonObjectWriter::write(*user, writeUserItem)), AppConstants::userKey);
+}
+
+bool CacheService::isVerified() const
+{
+    std::optional<UserItem> user = currentUser();
+    return user && user->verifiedAt.has_value();
+}
+
+bool CacheService::isLoggedIn() const
+{
+    return token().has_value();
+}
+
+void CacheService::clearUser()
+{
+    removeFromKeychain(AppConstants::tokenKey);
+    removeFromKeychain(AppConstants::refreshTokenKey);
+    removeFromKeychain(AppConstants::userKey);
+}
+
+// ---- file cache ----
+
+std::filesystem::path CacheService::cacheDirectory() const
+{
+    return core::FileLocations::cachesDirectory() / cacheFolderName;
+}
+
+void CacheService::createCacheDirectoryIfNeeded() const
+{
+    std::error_code error;
+    const std::filesystem::path folder = cacheDirectory();
+    if (!std::filesystem::exists(folder, error))
+        std::filesystem::create_directories(folder, error);
+}
+
+bool CacheService::isSafeCacheKey(std::string_view key)
+{
+    if (key.empty() || key == "." || key == "..")
+        return false;
+    return key.find('/') == std::string_view::npos && key.find('\0') == std::string_view::npos;
+}
+
+std::optional<std::filesystem::path> CacheService::location(std::string_view key) const
+{
+    if (!isSafeCacheKey(key))
+        return std::nullopt;
+    return cacheDirectory() / std::filesystem::path(std::string(key));
+}
+
+void CacheService::saveText(std::string_view jsonText, std::string_view key)
+{
+    const std::optional<std::filesystem::path> file = location(key);
+    if (!file || !JsonDocument::parse(jsonText))
+        return;
+    createCacheDirectoryIfNeeded();
+    // Written through a temporary file, so a crash never leaves half a document behind.
+    core::AtomicFile::write(*file, jsonText, 0600);
+}
+
+std::optional<std::string> CacheService::loadText(std::string_view key) const
+{
+    const std::optional<std::filesystem::path> file = location(key);
+    if (!file)
+        return std::nullopt;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(*file, error))
+        return std::nullopt;
+    return core::AtomicFile::read(*file);
+}
+
+void CacheService::remove(std::string_view key)
+{
+    const std::optional<std::filesystem::path> file = location(key);
+    if (!file)
+        return;
+    std::error_code error;
+    std::filesystem::remove(*file, error);
+}
+
+void CacheService::clearAll()
+{
+    std::error_code error;
+    std::filesystem::remove_all(cacheDirectory(), error);
+    createCacheDirectoryIfNeeded();
+    clearUser();
+}

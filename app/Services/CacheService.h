@@ -1,0 +1,77 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Models/Coding/JsonDocument.h"
+#include "Models/Coding/JsonObjectReader.h"
+#include "Models/Coding/JsonObjectWriter.h"
+
+struct UserItem;
+
+// The session store: the access token, the refresh token and the signed-in user as keychain items
+// (never in a plain file), plus a small cache of JSON documents by key in the caches folder.
+// Nothing is held in memory: every read asks the keychain or the file system again, so the store
+// may be used from any thread. Failures are silent: a failed read gives absent, a failed write
+// leaves the previous state.
+class CacheService {
+public:
+    static CacheService& shared();
+
+    static constexpr const char* keychainServiceName = "com.morvexzembra.keychain";
+    static constexpr const char* cacheFolderName = "QuenvaroCache";
+
+    std::optional<std::string> token() const;
+    void setToken(const std::optional<std::string>& token);
+    std::optional<std::string> refreshToken() const;
+    void setRefreshToken(const std::optional<std::string>& refreshToken);
+    std::optional<UserItem> currentUser() const;
+    void setCurrentUser(const std::optional<UserItem>& user);
+
+    // A token is stored (an empty one counts).
+    bool isLoggedIn() const;
+    // A user is stored and carries a verification date.
+    bool isVerified() const;
+
+    // Deletes the three session items.
+    void clearUser();
+
+    // The file cache. A key names one file in the cache folder; a key that could name anything
+    // else (empty, ".", "..", holding "/" or a NUL) is refused: nothing is written, nothing read.
+    template <class T>
+    void save(const T& value, RecordWriter<T> write, std::string_view key)
+    {
+        saveText(JsonObjectWriter::write(value, write), key);
+    }
+    template <class T>
+    std::optional<T> load(std::string_view key, RecordReader<T> read) const
+    {
+        std::optional<std::string> text = loadText(key);
+        if (!text)
+            return std::nullopt;
+        Decoded<T> value = decodeJson(*text, read, DecodeOptions::plain());
+        if (!value)
+            return std::nullopt;
+        return std::move(*value);
+    }
+    // The same for a JSON document given as text (written only when it parses).
+    void saveText(std::string_view jsonText, std::string_view key);
+    std::optional<std::string> loadText(std::string_view key) const;
+    void remove(std::string_view key);
+    // Empties the cache folder and clears the session (sign-out, account deletion).
+    void clearAll();
+
+    std::filesystem::path cacheDirectory() const;
+    static bool isSafeCacheKey(std::string_view key);
+
+private:
+    CacheService();
+    void createCacheDirectoryIfNeeded() const;
+    std::optional<std::filesystem::path> location(std::string_view key) const;
+
+    void saveToKeychain(const std::optional<std::string>& value, const char* account);
+    std::optional<std::string> loadFromKeychain(const char* account) const;
+    void removeFromKeychain(const char* account);
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Models/RechargeModels.h"
+#include "Services/NetworkService.h"
+
+// The coin recharge (amounts, payment methods, orders and the history) and the SMS verification
+// codes.
+namespace NetworkService {
+
+void getRechargeAmounts(Completion<std::vector<RechargeAmountItem>> completion);
+void getPaymentMethods(Completion<std::vector<PaymentMethodItem>> completion);
+void createRechargeOrder(int64_t amountId, int64_t paymentMethodId, Completion<RechargeOrderItem> completion);
+// A plain array although "page" and "page_size" go out.
+void getRechargeRecords(int page, int pageSize, Completion<std::vector<RechargeRecordItem>> completion);
+// Page 1 of 20.
+inline void getRechargeRecords(Completion<std::vector<RechargeRecordItem>> completion)
+{
+    getRechargeRecords(1, 20, std::move(completion));
+}
+void getRechargeOrderStatus(int64_t orderId, Completion<RechargeOrderItem> completion);
+// A POST without a body: the path names the order.
+void confirmRechargeOrder(int64_t orderId, Completion<RechargeOrderItem> completion);
+
+void sendVerificationCode(std::string phone, std::string type, Completion<bool> completion);
+// For the "general" purpose.
+inline void sendVerificationCode(std::string phone, Completion<bool> completion)
+{
+    sendVerificationCode(std::move(phone), "general", std::move(completion));
+}
+void verifyCode(std::string phone, std::string code, std::string type,
+                Completion<std::map<std::string, bool>> completion);
+// For the "general" purpose.
+inline void verifyCode(std::string phone, std::string code, Completion<std::map<std::string, bool>> completion)
+{
+    verifyCode(std::move(phone), std::move(code), "general", std::move(completion));
+}
+
+} // namespace NetworkService

@@ -1,0 +1,69 @@
+#include "Services/Endpoints/TournamentEndpoints.h"
+
+namespace NetworkService {
+
+void getTournaments(std::optional<std::string> status, std::optional<int64_t> gameId,
+                    std::optional<std::string> keyword, int page, int pageSize,
+                    Completion<std::vector<TournamentItem>> completion)
+{
+    Params params{{"page", page}, {"page_size", pageSize}};
+    if (status)
+        params.emplace_back("status", std::move(*status));
+    if (gameId)
+        params.emplace_back("game_id", *gameId);
+    if (keyword)
+        params.emplace_back("keyword", std::move(*keyword));
+    request<std::vector<TournamentItem>>("/tournament/list", "GET", std::move(params), listOf(readTournamentItem),
+                                         std::move(completion));
+}
+
+void getTournamentDetail(int64_t id, Completion<TournamentItem> completion)
+{
+    request<TournamentItem>("/tournament/" + std::to_string(id), "GET", std::nullopt, readTournamentItem,
+                            std::move(completion));
+}
+
+void getTournamentMatches(int64_t tournamentId, Completion<std::vector<TournamentMatchItem>> completion)
+{
+    request<std::vector<TournamentMatchItem>>("/tournament/" + std::to_string(tournamentId) + "/matches", "GET",
+                                              std::nullopt, listOf(readTournamentMatchItem), std::move(completion));
+}
+
+void getTournamentRanking(int64_t tournamentId, Completion<std::vector<TournamentRankingItem>> completion)
+{
+    request<std::vector<TournamentRankingItem>>("/tournament/" + std::to_string(tournamentId) + "/ranking", "GET",
+                                                std::nullopt, listOf(readTournamentRankingItem),
+                                                std::move(completion));
+}
+
+void getTournamentBanners(Completion<std::vector<TournamentItem>> completion)
+{
+    request<std::vector<TournamentItem>>("/tournament/banners", "GET", std::nullopt, listOf(readTournamentItem),
+                                         std::move(completion));
+}
+
+void registerTournament(int64_t tournamentId, std::optional<std::string> teamName,
+                        std::optional<std::vector<int64_t>> teammates, Completion<bool> completion)
+{
+    Params params;
+    if (teamName)
+        params.emplace_back("team_name", std::move(*teamName));
+    if (teammates)
+        params.emplace_back("teammates", ParamValue(*teammates));
+    requestSimple("/tournament/" + std::to_string(tournamentId) + "/register", "POST", std::move(params),
+                  std::move(completion));
+}
+
+void unregisterTournament(int64_t tournamentId, Completion<bool> completion)
+{
+    requestSimple("/tournament/" + std::to_string(tournamentId) + "/register", "DELETE", std::nullopt,
+                  std::move(completion));
+}
+
+void getMyTournaments(int page, int pageSize, Completion<std::vector<TournamentItem>> completion)
+{
+    request<std::vector<TournamentItem>>("/tournament/my", "GET", Params{{"page", page}, {"page_size", pageSize}},
+                                         listOf(readTournamentItem), std::move(completion));
+}
+
+} // namespace NetworkService

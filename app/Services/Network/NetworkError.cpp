@@ -1,0 +1,49 @@
+#include "Services/Network/NetworkError.h"
+
+NetworkError NetworkError::decodingError(DecodeError error)
+{
+    NetworkError e(Kind::decodingError);
+    e.decodingFailure_ = std::move(error);
+    return e;
+}
+
+NetworkError NetworkError::serverError(int64_t code, std::string message)
+{
+    NetworkError e(Kind::serverError);
+    e.code_ = code;
+    e.message_ = std::move(message);
+    return e;
+}
+
+NetworkError NetworkError::networkError(core::URLError error)
+{
+    NetworkError e(Kind::networkError);
+    e.transportError_ = std::move(error);
+    return e;
+}
+
+NetworkError NetworkError::invalidURL() { return NetworkError(Kind::invalidURL); }
+NetworkError NetworkError::noData() { return NetworkError(Kind::noData); }
+NetworkError NetworkError::unauthorized() { return NetworkError(Kind::unauthorized); }
+NetworkError NetworkError::unknown() { return NetworkError(Kind::unknown); }
+
+std::string NetworkError::errorDescription() const
+{
+    switch (kind_) {
+    case Kind::decodingError:
+        return "数据解析失败: " + (decodingFailure_ ? decodingFailure_->description() : std::string());
+    case Kind::serverError:
+        return message_;
+    case Kind::networkError:
+        return "网络错误: " + (transportError_ ? transportError_->localizedDescription() : std::string());
+    case Kind::invalidURL:
+        return "无效的URL";
+    case Kind::noData:
+        return "没有数据返回";
+    case Kind::unauthorized:
+        return "登录已过期，请重新登录";
+    case Kind::unknown:
+        break;
+    }
+    return "未知错误";
+}

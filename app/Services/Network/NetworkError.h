@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "Models/Coding/DecodeError.h"
+#include "platform/core/URLError.h"
+
+// The one error of the API client. Each case has a fixed Chinese user message
+// (errorDescription()); serverError shows the back end's own message alone.
+class NetworkError {
+public:
+    enum class Kind { decodingError, serverError, networkError, invalidURL, noData, unauthorized, unknown };
+
+    static NetworkError decodingError(DecodeError error);
+    static NetworkError serverError(int64_t code, std::string message);
+    static NetworkError networkError(core::URLError error);
+    static NetworkError invalidURL();
+    static NetworkError noData();
+    static NetworkError unauthorized();
+    static NetworkError unknown();
+
+    Kind kind() const { return kind_; }
+    // serverError only: the envelope's code or the HTTP status, and the message shown.
+    int64_t code() const { return code_; }
+    const std::string& message() const { return message_; }
+    const std::optional<DecodeError>& decodingFailure() const { return decodingFailure_; }
+    const std::optional<core::URLError>& transportError() const { return transportError_; }
+
+    // "数据解析失败: …", the server's message, "网络错误: …", "无效的URL", "没有数据返回",
+    // "登录已过期，请重新登录" or "未知错误".
+    std::string errorDescription() const;
+    std::string localizedDescription() const { return errorDescription(); }
+
+private:
+    explicit NetworkError(Kind kind) : kind_(kind) {}
+
+    Kind kind_;
+    int64_t code_ = 0;
+    std::string message_;
+    std::optional<DecodeError> decodingFailure_;
+    std::optional<core::URLError> transportError_;
+};

@@ -1,0 +1,203 @@
+#include "Services/NetworkService.h"
+
+#include <mutex>
+
+#include "Constants/AppConstants.h"
+#include "Services/CacheService.h"
+#include "Services/Network/ReplyReader.h"
+#include "Services/Network/RequestBuilder.h"
+#include "Services/Network/RetryPolicy.h"
+#include "Services/Network/TokenRenewal.h"
+#include "Services/Network/Transport.h"
+#include "platform/core/DispatchQueue.h"
+
+namespace NetworkService {
+
+namespace {
+
+std::mutex baseURLMutex;
+std::optional<std::string> baseURLOverride;
+
+enum class Carrier { plain, paged, simple };
+
+// One carrier call from its start until its completion runs.
+struct Call {
+    Carrier carrier = Carrier::plain;
+    std::string method;
+    detail::PayloadSink sink;
+    Completion<bool> simpleCompletion;
+    // The call has had its one renewal (or resend with a token renewed meanwhile).
+    bool renewed = false;
+
+    void deliver(std::optional<NetworkError> error) const
+    {
+        if (carrier != Carrier::simple) {
+            sink.deliver(std::move(error));
+        } else if (simpleCompletion) {
+            if (error)
+                simpleCompletion(std::unexpected(std::move(*error)));
+            else
+                simpleCompletion(true);
+        }
+    }
+};
+
+void send(std::shared_ptr<Call> call, core::URLRequest request, int retriesRemaining);
+
+void sendAgainLater(std::shared_ptr<Call> call, core::URLRequest request, int retriesRemaining)
+{
+    const double delay = RetryPolicy::calculateRetryDelay(maxRetries - retriesRemaining);
+    core::DispatchQueue::global().asyncAfter(
+        delay, [call = std::move(call), request = std::move(request), retriesRemaining]() mutable {
+            send(std::move(call), std::move(request), retriesRemaining - 1);
+        });
+}
+
+// A 401: resend once with a renewed token. A token renewed by another call since this request was
+// built is used as it is; otherwise the call waits for (or starts) the one renewal in flight.
+void renewAndResend(std::shared_ptr<Call> call, core::URLRequest request)
+{
+    call->renewed = true;
+    const std::optional<std::string> stored = CacheService::shared().token();
+    if (stored && stored != RequestBuilder::bearerToken(request)) {
+        RequestBuilder::setBearerToken(request, *stored);
+        send(std::move(call), std::move(request), 0);
+        return;
+    }
+    TokenRenewal::shared().renew([call, request](const TokenRenewal::Outcome& outcome) mutable {
+        if (outcome.token) {
+            RequestBuilder::setBearerToken(request, *outcome.token);
+            send(std::move(call), std::move(request), 0);
+            return;
+        }
+        if (outcome.sessionRejected) {
+            CacheService::shared().clearUser();
+            call->deliver(NetworkError::unauthorized());
+            return;
+        }
+        call->deliver(outcome.token.error());
+    });
+}
+
+void onAnswer(std::shared_ptr<Call> call, core::URLRequest request, int retriesRemaining, TransportAnswer answer)
+{
+    if (answer.error) {
+        if (retriesRemaining > 0 && RetryPolicy::mayResendAfter(call->method, *answer.error))
+            sendAgainLater(std::move(call), std::move(request), retriesRemaining);
+        else
+            call->deliver(NetworkError::networkError(std::move(*answer.error)));
+        return;
+    }
+    if (!answer.response) {
+        if (retriesRemaining > 0 && RetryPolicy::mayResendWithoutResponse(call->method))
+            sendAgainLater(std::move(call), std::move(request), retriesRemaining);
+        else
+            call->deliver(NetworkError::unknown());
+        return;
+    }
+    const int status = answer.response->statusCode;
+    if (status == 401) {
+        if (call->renewed)
+            call->deliver(NetworkError::unauthorized());
+        else
+            renewAndResend(std::move(call), std::move(request));
+        return;
+    }
+    if (status >= 500 && status <= 599 && retriesRemaining > 0 &&
+        RetryPolicy::mayResendAfterServerError(call->method)) {
+        sendAgainLater(std::move(call), std::move(request), retriesRemaining);
+        return;
+    }
+    switch (call->carrier) {
+    case Carrier::plain:
+        call->deliver(ReplyReader::readPlain(status, answer.data, call->sink));
+        break;
+    case Carrier::paged:
+        call->deliver(ReplyReader::readPaged(status, answer.data, call->sink));
+        break;
+    case Carrier::simple:
+        call->deliver(ReplyReader::readSimple(status, answer.data));
+        break;
+    }
+}
+
+void send(std::shared_ptr<Call> call, core::URLRequest request, int retriesRemaining)
+{
+    core::URLRequest sent = request;
+    Transport::send(sent, [call = std::move(call), request = std::move(request),
+                           retriesRemaining](TransportAnswer answer) mutable {
+        onAnswer(std::move(call), std::move(request), retriesRemaining, std::move(answer));
+    });
+}
+
+void start(std::shared_ptr<Call> call, const std::string& endpoint, const std::optional<Params>& params,
+           int retries)
+{
+    std::expected<core::URL, NetworkError> url = RequestBuilder::composeURL(endpoint);
+    if (!url) {
+        call->deliver(std::move(url.error()));
+        return;
+    }
+    core::URLRequest request = RequestBuilder::buildRequest(*url, call->method, params, timeoutInterval);
+    send(std::move(call), std::move(request), retries);
+}
+
+} // namespace
+
+std::string baseURL()
+{
+    {
+        std::lock_guard lock(baseURLMutex);
+        if (baseURLOverride)
+            return *baseURLOverride;
+    }
+    return AppConstants::baseURL();
+}
+
+void setBaseURLOverride(std::optional<std::string> baseURL)
+{
+    std::lock_guard lock(baseURLMutex);
+    baseURLOverride = std::move(baseURL);
+}
+
+namespace detail {
+
+void startRequest(std::string endpoint, std::string method, std::optional<Params> params, PayloadSink sink)
+{
+    auto call = std::make_shared<Call>();
+    call->carrier = Carrier::plain;
+    call->method = std::move(method);
+    call->sink = std::move(sink);
+    start(std::move(call), endpoint, params, maxRetries);
+}
+
+void startPagedRequest(std::string endpoint, std::string method, std::optional<Params> params, PayloadSink sink)
+{
+    auto call = std::make_shared<Call>();
+    call->carrier = Carrier::paged;
+    call->method = std::move(method);
+    call->sink = std::move(sink);
+    // A page is asked for once: no repeats after a transport failure or a server error.
+    start(std::move(call), endpoint, params, 0);
+}
+
+} // namespace detail
+
+void requestSimple(std::string endpoint, std::string method, std::optional<Params> params, Completion<bool> completion)
+{
+    auto call = std::make_shared<Call>();
+    call->carrier = Carrier::simple;
+    call->method = std::move(method);
+    call->simpleCompletion = std::move(completion);
+    start(std::move(call), endpoint, params, maxRetries);
+}
+
+void refreshToken(Completion<std::string> completion)
+{
+    TokenRenewal::shared().renew([completion = std::move(completion)](const TokenRenewal::Outcome& outcome) {
+        if (completion)
+            completion(outcome.token);
+    });
+}
+
+} // namespace NetworkService

@@ -1,0 +1,231 @@
+#include "platform/host/WindowHost.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+namespace {
+
+TouchSink noTouches;
+ScrollSink noScrolling;
+TextInputSink noText;
+
+// Wheel notches to points of scrolling.
+constexpr double pointsPerNotch = 40;
+// Longest wait for an event before the run loop gets its turn, in seconds.
+constexpr double frameInterval = 1.0 / 60.0;
+
+class SdlClipboard final : public ClipboardBridge {
+public:
+    std::optional<std::string> text() const override {
+        if (!SDL_HasClipboardText()) return std::nullopt;
+        char* text = SDL_GetClipboardText();
+        if (!text) return std::nullopt;
+        std::string result(text);
+        SDL_free(text);
+        return result;
+    }
+    void setText(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
+};
+
+std::optional<Key> keyFor(const SDL_Keysym& key) {
+    const bool command = (key.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
+    if (command) {
+        switch (key.sym) {
+        case SDLK_c: return Key::Copy;
+        case SDLK_x: return Key::Cut;
+        case SDLK_v: return Key::Paste;
+        case SDLK_a: return Key::SelectAll;
+        default: return std::nullopt;
+        }
+    }
+    switch (key.sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key::Return;
+    case SDLK_TAB: return Key::Tab;
+    case SDLK_ESCAPE: return Key::Escape;
+    case SDLK_BACKSPACE: return Key::Backspace;
+    case SDLK_DELETE: return Key::Delete;
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    case SDLK_UP: return Key::Up;
+    case SDLK_DOWN: return Key::Down;
+    case SDLK_HOME: return Key::Home;
+    case SDLK_END: return Key::End;
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+class WindowHost::Impl {
+public:
+    explicit Impl(Options o) : options(std::move(o)), renderer(options.scale) {}
+
+    Options options;
+    WindowRenderer renderer;
+    TouchSink* touches = &noTouches;
+    ScrollSink* scrolling = &noScrolling;
+    TextInputSink* text = &noText;
+    SdlClipboard clipboard;
+    bool textInputWanted = false;
+    bool running = false;
+    bool fingerDown = false;
+    core::Point lastMouse;
+
+    SDL_Window* sdlWindow = nullptr;
+    SDL_Renderer* sdlRenderer = nullptr;
+    SDL_Texture* texture = nullptr;
+
+    core::Point toPoints(int x, int y) const { return {x / options.scale, y / options.scale}; }
+
+    bool open() {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            core::systemLog(std::string("[WindowHost] cannot start the display: ") + SDL_GetError());
+            return false;
+        }
+        const int width = static_cast<int>(std::lround(options.size.width * options.scale));
+        const int height = static_cast<int>(std::lround(options.size.height * options.scale));
+        sdlWindow = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
+        if (sdlWindow) sdlRenderer = SDL_CreateRenderer(sdlWindow, -1, 0);
+        if (sdlRenderer)
+            texture = SDL_CreateTexture(sdlRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (!texture) {
+            core::systemLog(std::string("[WindowHost] cannot open the window: ") + SDL_GetError());
+            close();
+            return false;
+        }
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+        if (textInputWanted) SDL_StartTextInput();
+        else SDL_StopTextInput();
+        return true;
+    }
+
+    void close() {
+        if (texture) SDL_DestroyTexture(texture);
+        if (sdlRenderer) SDL_DestroyRenderer(sdlRenderer);
+        if (sdlWindow) SDL_DestroyWindow(sdlWindow);
+        texture = nullptr;
+        sdlRenderer = nullptr;
+        sdlWindow = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+
+    void handle(const SDL_Event& e) {
+        switch (e.type) {
+        case SDL_QUIT: running = false; break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button != SDL_BUTTON_LEFT) break;
+            fingerDown = true;
+            lastMouse = toPoints(e.button.x, e.button.y);
+            touches->touchBegan(lastMouse);
+            break;
+        case SDL_MOUSEMOTION:
+            lastMouse = toPoints(e.motion.x, e.motion.y);
+            if (fingerDown) touches->touchMoved(lastMouse);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button != SDL_BUTTON_LEFT || !fingerDown) break;
+            fingerDown = false;
+            lastMouse = toPoints(e.button.x, e.button.y);
+            touches->touchEnded(lastMouse);
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && fingerDown) {
+                fingerDown = false;
+                touches->touchCancelled(lastMouse);
+            }
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) renderer.invalidateAll();
+            break;
+        case SDL_MOUSEWHEEL: {
+            const double sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+            scrolling->scroll(lastMouse, {e.wheel.preciseX * pointsPerNotch * sign, -e.wheel.preciseY * pointsPerNotch * sign});
+            break;
+        }
+        case SDL_TEXTEDITING: text->setMarkedText(e.edit.text, e.edit.start); break;
+        case SDL_TEXTINPUT: text->insertText(e.text.text); break;
+        case SDL_KEYDOWN:
+            if (auto key = keyFor(e.key.keysym)) {
+                if (*key == Key::Backspace) text->deleteBackward();
+                else text->keyPressed(*key, (e.key.keysym.mod & KMOD_SHIFT) != 0);
+            }
+            break;
+        default: break;
+        }
+    }
+
+    void present(const std::vector<Rect>& rects) {
+        const std::uint8_t* pixels = renderer.data();
+        if (!pixels) return;
+        const int w = renderer.pixelWidth(), h = renderer.pixelHeight();
+        for (const Rect& r : rects) {
+            SDL_Rect box;
+            box.x = std::clamp(static_cast<int>(std::floor(r.minX() * options.scale)), 0, w);
+            box.y = std::clamp(static_cast<int>(std::floor(r.minY() * options.scale)), 0, h);
+            box.w = std::clamp(static_cast<int>(std::ceil(r.maxX() * options.scale)), 0, w) - box.x;
+            box.h = std::clamp(static_cast<int>(std::ceil(r.maxY() * options.scale)), 0, h) - box.y;
+            if (box.w <= 0 || box.h <= 0) continue;
+            SDL_UpdateTexture(texture, &box, pixels + static_cast<std::ptrdiff_t>(box.y) * renderer.stride() + box.x * 4,
+                              renderer.stride());
+        }
+        SDL_RenderCopy(sdlRenderer, texture, nullptr, nullptr);
+        SDL_RenderPresent(sdlRenderer);
+    }
+};
+
+WindowHost::WindowHost(Options options)
+    : impl_(std::make_unique<Impl>(options)), window_(std::make_shared<Window>(Rect({0, 0}, options.size))) {}
+
+WindowHost::~WindowHost() {
+    if (impl_->sdlWindow) impl_->close();
+}
+
+bool WindowHost::displayAvailable() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return true;
+}
+
+void WindowHost::setTouchSink(TouchSink* sink) { impl_->touches = sink ? sink : &noTouches; }
+void WindowHost::setScrollSink(ScrollSink* sink) { impl_->scrolling = sink ? sink : &noScrolling; }
+void WindowHost::setTextInputSink(TextInputSink* sink) { impl_->text = sink ? sink : &noText; }
+
+void WindowHost::setTextInputActive(bool active) {
+    impl_->textInputWanted = active;
+    if (!impl_->sdlWindow) return;
+    if (active) SDL_StartTextInput();
+    else SDL_StopTextInput();
+}
+
+ClipboardBridge& WindowHost::clipboard() { return impl_->clipboard; }
+
+bool WindowHost::run() {
+    if (!impl_->open()) return false;
+    impl_->running = true;
+    impl_->renderer.invalidateAll();
+    auto& loop = core::RunLoop::main();
+    while (impl_->running) {
+        SDL_Event event;
+        const int waitMs = static_cast<int>(frameInterval * 1000);
+        if (SDL_WaitEventTimeout(&event, waitMs)) {
+            impl_->handle(event);
+            while (impl_->running && SDL_PollEvent(&event)) impl_->handle(event);
+        }
+        if (!impl_->running) break;
+        loop.waitAndRun(0);
+        const std::vector<Rect> rects = impl_->renderer.renderFrame(*window_);
+        if (!rects.empty()) impl_->present(rects);
+    }
+    impl_->close();
+    return true;
+}
+
+void WindowHost::stop() { impl_->running = false; }
+
+} // namespace ui

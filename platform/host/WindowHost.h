@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/host/InputSinks.h"
+#include "platform/render/WindowRenderer.h"
+#include "platform/ui/Window.h"
+
+namespace ui {
+
+// The program's window on the desktop, over SDL2: a phone-sized window (390 × 844 points by
+// default) drawn at `scale` pixels per point. It pumps the main run loop between SDL events,
+// hands the mouse on as one finger, the wheel as scrolling, keys and input-method text to the
+// text sink, and repaints only what changed each frame.
+class WindowHost {
+public:
+    struct Options {
+        Size size{390, 844};
+        double scale = 1;
+        std::string title = "Orvelanthrium";
+    };
+
+    explicit WindowHost(Options options);
+    WindowHost() : WindowHost(Options{}) {}
+    ~WindowHost();
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    // Whether a display can be opened (a window host can run here).
+    static bool displayAvailable();
+
+    Window& window() const { return *window_; }
+    const std::shared_ptr<Window>& windowPtr() const { return window_; }
+
+    // Sinks are not owned; null restores the do-nothing default.
+    void setTouchSink(TouchSink* sink);
+    void setScrollSink(ScrollSink* sink);
+    void setTextInputSink(TextInputSink* sink);
+    // Starts or stops text input (and the input method) while a text field is being edited.
+    void setTextInputActive(bool active);
+    // The desktop clipboard.
+    ClipboardBridge& clipboard();
+
+    // Opens the window and runs until it is closed or stop() is called. False when the window
+    // could not be opened (the reason is logged).
+    bool run();
+    void stop();
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+    std::shared_ptr<Window> window_;
+};
+
+} // namespace ui

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+
+#include "platform/ui/PixelBuffer.h"
+
+namespace ui {
+
+class View;
+
+// Lays out and draws `view` (a window, or any view at its own bounds) as it looks at the current
+// clock instant, at `scale` pixels per point.
+PixelBuffer renderPixels(View& view, double scale = 3);
+
+// The same, also written as a PNG at `path` (parent folders are made). The error says why the
+// file could not be written.
+std::expected<PixelBuffer, std::string> snapshot(View& view, const std::filesystem::path& path, double scale = 3);
+
+} // namespace ui

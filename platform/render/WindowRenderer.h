@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/render/DamageTracker.h"
+#include "platform/ui/AffineTransform.h"
+#include "platform/ui/PixelBuffer.h"
+
+namespace ui {
+
+class GraphicsContext;
+class View;
+
+// Keeps a window's picture between frames and repaints only what changed: each frame lays the
+// window out, asks the damage tracker where drawing changed and redraws the tree clipped to
+// those rectangles (snapped out to whole pixels).
+class WindowRenderer {
+public:
+    explicit WindowRenderer(double scale = 3);
+    ~WindowRenderer();
+
+    double scale() const { return scale_; }
+    // Answers the rectangles (points, window coordinates) that were repainted; none when nothing
+    // changed.
+    std::vector<Rect> renderFrame(View& root);
+    // The next frame repaints everything.
+    void invalidateAll();
+
+    // The picture as premultiplied native-endian ARGB, row after row `stride` bytes apart.
+    const std::uint8_t* data() const;
+    int stride() const;
+    int pixelWidth() const;
+    int pixelHeight() const;
+    PixelBuffer pixels() const;
+
+private:
+    double scale_;
+    Size size_;
+    std::unique_ptr<GraphicsContext> context_;
+    DamageTracker damage_;
+};
+
+} // namespace ui

@@ -1,0 +1,641 @@
+#include "platform/ui/layout/LayoutEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/ui/View.h"
+#include "platform/ui/layout/LayoutConstraint.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/layout/ViewLayoutState.h"
+#include "platform/ui/layout/cassowary/Solver.h"
+
+namespace ui {
+
+namespace cw = cassowary;
+
+namespace {
+
+std::uint64_t changeCounter = 0;
+// Shared by every engine, so marks left by one engine never pass for another's.
+std::uint64_t stampCounter = 0;
+
+// An intrinsic size is a suggestion just short of required: hugging and compression resistance,
+// at view priorities, decide how far the view may leave it.
+constexpr float intrinsicEditPriority = 999.5f;
+// Layout that changes what layout read (a layoutSubviews that edits constraints, safe-area insets
+// that move with the frames) gets further passes, this many at most.
+constexpr int maxPasses = 4;
+// Rounds of width-then-height for views whose height follows their width.
+constexpr int maxWidthRounds = 3;
+constexpr double frameTolerance = 1e-6;
+
+enum class Slot : int {
+    RootLeft, RootTop, RootWidth, RootHeight,
+    FrameLeft, FrameTop, FrameWidth, FrameHeight,
+    HugWidth, CompressWidth, HugHeight, CompressHeight,
+    GuideLeft, GuideTop, GuideWidth, GuideHeight,
+    User,
+};
+
+struct Key {
+    const void* object;
+    Slot slot;
+    bool operator==(const Key&) const = default;
+};
+
+struct KeyHash {
+    std::size_t operator()(const Key& key) const {
+        return std::hash<const void*>()(key.object) * 31 + static_cast<std::size_t>(key.slot);
+    }
+};
+
+struct Entry {
+    cw::Constraint constraint;
+    std::shared_ptr<const void> keepAlive;
+    std::uint64_t seen = 0;
+    std::uint64_t sequence = 0;
+    bool rejected = false;
+};
+
+struct EditEntry {
+    cw::Variable variable;
+    double value = 0;
+    std::uint64_t seen = 0;
+    std::uint64_t sequence = 0;
+};
+
+// Rounding noise of the solver off, so frames read as the numbers the constraints name.
+double clean(double value) {
+    const double rounded = std::round(value * 1e6) / 1e6;
+    return rounded == 0 ? 0.0 : rounded;
+}
+
+bool near(const Rect& a, const Rect& b) {
+    return std::abs(a.origin.x - b.origin.x) < frameTolerance && std::abs(a.origin.y - b.origin.y) < frameTolerance &&
+           std::abs(a.size.width - b.size.width) < frameTolerance &&
+           std::abs(a.size.height - b.size.height) < frameTolerance;
+}
+
+bool sameEquation(const cw::Constraint& constraint, const cw::Expression& expression, cw::Relation relation,
+                  cw::Strength strength) {
+    if (constraint.relation() != relation || !(constraint.strength() == strength)) return false;
+    const cw::Expression& installed = constraint.expression();
+    if (installed.constant() != expression.constant()) return false;
+    const auto& a = installed.terms();
+    const auto& b = expression.terms();
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!a[i].variable.sameAs(b[i].variable) || a[i].coefficient != b[i].coefficient) return false;
+    }
+    return true;
+}
+
+cw::Relation toRelation(LayoutRelation relation) {
+    switch (relation) {
+    case LayoutRelation::LessThanOrEqual: return cw::Relation::LessThanOrEqual;
+    case LayoutRelation::GreaterThanOrEqual: return cw::Relation::GreaterThanOrEqual;
+    case LayoutRelation::Equal: break;
+    }
+    return cw::Relation::Equal;
+}
+
+// The frame without the transform: what layout places (a transform applies about the centre).
+Rect untransformedFrame(const View& view) {
+    const Size size = view.bounds().size;
+    const Point center = view.center();
+    return Rect(center.x - size.width / 2, center.y - size.height / 2, size.width, size.height);
+}
+
+void placeView(View& view, const Rect& frame) {
+    if (near(untransformedFrame(view), frame)) return;
+    const Rect bounds = view.bounds();
+    if (bounds.size != frame.size) view.setBounds(Rect(bounds.origin, frame.size));
+    const Point center{frame.midX(), frame.midY()};
+    if (view.center() != center) view.setCenter(center);
+}
+
+// One axis of an autoresizing mask: the flexible parts among (margin before, size, margin after)
+// share a change of the superview's size in proportion to their current lengths.
+struct AxisResize {
+    double originShare = 0;
+    double sizeShare = 0;
+};
+
+AxisResize axisResize(double origin, double size, double parentSize, bool flexibleBefore, bool flexibleSize,
+                      bool flexibleAfter) {
+    const double parts[3] = {origin, size, parentSize - origin - size};
+    const bool flexible[3] = {flexibleBefore, flexibleSize, flexibleAfter};
+    double total = 0;
+    int count = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (!flexible[i]) continue;
+        total += std::max(0.0, parts[i]);
+        ++count;
+    }
+    AxisResize share;
+    if (count == 0) return share;
+    auto fraction = [&](int i) {
+        if (!flexible[i]) return 0.0;
+        return total > 0 ? std::max(0.0, parts[i]) / total : 1.0 / count;
+    };
+    share.originShare = fraction(0);
+    share.sizeShare = fraction(1);
+    return share;
+}
+
+struct MaskAxes {
+    AxisResize x, y;
+};
+
+MaskAxes maskAxes(AutoresizingMask mask, const Rect& frame, Size parentSize) {
+    auto has = [mask](AutoresizingMask flag) { return any(mask & flag); };
+    return {axisResize(frame.origin.x, frame.size.width, parentSize.width, has(AutoresizingMask::FlexibleLeftMargin),
+                       has(AutoresizingMask::FlexibleWidth), has(AutoresizingMask::FlexibleRightMargin)),
+            axisResize(frame.origin.y, frame.size.height, parentSize.height, has(AutoresizingMask::FlexibleTopMargin),
+                       has(AutoresizingMask::FlexibleHeight), has(AutoresizingMask::FlexibleBottomMargin))};
+}
+
+template <typename Visit>
+void preorder(View& view, Visit&& visit) {
+    visit(view);
+    for (const auto& child : view.subviews()) preorder(*child, visit);
+}
+
+} // namespace
+
+struct LayoutEngine::Impl {
+    cw::Solver solver;
+    std::unordered_map<Key, Entry, KeyHash> entries;
+    std::unordered_map<std::uint64_t, EditEntry> edits;
+    std::vector<std::pair<Key, Entry>> pending;
+    std::uint64_t generation = 0;
+    std::uint64_t sequence = 0;
+    bool removedThisPass = false;
+
+    // What one pass gathered.
+    View* root = nullptr;
+    bool fitting = false;
+    Size fitTarget;
+    float fitPriority[2] = {50, 50};
+    std::vector<View*> members;
+    std::vector<LayoutGuide*> guides;
+    std::vector<std::shared_ptr<LayoutConstraint>> userConstraints;
+    struct IntrinsicHeight {
+        View* view;
+        double used;
+    };
+    std::vector<IntrinsicHeight> intrinsicHeights;
+    struct SafeAreaUse {
+        View* owner;
+        EdgeInsets insets;
+    };
+    std::vector<SafeAreaUse> safeAreaUses;
+    std::unordered_map<const View*, Rect> targets;
+
+    static void report(const cw::Constraint& broken, const cw::SolverError& error) {
+        std::string line = "[Layout] Unable to satisfy constraints; breaking " + broken.name();
+        if (!error.conflicts.empty()) {
+            line += " (conflicts with ";
+            for (std::size_t i = 0; i < error.conflicts.size(); ++i) {
+                if (i) line += ", ";
+                line += error.conflicts[i].name();
+            }
+            line += ")";
+        }
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+
+    template <typename Describe>
+    void require(Key key, const std::shared_ptr<const void>& keepAlive, const cw::Expression& expression,
+                 cw::Relation relation, cw::Strength strength, Describe&& describe) {
+        if (auto it = entries.find(key); it != entries.end()) {
+            if (sameEquation(it->second.constraint, expression, relation, strength)) {
+                it->second.seen = generation;
+                return;
+            }
+            if (!it->second.rejected) (void)solver.removeConstraint(it->second.constraint);
+            removedThisPass = true;
+            entries.erase(it);
+        }
+        pending.emplace_back(key, Entry{cw::Constraint(expression, relation, strength, describe()), keepAlive,
+                                        generation, ++sequence, false});
+    }
+
+    // New constraints go in after the stale ones left, so a replacement never meets the constraint
+    // it replaces.
+    void addPending() {
+        for (auto& [key, entry] : pending) {
+            if (auto added = solver.addConstraint(entry.constraint); !added) {
+                entry.rejected = true;
+                report(entry.constraint, added.error());
+            }
+            entries.emplace(key, std::move(entry));
+        }
+        pending.clear();
+    }
+
+    void requireEqual(Key key, const cw::Expression& lhs, const cw::Expression& rhs, const std::string& what,
+                      cw::Strength strength = cw::Strength::required()) {
+        require(key, nullptr, lhs - rhs, cw::Relation::Equal, strength, [&] { return what; });
+    }
+
+    void suggest(cw::Variable& variable, double value) {
+        auto it = edits.find(variable.id());
+        if (it == edits.end()) {
+            (void)solver.addEditVariable(variable, cw::Strength(intrinsicEditPriority));
+            (void)solver.suggestValue(variable, value);
+            edits.emplace(variable.id(), EditEntry{variable, value, generation, ++sequence});
+            return;
+        }
+        it->second.seen = generation;
+        if (it->second.value != value) {
+            it->second.value = value;
+            (void)solver.suggestValue(variable, value);
+        }
+    }
+
+    void sweep() {
+        std::vector<std::pair<std::uint64_t, Key>> stale;
+        for (const auto& [key, entry] : entries) {
+            if (entry.seen != generation) stale.emplace_back(entry.sequence, key);
+        }
+        std::sort(stale.begin(), stale.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [sequenceNumber, key] : stale) {
+            auto it = entries.find(key);
+            if (!it->second.rejected) (void)solver.removeConstraint(it->second.constraint);
+            entries.erase(it);
+            removedThisPass = true;
+        }
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> staleEdits;
+        for (const auto& [id, edit] : edits) {
+            if (edit.seen != generation) staleEdits.emplace_back(edit.sequence, id);
+        }
+        std::sort(staleEdits.begin(), staleEdits.end());
+        for (const auto& [sequenceNumber, id] : staleEdits) {
+            (void)solver.removeEditVariable(edits.at(id).variable);
+            edits.erase(id);
+        }
+    }
+
+    // A constraint that lost once may fit after others went away.
+    void retryRejected() {
+        std::vector<std::pair<std::uint64_t, Entry*>> rejected;
+        for (auto& [key, entry] : entries) {
+            if (entry.rejected) rejected.emplace_back(entry.sequence, &entry);
+        }
+        std::sort(rejected.begin(), rejected.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& [sequenceNumber, entry] : rejected) {
+            if (solver.addConstraint(entry->constraint)) entry->rejected = false;
+        }
+    }
+
+    // ---- gathering ------------------------------------------------------------------------------
+
+    void markMember(View* view) {
+        for (View* v = view; v; v = v->superview()) {
+            ViewLayoutState& state = v->layoutState();
+            if (state.memberStamp == generation) break;
+            state.memberStamp = generation;
+            if (v == root) break;
+        }
+    }
+
+    bool inTree(const View* view) const { return view && view->layoutState().treeStamp == generation; }
+
+    void markItem(const LayoutItem& item) {
+        markMember(item.owningView());
+        if (LayoutGuide* guide = item.guide(); guide && guide->memberStamp_ != generation) {
+            guide->memberStamp_ = generation;
+            guides.push_back(guide);
+        }
+    }
+
+    void gather() {
+        members.clear();
+        guides.clear();
+        userConstraints.clear();
+        intrinsicHeights.clear();
+        safeAreaUses.clear();
+
+        preorder(*root, [&](View& view) {
+            ViewLayoutState& state = view.layoutState();
+            state.treeStamp = generation;
+            if (state.arrangedBy && view.isHidden() != state.arrangedAsHidden) {
+                state.arrangedBy->setNeedsUpdateConstraints();
+            }
+        });
+        preorder(*root, [&](View& view) {
+            ViewLayoutState& state = view.layoutState();
+            if (!state.needsUpdateConstraints) return;
+            state.needsUpdateConstraints = false;
+            view.updateConstraints();
+        });
+        preorder(*root, [&](View& view) {
+            for (const auto& constraint : view.layoutState().constraints) {
+                const LayoutItem& first = constraint->firstItem();
+                const LayoutItem& second = constraint->secondItem();
+                if (!first || !inTree(first.owningView())) continue;
+                if (constraint->secondAttribute() != LayoutAttribute::NotAnAttribute &&
+                    (!second || !inTree(second.owningView()))) {
+                    continue;
+                }
+                userConstraints.push_back(constraint);
+                markItem(first);
+                if (second) markItem(second);
+            }
+        });
+        if (fitting || !userConstraints.empty()) markMember(root);
+        preorder(*root, [&](View& view) {
+            if (view.layoutState().memberStamp == generation) members.push_back(&view);
+        });
+    }
+
+    // ---- generated constraints ------------------------------------------------------------------
+
+    void addIntrinsicConstraints(View& view, ViewLayoutState& state) {
+        const Size size = view.intrinsicContentSize();
+        LayoutRectVariables& v = state.variables();
+        if (size.width >= 0) {
+            cw::Variable& intrinsic = state.intrinsicVariable(LayoutAxis::Horizontal);
+            suggest(intrinsic, size.width);
+            require(Key{&view, Slot::HugWidth}, nullptr, v.width - intrinsic, cw::Relation::LessThanOrEqual,
+                    cw::Strength(state.hugging[0]), [&] { return LayoutItem(view).name() + ".width hugs its content"; });
+            require(Key{&view, Slot::CompressWidth}, nullptr, v.width - intrinsic, cw::Relation::GreaterThanOrEqual,
+                    cw::Strength(state.compressionResistance[0]),
+                    [&] { return LayoutItem(view).name() + ".width resists compression"; });
+        }
+        if (size.height >= 0) {
+            double height = size.height;
+            if (state.laidOutSize) {
+                const Size forWidth = view.intrinsicContentSizeForWidth(view.bounds().size.width);
+                if (forWidth.height >= 0) height = forWidth.height;
+            }
+            cw::Variable& intrinsic = state.intrinsicVariable(LayoutAxis::Vertical);
+            suggest(intrinsic, height);
+            intrinsicHeights.push_back({&view, height});
+            require(Key{&view, Slot::HugHeight}, nullptr, v.height - intrinsic, cw::Relation::LessThanOrEqual,
+                    cw::Strength(state.hugging[1]), [&] { return LayoutItem(view).name() + ".height hugs its content"; });
+            require(Key{&view, Slot::CompressHeight}, nullptr, v.height - intrinsic, cw::Relation::GreaterThanOrEqual,
+                    cw::Strength(state.compressionResistance[1]),
+                    [&] { return LayoutItem(view).name() + ".height resists compression"; });
+        }
+    }
+
+    void addRootConstraints(View& view, ViewLayoutState& state) {
+        LayoutRectVariables& v = state.variables();
+        const std::string name = LayoutItem(view).name();
+        requireEqual(Key{&view, Slot::RootLeft}, v.left, 0.0, name + ".left (root)");
+        requireEqual(Key{&view, Slot::RootTop}, v.top, 0.0, name + ".top (root)");
+        if (fitting) {
+            requireEqual(Key{&view, Slot::RootWidth}, v.width, fitTarget.width, name + ".width (fitting)",
+                         cw::Strength(fitPriority[0]));
+            requireEqual(Key{&view, Slot::RootHeight}, v.height, fitTarget.height, name + ".height (fitting)",
+                         cw::Strength(fitPriority[1]));
+            addIntrinsicConstraints(view, state);
+        } else if (state.translatesAutoresizingMask) {
+            const Size size = view.bounds().size;
+            requireEqual(Key{&view, Slot::RootWidth}, v.width, size.width, name + ".width (frame)");
+            requireEqual(Key{&view, Slot::RootHeight}, v.height, size.height, name + ".height (frame)");
+        } else {
+            addIntrinsicConstraints(view, state);
+        }
+    }
+
+    void addFrameConstraints(View& view, ViewLayoutState& state) {
+        View& parent = *view.superview();
+        ViewLayoutState& parentState = parent.layoutState();
+        LayoutRectVariables& v = state.variables();
+        LayoutRectVariables& p = parentState.variables();
+        const Rect frame = untransformedFrame(view);
+        const Size parentSize = parentState.laidOutSize.value_or(parent.bounds().size);
+        const MaskAxes axes = maskAxes(state.autoresizingMask, frame, parentSize);
+        const cw::Expression growX = p.width - parentSize.width;
+        const cw::Expression growY = p.height - parentSize.height;
+        const std::string name = LayoutItem(view).name();
+        requireEqual(Key{&view, Slot::FrameLeft}, v.left, p.left + frame.origin.x + growX * axes.x.originShare,
+                     name + ".left (frame)");
+        requireEqual(Key{&view, Slot::FrameTop}, v.top, p.top + frame.origin.y + growY * axes.y.originShare,
+                     name + ".top (frame)");
+        requireEqual(Key{&view, Slot::FrameWidth}, v.width, frame.size.width + growX * axes.x.sizeShare,
+                     name + ".width (frame)");
+        requireEqual(Key{&view, Slot::FrameHeight}, v.height, frame.size.height + growY * axes.y.sizeShare,
+                     name + ".height (frame)");
+    }
+
+    void addGuideConstraints(LayoutGuide& guide) {
+        View* owner = guide.owningView();
+        if (!owner || !inTree(owner)) return;
+        LayoutRectVariables& g = guide.variables();
+        LayoutRectVariables& o = owner->layoutState().variables();
+        const std::string name = LayoutItem(guide).name();
+        EdgeInsets insets;
+        switch (guide.kind()) {
+        case LayoutGuide::Kind::Free: return;
+        case LayoutGuide::Kind::ScrollContent:
+            requireEqual(Key{&guide, Slot::GuideLeft}, g.left, o.left, name + ".left (content origin)");
+            requireEqual(Key{&guide, Slot::GuideTop}, g.top, o.top, name + ".top (content origin)");
+            return;
+        case LayoutGuide::Kind::ScrollFrame: {
+            const Point offset = owner->bounds().origin;
+            requireEqual(Key{&guide, Slot::GuideLeft}, g.left, o.left + offset.x, name + ".left (visible frame)");
+            requireEqual(Key{&guide, Slot::GuideTop}, g.top, o.top + offset.y, name + ".top (visible frame)");
+            requireEqual(Key{&guide, Slot::GuideWidth}, g.width, o.width, name + ".width (visible frame)");
+            requireEqual(Key{&guide, Slot::GuideHeight}, g.height, o.height, name + ".height (visible frame)");
+            return;
+        }
+        case LayoutGuide::Kind::SafeArea: insets = owner->safeAreaInsets(); break;
+        case LayoutGuide::Kind::LayoutMargins: {
+            const EdgeInsets margins = owner->layoutMargins();
+            insets = owner->safeAreaInsets();
+            insets = {insets.top + margins.top, insets.left + margins.left, insets.bottom + margins.bottom,
+                      insets.right + margins.right};
+            break;
+        }
+        }
+        safeAreaUses.push_back({owner, owner->safeAreaInsets()});
+        requireEqual(Key{&guide, Slot::GuideLeft}, g.left, o.left + insets.left, name + ".left (insets)");
+        requireEqual(Key{&guide, Slot::GuideTop}, g.top, o.top + insets.top, name + ".top (insets)");
+        requireEqual(Key{&guide, Slot::GuideWidth}, g.width, o.width - (insets.left + insets.right),
+                     name + ".width (insets)");
+        requireEqual(Key{&guide, Slot::GuideHeight}, g.height, o.height - (insets.top + insets.bottom),
+                     name + ".height (insets)");
+    }
+
+    void addUserConstraint(const std::shared_ptr<LayoutConstraint>& constraint) {
+        const cw::Expression lhs = constraint->firstItem().expression(constraint->firstAttribute());
+        const cw::Expression rhs =
+            constraint->secondItem()
+                ? constraint->secondItem().expression(constraint->secondAttribute()) * constraint->multiplier() +
+                      cw::Expression(constraint->constant())
+                : cw::Expression(constraint->constant());
+        require(Key{constraint.get(), Slot::User}, constraint, lhs - rhs, toRelation(constraint->relation()),
+                cw::Strength(constraint->priority()), [&] { return constraint->description(); });
+    }
+
+    // ---- solving --------------------------------------------------------------------------------
+
+    void solve() {
+        generation = ++stampCounter;
+        removedThisPass = false;
+        gather();
+        if (members.empty()) {
+            sweep();
+            return;
+        }
+        for (View* view : members) {
+            ViewLayoutState& state = view->layoutState();
+            if (view == root) {
+                addRootConstraints(*view, state);
+            } else if (state.translatesAutoresizingMask) {
+                addFrameConstraints(*view, state);
+            } else {
+                addIntrinsicConstraints(*view, state);
+            }
+        }
+        for (LayoutGuide* guide : guides) addGuideConstraints(*guide);
+        for (const auto& constraint : userConstraints) addUserConstraint(constraint);
+        sweep();
+        if (removedThisPass) retryRejected();
+        addPending();
+
+        solver.updateVariables();
+        for (int round = 0; round < maxWidthRounds; ++round) {
+            bool changed = false;
+            for (auto& use : intrinsicHeights) {
+                ViewLayoutState& state = use.view->layoutState();
+                const Size size = use.view->intrinsicContentSizeForWidth(state.variables().width.value());
+                if (size.height < 0 || std::abs(size.height - use.used) < 1e-9) continue;
+                use.used = size.height;
+                suggest(state.intrinsicVariable(LayoutAxis::Vertical), size.height);
+                changed = true;
+            }
+            if (!changed) break;
+            solver.updateVariables();
+        }
+    }
+
+    Rect solvedFrame(const View& view, const LayoutRectVariables& parent) const {
+        const LayoutRectVariables& v = view.layoutState().variables();
+        return Rect(clean(v.left.value() - parent.left.value()), clean(v.top.value() - parent.top.value()),
+                    clean(v.width.value()), clean(v.height.value()));
+    }
+
+    void collectTargets() {
+        targets.clear();
+        for (View* view : members) {
+            if (view == root) continue;
+            targets.emplace(view, solvedFrame(*view, view->superview()->layoutState().variables()));
+        }
+        for (LayoutGuide* guide : guides) {
+            if (View* owner = guide->owningView()) guide->solvedFrame_ = solvedFrame(*guide, *owner);
+        }
+    }
+
+    Rect solvedFrame(LayoutGuide& guide, View& owner) const {
+        const LayoutRectVariables& g = guide.variables();
+        const LayoutRectVariables& o = owner.layoutState().variables();
+        return Rect(clean(g.left.value() - o.left.value()), clean(g.top.value() - o.top.value()),
+                    clean(g.width.value()), clean(g.height.value()));
+    }
+
+    // ---- applying -------------------------------------------------------------------------------
+
+    static void autoresize(View& view, Size oldParent, Size newParent) {
+        const ViewLayoutState& state = view.layoutState();
+        const Rect frame = untransformedFrame(view);
+        const MaskAxes axes = maskAxes(state.autoresizingMask, frame, oldParent);
+        const double dx = newParent.width - oldParent.width;
+        const double dy = newParent.height - oldParent.height;
+        placeView(view, Rect(clean(frame.origin.x + dx * axes.x.originShare),
+                             clean(frame.origin.y + dy * axes.y.originShare),
+                             clean(frame.size.width + dx * axes.x.sizeShare),
+                             clean(frame.size.height + dy * axes.y.sizeShare)));
+    }
+
+    void apply(View& view, bool& framesMoved) {
+        ViewLayoutState& state = view.layoutState();
+        const Size size = view.bounds().size;
+        const bool resized = !state.laidOutSize || *state.laidOutSize != size;
+        const std::vector<std::shared_ptr<View>> children = view.subviews();
+        for (const auto& child : children) {
+            if (auto target = targets.find(child.get()); target != targets.end()) {
+                placeView(*child, target->second);
+            } else if (resized && state.laidOutSize) {
+                const ViewLayoutState& childState = child->layoutState();
+                if (childState.translatesAutoresizingMask && any(childState.autoresizingMask)) {
+                    autoresize(*child, *state.laidOutSize, size);
+                }
+            }
+        }
+        if (state.needsLayout || resized) {
+            state.needsLayout = false;
+            view.layoutSubviews();
+        }
+        state.laidOutSize = view.bounds().size;
+        for (const auto& child : children) {
+            auto target = targets.find(child.get());
+            if (target != targets.end() && child->layoutState().translatesAutoresizingMask &&
+                !near(untransformedFrame(*child), target->second)) {
+                framesMoved = true; // its own layoutSubviews moved a frame the constraints read
+            }
+        }
+        for (const auto& child : children) {
+            if (child->superview() == &view) apply(*child, framesMoved);
+        }
+    }
+
+    bool safeAreaMoved() const {
+        return std::any_of(safeAreaUses.begin(), safeAreaUses.end(),
+                           [](const SafeAreaUse& use) { return use.owner->safeAreaInsets() != use.insets; });
+    }
+};
+
+LayoutEngine::LayoutEngine() : impl_(std::make_unique<Impl>()) {}
+LayoutEngine::~LayoutEngine() = default;
+
+void LayoutEngine::noteChange() { ++changeCounter; }
+
+void LayoutEngine::layout(View& root) {
+    if (running_) return;
+    running_ = true;
+    Impl& s = *impl_;
+    s.root = &root;
+    s.fitting = false;
+    for (int pass = 0; pass < maxPasses; ++pass) {
+        s.solve();
+        s.collectTargets();
+        if (s.members.empty() == false && !root.layoutState().translatesAutoresizingMask) {
+            const LayoutRectVariables& v = root.layoutState().variables();
+            const Rect bounds = root.bounds();
+            const Size solved{clean(v.width.value()), clean(v.height.value())};
+            if (bounds.size != solved) root.setBounds(Rect(bounds.origin, solved));
+        }
+        const std::uint64_t before = changeCounter;
+        bool framesMoved = false;
+        s.apply(root, framesMoved);
+        if (changeCounter == before && !framesMoved && !s.safeAreaMoved()) break;
+    }
+    s.targets.clear();
+    running_ = false;
+}
+
+core::Size LayoutEngine::fittingSize(View& root, core::Size target, float horizontalPriority, float verticalPriority) {
+    running_ = true;
+    Impl& s = *impl_;
+    s.root = &root;
+    s.fitting = true;
+    s.fitTarget = target;
+    s.fitPriority[0] = horizontalPriority;
+    s.fitPriority[1] = verticalPriority;
+    s.solve();
+    const LayoutRectVariables& v = root.layoutState().variables();
+    const core::Size size{clean(v.width.value()), clean(v.height.value())};
+    running_ = false;
+    return size;
+}
+
+} // namespace ui

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "platform/core/Geometry.h"
+
+namespace ui {
+
+class View;
+
+// Lays out one view tree: reads the active constraints of every view in it, the frames of views
+// that translate their autoresizing masks, intrinsic sizes and guides; keeps an incremental
+// solver in step with them (only what changed is removed or added); solves; then applies frames
+// top-down and calls layoutSubviews where frames changed or layout was asked for.
+class LayoutEngine {
+public:
+    LayoutEngine();
+    ~LayoutEngine();
+    LayoutEngine(const LayoutEngine&) = delete;
+    LayoutEngine& operator=(const LayoutEngine&) = delete;
+
+    // The full pass over the tree whose root is `root`.
+    void layout(View& root);
+    // Solves `root`'s subtree alone with its size pulled towards `target` at the given priorities;
+    // nothing is applied.
+    core::Size fittingSize(View& root, core::Size target, float horizontalPriority, float verticalPriority);
+    bool isRunning() const { return running_; }
+
+    // Something a pass reads changed (a constraint's constant, an intrinsic size...).
+    static void noteChange();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    bool running_ = false;
+};
+
+} // namespace ui

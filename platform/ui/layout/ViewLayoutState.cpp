@@ -1,0 +1,33 @@
+#include "platform/ui/layout/ViewLayoutState.h"
+
+#include "platform/ui/layout/Constraint.h"
+#include "platform/ui/layout/LayoutConstraint.h"
+#include "platform/ui/layout/LayoutEngine.h"
+#include "platform/ui/layout/LayoutGuide.h"
+
+namespace ui {
+
+ViewLayoutState::ViewLayoutState() = default;
+
+ViewLayoutState::~ViewLayoutState() {
+    // Whoever still holds these sees them inactive and without an owner.
+    for (const auto& constraint : constraints) constraint->owner_ = nullptr;
+    for (const auto& guide : guides) guide->setOwningView(nullptr);
+    if (safeAreaGuide) safeAreaGuide->setOwningView(nullptr);
+    if (marginsGuide) marginsGuide->setOwningView(nullptr);
+}
+
+LayoutRectVariables& ViewLayoutState::variables() {
+    if (!variables_) variables_.emplace("view");
+    return *variables_;
+}
+
+cassowary::Variable& ViewLayoutState::intrinsicVariable(LayoutAxis axis) {
+    auto& slot = intrinsic_[axis == LayoutAxis::Horizontal ? 0 : 1];
+    if (!slot) slot.emplace(axis == LayoutAxis::Horizontal ? "intrinsicWidth" : "intrinsicHeight");
+    return *slot;
+}
+
+void ViewLayoutStateDeleter::operator()(ViewLayoutState* state) const { delete state; }
+
+} // namespace ui

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/ui/View.h"
+#include "platform/ui/layout/LayoutItem.h"
+
+namespace ui {
+
+class Constraint;
+class LayoutEngine;
+
+// What layout keeps for each view, made on first use.
+struct ViewLayoutState {
+    ViewLayoutState();
+    ~ViewLayoutState();
+
+    LayoutRectVariables& variables();
+    cassowary::Variable& intrinsicVariable(LayoutAxis axis);
+
+    bool translatesAutoresizingMask = true;
+    AutoresizingMask autoresizingMask = AutoresizingMask::None;
+    EdgeInsets layoutMargins{8, 8, 8, 8};
+    float hugging[2] = {250, 250};
+    float compressionResistance[2] = {750, 750};
+
+    // Installed on this view (it is the closest common ancestor of their items).
+    std::vector<std::shared_ptr<LayoutConstraint>> constraints;
+    std::vector<std::shared_ptr<LayoutGuide>> guides;
+    std::shared_ptr<LayoutGuide> safeAreaGuide;
+    std::shared_ptr<LayoutGuide> marginsGuide;
+    // Made on this view by the constraint-building helper, for update and remake.
+    std::vector<std::shared_ptr<Constraint>> helperConstraints;
+
+    bool needsLayout = true;
+    bool needsUpdateConstraints = false;
+    // The bounds size the previous layout pass left, to see resizes between passes.
+    std::optional<Size> laidOutSize;
+
+    // Set while the view is arranged by a stack view, with the hidden flag its constraints assumed.
+    View* arrangedBy = nullptr;
+    bool arrangedAsHidden = false;
+
+    // Marks of the current layout pass: in the tree being laid out, and placed by the engine.
+    std::uint64_t treeStamp = 0;
+    std::uint64_t memberStamp = 0;
+
+    // The engine of the view tree this view is the root of, once laid out.
+    std::unique_ptr<LayoutEngine> engine;
+
+private:
+    std::optional<LayoutRectVariables> variables_;
+    std::optional<cassowary::Variable> intrinsic_[2];
+};
+
+inline ViewLayoutState& layoutStateOf(const View& view) { return view.layoutState(); }
+
+} // namespace ui

@@ -1,0 +1,92 @@
+#include "platform/ui/layout/cassowary/SolverRow.h"
+
+#include <algorithm>
+
+namespace ui::cassowary::detail {
+
+namespace {
+bool bySymbol(const Row::Cell& cell, Symbol symbol) { return cell.first < symbol; }
+} // namespace
+
+std::vector<Row::Cell>::iterator Row::find(Symbol symbol) {
+    auto it = std::lower_bound(cells_.begin(), cells_.end(), symbol, bySymbol);
+    return it != cells_.end() && it->first == symbol ? it : cells_.end();
+}
+
+std::vector<Row::Cell>::const_iterator Row::find(Symbol symbol) const {
+    auto it = std::lower_bound(cells_.begin(), cells_.end(), symbol, bySymbol);
+    return it != cells_.end() && it->first == symbol ? it : cells_.end();
+}
+
+double Row::coefficientFor(Symbol symbol) const {
+    auto it = find(symbol);
+    return it == cells_.end() ? 0.0 : it->second;
+}
+
+void Row::insert(Symbol symbol, double coefficient) {
+    auto it = std::lower_bound(cells_.begin(), cells_.end(), symbol, bySymbol);
+    if (it != cells_.end() && it->first == symbol) {
+        it->second += coefficient;
+        if (nearZero(it->second)) cells_.erase(it);
+    } else if (!nearZero(coefficient)) {
+        cells_.insert(it, Cell{symbol, coefficient});
+    }
+}
+
+void Row::insert(const Row& other, double coefficient) {
+    constant_ += other.constant_ * coefficient;
+    // Rows are merged many times per pivot; the buffer of the previous merge is reused.
+    static thread_local std::vector<Cell> merged;
+    merged.clear();
+    merged.reserve(cells_.size() + other.cells_.size());
+    auto mine = cells_.begin();
+    auto theirs = other.cells_.begin();
+    while (mine != cells_.end() || theirs != other.cells_.end()) {
+        if (theirs == other.cells_.end() || (mine != cells_.end() && mine->first < theirs->first)) {
+            merged.push_back(*mine++);
+        } else if (mine == cells_.end() || theirs->first < mine->first) {
+            const double value = theirs->second * coefficient;
+            if (!nearZero(value)) merged.emplace_back(theirs->first, value);
+            ++theirs;
+        } else {
+            const double value = mine->second + theirs->second * coefficient;
+            if (!nearZero(value)) merged.emplace_back(mine->first, value);
+            ++mine;
+            ++theirs;
+        }
+    }
+    cells_.swap(merged);
+}
+
+void Row::remove(Symbol symbol) {
+    auto it = find(symbol);
+    if (it != cells_.end()) cells_.erase(it);
+}
+
+void Row::reverseSign() {
+    constant_ = -constant_;
+    for (auto& cell : cells_) cell.second = -cell.second;
+}
+
+void Row::solveFor(Symbol symbol) {
+    auto it = find(symbol);
+    const double factor = -1.0 / it->second;
+    cells_.erase(it);
+    constant_ *= factor;
+    for (auto& cell : cells_) cell.second *= factor;
+}
+
+void Row::solveFor(Symbol lhs, Symbol rhs) {
+    insert(lhs, -1.0);
+    solveFor(rhs);
+}
+
+void Row::substitute(Symbol symbol, const Row& row) {
+    auto it = find(symbol);
+    if (it == cells_.end()) return;
+    const double coefficient = it->second;
+    cells_.erase(it);
+    insert(row, coefficient);
+}
+
+} // namespace ui::cassowary::detail

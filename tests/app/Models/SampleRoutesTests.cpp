@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "Models/AIGenerationModels.h"
+#include "Models/AISessionModels.h"
+#include "Models/AIToolModels.h"
+#include "Models/CS2Models.h"
+#include "Models/CartModels.h"
+#include "Models/CouponModels.h"
+#include "Models/CreatorRevenueModels.h"
+#include "Models/DashboardModels.h"
+#include "Models/FeedbackModels.h"
+#include "Models/LiveDanmakuModels.h"
+#include "Models/LiveModels.h"
+#include "Models/MallModels.h"
+#include "Models/MembershipModels.h"
+#include "Models/RechargeModels.h"
+#include "Models/SteamModels.h"
+#include "Models/TournamentModels.h"
+#include "Models/TradeOrderModels.h"
+#include "Models/WalletModels.h"
+
+using nlohmann::json;
+
+// The sample back end's replies must read as the records the client asks for, or the program shows
+// nothing on a fresh machine.
+namespace {
+
+std::filesystem::path sourceDir()
+{
+    if (const char* dir = std::getenv("ORV_SOURCE_DIR"))
+        return dir;
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+}
+
+json routeBody(const std::string& file, const std::string& method, const std::string& path)
+{
+    std::ifstream in(sourceDir() / "tools/sample-backend/routes" / file);
+    EXPECT_TRUE(in) << file;
+    const json routes = json::parse(in)["routes"];
+    for (const json& route : routes)
+        if (route.value("method", "GET") == method && route["path"] == "/api/v1" + path)
+            return route["body"];
+    ADD_FAILURE() << "no route " << method << " " << path << " in " << file;
+    return nullptr;
+}
+
+using Check = std::function<std::optional<std::string>(const json&)>;
+
+template <class T>
+Check reads(ValueReader<T> reader)
+{
+    return [reader](const json& body) -> std::optional<std::string> {
+        Decoded<T> read = reader(body);
+        if (!read)
+            return read.error().description();
+        return std::nullopt;
+    };
+}
+
+template <class T>
+Check readsRecord(RecordReader<T> reader)
+{
+    return reads(ValueReader<T>(reader));
+}
+
+template <class T>
+Check readsList(RecordReader<T> reader)
+{
+    return reads(listOf(reader));
+}
+
+template <class T>
+Check readsPage(RecordReader<T> reader)
+{
+    return reads(pagedReader(reader));
+}
+
+TEST(SampleRoutesTest, RepliesReadAsTheirRecords)
+{
+    struct Case {
+        const char* file;
+        const char* method;
+        const char* path;
+        Check check;
+    };
+    const Case cases[] = {
+        {"live.json", "GET", "/live/streams", readsList(readLiveStreamItem)},
+        {"live.json", "GET", "/live/streams/{id}", readsRecord(readLiveStreamItem)},
+        {"live.json", "GET", "/live/categories", readsList(readLiveCategoryItem)},
+        {"live.json", "GET", "/live/following", readsList(readLiveRoomItem)},
+        {"live.json", "GET", "/live/gifts", readsList(readLiveGiftItem)},
+        {"live.json", "GET", "/live/rankings", readsList(readLiveRankingItem)},
+        {"live.json", "GET", "/live/replays", readsList(readLiveReplayItem)},
+        {"live.json", "GET", "/live/rooms", readsList(readLiveRoomItem)},
+        {"live.json", "POST", "/live/rooms", readsRecord(readLiveRoomItem)},
+        {"live.json", "GET", "/live/rooms/{id}", readsRecord(readLiveRoomItem)},
+        {"live.json", "GET", "/live/rooms/{id}/danmakus", readsList(readLiveDanmakuItem)},
+        {"live.json", "POST", "/live/rooms/{id}/danmaku", readsRecord(readLiveDanmakuItem)},
+        {"live.json", "GET", "/live/rooms/{id}/gifts", readsList(readLiveGiftSendItem)},
+        {"live.json", "POST", "/live/rooms/{id}/start", readsRecord(readLiveRoomItem)},
+        {"mall.json", "GET", "/trade/products", readsList(readProductItem)},
+        {"mall.json", "GET", "/trade/products/{id}", readsRecord(readProductItem)},
+        {"mall.json", "GET", "/trade/categories", readsList(readProductCategory)},
+        {"mall.json", "GET", "/trade/cart", readsList(readCartItem)},
+        {"mall.json", "GET", "/trade/orders", readsList(readTradeOrderItem)},
+        {"mall.json", "POST", "/trade/orders", readsRecord(readTradeOrderItem)},
+        {"mall.json", "GET", "/trade/orders/{id}", readsRecord(readTradeOrderItem)},
+        {"mall.json", "GET", "/trade/addresses", readsList(readAddressItem)},
+        {"mall.json", "POST", "/trade/addresses", readsRecord(readAddressItem)},
+        {"mall.json", "GET", "/trade/coupons", readsList(readCouponItem)},
+        {"membership.json", "GET", "/vip/packages", readsList(readVipPackageItem)},
+        {"membership.json", "GET", "/vip/status", readsRecord(readVipStatusItem)},
+        {"membership.json", "POST", "/vip/subscribe", readsRecord(readVipStatusItem)},
+        {"membership.json", "GET", "/vip/benefits", readsList(readVipBenefitItem)},
+        {"membership.json", "GET", "/user/balance", readsRecord(readBalanceInfoItem)},
+        {"membership.json", "POST", "/user/recharge", readsRecord(readBalanceInfoItem)},
+        {"membership.json", "GET", "/points/products", readsList(readPointsProductItem)},
+        {"membership.json", "GET", "/points/records", readsList(readPointsRecordItem)},
+        {"recharge.json", "GET", "/recharge/amounts", readsList(readRechargeAmountItem)},
+        {"recharge.json", "GET", "/recharge/payment-methods", readsList(readPaymentMethodItem)},
+        {"recharge.json", "POST", "/recharge/orders", readsRecord(readRechargeOrderItem)},
+        {"recharge.json", "GET", "/recharge/orders/{id}", readsRecord(readRechargeOrderItem)},
+        {"recharge.json", "POST", "/recharge/orders/{id}/iap-verify", readsRecord(readRechargeOrderItem)},
+        {"recharge.json", "POST", "/recharge/orders/{id}/confirm", readsRecord(readRechargeOrderItem)},
+        {"recharge.json", "GET", "/recharge/records", readsList(readRechargeRecordItem)},
+        {"recharge.json", "POST", "/sms/verify", reads(kindReader<std::map<std::string, bool>>())},
+        {"tournament.json", "GET", "/tournament/list", readsList(readTournamentItem)},
+        {"tournament.json", "GET", "/tournament/banners", readsList(readTournamentItem)},
+        {"tournament.json", "GET", "/tournament/my", readsList(readTournamentItem)},
+        {"tournament.json", "GET", "/tournament/{id}", readsRecord(readTournamentItem)},
+        {"tournament.json", "GET", "/tournament/{id}/matches", readsList(readTournamentMatchItem)},
+        {"tournament.json", "GET", "/tournament/{id}/ranking", readsList(readTournamentRankingItem)},
+        {"cs2.json", "GET", "/cs/rank/info", readsRecord(readCS2RankInfo)},
+        {"cs2.json", "GET", "/cs/rank/list", readsPage(readCS2RankListItem)},
+        {"cs2.json", "GET", "/cs/match/records", readsPage(readCS2MatchRecord)},
+        {"cs2.json", "GET", "/cs/custom-room/list", readsPage(readCS2CustomRoom)},
+        {"cs2.json", "POST", "/cs/custom-room/create", readsRecord(readCS2CustomRoom)},
+        {"cs2.json", "GET", "/cs/custom-room/{id}/players", readsList(readCS2CustomRoomPlayer)},
+        {"cs2.json", "GET", "/cs/steam/bind/info", readsRecord(readCS2SteamBindInfo)},
+        {"cs2.json", "POST", "/cs/steam/bind", readsRecord(readCS2SteamBindInfo)},
+        {"dashboard.json", "GET", "/dashboard/overview", readsRecord(readDataDashboardOverviewItem)},
+        {"dashboard.json", "GET", "/dashboard/activity", readsRecord(readActivityDataItem)},
+        {"dashboard.json", "POST", "/dashboard/activity/detail", readsList(readActivityDataItem)},
+        {"dashboard.json", "GET", "/dashboard/content", readsRecord(readContentDataItem)},
+        {"dashboard.json", "GET", "/dashboard/interaction", readsRecord(readInteractionDataItem)},
+        {"dashboard.json", "GET", "/dashboard/revenue", readsRecord(readRevenueDataItem)},
+        {"dashboard.json", "GET", "/dashboard/revenue", readsRecord(readCreatorRevenueData)},
+        {"dashboard.json", "POST", "/dashboard/revenue/detail", readsList(readRevenueDataItem)},
+        {"dashboard.json", "GET", "/dashboard/suggestions", readsList(readAISuggestionItem)},
+        {"aitools.json", "GET", "/feedback/types", readsList(readFeedbackTypeItem)},
+        {"aitools.json", "GET", "/ai-tools/list", readsList(readAIToolItem)},
+        {"aitools.json", "GET", "/ai-tools/status", readsRecord(readAIToolStatusItem)},
+        {"aitools.json", "GET", "/ai-tools/usage-records", readsList(readAIToolUsageRecordItem)},
+        {"aitools.json", "POST", "/ai-tools/copywriting/generate", readsRecord(readAICopywritingResponse)},
+        {"aitools.json", "POST", "/ai-tools/image/generate", readsRecord(readAIImageGenResponse)},
+        {"aitools.json", "POST", "/ai-tools/strategy/generate", readsRecord(readAIStrategyResponse)},
+        {"aitools.json", "POST", "/ai-tools/data-analysis/analyze", readsRecord(readAIDataAnalysisResponse)},
+        {"aitools.json", "POST", "/ai-tools/companion/session/create", readsRecord(readAICompanionSessionItem)},
+        {"aitools.json", "POST", "/ai-tools/customer-service/session/create",
+         readsRecord(readAICustomerServiceSessionItem)},
+        {"aitools.json", "POST", "/ai-tools/customer-service/message/send",
+         readsRecord(readAICustomerServiceMessageItem)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.path);
+        const json body = routeBody(c.file, c.method, c.path);
+        const std::optional<std::string> failure = c.check(body);
+        EXPECT_FALSE(failure) << failure.value_or("");
+    }
+}
+
+} // namespace

@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "Models/Coding/Coding.h"
+#include "Services/NetworkService.h"
+#include "platform/core/RunLoop.h"
+#include "support/OperationTable.h"
+
+using testsupport::MockReply;
+
+namespace {
+
+struct Item {
+    int64_t id = 0;
+    std::optional<std::string> name;
+};
+
+Decoded<Item> readItem(JsonObjectReader& r)
+{
+    Item item;
+    r.required("id", item.id);
+    r.optional("name", item.name);
+    return r.finish(std::move(item));
+}
+
+// A record whose fields are all optional: it would read from any object.
+struct Loose {
+    std::optional<std::string> name;
+};
+
+Decoded<Loose> readLoose(JsonObjectReader& r)
+{
+    Loose loose;
+    r.optional("name", loose.name);
+    return r.finish(std::move(loose));
+}
+
+// What a result shows: "ok <detail>" or the error kind with its code and text.
+template <class T>
+std::string outcome(const std::optional<Result<T>>& result, const std::function<std::string(const T&)>& show)
+{
+    if (!result)
+        return "no completion";
+    if (*result)
+        return "ok " + show(**result);
+    const NetworkError& e = result->error();
+    switch (e.kind()) {
+    case NetworkError::Kind::serverError:
+        return "serverError " + std::to_string(e.code()) + " " + e.message();
+    case NetworkError::Kind::decodingError:
+        return "decodingError";
+    case NetworkError::Kind::networkError:
+        return "networkError";
+    case NetworkError::Kind::noData:
+        return "noData";
+    case NetworkError::Kind::unauthorized:
+        return "unauthorized";
+    case NetworkError::Kind::invalidURL:
+        return "invalidURL";
+    case NetworkError::Kind::unknown:
+        return "unknown";
+    }
+    return "?";
+}
+
+std::string showItem(const Item& item) { return std::to_string(item.id); }
+
+class CarrierTest : public testsupport::OperationTable {
+protected:
+    // Lets send number `sends` be answered and checks the wait scheduled before the next one.
+    void expectResendAfter(double seconds, size_t sends)
+    {
+        ASSERT_TRUE(waitUntil([&] {
+            return backend().requestCount() >= sends && core::RunLoop::main().nextTimerTime().has_value();
+        }));
+        EXPECT_EQ(backend().requestCount(), sends);
+        EXPECT_DOUBLE_EQ(*core::RunLoop::main().nextTimerTime() - clock->now(), seconds);
+        advance(seconds);
+    }
+};
+
+} // namespace
+
+TEST_F(CarrierTest, PlainCarrierReadsEnvelopesAndBareReplies)
+{
+    struct Case {
+        const char* name;
+        MockReply reply;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"envelope with data", MockReply::envelope({{"id", 3}}), "ok 3"},
+        {"bare record", MockReply::json({{"id", 4}}), "ok 4"},
+        {"envelope code 200", MockReply::envelope({{"id", 5}}, 200), "ok 5"},
+        {"success without data", MockReply::jsonText(R"({"code":0})"), "noData"},
+        {"success with null data", MockReply::jsonText(R"({"code":200,"data":null})"), "noData"},
+        {"failure code without msg", MockReply::jsonText(R"({"code":1})"), "serverError 1 请求失败"},
+        {"failure code with msg", MockReply::jsonText(R"({"code":1001,"msg":"余额不足"})"), "serverError 1001 余额不足"},
+        {"404 envelope", MockReply::jsonText(R"({"code":404,"msg":"不存在"})", 404), "serverError 404 不存在"},
+        {"404 html", MockReply::text("<html>not found</html>", 404), "decodingError"},
+        {"empty 2xx body", MockReply::empty(200), "decodingError"},
+        {"data of the wrong shape", MockReply::jsonText(R"({"code":0,"data":[1]})"), "decodingError"},
+        {"string code is no envelope", MockReply::jsonText(R"({"code":"0","data":{"id":1}})"), "decodingError"},
+        // A non-2xx status is never a success, even around a readable payload.
+        {"400 around a bare record", MockReply::json({{"id", 6}}, 400), "serverError 400 请求失败"},
+        {"409 around a success envelope", MockReply::jsonText(R"({"code":0,"msg":"冲突","data":{"id":7}})", 409),
+         "serverError 409 冲突"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend().on("GET", "/item", c.reply);
+        auto result = call<Item>([](Completion<Item> done) {
+            NetworkService::request<Item>("/item", "GET", std::nullopt, readItem, done);
+        });
+        EXPECT_EQ(outcome<Item>(result, showItem), c.expected);
+    }
+}
+
+TEST_F(CarrierTest, EnvelopeIsReadBeforeALooseRecord)
+{
+    struct Case {
+        const char* body;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {R"({"code":0,"msg":"ok"})", "noData"},
+        {R"({"code":500,"msg":"服务器繁忙"})", "serverError 500 服务器繁忙"},
+        {R"({"code":0,"data":{"name":"n"}})", "ok n"},
+        {R"({"name":"bare"})", "ok bare"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        backend().on("GET", "/loose", MockReply::jsonText(c.body));
+        auto result = call<Loose>([](Completion<Loose> done) {
+            NetworkService::request<Loose>("/loose", "GET", std::nullopt, readLoose, done);
+        });
+        EXPECT_EQ(outcome<Loose>(result, [](const Loose& l) { return l.name.value_or("-"); }), c.expected);
+    }
+}
+
+TEST_F(CarrierTest, KindsAndListsNeedNoRecord)
+{
+    backend().on("GET", "/names", MockReply::json(nlohmann::json::array({"a", "b"})));
+    auto names = call<std::vector<std::string>>([](Completion<std::vector<std::string>> done) {
+        NetworkService::request<std::vector<std::string>>("/names", "GET", std::nullopt, done);
+    });
+    ASSERT_TRUE(names && *names);
+    EXPECT_EQ(**names, (std::vector<std::string>{"a", "b"}));
+
+    backend().on("GET", "/items", MockReply::envelope(nlohmann::json::parse(R"([{"id":1},{"id":2}])")));
+    auto items = call<std::vector<Item>>([](Completion<std::vector<Item>> done) {
+        NetworkService::request<std::vector<Item>>("/items", "GET", std::nullopt, listOf(readItem), done);
+    });
+    ASSERT_TRUE(items && *items);
+    EXPECT_EQ((*items)->size(), 2u);
+}
+
+TEST_F(CarrierTest, PagedCarrierReadsOnlyAnEnvelopedPage)
+{
+    struct Case {
+        const char* name;
+        MockReply reply;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"empty page", MockReply::jsonText(R"({"code":0,"data":{"list":[],"total":0}})"), "ok 0/0"},
+        {"two items", MockReply::jsonText(R"({"code":0,"data":{"list":[{"id":1},{"id":2}],"total":9}})"), "ok 2/9"},
+        {"null data", MockReply::jsonText(R"({"code":0,"data":null})"), "noData"},
+        {"page without total", MockReply::jsonText(R"({"code":0,"data":{"list":[]}})"), "decodingError"},
+        {"bare page", MockReply::jsonText(R"({"list":[],"total":0})"), "decodingError"},
+        {"failed envelope", MockReply::jsonText(R"({"code":3})"), "serverError 3 请求失败"},
+        {"503 read at once", MockReply::jsonText(R"({"code":503,"msg":"维护中"})", 503), "serverError 503 维护中"},
+        {"500 around a page", MockReply::jsonText(R"({"code":0,"data":{"list":[],"total":0}})", 500),
+         "serverError 500 请求失败"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend().clearRequests();
+        backend().on("GET", "/page", c.reply);
+        auto result = call<PagedResponse<Item>>([](Completion<PagedResponse<Item>> done) {
+            NetworkService::requestPaged<Item>("/page", "GET", Params{{"page", 1}, {"page_size", 20}}, readItem,
+                                               done);
+        });
+        EXPECT_EQ(outcome<PagedResponse<Item>>(result,
+                                               [](const PagedResponse<Item>& p) {
+                                                   return std::to_string(p.list.size()) + "/" +
+                                                          std::to_string(p.total);
+                                               }),
+                  c.expected);
+        EXPECT_EQ(backend().requestCount(), 1u) << "a page is asked for once";
+    }
+}
+
+TEST_F(CarrierTest, PayloadFreeCarrier)
+{
+    struct Case {
+        const char* name;
+        MockReply reply;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"204", MockReply::empty(204), "ok true"},
+        {"200 success envelope", MockReply::jsonText(R"({"code":0,"msg":"ok"})"), "ok true"},
+        {"200 non-envelope body", MockReply::text("done"), "ok true"},
+        // A failure code inside a 2xx reply is a failure.
+        {"200 failed envelope", MockReply::jsonText(R"({"code":40001,"msg":"已点赞"})"), "serverError 40001 已点赞"},
+        {"200 failed envelope without msg", MockReply::jsonText(R"({"code":2})"), "serverError 2 请求失败"},
+        {"400 with code 0", MockReply::jsonText(R"({"code":0,"msg":"参数错误"})", 400), "serverError 0 参数错误"},
+        {"400 without body", MockReply::empty(400), "serverError 400 请求失败"},
+        {"403 html", MockReply::text("<html/>", 403), "serverError 403 请求失败"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend().on("POST", "/like", c.reply);
+        auto result = call<bool>([](Completion<bool> done) {
+            NetworkService::requestSimple("/like", "POST", std::nullopt, done);
+        });
+        EXPECT_EQ(outcome<bool>(result, [](const bool& b) { return b ? std::string("true") : "false"; }),
+                  c.expected);
+    }
+}
+
+TEST_F(CarrierTest, IdempotentRequestsAreResentAfterOneTwoAndFourSeconds)
+{
+    backend().on("GET", "/item",
+                 std::vector<MockReply>{MockReply::drop(), MockReply::drop(), MockReply::drop(),
+                                        MockReply::envelope({{"id", 8}})});
+    std::optional<Result<Item>> result;
+    NetworkService::request<Item>("/item", "GET", std::nullopt, readItem, [&](Result<Item> r) { result = r; });
+    expectResendAfter(1, 1);
+    expectResendAfter(2, 2);
+    expectResendAfter(4, 3);
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(outcome<Item>(result, showItem), "ok 8");
+    EXPECT_EQ(backend().requestCount(), 4u);
+}
+
+TEST_F(CarrierTest, FourTransportFailuresGiveNetworkError)
+{
+    backend().on("DELETE", "/item", MockReply::drop());
+    std::optional<Result<bool>> result;
+    NetworkService::requestSimple("/item", "DELETE", std::nullopt, [&](Result<bool> r) { result = r; });
+    expectResendAfter(1, 1);
+    expectResendAfter(2, 2);
+    expectResendAfter(4, 3);
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(outcome<bool>(result, [](const bool&) { return std::string(); }), "networkError");
+    EXPECT_EQ(backend().requestCount(), 4u);
+}
+
+TEST_F(CarrierTest, ServerErrorsAreRetriedThenTheLastReplyIsRead)
+{
+    backend().on("GET", "/item", MockReply::jsonText(R"({"code":503,"msg":"维护中"})", 503));
+    std::optional<Result<Item>> result;
+    NetworkService::request<Item>("/item", "GET", std::nullopt, readItem, [&](Result<Item> r) { result = r; });
+    expectResendAfter(1, 1);
+    expectResendAfter(2, 2);
+    expectResendAfter(4, 3);
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(outcome<Item>(result, showItem), "serverError 503 维护中");
+    EXPECT_EQ(backend().requestCount(), 4u);
+}
+
+// A POST that may have reached the server (a payment, an order, a message, a gift) is never sent
+// twice: not after a dropped connection, not after a 5xx.
+TEST_F(CarrierTest, PostThatMayHaveTakenEffectIsNotResent)
+{
+    struct Case {
+        const char* name;
+        MockReply reply;
+        std::string plainExpected;
+        std::string simpleExpected;
+    };
+    const std::vector<Case> cases = {
+        {"dropped after sending", MockReply::drop(), "networkError", "networkError"},
+        {"502", MockReply::jsonText(R"({"code":502,"msg":"网关错误"})", 502), "serverError 502 网关错误",
+         "serverError 502 网关错误"},
+        {"500 without body", MockReply::empty(500), "decodingError", "serverError 500 请求失败"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend().clearRequests();
+        backend().on("POST", "/orders", c.reply);
+        auto plain = call<Item>([](Completion<Item> done) {
+            NetworkService::request<Item>("/orders", "POST", Params{{"amount", 10}}, readItem, done);
+        });
+        auto simple = call<bool>([](Completion<bool> done) {
+            NetworkService::requestSimple("/orders", "POST", Params{{"amount", 10}}, done);
+        });
+        EXPECT_EQ(backend().requestCount(), 2u);
+        EXPECT_FALSE(core::RunLoop::main().nextTimerTime().has_value()) << "no resend is scheduled";
+        EXPECT_EQ(outcome<Item>(plain, showItem), c.plainExpected);
+        EXPECT_EQ(outcome<bool>(simple, [](const bool&) { return std::string(); }), c.simpleExpected);
+    }
+}
+
+TEST_F(CarrierTest, PostIsResentWhenTheConnectionWasNeverMade)
+{
+    std::string closedBase;
+    {
+        testsupport::MockBackend gone;
+        closedBase = gone.baseURL();
+    }
+    NetworkService::setBaseURLOverride(closedBase);
+    std::optional<Result<bool>> result;
+    NetworkService::requestSimple("/orders", "POST", Params{{"amount", 10}}, [&](Result<bool> r) { result = r; });
+    for (double wait : {1.0, 2.0, 4.0}) {
+        ASSERT_TRUE(waitUntil([&] { return core::RunLoop::main().nextTimerTime().has_value(); }));
+        EXPECT_DOUBLE_EQ(*core::RunLoop::main().nextTimerTime() - clock->now(), wait);
+        advance(wait);
+    }
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    ASSERT_FALSE(*result);
+    EXPECT_EQ(result->error().kind(), NetworkError::Kind::networkError);
+    ASSERT_TRUE(result->error().transportError());
+    EXPECT_TRUE(result->error().transportError()->connectionNeverMade);
+}

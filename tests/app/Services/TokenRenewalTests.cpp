@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "Models/Coding/Coding.h"
+#include "Models/UserModels.h"
+#include "Services/CacheService.h"
+#include "Services/NetworkService.h"
+#include "support/OperationTable.h"
+
+using testsupport::MockReply;
+
+namespace {
+
+struct Item {
+    int64_t id = 0;
+};
+
+Decoded<Item> readItem(JsonObjectReader& r)
+{
+    Item item;
+    r.required("id", item.id);
+    return r.finish(std::move(item));
+}
+
+std::string describe(const std::optional<Result<Item>>& result)
+{
+    if (!result)
+        return "no completion";
+    if (*result)
+        return "ok";
+    const NetworkError& e = result->error();
+    if (e.kind() == NetworkError::Kind::serverError)
+        return "serverError " + std::to_string(e.code()) + " " + e.message();
+    return e.errorDescription();
+}
+
+class TokenRenewalTest : public testsupport::OperationTable {
+protected:
+    void SetUp() override
+    {
+        OperationTable::SetUp();
+        signIn("old-token", "old-refresh");
+        CacheService::shared().setCurrentUser(UserItem(7, std::string("玩家"), std::nullopt));
+    }
+
+    std::optional<Result<Item>> getItem()
+    {
+        return call<Item>([](Completion<Item> done) {
+            NetworkService::request<Item>("/item", "GET", std::nullopt, readItem, done);
+        });
+    }
+};
+
+} // namespace
+
+TEST_F(TokenRenewalTest, OutcomesOfTheRenewal)
+{
+    struct Case {
+        const char* name;
+        MockReply refreshReply;
+        std::string result;
+        std::optional<std::string> token;
+        std::optional<std::string> refreshToken;
+        bool userKept;
+    };
+    const std::string unauthorized = "登录已过期，请重新登录";
+    const std::vector<Case> cases = {
+        {"both tokens", MockReply::envelope({{"token", "new-token"}, {"refresh_token", "new-refresh"}}), "ok",
+         "new-token", "new-refresh", true},
+        {"access token only", MockReply::envelope({{"token", "new-token"}}), "ok", "new-token", "old-refresh", true},
+        {"no token in data", MockReply::jsonText(R"({"code":0,"data":{}})"), "serverError 0 Token刷新失败",
+         "old-token", "old-refresh", true},
+        {"no data", MockReply::jsonText(R"({"code":0})"), "serverError 0 Token刷新失败", "old-token", "old-refresh",
+         true},
+        {"undecodable", MockReply::text("oops"), "数据解析失败", "old-token", "old-refresh", true},
+        // Only the back end refusing the refresh token ends the session.
+        {"refused with 401", MockReply::empty(401), unauthorized, std::nullopt, std::nullopt, false},
+        {"refused with 403", MockReply::jsonText(R"({"code":403,"msg":"禁止"})", 403), unauthorized, std::nullopt,
+         std::nullopt, false},
+        {"refused in the envelope", MockReply::jsonText(R"({"code":401,"msg":"refresh token expired"})"),
+         unauthorized, std::nullopt, std::nullopt, false},
+        // A server error or a network blip keeps the session for a later try.
+        {"server error", MockReply::empty(500), "serverError 500 Token刷新失败", "old-token", "old-refresh", true},
+        {"connection dropped", MockReply::drop(), "网络错误", "old-token", "old-refresh", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        signIn("old-token", "old-refresh");
+        CacheService::shared().setCurrentUser(UserItem(7, std::string("玩家"), std::nullopt));
+        backend().clearRequests();
+        backend().on("POST", "/auth/refresh", c.refreshReply);
+        backend().on("GET", "/item", std::vector<MockReply>{MockReply::empty(401), MockReply::envelope({{"id", 1}})});
+
+        const std::string result = describe(getItem());
+        EXPECT_TRUE(result.starts_with(c.result)) << result;
+        EXPECT_EQ(CacheService::shared().token(), c.token);
+        EXPECT_EQ(CacheService::shared().refreshToken(), c.refreshToken);
+        EXPECT_EQ(CacheService::shared().currentUser().has_value(), c.userKept);
+
+        const auto refreshes = backend().requests("POST", "/auth/refresh");
+        ASSERT_FALSE(refreshes.empty());
+        if (c.refreshReply.fault == MockReply::Fault::none) {
+            EXPECT_EQ(refreshes.size(), 1u) << "the renewal is sent once";
+        }
+        EXPECT_EQ(refreshes[0].header("Authorization"), std::optional<std::string>("Bearer old-refresh"));
+        EXPECT_TRUE(refreshes[0].body.empty());
+        const auto items = backend().requests("GET", "/item");
+        if (c.result == "ok") {
+            ASSERT_EQ(items.size(), 2u);
+            EXPECT_EQ(items[1].header("Authorization"), std::optional<std::string>("Bearer new-token"));
+        } else {
+            EXPECT_EQ(items.size(), 1u);
+        }
+    }
+}
+
+TEST_F(TokenRenewalTest, WithoutRefreshTokenNothingIsSentAndTheSessionEnds)
+{
+    CacheService::shared().setRefreshToken(std::nullopt);
+    backend().on("GET", "/item", MockReply::empty(401));
+    EXPECT_EQ(describe(getItem()), "登录已过期，请重新登录");
+    EXPECT_TRUE(backend().requests("POST", "/auth/refresh").empty());
+    EXPECT_FALSE(CacheService::shared().token());
+    EXPECT_FALSE(CacheService::shared().currentUser());
+}
+
+TEST_F(TokenRenewalTest, SecondUnauthorizedAfterRenewalGivesUp)
+{
+    backend().on("POST", "/auth/refresh", MockReply::envelope({{"token", "new-token"}, {"refresh_token", "r2"}}));
+    backend().on("GET", "/item", MockReply::empty(401));
+    EXPECT_EQ(describe(getItem()), "登录已过期，请重新登录");
+    EXPECT_EQ(backend().requests("POST", "/auth/refresh").size(), 1u);
+    EXPECT_EQ(backend().requests("GET", "/item").size(), 2u);
+    EXPECT_EQ(CacheService::shared().token(), std::optional<std::string>("new-token"));
+    EXPECT_EQ(CacheService::shared().refreshToken(), std::optional<std::string>("r2"));
+}
+
+TEST_F(TokenRenewalTest, ParallelUnauthorizedRequestsShareOneRenewal)
+{
+    backend().on("POST", "/auth/refresh",
+                 MockReply::envelope({{"token", "new-token"}, {"refresh_token", "r2"}}).withDelay(300));
+    backend().on("GET", "/a", std::vector<MockReply>{MockReply::empty(401), MockReply::envelope({{"id", 1}})});
+    backend().on("GET", "/b", std::vector<MockReply>{MockReply::empty(401), MockReply::envelope({{"id", 2}})});
+    std::optional<Result<Item>> a;
+    std::optional<Result<Item>> b;
+    NetworkService::request<Item>("/a", "GET", std::nullopt, readItem, [&](Result<Item> r) { a = r; });
+    NetworkService::request<Item>("/b", "GET", std::nullopt, readItem, [&](Result<Item> r) { b = r; });
+    ASSERT_TRUE(waitUntil([&] { return a.has_value() && b.has_value(); }));
+    ASSERT_TRUE(*a);
+    ASSERT_TRUE(*b);
+    EXPECT_EQ((*a)->id, 1);
+    EXPECT_EQ((*b)->id, 2);
+    EXPECT_EQ(backend().requests("POST", "/auth/refresh").size(), 1u);
+    EXPECT_EQ(backend().requests("GET", "/b").back().header("Authorization"),
+              std::optional<std::string>("Bearer new-token"));
+}
+
+TEST_F(TokenRenewalTest, PagedAndPayloadFreeCarriersRenewToo)
+{
+    backend().on("POST", "/auth/refresh", MockReply::envelope({{"token", "new-token"}}));
+    backend().on("GET", "/page",
+                 std::vector<MockReply>{MockReply::empty(401),
+                                        MockReply::jsonText(R"({"code":0,"data":{"list":[{"id":1}],"total":1}})")});
+    auto page = call<PagedResponse<Item>>([](Completion<PagedResponse<Item>> done) {
+        NetworkService::requestPaged<Item>("/page", "GET", std::nullopt, readItem, done);
+    });
+    ASSERT_TRUE(page && *page);
+    EXPECT_EQ(backend().requests("GET", "/page").back().header("Authorization"),
+              std::optional<std::string>("Bearer new-token"));
+
+    CacheService::shared().setToken("stale");
+    backend().on("POST", "/like", std::vector<MockReply>{MockReply::empty(401), MockReply::empty(204)});
+    auto liked = call<bool>([](Completion<bool> done) {
+        NetworkService::requestSimple("/like", "POST", std::nullopt, done);
+    });
+    ASSERT_TRUE(liked && *liked);
+    EXPECT_EQ(backend().requests("POST", "/auth/refresh").size(), 2u);
+}
+
+TEST_F(TokenRenewalTest, RefreshTokenOperationDeliversTheNewToken)
+{
+    backend().on("POST", "/auth/refresh", MockReply::envelope({{"token", "fresh"}}));
+    auto token = call<std::string>([](Completion<std::string> done) { NetworkService::refreshToken(done); });
+    ASSERT_TRUE(token && *token);
+    EXPECT_EQ(**token, "fresh");
+    const auto sent = backend().requests("POST", "/auth/refresh");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].header("Content-Type"), std::optional<std::string>("application/json"));
+}

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+#include "platform/render/Snapshot.h"
+#include "platform/ui/EmitterLayer.h"
+#include "platform/ui/GradientLayer.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ShapeLayer.h"
+#include "platform/ui/View.h"
+#include "platform/ui/VisualEffectView.h"
+#include "support/ManualClockTest.h"
+
+using ui::Color;
+using ui::PixelBuffer;
+using ui::Rect;
+using ui::View;
+
+namespace {
+
+using Rgba = PixelBuffer::Rgba;
+
+int distance(Rgba a, Rgba b) {
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) + std::abs(a.a - b.a);
+}
+
+// Paints its left half red and its right half blue, so mirroring shows.
+class HalvesView : public View {
+public:
+    using View::View;
+    void draw(ui::GraphicsContext& context, const Rect& rect) override {
+        context.setFillColor(Color(1, 0, 0));
+        context.fill(Rect(rect.origin.x, rect.origin.y, rect.size.width / 2, rect.size.height));
+        context.setFillColor(Color(0, 0, 1));
+        context.fill(Rect(rect.midX(), rect.origin.y, rect.size.width / 2, rect.size.height));
+    }
+};
+
+class LayerRendererTest : public testsupport::ManualClockTest {};
+
+TEST_F(LayerRendererTest, GradientLayerShowsItsColoursAtItsStops) {
+    auto root = std::make_shared<View>(Rect(0, 0, 100, 40));
+    auto gradient = ui::GradientLayer::make();
+    gradient->setFrame(Rect(0, 0, 100, 40));
+    gradient->setColors({Color(1, 0, 0), Color(0, 0, 1)});
+    gradient->setStartPoint({0, 0.5});
+    gradient->setEndPoint({1, 0.5});
+    root->layer().insertSublayer(gradient, 0);
+    const PixelBuffer p = ui::renderPixels(*root, 1);
+    EXPECT_LE(distance(p.pixel(0, 20), {255, 0, 0, 255}), 8);
+    EXPECT_LE(distance(p.pixel(99, 20), {0, 0, 255, 255}), 8);
+    EXPECT_LE(distance(p.pixel(50, 20), {128, 0, 128, 255}), 10);
+}
+
+TEST_F(LayerRendererTest, RoundedClippingLeavesCornersToWhatIsBehind) {
+    auto root = std::make_shared<View>(Rect(0, 0, 100, 100));
+    root->setBackgroundColor(Color(1, 1, 1));
+    auto card = std::make_shared<View>(Rect(10, 10, 80, 80));
+    card->setBackgroundColor(Color(1, 0, 0));
+    card->layer().setCornerRadius(20);
+    card->layer().setMaskedCorners(ui::RectCorner::TopLeft | ui::RectCorner::TopRight);
+    card->setClipsToBounds(true);
+    auto fill = std::make_shared<View>(Rect(0, 0, 80, 80));
+    fill->setBackgroundColor(Color(0, 0, 1));
+    card->addSubview(fill);
+    root->addSubview(card);
+    const PixelBuffer p = ui::renderPixels(*root, 3);
+    EXPECT_EQ(p.pixel(32, 32), (Rgba{255, 255, 255, 255})) << "top-left corner clipped to the background";
+    EXPECT_EQ(p.pixel(266, 32), (Rgba{255, 255, 255, 255})) << "top-right corner clipped";
+    EXPECT_EQ(p.pixel(32, 266), (Rgba{0, 0, 255, 255})) << "bottom corners are not masked";
+    EXPECT_EQ(p.pixel(150, 150), (Rgba{0, 0, 255, 255}));
+}
+
+TEST_F(LayerRendererTest, FlippedViewDrawsMirrored) {
+    auto root = std::make_shared<View>(Rect(0, 0, 100, 20));
+    auto plain = std::make_shared<HalvesView>(Rect(0, 0, 50, 20));
+    auto flipped = std::make_shared<HalvesView>(Rect(50, 0, 50, 20));
+    flipped->setTransform(ui::AffineTransform::makeScale(-1, 1));
+    root->addSubview(plain);
+    root->addSubview(flipped);
+    const PixelBuffer p = ui::renderPixels(*root, 1);
+    EXPECT_EQ(p.pixel(5, 10), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(p.pixel(45, 10), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(p.pixel(55, 10), (Rgba{0, 0, 255, 255})) << "the flipped view's right half shows on its left";
+    EXPECT_EQ(p.pixel(95, 10), (Rgba{255, 0, 0, 255}));
+}
+
+TEST_F(LayerRendererTest, OpacityComposesAsOneGroupAndHiddenViewsVanish) {
+    auto root = std::make_shared<View>(Rect(0, 0, 60, 20));
+    auto group = std::make_shared<View>(Rect(0, 0, 60, 20));
+    group->setAlpha(0.5);
+    auto a = std::make_shared<View>(Rect(0, 0, 40, 20));
+    a->setBackgroundColor(Color(1, 0, 0));
+    auto b = std::make_shared<View>(Rect(20, 0, 40, 20));
+    b->setBackgroundColor(Color(1, 0, 0));
+    group->addSubview(a);
+    group->addSubview(b);
+    auto hidden = std::make_shared<View>(Rect(0, 0, 60, 20));
+    hidden->setBackgroundColor(Color(0, 1, 0));
+    hidden->setHidden(true);
+    root->addSubview(group);
+    root->addSubview(hidden);
+    const PixelBuffer p = ui::renderPixels(*root, 1);
+    EXPECT_LE(distance(p.pixel(10, 10), {255, 0, 0, 128}), 2);
+    EXPECT_LE(distance(p.pixel(30, 10), {255, 0, 0, 128}), 2) << "the overlap is not darker: one group";
+}
+
+TEST_F(LayerRendererTest, ShadowFallsBelowTheCardAndFadesOut) {
+    auto root = std::make_shared<View>(Rect(0, 0, 120, 120));
+    root->setBackgroundColor(Color(1, 1, 1));
+    auto card = std::make_shared<View>(Rect(30, 30, 60, 40));
+    card->setBackgroundColor(Color(1, 1, 1));
+    card->layer().setCornerRadius(8);
+    card->layer().setShadowColor(Color(0, 0, 0));
+    card->layer().setShadowOpacity(0.5);
+    card->layer().setShadowOffset({0, 6});
+    card->layer().setShadowRadius(6);
+    root->addSubview(card);
+    const PixelBuffer p = ui::renderPixels(*root, 2);
+    const Rgba under = p.pixel(120, 150);  // 5 pt below the card's bottom edge
+    const Rgba above = p.pixel(120, 52);   // 4 pt above its top edge
+    EXPECT_LT(under.r, 235) << "shadow below";
+    EXPECT_LT(under.r, above.r) << "the offset pushes the shadow down";
+    EXPECT_EQ(p.pixel(5, 5), (Rgba{255, 255, 255, 255})) << "far away nothing";
+    EXPECT_EQ(p.pixel(120, 100), (Rgba{255, 255, 255, 255})) << "the card itself covers its shadow";
+
+    card->layer().setShadowPath(ui::BezierPath::rect(Rect(0, 0, 20, 20)));
+    const PixelBuffer q = ui::renderPixels(*root, 2);
+    EXPECT_EQ(q.pixel(160, 150), (Rgba{255, 255, 255, 255})) << "a shadow path replaces the outline";
+}
+
+TEST_F(LayerRendererTest, ShapeLayerStrokesOnlyUpToStrokeEnd) {
+    auto root = std::make_shared<View>(Rect(0, 0, 100, 100));
+    auto ring = ui::ShapeLayer::make();
+    ring->setFrame(Rect(0, 0, 100, 100));
+    ui::BezierPath path;
+    path.moveTo({10, 50});
+    path.lineTo({90, 50});
+    ring->setPath(path);
+    ring->setFillColor(std::nullopt);
+    ring->setStrokeColor(Color(0, 1, 0));
+    ring->setLineWidth(6);
+    ring->setStrokeEnd(0.5);
+    root->layer().addSublayer(ring);
+    const PixelBuffer p = ui::renderPixels(*root, 1);
+    EXPECT_EQ(p.pixel(20, 50), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(p.pixel(70, 50).a, 0) << "the second half is not stroked yet";
+
+    ring->setStrokeEnd(1);
+    ring->setLineDashPattern({10, 10});
+    const PixelBuffer dashed = ui::renderPixels(*root, 1);
+    EXPECT_EQ(dashed.pixel(15, 50).a, 255);
+    EXPECT_EQ(dashed.pixel(25, 50).a, 0) << "a gap of the dash";
+}
+
+TEST_F(LayerRendererTest, BorderLiesAboveSubviewsAndTemplateContentsTakeTheTint) {
+    auto root = std::make_shared<View>(Rect(0, 0, 60, 60));
+    auto box = std::make_shared<View>(Rect(0, 0, 60, 60));
+    box->layer().setBorderWidth(4);
+    box->layer().setBorderColor(Color(1, 0, 0));
+    auto inner = std::make_shared<View>(Rect(0, 0, 60, 60));
+    inner->setBackgroundColor(Color(0, 0, 1));
+    box->addSubview(inner);
+    root->addSubview(box);
+
+    auto icon = std::make_shared<View>(Rect(10, 10, 40, 40));
+    icon->setTintColor(Color(0, 1, 0));
+    icon->layer().setContents(ui::Image::systemName("heart.fill", 40));
+    icon->layer().setContentsGravity(ui::ContentsGravity::ResizeAspect);
+    inner->addSubview(icon);
+    const PixelBuffer p = ui::renderPixels(*root, 3);
+    EXPECT_EQ(p.pixel(3, 90), (Rgba{255, 0, 0, 255})) << "border above the blue subview";
+    EXPECT_EQ(p.pixel(90, 90), (Rgba{0, 255, 0, 255})) << "the heart in the view's tint";
+    EXPECT_EQ(p.pixel(40, 40), (Rgba{0, 0, 255, 255})) << "outside the glyph the blue shows";
+}
+
+TEST_F(LayerRendererTest, VisualEffectViewBlursWhatLiesBehind) {
+    auto root = std::make_shared<View>(Rect(0, 0, 80, 40));
+    auto left = std::make_shared<View>(Rect(0, 0, 40, 40));
+    left->setBackgroundColor(Color(0, 0, 0));
+    auto right = std::make_shared<View>(Rect(40, 0, 40, 40));
+    right->setBackgroundColor(Color(1, 1, 1));
+    root->addSubview(left);
+    root->addSubview(right);
+    auto blur = std::make_shared<ui::VisualEffectView>(ui::BlurEffect{ui::BlurStyle::Regular});
+    blur->setFrame(Rect(20, 0, 40, 40));
+    root->addSubview(blur);
+    const PixelBuffer p = ui::renderPixels(*root, 1);
+    const Rgba edge = p.pixel(40, 20), before = p.pixel(37, 20);
+    EXPECT_GT(before.r, 5) << "black next to white is lightened by the blur";
+    EXPECT_LT(p.pixel(43, 20).r, 250);
+    EXPECT_GT(edge.r, before.r);
+    EXPECT_EQ(p.pixel(5, 20), (Rgba{0, 0, 0, 255})) << "outside the effect view nothing changes";
+}
+
+TEST_F(LayerRendererTest, EmitterDrawsItsParticles) {
+    auto root = std::make_shared<View>(Rect(0, 0, 100, 100));
+    auto emitter = ui::EmitterLayer::make();
+    emitter->setFrame(Rect(0, 0, 100, 100));
+    emitter->setEmitterPosition({50, 50});
+    ui::EmitterCell cell;
+    cell.birthRate = 50;
+    cell.lifetime = 5;
+    cell.velocity = 10;
+    cell.emissionRange = 2 * std::numbers::pi;
+    cell.color = Color(1, 0, 0);
+    cell.contents = ui::Image::fromColor(Color(1, 1, 1), {6, 6});
+    emitter->setEmitterCells({cell});
+    root->layer().addSublayer(emitter);
+    advance(1.0);
+    const PixelBuffer p = ui::renderPixels(*root, 1);
+    int red = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) red += p.pixel(x, y).r > 200 && p.pixel(x, y).g < 50;
+    EXPECT_GT(red, 30);
+}
+
+} // namespace

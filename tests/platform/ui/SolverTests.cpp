@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/layout/cassowary/Solver.h"
+
+using namespace ui::cassowary;
+
+namespace {
+
+struct Vars {
+    Variable x{"x"}, y{"y"}, z{"z"};
+};
+
+TEST(SolverTest, SolvesSystemsByRelationAndStrength) {
+    struct Case {
+        std::string name;
+        std::function<std::vector<Constraint>(Vars&)> build;
+        double x, y, z;
+    };
+    const std::vector<Case> cases{
+        {"chained equalities",
+         [](Vars& v) { return std::vector{v.x == 10, v.y == v.x + 5, v.z == v.x + v.y}; }, 10, 15, 25},
+        {"multiplier and division",
+         [](Vars& v) { return std::vector{v.x == 300, v.y == v.x * 0.5, v.z == v.x / 3 - 4}; }, 300, 150, 96},
+        {"inequality wins over a weak wish",
+         [](Vars& v) { return std::vector{v.x >= 10, (v.x == 0) | Strength::weak(), v.y == 0, v.z == 0}; }, 10, 0, 0},
+        {"upper bound over a strong wish",
+         [](Vars& v) { return std::vector{v.x <= 40, (v.x == 90) | Strength::strong(), v.y == 0, v.z == 0}; }, 40, 0, 0},
+        {"higher priority wins",
+         [](Vars& v) {
+             return std::vector{(v.x == 100) | Strength(750), (v.x == 50) | Strength(250), v.y == 0, v.z == 0};
+         },
+         100, 0, 0},
+        {"999 yields to required",
+         [](Vars& v) { return std::vector{(v.x == 100) | Strength(999), v.x == 50, v.y == 0, v.z == 0}; }, 50, 0, 0},
+        {"many low priorities cannot outvote one higher",
+         [](Vars& v) {
+             std::vector<Constraint> list{(v.x == 10) | Strength(750), v.y == 0, v.z == 0};
+             for (int i = 0; i < 40; ++i) list.push_back((v.x == 500) | Strength(250));
+             return list;
+         },
+         10, 0, 0},
+        {"two optional inequalities share the room",
+         [](Vars& v) {
+             return std::vector{v.x + v.y == 100, (v.x >= 70) | Strength(750), (v.y >= 60) | Strength(250), v.z == 0};
+         },
+         70, 30, 0},
+        {"redundant required equalities are accepted",
+         [](Vars& v) { return std::vector{v.x == v.y, v.y == v.z, v.z == v.x, v.x == 7}; }, 7, 7, 7},
+        {"centre between bounds",
+         [](Vars& v) {
+             return std::vector{v.x == 20, v.z == 220, v.y * 2 == v.x + v.z};
+         },
+         20, 120, 220},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Vars v;
+        Solver solver;
+        for (const auto& constraint : c.build(v)) ASSERT_TRUE(solver.addConstraint(constraint).has_value());
+        solver.updateVariables();
+        EXPECT_NEAR(v.x.value(), c.x, 1e-6);
+        EXPECT_NEAR(v.y.value(), c.y, 1e-6);
+        EXPECT_NEAR(v.z.value(), c.z, 1e-6);
+    }
+}
+
+TEST(SolverTest, ConflictingRequiredConstraintIsRejectedAndNamesWhatItContradicts) {
+    struct Case {
+        std::string name;
+        std::function<std::vector<Constraint>(Vars&)> existing;
+        std::function<Constraint(Vars&)> rejected;
+        std::vector<std::string> conflicts;
+        double x;
+    };
+    const std::vector<Case> cases{
+        {"two equalities",
+         [](Vars& v) { return std::vector{Constraint(v.x - 10, Relation::Equal, Strength::required(), "a")}; },
+         [](Vars& v) { return Constraint(v.x - 20, Relation::Equal, Strength::required(), "b"); }, {"a"}, 10},
+        {"bounds that cross",
+         [](Vars& v) {
+             return std::vector{Constraint(v.x - 10, Relation::GreaterThanOrEqual, Strength::required(), "min"),
+                                Constraint(v.y, Relation::Equal, Strength::required(), "y")};
+         },
+         [](Vars& v) { return Constraint(v.x - 5, Relation::LessThanOrEqual, Strength::required(), "max"); },
+         {"min"}, 10},
+        {"through a chain",
+         [](Vars& v) {
+             return std::vector{Constraint(v.x - 10, Relation::Equal, Strength::required(), "x"),
+                                Constraint(v.y - v.x - 5, Relation::Equal, Strength::required(), "y")};
+         },
+         [](Vars& v) { return Constraint(v.y - 40, Relation::GreaterThanOrEqual, Strength::required(), "tall"); },
+         {"x", "y"}, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Vars v;
+        Solver solver;
+        for (const auto& constraint : c.existing(v)) ASSERT_TRUE(solver.addConstraint(constraint).has_value());
+        const Constraint rejected = c.rejected(v);
+        auto result = solver.addConstraint(rejected);
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error().kind, SolverError::Kind::UnsatisfiableConstraint);
+        std::vector<std::string> names;
+        for (const auto& conflict : result.error().conflicts) names.push_back(conflict.name());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.conflicts);
+        EXPECT_FALSE(solver.hasConstraint(rejected));
+
+        // The solver carries on with what it had, and still takes new work.
+        solver.updateVariables();
+        EXPECT_NEAR(v.x.value(), c.x, 1e-6);
+        ASSERT_TRUE(solver.addConstraint(v.z == v.x * 2).has_value());
+        solver.updateVariables();
+        EXPECT_NEAR(v.z.value(), 2 * c.x, 1e-6);
+    }
+}
+
+TEST(SolverTest, RemovingConstraintsReleasesTheirEffect) {
+    Vars v;
+    Solver solver;
+    const Constraint floor = v.x >= 100;
+    const Constraint wish = (v.x == 10) | Strength::weak();
+    const Constraint link = v.y == v.x + 1;
+    ASSERT_TRUE(solver.addConstraint(wish));
+    ASSERT_TRUE(solver.addConstraint(floor));
+    ASSERT_TRUE(solver.addConstraint(link));
+    solver.updateVariables();
+    EXPECT_NEAR(v.x.value(), 100, 1e-6);
+    EXPECT_NEAR(v.y.value(), 101, 1e-6);
+
+    ASSERT_TRUE(solver.removeConstraint(floor));
+    solver.updateVariables();
+    EXPECT_NEAR(v.x.value(), 10, 1e-6);
+    EXPECT_NEAR(v.y.value(), 11, 1e-6);
+
+    // Adding and removing in a loop leaves the same answer (no drift, no leftovers).
+    for (int i = 0; i < 200; ++i) {
+        const Constraint temporary = v.x == static_cast<double>(i);
+        ASSERT_TRUE(solver.addConstraint(temporary));
+        ASSERT_TRUE(solver.removeConstraint(temporary));
+    }
+    solver.updateVariables();
+    EXPECT_NEAR(v.x.value(), 10, 1e-6);
+    EXPECT_EQ(solver.constraintCount(), 2u);
+
+    EXPECT_EQ(solver.removeConstraint(floor).error().kind, SolverError::Kind::UnknownConstraint);
+    EXPECT_EQ(solver.addConstraint(link).error().kind, SolverError::Kind::DuplicateConstraint);
+}
+
+TEST(SolverTest, DuplicatesKeepHoldingWhenTheOriginalsGo) {
+    // Rebuilding a set of constraints adds the new copies before the old ones leave.
+    Variable start("start"), end("end"), gap("gap"), length("length");
+    Solver solver;
+    ASSERT_TRUE(solver.addConstraint(start == 0));
+    ASSERT_TRUE(solver.addConstraint(end == 300));
+    ASSERT_TRUE(solver.addConstraint((length == 50) | Strength(750)));
+    ASSERT_TRUE(solver.addConstraint((gap <= 10) | Strength(250)));
+    const std::vector<Constraint> originals{start + gap + length == end, gap >= 0};
+    for (const auto& c : originals) ASSERT_TRUE(solver.addConstraint(c));
+    const std::vector<Constraint> copies{start + gap + length == end, gap >= 0};
+    for (const auto& c : copies) ASSERT_TRUE(solver.addConstraint(c));
+    for (const auto& c : originals) ASSERT_TRUE(solver.removeConstraint(c));
+    solver.updateVariables();
+    EXPECT_NEAR(gap.value() + length.value(), 300, 1e-6);
+    EXPECT_NEAR(length.value(), 50, 1e-6);
+    for (const auto& c : copies) ASSERT_TRUE(solver.removeConstraint(c));
+    solver.updateVariables();
+    EXPECT_NEAR(gap.value(), 10, 1e-6);
+}
+
+TEST(SolverTest, EditVariablesFollowSuggestionsWithinRequiredBounds) {
+    // A slider in a track: left + 10 <= right, 0 <= left, right <= 100, middle halfway.
+    Variable left("left"), middle("middle"), right("right");
+    Solver solver;
+    for (const auto& c : {middle * 2 == left + right, left + 10 <= right, left >= 0, right <= 100,
+                          (left == 20) | Strength::weak()}) {
+        ASSERT_TRUE(solver.addConstraint(c));
+    }
+    ASSERT_TRUE(solver.addEditVariable(middle, Strength::strong()));
+
+    struct Case {
+        double suggested, left, middle, right;
+    };
+    const Case cases[] = {
+        {50, 20, 50, 80}, {10, 5, 10, 15}, {-20, 0, 5, 10}, {99, 90, 95, 100}, {30, 20, 30, 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.suggested);
+        ASSERT_TRUE(solver.suggestValue(middle, c.suggested));
+        solver.updateVariables();
+        EXPECT_NEAR(left.value(), c.left, 1e-6);
+        EXPECT_NEAR(middle.value(), c.middle, 1e-6);
+        EXPECT_NEAR(right.value(), c.right, 1e-6);
+    }
+
+    EXPECT_EQ(solver.addEditVariable(middle, Strength::strong()).error().kind,
+              SolverError::Kind::DuplicateEditVariable);
+    EXPECT_EQ(solver.addEditVariable(left, Strength::required()).error().kind,
+              SolverError::Kind::RequiredEditStrength);
+    EXPECT_EQ(solver.suggestValue(right, 1).error().kind, SolverError::Kind::UnknownEditVariable);
+
+    ASSERT_TRUE(solver.removeEditVariable(middle));
+    solver.updateVariables();
+    EXPECT_NEAR(left.value(), 20, 1e-6) << "the weak wish takes over once the edit is gone";
+    EXPECT_FALSE(solver.hasEditVariable(middle));
+}
+
+TEST(SolverTest, SameCallsGiveTheSameSolution) {
+    // An underdetermined system: only the pivot order picks the answer, so it must be fixed.
+    auto solve = [] {
+        Variable a("a"), b("b"), c("c");
+        Solver solver;
+        for (const auto& constraint : {a + b + c == 90, a >= 0, b >= 0, c >= 0, (a == b) | Strength::weak()}) {
+            EXPECT_TRUE(solver.addConstraint(constraint));
+        }
+        solver.updateVariables();
+        return std::vector{a.value(), b.value(), c.value()};
+    };
+    const auto first = solve();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(solve(), first);
+}
+
+} // namespace
