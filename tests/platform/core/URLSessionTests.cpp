@@ -112,6 +112,22 @@ TEST_F(URLSessionTest, PostSendsTheBodyAndOnlyTheHeadersGiven) {
     EXPECT_FALSE(sent[2].header("Content-Type")) << "no form type is invented for a POST without one";
 }
 
+TEST_F(URLSessionTest, AConnectionDroppedWithoutAnAnswerNeverSendsAPostTwice) {
+    // The first request leaves a kept-alive connection behind; the server then drops the next one
+    // without answering. An idempotent GET may be resent by the transport, a POST never.
+    backend.on("GET", "/warm", MockReply::text("ok"));
+    backend.on("POST", "/orders", MockReply::drop());
+
+    ASSERT_FALSE(run(*session, request("/warm")).error);
+    auto order = request("/orders", "POST");
+    order.httpBody = R"({"product_id":7})";
+    const auto sent = run(*session, order);
+    ASSERT_TRUE(sent.error);
+    std::size_t orders = 0;
+    for (const auto& r : backend.requests()) orders += r.path == "/orders" ? 1 : 0;
+    EXPECT_EQ(orders, 1u) << "the order reached the server exactly once";
+}
+
 TEST_F(URLSessionTest, HttpErrorStatusesAreRepliesAndRoutesAnswerInSequence) {
     backend.on("GET", "/app/versions/latest",
                std::vector<MockReply>{MockReply::text("down", 500), MockReply::envelope({{"version", "2.0"}})});
