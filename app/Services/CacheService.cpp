@@ -12,6 +12,12 @@
 
 namespace {
 
+// Keychain accounts of the access token and of the signed-in user.
+namespace CacheKeys {
+constexpr const char* token = AppConstants::tokenKey;
+constexpr const char* user = AppConstants::userKey;
+} // namespace CacheKeys
+
 core::KeychainQuery itemQuery(const char* account)
 {
     core::KeychainQuery query;
@@ -65,12 +71,12 @@ void CacheService::removeFromKeychain(const char* account)
 
 std::optional<std::string> CacheService::token() const
 {
-    return loadFromKeychain(AppConstants::tokenKey);
+    return loadFromKeychain(CacheKeys::token);
 }
 
 void CacheService::setToken(const std::optional<std::string>& token)
 {
-    saveToKeychain(token, AppConstants::tokenKey);
+    saveToKeychain(token, CacheKeys::token);
 }
 
 std::optional<std::string> CacheService::refreshToken() const
@@ -83,11 +89,30 @@ void CacheService::setRefreshToken(const std::optional<std::string>& refreshToke
     saveToKeychain(refreshToken, AppConstants::refreshTokenKey);
 }
 
-// The user is kept as the Base64 text of its JSON (the record's own keys, dates as seconds since
-// 2001), in the keychain like the tokens.
 std::optional<UserItem> CacheService::currentUser() const
 {
-    std::optional<std::string> stored = loadFromKeychain(AppConstants::userKey);
+    return loadUserFromKeychain();
+}
+
+void CacheService::setCurrentUser(const std::optional<UserItem>& user)
+{
+    if (!user) {
+        removeFromKeychain(CacheKeys::user);
+        return;
+    }
+    saveUserToKeychain(*user);
+}
+
+// The user is kept as the Base64 text of its JSON (the record's own keys, dates as seconds since
+// 2001), in the keychain like the tokens.
+void CacheService::saveUserToKeychain(const UserItem& user)
+{
+    saveToKeychain(core::Base64::encode(JsonObjectWriter::write(user, writeUserItem)), CacheKeys::user);
+}
+
+std::optional<UserItem> CacheService::loadUserFromKeychain() const
+{
+    std::optional<std::string> stored = loadFromKeychain(CacheKeys::user);
     if (!stored)
         return std::nullopt;
     std::optional<std::string> json = core::Base64::decode(*stored);
@@ -97,15 +122,6 @@ std::optional<UserItem> CacheService::currentUser() const
     if (!user)
         return std::nullopt;
     return std::move(*user);
-}
-
-void CacheService::setCurrentUser(const std::optional<UserItem>& user)
-{
-    if (!user) {
-        removeFromKeychain(AppConstants::userKey);
-        return;
-    }
-    saveToKeychain(core::Base64::encode(JsonObjectWriter::write(*user, writeUserItem)), AppConstants::userKey);
 }
 
 bool CacheService::isVerified() const
@@ -121,9 +137,14 @@ bool CacheService::isLoggedIn() const
 
 void CacheService::clearUser()
 {
-    removeFromKeychain(AppConstants::tokenKey);
+    clearKeychain();
+}
+
+void CacheService::clearKeychain()
+{
+    removeFromKeychain(CacheKeys::token);
     removeFromKeychain(AppConstants::refreshTokenKey);
-    removeFromKeychain(AppConstants::userKey);
+    removeFromKeychain(CacheKeys::user);
 }
 
 // ---- file cache ----

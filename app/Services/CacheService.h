@@ -74,4 +74,7 @@ private:
     void saveToKeychain(const std::optional<std::string>& value, const char* account);
     std::optional<std::string> loadFromKeychain(const char* account) const;
     void removeFromKeychain(const char* account);
+    void saveUserToKeychain(const UserItem& user);
+    std::optional<UserItem> loadUserFromKeychain() const;
+    void clearKeychain();
 };

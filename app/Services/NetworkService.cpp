@@ -42,14 +42,14 @@ struct Call {
     }
 };
 
-void send(std::shared_ptr<Call> call, core::URLRequest request, int retriesRemaining);
+void executeRequest(std::shared_ptr<Call> call, core::URLRequest request, int retriesRemaining);
 
 void sendAgainLater(std::shared_ptr<Call> call, core::URLRequest request, int retriesRemaining)
 {
     const double delay = RetryPolicy::calculateRetryDelay(maxRetries - retriesRemaining);
     core::DispatchQueue::global().asyncAfter(
         delay, [call = std::move(call), request = std::move(request), retriesRemaining]() mutable {
-            send(std::move(call), std::move(request), retriesRemaining - 1);
+            executeRequest(std::move(call), std::move(request), retriesRemaining - 1);
         });
 }
 
@@ -61,13 +61,13 @@ void renewAndResend(std::shared_ptr<Call> call, core::URLRequest request)
     const std::optional<std::string> stored = CacheService::shared().token();
     if (stored && stored != RequestBuilder::bearerToken(request)) {
         RequestBuilder::setBearerToken(request, *stored);
-        send(std::move(call), std::move(request), 0);
+        executeRequest(std::move(call), std::move(request), 0);
         return;
     }
     TokenRenewal::shared().renew([call, request](const TokenRenewal::Outcome& outcome) mutable {
         if (outcome.token) {
             RequestBuilder::setBearerToken(request, *outcome.token);
-            send(std::move(call), std::move(request), 0);
+            executeRequest(std::move(call), std::move(request), 0);
             return;
         }
         if (outcome.sessionRejected) {
@@ -121,7 +121,7 @@ void onAnswer(std::shared_ptr<Call> call, core::URLRequest request, int retriesR
     }
 }
 
-void send(std::shared_ptr<Call> call, core::URLRequest request, int retriesRemaining)
+void executeRequest(std::shared_ptr<Call> call, core::URLRequest request, int retriesRemaining)
 {
     core::URLRequest sent = request;
     Transport::send(sent, [call = std::move(call), request = std::move(request),
@@ -139,7 +139,7 @@ void start(std::shared_ptr<Call> call, const std::string& endpoint, const std::o
         return;
     }
     core::URLRequest request = RequestBuilder::buildRequest(*url, call->method, params, timeoutInterval);
-    send(std::move(call), std::move(request), retries);
+    executeRequest(std::move(call), std::move(request), retries);
 }
 
 } // namespace

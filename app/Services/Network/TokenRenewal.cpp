@@ -11,14 +11,14 @@
 
 namespace {
 
-struct RefreshResponse {
+struct RefreshApiResponse {
     std::optional<std::string> token;
     std::optional<std::string> refreshToken;
 };
 
-Decoded<RefreshResponse> readRefreshResponse(JsonObjectReader& r)
+Decoded<RefreshApiResponse> readRefreshApiResponse(JsonObjectReader& r)
 {
-    RefreshResponse response;
+    RefreshApiResponse response;
     r.optional("token", response.token);
     r.optional("refresh_token", response.refreshToken);
     return r.finish(std::move(response));
@@ -49,8 +49,8 @@ TokenRenewal::Outcome readAnswer(const TransportAnswer& answer)
     if (status < 200 || status > 299 || !answer.data || answer.data->empty())
         return failure(NetworkError::serverError(status, TokenRenewal::refreshFailedMessage));
 
-    Decoded<ApiResponse<RefreshResponse>> envelope =
-        decodeJson(*answer.data, envelopeReader<RefreshResponse>(readRefreshResponse));
+    Decoded<ApiResponse<RefreshApiResponse>> envelope =
+        decodeJson(*answer.data, envelopeReader<RefreshApiResponse>(readRefreshApiResponse));
     if (!envelope)
         return failure(NetworkError::decodingError(std::move(envelope.error())));
     if (envelope->isSuccess() && envelope->data && envelope->data->token) {
