@@ -1,6 +1,152 @@
-#include <cstdio>
+// The program: runs the application with AppDelegate, in a desktop window, or headless through
+// its start-up on a manual clock, writing snapshots of what the window shows.
+//
+//   orvelanthrium                          a window (headless when no display can be opened)
+//   orvelanthrium --headless --snapshots DIR
 
-int main() {
-    std::puts("Orvelanthrium");
-    return 0;
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "AppDelegate.h"
+#include "MainTabBarController.h"
+#include "platform/core/Clock.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/host/WindowHost.h"
+#include "platform/services/PushService.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/EventDispatcher.h"
+#include "platform/ui/ScrollWheelRouter.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "Views/Splash/RootRouter.h"
+#include "Views/Splash/SplashViewController.h"
+
+namespace {
+
+struct Options {
+    bool headless = false;
+    std::filesystem::path snapshots = "snapshots";
+};
+
+std::optional<Options> parseOptions(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--headless") {
+            options.headless = true;
+        } else if (argument == "--snapshots" && i + 1 < argc) {
+            options.snapshots = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: %s [--headless] [--snapshots DIR]\n", argv[0]);
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+// The shared application with the push stand-in and a new AppDelegate as its delegate.
+std::shared_ptr<AppDelegate> startApplication(const std::shared_ptr<ui::Window>& window)
+{
+    ui::Application& application = ui::Application::shared();
+    services::PushService::install(application);
+    auto delegate = std::make_shared<AppDelegate>();
+    application.setDelegate(delegate);
+    delegate->setWindowProvider([window] { return window; });
+    delegate->didFinishLaunching();
+    return delegate;
+}
+
+bool writeSnapshot(ui::HeadlessHost& host, const std::filesystem::path& file)
+{
+    if (auto written = host.writePng(file); !written) {
+        std::fprintf(stderr, "[run] could not write %s: %s\n", file.c_str(), written.error().c_str());
+        return false;
+    }
+    std::printf("[run] wrote %s\n", file.c_str());
+    return true;
+}
+
+// Start-up on a manual clock: the splash at 0, 1.0 and 2.0 s, the screen it routes to, the window
+// after the update check, and the main tab bar.
+int runHeadless(const std::filesystem::path& folder)
+{
+    std::shared_ptr<core::ManualClock> clock = core::ManualClock::installNew();
+    core::RunLoop& loop = core::RunLoop::main();
+    ui::HeadlessHost host;
+    std::shared_ptr<AppDelegate> delegate = startApplication(host.windowPtr());
+    loop.runPending();
+
+    bool ok = writeSnapshot(host, folder / "01-splash-0.0s.png");
+    clock->advance(1.0);
+    ok &= writeSnapshot(host, folder / "02-splash-1.0s.png");
+    clock->advance(1.0);
+    ok &= writeSnapshot(host, folder / "03-splash-2.0s.png");
+    clock->advance(RootRouter::rootTransitionDuration);
+    ok &= writeSnapshot(host, folder / (RootRouter::isSignedIn() ? "04-main-tabs.png" : "04-sign-in.png"));
+
+    // The update check leaves 0.6 s after routing; its reply comes over the network in real time.
+    clock->advance(SplashViewController::updateCheckDelay - RootRouter::rootTransitionDuration + 0.01);
+    ui::Window& window = host.window();
+    loop.runUntil([&window] { return window.topmostViewController() != window.rootViewController().get(); }, 3.0);
+    clock->advance(ui::ViewController::transitionDuration);
+    ok &= writeSnapshot(host, folder / "05-after-update-check.png");
+
+    ui::HeadlessHost tabsHost;
+    tabsHost.window().setRootViewController(std::make_shared<MainTabBarController>());
+    tabsHost.window().makeKeyAndVisible();
+    loop.runPending();
+    ok &= writeSnapshot(tabsHost, folder / "06-tab-bar.png");
+
+    core::Clock::install(nullptr);
+    return ok ? 0 : 1;
+}
+
+int runWindowed()
+{
+    ui::WindowHost host;
+    ui::EventDispatcher dispatcher(host.window());
+    ui::ScrollWheelRouter scrolling(host.window());
+    host.setTouchSink(&dispatcher);
+    host.setScrollSink(&scrolling);
+    host.setTextInputSink(&dispatcher);
+
+    // The desktop's input method follows the simulated keyboard.
+    core::NotificationCenter& center = core::NotificationCenter::defaultCenter();
+    const auto shown = center.addObserver(core::keyboardWillShowNotification, nullptr,
+                                          [&host](const core::Notification&) { host.setTextInputActive(true); });
+    const auto hidden = center.addObserver(core::keyboardWillHideNotification, nullptr,
+                                           [&host](const core::Notification&) { host.setTextInputActive(false); });
+
+    std::shared_ptr<AppDelegate> delegate = startApplication(host.windowPtr());
+    const bool ran = host.run();
+
+    center.removeObserver(shown);
+    center.removeObserver(hidden);
+    host.setTouchSink(nullptr);
+    host.setScrollSink(nullptr);
+    host.setTextInputSink(nullptr);
+    return ran ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::optional<Options> options = parseOptions(argc, argv);
+    if (!options)
+        return 2;
+    core::RunLoop::main().bindCurrentThreadAsMain();
+
+    if (!options->headless && ui::WindowHost::displayAvailable())
+        return runWindowed();
+    if (!options->headless)
+        std::printf("[run] no display: running headless, snapshots in %s\n", options->snapshots.c_str());
+    return runHeadless(options->snapshots);
 }

@@ -1,14 +1,17 @@
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/render/ShadowMaskCache.h"
 #include "platform/render/WindowRenderer.h"
 #include "platform/ui/GradientLayer.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/TextLayout.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -17,16 +20,15 @@ using ui::Rect;
 
 namespace {
 
-// The least a label needs: one text drawn at the top left of its bounds.
-class BenchLabel : public ui::View {
-public:
-    BenchLabel(const Rect& frame, const std::string& text, double size)
-        : View(frame), layout_(text, ui::Font::systemFont(size), Color::white()) {}
-    void draw(ui::GraphicsContext& context, const Rect& rect) override { context.drawText(layout_, rect); }
-
-private:
-    ui::TextLayout layout_;
-};
+// White text as screens show it: a label that wraps within its frame.
+std::shared_ptr<ui::Label> makeLabel(const Rect& frame, const std::string& text, double size) {
+    auto label = std::make_shared<ui::Label>(frame);
+    label->setText(text);
+    label->setFont(ui::Font::systemFont(size));
+    label->setTextColor(Color::white());
+    label->setNumberOfLines(0);
+    return label;
+}
 
 class BenchIcon : public ui::View {
 public:
@@ -47,15 +49,23 @@ std::shared_ptr<ui::Image> photo() {
     return ui::Image::fromPixels(pixels, 3);
 }
 
+// The symbol table lives in the source tree's resources; run from the build folder the program
+// finds it there unless ORV_SOURCE_DIR points elsewhere.
+void findResources() {
+    if (const char* dir = std::getenv("ORV_SOURCE_DIR"); dir && *dir) return;
+    ui::Image::setResourcesDirectory(std::filesystem::path(__FILE__).parent_path().parent_path() / "app" / "Resources");
+}
+
 // A feed screen: gradient background, a title, a row of symbols and cards with shadows, photos
 // and two lines of text each.
 std::shared_ptr<ui::Window> feedScreen(std::vector<std::shared_ptr<ui::View>>* cards = nullptr) {
+    findResources();
     auto window = std::make_shared<ui::Window>(Rect(0, 0, 390, 844));
     auto gradient = ui::GradientLayer::make();
     gradient->setFrame(Rect(0, 0, 390, 844));
     gradient->setColors({Color::fromHex(0x0A0E27), Color::fromHex(0x1A1F3A)});
     window->layer().insertSublayer(gradient, 0);
-    window->addSubview(std::make_shared<BenchLabel>(Rect(16, 50, 358, 34), "社区动态 · 推荐", 24));
+    window->addSubview(makeLabel(Rect(16, 50, 358, 34), "社区动态 · 推荐", 24));
     const char* symbols[] = {"house.fill", "gamecontroller.fill", "trophy.fill", "message.fill", "person.fill"};
     for (int i = 0; i < 5; ++i)
         window->addSubview(std::make_shared<BenchIcon>(Rect(24 + i * 72, 96, 32, 32), ui::Image::systemName(symbols[i], 24)));
@@ -68,8 +78,8 @@ std::shared_ptr<ui::Window> feedScreen(std::vector<std::shared_ptr<ui::View>>* c
         card->layer().setShadowRadius(8);
         card->layer().setShadowOffset({0, 4});
         card->addSubview(std::make_shared<BenchIcon>(Rect(12, 12, 100, 100), picture));
-        card->addSubview(std::make_shared<BenchLabel>(Rect(124, 14, 220, 24), "星际联赛决赛今晚开战", 16));
-        card->addSubview(std::make_shared<BenchLabel>(Rect(124, 44, 220, 60), "点击进入直播间观看精彩对决，赢取限定礼包", 13));
+        card->addSubview(makeLabel(Rect(124, 14, 220, 24), "星际联赛决赛今晚开战", 16));
+        card->addSubview(makeLabel(Rect(124, 44, 220, 60), "点击进入直播间观看精彩对决，赢取限定礼包", 13));
         window->addSubview(card);
         if (cards) cards->push_back(card);
     }
@@ -86,6 +96,19 @@ void BM_FullScreenAtScale3(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FullScreenAtScale3)->Unit(benchmark::kMillisecond);
+
+// The same with nothing kept from earlier frames: every shadow blurred afresh, as on the first
+// frame of a new screen.
+void BM_FullScreenFirstFrame(benchmark::State& state) {
+    auto window = feedScreen();
+    ui::WindowRenderer renderer(3);
+    for (auto _ : state) {
+        ui::ShadowMaskCache::shared().clear();
+        renderer.invalidateAll();
+        benchmark::DoNotOptimize(renderer.renderFrame(*window));
+    }
+}
+BENCHMARK(BM_FullScreenFirstFrame)->Unit(benchmark::kMillisecond);
 
 void BM_DirtyRegionRedraw(benchmark::State& state) {
     std::vector<std::shared_ptr<ui::View>> cards;
@@ -108,7 +131,7 @@ void BM_ThreeHundredMovingLabels(benchmark::State& state) {
     window->setBackgroundColor(Color::fromHex(0x0A0E27));
     std::vector<std::shared_ptr<ui::View>> labels;
     for (int i = 0; i < 300; ++i) {
-        auto label = std::make_shared<BenchLabel>(Rect((i * 37) % 300, (i * 53) % 800, 90, 20), "弹幕 " + std::to_string(i), 14);
+        auto label = makeLabel(Rect((i * 37) % 300, (i * 53) % 800, 90, 20), "弹幕 " + std::to_string(i), 14);
         window->addSubview(label);
         labels.push_back(label);
     }

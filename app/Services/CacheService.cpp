@@ -9,6 +9,7 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/FileLocations.h"
 #include "platform/core/Keychain.h"
+#include "platform/core/UserDefaults.h"
 
 namespace {
 
@@ -138,6 +139,7 @@ bool CacheService::isLoggedIn() const
 void CacheService::clearUser()
 {
     clearKeychain();
+    core::UserDefaults::standard().removeObject(signedInFlagKey);
 }
 
 void CacheService::clearKeychain()

@@ -22,6 +22,8 @@ public:
 
     static constexpr const char* keychainServiceName = "com.morvexzembra.keychain";
     static constexpr const char* cacheFolderName = "QuenvaroCache";
+    // The user-defaults flag that start-up also takes as "signed in"; signing out removes it.
+    static constexpr const char* signedInFlagKey = "isLoggedIn";
 
     std::optional<std::string> token() const;
     void setToken(const std::optional<std::string>& token);
@@ -35,7 +37,8 @@ public:
     // A user is stored and carries a verification date.
     bool isVerified() const;
 
-    // Deletes the three session items.
+    // Deletes the three session items and the signed-in flag, so nothing left behind makes
+    // start-up take a signed-out user for a signed-in one.
     void clearUser();
 
     // The file cache. A key names one file in the cache folder; a key that could name anything

@@ -1,13 +1,20 @@
 #include "platform/host/HeadlessHost.h"
 
 #include "platform/ui/Image.h"
+#include "platform/ui/Pasteboard.h"
 
 #include <fstream>
 
 namespace ui {
 
 HeadlessHost::HeadlessHost(Size size, double scale)
-    : window_(std::make_shared<Window>(Rect({0, 0}, size))), renderer_(scale) {}
+    : window_(std::make_shared<Window>(Rect({0, 0}, size))), renderer_(scale) {
+    Pasteboard::general().setBridge(&clipboard_);
+}
+
+HeadlessHost::~HeadlessHost() {
+    if (Pasteboard::general().bridge() == &clipboard_) Pasteboard::general().setBridge(nullptr);
+}
 
 std::vector<Rect> HeadlessHost::renderFrame() { return renderer_.renderFrame(*window_); }
 

@@ -18,7 +18,11 @@ namespace ui {
 // Frames are drawn only when asked (renderFrame), at the host's scale.
 class HeadlessHost {
 public:
+    // The host's memory clipboard backs the general pasteboard while the host lives.
     explicit HeadlessHost(Size size = {390, 844}, double scale = 3);
+    ~HeadlessHost();
+    HeadlessHost(const HeadlessHost&) = delete;
+    HeadlessHost& operator=(const HeadlessHost&) = delete;
 
     Window& window() const { return *window_; }
     const std::shared_ptr<Window>& windowPtr() const { return window_; }

@@ -1,7 +1,10 @@
 #include "platform/host/WindowHost.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Pasteboard.h"
 
 #include <SDL.h>
 
@@ -207,6 +210,15 @@ ClipboardBridge& WindowHost::clipboard() { return impl_->clipboard; }
 
 bool WindowHost::run() {
     if (!impl_->open()) return false;
+    // Copy and paste in the window reach the desktop's clipboard while it is open.
+    Pasteboard::general().setBridge(&impl_->clipboard);
+    // The desktop's input method listens while the simulated keyboard is up.
+    auto& center = core::NotificationCenter::defaultCenter();
+    const auto shown = center.addObserver(core::keyboardWillShowNotification, nullptr,
+                                          [this](const core::Notification&) { setTextInputActive(true); });
+    const auto hidden = center.addObserver(core::keyboardWillHideNotification, nullptr,
+                                           [this](const core::Notification&) { setTextInputActive(false); });
+    setTextInputActive(Keyboard::shared().isVisible());
     impl_->running = true;
     impl_->renderer.invalidateAll();
     auto& loop = core::RunLoop::main();
@@ -222,6 +234,9 @@ bool WindowHost::run() {
         const std::vector<Rect> rects = impl_->renderer.renderFrame(*window_);
         if (!rects.empty()) impl_->present(rects);
     }
+    center.removeObserver(shown);
+    center.removeObserver(hidden);
+    if (Pasteboard::general().bridge() == &impl_->clipboard) Pasteboard::general().setBridge(nullptr);
     impl_->close();
     return true;
 }

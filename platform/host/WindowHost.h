@@ -37,9 +37,10 @@ public:
     void setTouchSink(TouchSink* sink);
     void setScrollSink(ScrollSink* sink);
     void setTextInputSink(TextInputSink* sink);
-    // Starts or stops text input (and the input method) while a text field is being edited.
+    // Starts or stops text input (and the input method). While running, the host follows the
+    // simulated keyboard: on while it shows, off while it is hidden.
     void setTextInputActive(bool active);
-    // The desktop clipboard.
+    // The desktop clipboard; while running it backs the general pasteboard's string.
     ClipboardBridge& clipboard();
 
     // Opens the window and runs until it is closed or stop() is called. False when the window

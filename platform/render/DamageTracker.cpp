@@ -6,7 +6,9 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/View.h"
+#include "platform/ui/VisualEffectView.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -85,10 +87,24 @@ Rect reachOf(const Layer& model, const Layer& p) {
     return reach;
 }
 
+// A mask lies outside the tree, but what it lets through is part of its layer's look: its whole
+// tree is folded into that layer's digest. `forced` turns true when some layer of it asked to be
+// drawn again or moves by itself.
+void digestMask(Layer& mask, Digest& d, bool& forced) {
+    const std::shared_ptr<const Layer> presented = mask.presentation();
+    forced = forced || mask.needsDisplay() || mask.changesOverTime();
+    mask.clearNeedsDisplay();
+    d << static_cast<std::uint64_t>(digestOf(mask, *presented)) << presented->isHidden()
+      << static_cast<std::uint64_t>(mask.sublayers().size());
+    if (mask.mask()) digestMask(*mask.mask(), d, forced);
+    for (const auto& sub : mask.sublayers()) digestMask(*sub, d, forced);
+}
+
 } // namespace
 
 std::vector<Rect> DamageTracker::collect(Layer& root) {
     ++pass_;
+    blurs_.clear();
     std::vector<Rect> damage;
     const Rect whole = visit(root, root.transformToSuperlayer().inverted(), damage, true);
     for (auto it = entries_.begin(); it != entries_.end();) {
@@ -106,6 +122,18 @@ std::vector<Rect> DamageTracker::collect(Layer& root) {
     std::vector<Rect> result;
     for (const Rect& r : damage)
         if (!r.isEmpty()) result.push_back(r);
+    // Taking in one blur's area can reach the next one's.
+    std::vector<bool> taken(blurs_.size(), false);
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (std::size_t i = 0; i < blurs_.size(); ++i) {
+            const auto touches = [&](const Rect& r) { return r.intersects(blurs_[i]); };
+            if (taken[i] || std::none_of(result.begin(), result.end(), touches)) continue;
+            taken[i] = true;
+            result.push_back(blurs_[i]);
+            grew = true;
+        }
+    }
     if (result.size() > maxRects) {
         Rect all = result.front();
         for (const Rect& r : result) all = all.unionWith(r);
@@ -122,11 +150,23 @@ void DamageTracker::reset() {
 Rect DamageTracker::visit(Layer& layer, const AffineTransform& parentToRoot, std::vector<Rect>& damage, bool isRoot) {
     const std::shared_ptr<const Layer> presented = layer.presentation();
     const Layer& p = *presented;
-    const bool forced = layer.needsDisplay() || layer.changesOverTime();
+    bool forced = layer.needsDisplay() || layer.changesOverTime();
     layer.clearNeedsDisplay();
     if (!isRoot && (p.isHidden() || p.opacity() <= 0.001)) return {};
+    std::size_t digest = digestOf(layer, p);
+    if (layer.mask()) {
+        Digest d;
+        d << static_cast<std::uint64_t>(digest);
+        digestMask(*layer.mask(), d, forced);
+        digest = d.value();
+    }
 
     const AffineTransform toRoot = p.transformToSuperlayer().concatenating(parentToRoot);
+    auto* effectView = dynamic_cast<const VisualEffectView*>(layer.delegateView());
+    if (effectView && effectView->effect()) {
+        const double reach = effectView->effect()->blurRadius() + 2;
+        blurs_.push_back(toRoot.apply(p.bounds()).insetBy(-reach, -reach));
+    }
     Rect own = reachOf(layer, p);
     if (p.shadowOpacity() > 0) {
         const double spread = std::abs(p.shadowRadius()) * 2 + 1;
@@ -143,7 +183,6 @@ Rect DamageTracker::visit(Layer& layer, const AffineTransform& parentToRoot, std
         box = box.unionWith(child);
     }
 
-    const std::size_t digest = digestOf(layer, p);
     auto [it, inserted] = entries_.try_emplace(&layer);
     Entry& entry = it->second;
     if (inserted) {

@@ -14,6 +14,8 @@ class Layer;
 // where its tree lands on the root, and answers the root-space rectangles where either changed
 // since the last call (both the old and the new place), where layers came or went, and where a
 // layer asked to be redrawn (setNeedsDisplay, which it clears) or changes by itself over time.
+// A blur reads what lies around it, so damage that touches a visual effect view takes in all of
+// it and the reach of its blur.
 class DamageTracker {
 public:
     // The first call (and the first after reset) answers the whole root. The root itself counts
@@ -33,6 +35,7 @@ private:
     Rect visit(Layer& layer, const AffineTransform& parentToRoot, std::vector<Rect>& damage, bool isRoot);
 
     std::unordered_map<const Layer*, Entry> entries_;
+    std::vector<Rect> blurs_; // this pass's visual effect areas with their blur's reach
     std::size_t pass_ = 0;
     bool primed_ = false;
 };

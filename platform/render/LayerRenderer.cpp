@@ -1,6 +1,7 @@
 #include "platform/render/LayerRenderer.h"
 
 #include "platform/render/BoxBlur.h"
+#include "platform/render/ShadowMaskCache.h"
 #include "platform/ui/EmitterLayer.h"
 #include "platform/ui/GradientLayer.h"
 #include "platform/ui/GraphicsContext.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace ui {
 
@@ -39,15 +41,16 @@ ContentMode contentModeFor(ContentsGravity gravity) {
     return ContentMode::ScaleToFill;
 }
 
-BezierPath outline(const Layer& p) {
-    const double radius = std::min(p.cornerRadius(), std::min(p.bounds().width(), p.bounds().height()) / 2);
-    if (radius <= 0 || p.maskedCorners() == 0) return BezierPath::rect(p.bounds());
-    return BezierPath::roundedRect(p.bounds(), p.maskedCorners(), {radius, radius});
+// The layer's rounded outline around `box`, its bounds as drawn.
+BezierPath outline(const Layer& p, const Rect& box) {
+    const double radius = std::min(p.cornerRadius(), std::min(box.width(), box.height()) / 2);
+    if (radius <= 0 || p.maskedCorners() == 0) return BezierPath::rect(box);
+    return BezierPath::roundedRect(box, p.maskedCorners(), {radius, radius});
 }
 
-void clipToOutline(const Layer& p, GraphicsContext& context) {
-    if (p.cornerRadius() > 0) context.clip(outline(p));
-    else context.clip(p.bounds());
+void clipToOutline(const Layer& p, const Rect& box, GraphicsContext& context) {
+    if (p.cornerRadius() > 0) context.clip(outline(p, box));
+    else context.clip(box);
 }
 
 bool visibleColor(const Color& c) { return c.alpha() > 0.001; }
@@ -171,20 +174,55 @@ public:
         if (p.isHidden() || p.opacity() <= 0.001) return;
         context_.save();
         context_.concat(p.transformToSuperlayer());
+        snapToPixels(p.bounds());
         drawBody(model, p, true);
         context_.restore();
+    }
+
+    // Where nothing rotates or skews the layer, its origin moves to the nearest device pixel, so
+    // what it draws at whole points lands on whole pixels at any scale.
+    void snapToPixels(const Rect& bounds) {
+        cairo_matrix_t m;
+        cairo_get_matrix(cr_, &m);
+        if (m.xy != 0 || m.yx != 0) return;
+        const Rect device = deviceBox(cr_, bounds);
+        m.x0 += std::floor(device.minX() + 0.5) - device.minX();
+        m.y0 += std::floor(device.minY() + 0.5) - device.minY();
+        cairo_set_matrix(cr_, &m);
+    }
+
+    // `rect` with its edges moved to the nearest device pixels (a side that has some size keeps at
+    // least one pixel): the rectangle backgrounds, borders and clips fill, so 1-pt lines and
+    // hairlines are crisp. Unchanged under a rotation or skew.
+    Rect pixelAligned(const Rect& rect) const {
+        cairo_matrix_t m;
+        cairo_get_matrix(cr_, &m);
+        if (m.xy != 0 || m.yx != 0 || m.xx == 0 || m.yy == 0 || rect.isEmpty()) return rect;
+        const Rect device = deviceBox(cr_, rect);
+        const auto edges = [](double lo, double hi) {
+            double a = std::floor(lo + 0.5), b = std::floor(hi + 0.5);
+            if (b <= a) b = a + 1;
+            return std::pair{a, b};
+        };
+        const auto [x0, x1] = edges(device.minX(), device.maxX());
+        const auto [y0, y1] = edges(device.minY(), device.maxY());
+        double ux0 = x0, uy0 = y0, ux1 = x1, uy1 = y1;
+        cairo_device_to_user(cr_, &ux0, &uy0);
+        cairo_device_to_user(cr_, &ux1, &uy1);
+        return {std::min(ux0, ux1), std::min(uy0, uy1), std::abs(ux1 - ux0), std::abs(uy1 - uy0)};
     }
 
     void drawBody(const Layer& model, const Layer& p, bool withShadow) {
         const UserInterfaceStyle outerStyle = context_.userInterfaceStyle();
         context_.setUserInterfaceStyle(model.effectiveUserInterfaceStyle());
-        if (withShadow && p.shadowOpacity() > 0 && visibleColor(p.shadowColor())) drawShadow(model, p);
+        const Rect box = pixelAligned(p.bounds());
+        if (withShadow && p.shadowOpacity() > 0 && visibleColor(p.shadowColor())) drawShadow(model, p, box);
 
         const bool group = p.opacity() < 0.999;
         if (group) context_.beginTransparencyLayer();
         if (model.mask()) cairo_push_group(cr_);
 
-        drawOwnContent(model, p);
+        drawInside(model, p, box);
 
         if (model.mask()) {
             cairo_pattern_t* content = cairo_pop_group(cr_);
@@ -200,21 +238,66 @@ public:
         context_.setUserInterfaceStyle(outerStyle);
     }
 
+    // What the layer draws within its opacity and mask: its own content and tree, or, while a
+    // cross-dissolve runs, the blend of that with the old picture.
+    void drawInside(const Layer& model, const Layer& p, const Rect& box) {
+        if (p.transitionProgress() < 1) drawDissolving(model, p, box);
+        else drawOwnContent(model, p, box);
+    }
+
+    // The part of the layer a cross-dissolve replaces, in its own coordinates.
+    void drawInsideOnly(const Layer& model, const Layer& p) {
+        const UserInterfaceStyle outerStyle = context_.userInterfaceStyle();
+        context_.setUserInterfaceStyle(model.effectiveUserInterfaceStyle());
+        drawInside(model, p, pixelAligned(p.bounds()));
+        context_.setUserInterfaceStyle(outerStyle);
+    }
+
 private:
-    void drawOwnContent(const Layer& model, const Layer& p) {
+    // The new drawing comes in as the picture of the old one goes out: the two are blended by the
+    // transition's progress, so where only one of them drew (or there is no old picture), that one
+    // fades.
+    void drawDissolving(const Layer& model, const Layer& p, const Rect& box) {
+        const double t = std::clamp(p.transitionProgress(), 0.0, 1.0);
+        const Image* before = model.transitionSnapshot().get();
+        cairo_push_group(cr_);
+        drawOwnContent(model, p, box);
+        cairo_pattern_t* after = cairo_pop_group(cr_);
+        cairo_push_group(cr_);
+        cairo_set_source(cr_, after);
+        cairo_paint_with_alpha(cr_, t);
+        cairo_pattern_destroy(after);
+        if (auto* bitmap = before ? dynamic_cast<const BitmapContent*>(&before->content()) : nullptr) {
+            const Size pixels = bitmap->pixelSize();
+            if (pixels.width > 0 && pixels.height > 0 && !box.isEmpty()) {
+                cairo_save(cr_);
+                cairo_set_operator(cr_, CAIRO_OPERATOR_ADD);
+                cairo_translate(cr_, box.origin.x, box.origin.y);
+                cairo_scale(cr_, box.size.width / pixels.width, box.size.height / pixels.height);
+                cairo_set_source_surface(cr_, bitmap->surface(), 0, 0);
+                cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
+                cairo_paint_with_alpha(cr_, 1 - t);
+                cairo_restore(cr_);
+            }
+        }
+        cairo_pop_group_to_source(cr_);
+        cairo_paint(cr_);
+    }
+
+    void drawOwnContent(const Layer& model, const Layer& p, const Rect& box) {
         View* view = model.delegateView();
         if (auto* effectView = dynamic_cast<VisualEffectView*>(view); effectView && effectView->effect())
-            drawMaterial(p, *effectView->effect());
+            drawMaterial(p, *effectView->effect(), box);
 
         if (p.backgroundColor() && visibleColor(*p.backgroundColor())) {
             context_.setFillColor(*p.backgroundColor());
-            context_.fill(outline(p));
+            context_.fill(outline(p, box));
         }
 
         context_.save();
-        if (p.masksToBounds()) clipToOutline(p, context_);
+        if (p.masksToBounds()) clipToOutline(p, box, context_);
 
-        if (auto* gradient = dynamic_cast<const GradientLayer*>(&p)) drawGradient(*gradient);
+        if (auto* gradient = dynamic_cast<const GradientLayer*>(&p)) drawGradient(*gradient, box);
         if (auto* shape = dynamic_cast<const ShapeLayer*>(&p)) drawShape(*shape);
         if (auto* emitter = dynamic_cast<const EmitterLayer*>(&model)) drawParticles(*emitter);
         if (p.contents()) {
@@ -238,8 +321,8 @@ private:
 
         if (p.borderWidth() > 0 && visibleColor(p.borderColor())) {
             const double w = p.borderWidth();
-            const Rect inner = p.bounds().insetBy(w / 2, w / 2);
-            const double radius = std::max(0.0, std::min(p.cornerRadius(), std::min(p.bounds().width(), p.bounds().height()) / 2) - w / 2);
+            const Rect inner = box.insetBy(w / 2, w / 2);
+            const double radius = std::max(0.0, std::min(p.cornerRadius(), std::min(box.width(), box.height()) / 2) - w / 2);
             BezierPath border = radius > 0 && p.maskedCorners() != 0
                                     ? BezierPath::roundedRect(inner, p.maskedCorners(), {radius, radius})
                                     : BezierPath::rect(inner);
@@ -251,12 +334,12 @@ private:
         }
     }
 
-    void drawGradient(const GradientLayer& g) {
+    void drawGradient(const GradientLayer& g, const Rect& box) {
         if (g.colors().empty()) return;
         const Rect b = g.bounds();
         const auto at = [&](Point unit) { return Point{b.origin.x + unit.x * b.size.width, b.origin.y + unit.y * b.size.height}; };
         context_.save();
-        clipToOutline(g, context_);
+        clipToOutline(g, box, context_);
         switch (g.type()) {
         case GradientType::Axial: context_.drawLinearGradient(g.colors(), g.locations(), at(g.startPoint()), at(g.endPoint())); break;
         case GradientType::Radial: {
@@ -376,55 +459,113 @@ private:
     }
 
     // The shadow falls from the shadow path when there is one, from the layer's rounded outline
-    // when an opaque background fills it, else from whatever the layer and its tree draw.
-    void drawShadow(const Layer& model, const Layer& p) {
+    // when an opaque background fills it, else from whatever the layer and its tree draw. The
+    // first two depend on nothing but their shape, so their blurred masks are kept for later
+    // frames; the last is blurred afresh within the clip each time.
+    void drawShadow(const Layer& model, const Layer& p, const Rect& drawn) {
         const double scale = deviceScale(cr_);
         const double blur = std::max(0.0, p.shadowRadius()) * scale;
-        Rect shapeBox = p.shadowPath() ? p.shadowPath()->bounds() : p.bounds();
-        if (!p.shadowPath() && !p.masksToBounds())
+        const bool opaqueFill = p.backgroundColor() && p.backgroundColor()->alpha() > 0.99;
+        const bool fromShape = p.shadowPath() || opaqueFill;
+        Rect shapeBox = p.shadowPath() ? p.shadowPath()->bounds() : drawn;
+        if (!fromShape && !p.masksToBounds())
             for (const auto& sub : model.sublayers()) shapeBox = shapeBox.unionWith(sub->frame());
         double dx = p.shadowOffset().width, dy = p.shadowOffset().height;
         cairo_user_to_device_distance(cr_, &dx, &dy);
+        const Rect clip = deviceClip(cr_);
         Rect device = deviceBox(cr_, shapeBox).insetBy(-blur * 2 - 1, -blur * 2 - 1).offsetBy(dx, dy);
-        device = device.intersection(deviceClip(cr_));
+        if (device.intersection(clip).isEmpty()) return;
+        // Cut to the clip with a margin the blur cannot reach across, so a part redrawn alone
+        // shows the same shadow as a whole frame.
+        if (!fromShape) device = device.intersection(clip.insetBy(-blur * 2 - 1, -blur * 2 - 1));
         const PixelBox box = pixelBox(device);
         if (box.empty()) return;
 
-        cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, box.width, box.height);
-        cairo_t* m = cairo_create(mask);
         cairo_matrix_t ctm;
         cairo_get_matrix(cr_, &ctm);
-        cairo_translate(m, -(box.x - dx), -(box.y - dy));
-        cairo_transform(m, &ctm);
-        const bool opaqueFill = p.backgroundColor() && p.backgroundColor()->alpha() > 0.99;
-        if (p.shadowPath()) {
-            GraphicsContext shape(m, scale);
-            shape.fill(*p.shadowPath());
-        } else if (opaqueFill) {
-            GraphicsContext shape(m, scale);
-            shape.fill(outline(p));
-        } else {
-            GraphicsContext shape(m, scale);
-            TreePainter painter(shape);
-            painter.drawBody(model, p, false);
+        ShadowMaskCache::Key key;
+        cairo_surface_t* mask = nullptr;
+        if (fromShape) {
+            key = {ctm.xx, ctm.yx, ctm.xy, ctm.yy, ctm.x0 + dx - box.x, ctm.y0 + dy - box.y,
+                   static_cast<double>(box.width), static_cast<double>(box.height), blur};
+            if (p.shadowPath()) appendPath(key, *p.shadowPath());
+            else appendPath(key, outline(p, drawn));
+            mask = ShadowMaskCache::shared().find(key);
         }
-        cairo_destroy(m);
-        cairo_surface_flush(mask);
-        BoxBlur::apply(cairo_image_surface_get_data(mask), box.width, box.height, cairo_image_surface_get_stride(mask), 1,
-                       static_cast<int>(std::lround(blur)));
-        cairo_surface_mark_dirty(mask);
+        if (!mask) {
+            mask = cairo_image_surface_create(CAIRO_FORMAT_A8, box.width, box.height);
+            cairo_t* m = cairo_create(mask);
+            cairo_translate(m, -(box.x - dx), -(box.y - dy));
+            cairo_transform(m, &ctm);
+            {
+                GraphicsContext shape(m, scale);
+                if (p.shadowPath()) {
+                    shape.fill(*p.shadowPath());
+                } else if (opaqueFill) {
+                    shape.fill(outline(p, drawn));
+                } else {
+                    TreePainter painter(shape);
+                    painter.drawBody(model, p, false);
+                }
+            }
+            cairo_destroy(m);
+            cairo_surface_flush(mask);
+            BoxBlur::apply(cairo_image_surface_get_data(mask), box.width, box.height,
+                           cairo_image_surface_get_stride(mask), 1, static_cast<int>(std::lround(blur)));
+            cairo_surface_mark_dirty(mask);
+            if (fromShape) ShadowMaskCache::shared().insert(key, mask);
+        }
 
         const Color c = p.shadowColor().resolved(context_.userInterfaceStyle());
+        const std::optional<PixelBox> covered = coveredByOwnFill(model, p, drawn);
         cairo_save(cr_);
         cairo_identity_matrix(cr_);
+        if (covered) {
+            // The layer's own opaque fill paints over the middle of its shadow: leave it out.
+            cairo_rectangle(cr_, box.x, box.y, box.width, box.height);
+            cairo_rectangle(cr_, covered->x, covered->y, covered->width, covered->height);
+            cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+            cairo_clip(cr_);
+        }
         cairo_set_source_rgba(cr_, c.red(), c.green(), c.blue(), c.alpha() * p.shadowOpacity() * context_.alpha());
         cairo_mask_surface(cr_, mask, box.x, box.y);
         cairo_restore(cr_);
         cairo_surface_destroy(mask);
     }
 
+    // The whole device pixels the layer's opaque background is sure to paint over, when it is
+    // drawn untouched: no translucency, mask or transition blends it, and nothing rotates it.
+    std::optional<PixelBox> coveredByOwnFill(const Layer& model, const Layer& p, const Rect& drawn) const {
+        const std::optional<Color>& fill = p.backgroundColor();
+        if (!fill || fill->resolved(context_.userInterfaceStyle()).alpha() < 1 || p.opacity() < 1 || model.mask() ||
+            p.transitionProgress() < 1 || context_.alpha() < 1)
+            return std::nullopt;
+        cairo_matrix_t m;
+        cairo_get_matrix(cr_, &m);
+        if (m.xy != 0 || m.yx != 0) return std::nullopt;
+        // Rounded corners leave the middle whole: stay inside by the part of the radius they cut.
+        const double radius = p.cornerRadius() > 0 && p.maskedCorners() != 0
+                                  ? std::min(p.cornerRadius(), std::min(drawn.width(), drawn.height()) / 2)
+                                  : 0;
+        const Rect inner = deviceBox(cr_, drawn.insetBy(radius * 0.3, radius * 0.3));
+        const int x0 = static_cast<int>(std::ceil(inner.minX())), y0 = static_cast<int>(std::ceil(inner.minY()));
+        const int x1 = static_cast<int>(std::floor(inner.maxX())), y1 = static_cast<int>(std::floor(inner.maxY()));
+        if (x1 - x0 < 8 || y1 - y0 < 8) return std::nullopt;
+        return PixelBox{x0 + 1, y0 + 1, x1 - x0 - 2, y1 - y0 - 2};
+    }
+
+    static void appendPath(ShadowMaskCache::Key& key, const BezierPath& path) {
+        for (const auto& e : path.elements()) {
+            key.push_back(static_cast<double>(e.kind));
+            for (const Point& point : e.points) {
+                key.push_back(point.x);
+                key.push_back(point.y);
+            }
+        }
+    }
+
     // Blurs what has been drawn behind the layer within its outline, then lays the tint over it.
-    void drawMaterial(const Layer& p, const BlurEffect& effect) {
+    void drawMaterial(const Layer& p, const BlurEffect& effect, const Rect& bounds) {
         cairo_surface_t* target = cairo_get_group_target(cr_);
         const double scale = deviceScale(cr_);
         if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE) {
@@ -432,7 +573,7 @@ private:
             cairo_surface_get_device_offset(target, &ox, &oy);
             const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
             const int radius = static_cast<int>(std::lround(effect.blurRadius() * scale));
-            Rect device = deviceBox(cr_, p.bounds()).intersection(deviceClip(cr_));
+            Rect device = deviceBox(cr_, bounds).intersection(deviceClip(cr_));
             const Rect surfaceRect = device.offsetBy(ox, oy).insetBy(-radius, -radius).intersection(Rect(0, 0, width, height));
             const PixelBox box = pixelBox(surfaceRect);
             if (!box.empty() && radius > 0) {
@@ -448,7 +589,7 @@ private:
                                cairo_image_surface_get_stride(copy), 4, radius);
                 cairo_surface_mark_dirty(copy);
                 context_.save();
-                clipToOutline(p, context_);
+                clipToOutline(p, bounds, context_);
                 cairo_identity_matrix(cr_);
                 cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
                 cairo_set_source_surface(cr_, copy, box.x - ox, box.y - oy);
@@ -458,12 +599,43 @@ private:
             }
         }
         context_.setFillColor(effect.tint(context_.userInterfaceStyle()));
-        context_.fill(outline(p));
+        context_.fill(outline(p, bounds));
     }
 
     GraphicsContext& context_;
     cairo_t* cr_;
 };
+
+// What a cross-dissolve starts from: the layer's content and tree as drawn now (its place,
+// shadow, opacity and mask left out: they still apply to the blend), at the sharpest scale the
+// screen is drawn at.
+std::shared_ptr<Image> pictureOf(const Layer& layer) {
+    constexpr double scale = 3;
+    const std::shared_ptr<const Layer> presented = layer.presentation();
+    const Rect b = presented->bounds();
+    if (b.isEmpty()) return nullptr;
+    const int width = static_cast<int>(std::ceil(b.size.width * scale - 1e-9));
+    const int height = static_cast<int>(std::ceil(b.size.height * scale - 1e-9));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
+    cairo_translate(cr, -b.origin.x, -b.origin.y);
+    {
+        GraphicsContext context(cr, scale);
+        TreePainter(context).drawInsideOnly(layer, *presented);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    return std::make_shared<Image>(std::make_shared<BitmapContent>(surface), scale,
+                                   Image::RenderingMode::AlwaysOriginal);
+}
+
+// Installed whenever the renderer is part of the program, before anything can start a transition.
+[[maybe_unused]] const bool pictureMakerInstalled = (Layer::setSnapshotMaker(&pictureOf), true);
 
 } // namespace
 

@@ -153,7 +153,20 @@ std::shared_ptr<Image> Image::named(const std::string& name) {
 }
 
 std::shared_ptr<Image> Image::systemName(const std::string& name, double pointSize, FontWeight weight) {
-    return SymbolImage::make(name, pointSize, weight);
+    auto image = SymbolImage::make(name, pointSize, weight);
+    if (!image) return nullptr;
+    image->symbolName_ = name;
+    image->symbolPointSize_ = pointSize;
+    image->symbolWeight_ = weight;
+    return image;
+}
+
+std::shared_ptr<Image> Image::withSymbolConfiguration(double pointSize, FontWeight weight) const {
+    auto symbol = symbolName_.empty() || !isSymbol() ? nullptr : systemName(symbolName_, pointSize, weight);
+    if (!symbol) return std::make_shared<Image>(*this);
+    symbol->mode_ = mode_;
+    symbol->paletteColor_ = paletteColor_;
+    return symbol;
 }
 
 Image::Image(std::shared_ptr<const ImageContent> content, double scale, RenderingMode mode)
@@ -192,6 +205,9 @@ std::shared_ptr<Image> Image::resized(core::Size size) const {
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     auto image = std::make_shared<Image>(std::make_shared<BitmapContent>(surface), scale_, mode_);
+    image->symbolName_ = symbolName_;
+    image->symbolPointSize_ = symbolPointSize_;
+    image->symbolWeight_ = symbolWeight_;
     return image;
 }
 

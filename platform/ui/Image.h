@@ -54,12 +54,21 @@ public:
     bool isTemplate() const;
     bool isSymbol() const;
     const std::optional<Color>& paletteColor() const { return paletteColor_; }
+    // The system symbol this image was made from ("heart.fill"), kept through tinting, rendering
+    // modes, resizing and reconfiguring; empty for other images. Tests read what a view shows here.
+    const std::string& symbolName() const { return symbolName_; }
+    // For symbols: the point size and weight they were made at.
+    double symbolPointSize() const { return symbolPointSize_; }
+    FontWeight symbolWeight() const { return symbolWeight_; }
 
     std::shared_ptr<Image> withRenderingMode(RenderingMode mode) const;
     // The image in one fixed colour (a symbol's palette colour); drawn as it is, not tinted.
     std::shared_ptr<Image> withTintColor(const Color& color) const;
     // A bitmap of `size` points at this image's scale with the picture stretched to fill it.
     std::shared_ptr<Image> resized(core::Size size) const;
+    // The same symbol at another point size and weight, keeping rendering mode and colour; a
+    // picture that is no symbol comes back unchanged.
+    std::shared_ptr<Image> withSymbolConfiguration(double pointSize, FontWeight weight = FontWeight::Regular) const;
 
     // The picture rasterised at its scale (a template in its own colours).
     PixelBuffer pixels() const;
@@ -74,6 +83,9 @@ private:
     double scale_ = 1;
     RenderingMode mode_ = RenderingMode::Automatic;
     std::optional<Color> paletteColor_;
+    std::string symbolName_;
+    double symbolPointSize_ = 0;
+    FontWeight symbolWeight_ = FontWeight::Regular;
 };
 
 } // namespace ui

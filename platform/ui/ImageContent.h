@@ -24,7 +24,9 @@ public:
     virtual bool isSymbol() const { return false; }
 };
 
-// A decoded picture in a premultiplied ARGB32 surface.
+// A decoded picture in a premultiplied ARGB32 surface. Drawn without rotation, it keeps (within a
+// shared budget) the copy scaled to the device pixels it last covered, so drawing it again there
+// is a plain copy rather than a filtered resampling.
 class BitmapContent final : public ImageContent {
 public:
     explicit BitmapContent(cairo_surface_t* surface); // takes the reference

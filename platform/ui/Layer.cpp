@@ -17,6 +17,8 @@ namespace {
 // Touched on the main thread only, like every layer.
 std::uint64_t generation = 0;
 std::uint64_t nextAnimationSerial = 1;
+// A plain pointer, constant-initialised, so a renderer may install it from a static initialiser.
+Layer::SnapshotMaker installedSnapshotMaker = nullptr;
 
 double now() { return core::Clock::current().now(); }
 
@@ -75,6 +77,10 @@ std::shared_ptr<Layer> Layer::copyProperties() const { return std::shared_ptr<La
 void Layer::didChange() { ++generation; }
 
 std::uint64_t Layer::changeGeneration() { return generation; }
+
+void Layer::setSnapshotMaker(SnapshotMaker maker) { installedSnapshotMaker = maker; }
+
+Layer::SnapshotMaker Layer::snapshotMaker() { return installedSnapshotMaker; }
 
 // ---- Tree -------------------------------------------------------------------------------------
 
@@ -262,6 +268,7 @@ ORV_LAYER_SETTER(setContentsScale, contentsScale_, double)
 ORV_LAYER_SETTER(setMask, mask_, std::shared_ptr<Layer>)
 ORV_LAYER_SETTER(setName, name_, std::string)
 ORV_LAYER_SETTER(setTransitionProgress, transitionProgress_, double)
+ORV_LAYER_SETTER(setTransitionSnapshot, transitionSnapshot_, std::shared_ptr<Image>)
 
 #undef ORV_LAYER_SETTER
 

@@ -128,6 +128,15 @@ public:
     // new one by it.
     double transitionProgress() const { return transitionProgress_; }
     void setTransitionProgress(double progress);
+    // The look the layer had when its running cross-dissolve began, faded out over the new
+    // drawing while transitionProgress() < 1; none outside a transition.
+    const std::shared_ptr<Image>& transitionSnapshot() const { return transitionSnapshot_; }
+    void setTransitionSnapshot(std::shared_ptr<Image> image);
+    // Draws a layer's tree as it looks now into an image. The renderer installs it; without one
+    // a transition starts from nothing.
+    using SnapshotMaker = std::shared_ptr<Image> (*)(const Layer& layer);
+    static void setSnapshotMaker(SnapshotMaker maker);
+    static SnapshotMaker snapshotMaker();
 
     // The style this layer's dynamic colours resolve in: its view's, or its nearest view-backed
     // ancestor's, else Light.
@@ -216,6 +225,7 @@ private:
     std::shared_ptr<Layer> mask_;
     std::string name_;
     double transitionProgress_ = 1;
+    std::shared_ptr<Image> transitionSnapshot_;
     bool needsDisplay_ = true;
 
     struct ActiveAnimation {

@@ -76,4 +76,7 @@ bool endEditing(View& view, bool force) {
     return first->resign(force);
 }
 
+bool View::endEditing(bool force) { return ui::endEditing(*this, force); }
+bool View::endEditing(View& view, bool force) { return ui::endEditing(view, force); }
+
 } // namespace ui

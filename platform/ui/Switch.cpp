@@ -1,6 +1,10 @@
 #include "platform/ui/Switch.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "platform/core/Clock.h"
+#include "platform/core/Timer.h"
 
 #include "platform/ui/BezierPath.h"
 #include "platform/ui/Event.h"
@@ -10,18 +14,48 @@ namespace ui {
 
 Switch::Switch() { init(); }
 Switch::Switch(const Rect& frame) : Control(Rect{frame.origin, size}) { init(); }
-Switch::~Switch() = default;
+Switch::~Switch() { stopSliding(); }
 
 void Switch::init() {
     setOpaque(false);
     if (bounds().isEmpty()) setFrame({frame().origin, size});
 }
 
-void Switch::setOn(bool on, bool /*animated*/) {
+void Switch::setOn(bool on, bool animated) {
     if (on_ == on) return;
     on_ = on;
+    if (animated && window()) {
+        slideThumb(on ? 1 : 0);
+        return;
+    }
+    stopSliding();
     thumbPosition_ = on ? 1 : 0;
     setNeedsDisplay();
+}
+
+void Switch::slideThumb(double to) {
+    stopSliding();
+    const double from = thumbPosition_;
+    const double start = core::Clock::current().now();
+    std::weak_ptr<View> weak = weak_from_this();
+    if (weak.expired()) {
+        thumbPosition_ = to;
+        setNeedsDisplay();
+        return;
+    }
+    link_ = core::DisplayLink::make(weak, [this, from, to, start](core::DisplayLink&) {
+        const double t = std::clamp((core::Clock::current().now() - start) / animationDuration, 0.0, 1.0);
+        // Ease out: quick at first, settling at the end.
+        thumbPosition_ = from + (to - from) * (1 - (1 - t) * (1 - t));
+        setNeedsDisplay();
+        if (t >= 1) stopSliding();
+    });
+    link_->addToRunLoop();
+}
+
+void Switch::stopSliding() {
+    if (link_) link_->invalidate();
+    link_.reset();
 }
 
 void Switch::setOnTintColor(std::optional<Color> color) {
@@ -38,6 +72,8 @@ Size Switch::intrinsicContentSize() const { return size; }
 Size Switch::sizeThatFits(Size) const { return size; }
 
 bool Switch::beginTracking(const Touch& touch, const Event&) {
+    stopSliding();
+    thumbPosition_ = on_ ? 1 : 0;
     startX_ = touch.locationIn(this).x;
     dragged_ = false;
     return true;
@@ -63,8 +99,7 @@ void Switch::endTracking(const Touch* touch, const Event*) {
     } else if (isTouchInside()) {
         userSet(!on_);
     }
-    thumbPosition_ = on_ ? 1 : 0;
-    setNeedsDisplay();
+    if (!link_) slideThumb(on_ ? 1 : 0);
 }
 
 void Switch::userSet(bool on) {

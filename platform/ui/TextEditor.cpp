@@ -91,6 +91,12 @@ void TextEditor::setSelectedRange(TextRange range) {
     focus_ = std::max(hi, lo);
 }
 
+void TextEditor::select(std::size_t anchor, std::size_t focus) {
+    if (marked_) return;
+    anchor_ = snap(anchor);
+    focus_ = snap(focus);
+}
+
 std::string TextEditor::textInRange(TextRange range) const {
     const auto lo = std::min(range.location, text_.size());
     const auto hi = std::min(range.location + range.length, text_.size());

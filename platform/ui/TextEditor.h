@@ -33,6 +33,11 @@ public:
     TextRange selectedRange() const;
     // Clamped to the text and widened to whole characters.
     void setSelectedRange(TextRange range);
+    // The selection's fixed end and the end that moves (shift with cursor keys, a drag).
+    std::size_t selectionAnchor() const { return anchor_; }
+    std::size_t selectionFocus() const { return focus_; }
+    // Selects from `anchor` to `focus` (either order), both snapped to character boundaries.
+    void select(std::size_t anchor, std::size_t focus);
     std::string selectedText() const;
     std::string textInRange(TextRange range) const;
     // The composition the input method is showing, if any.

@@ -10,6 +10,7 @@
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/Pasteboard.h"
 
 namespace ui {
 
@@ -41,8 +42,7 @@ void TextField::init() {
             const TextRange before = selectedRange();
             editor_.setText("");
             attributedText_.reset();
-            textChanged();
-            selectionChanged(before);
+            afterEdit(before, true);
         },
         ControlEvent::TouchUpInside);
 }
@@ -50,6 +50,7 @@ void TextField::init() {
 void TextField::setText(const std::string& text) {
     attributedText_.reset();
     editor_.setText(text);
+    keepCaretVisible();
     updateAccessories();
     setNeedsDisplay();
 }
@@ -217,31 +218,52 @@ Size TextField::intrinsicContentSize() const {
     return {noIntrinsicMetric, h};
 }
 
+std::string TextField::shownTextBeforeCaret() const {
+    const std::size_t caret = selectedRange().end();
+    if (!secure_) return editor_.textInRange({0, caret});
+    std::string before;
+    std::size_t units = 0;
+    for (const auto& g : TextEditor::graphemes(text())) {
+        if (units >= caret) break;
+        TextEditor e;
+        e.setText(g);
+        units += e.length();
+        before += "\u2022";
+    }
+    return before;
+}
+
+double TextField::textStartX(const Rect& rect) const {
+    const double width = text().empty() ? 0 : textLayout(displayedText(), textColor_).size().width;
+    if (width + caretWidth > rect.size.width) return rect.minX() - scrollX_;
+    switch (alignment_) {
+    case TextAlignment::Center: return rect.minX() + (rect.size.width - width) / 2;
+    case TextAlignment::Right: return rect.maxX() - width - caretWidth;
+    default: return rect.minX();
+    }
+}
+
+void TextField::keepCaretVisible() {
+    const Rect r = editingRectForBounds(bounds());
+    const double width = text().empty() ? 0 : textLayout(displayedText(), textColor_).size().width;
+    if (!isEditing() || width + caretWidth <= r.size.width) {
+        scrollX_ = 0;
+        return;
+    }
+    const std::string before = shownTextBeforeCaret();
+    const double x = before.empty() ? 0 : textLayout(before, textColor_).size().width;
+    if (x - scrollX_ > r.size.width - caretWidth) scrollX_ = x - r.size.width + caretWidth;
+    if (x - scrollX_ < 0) scrollX_ = x;
+    scrollX_ = std::clamp(scrollX_, 0.0, width + caretWidth - r.size.width);
+}
+
 Rect TextField::caretRect() const {
     const Rect r = editingRectForBounds(bounds());
-    const std::string shown = displayedText();
     // The caret sits after the text before it, measured in the shown form.
-    const std::size_t caret = selectedRange().end();
-    std::string before;
-    if (secure_) {
-        const auto chars = TextEditor::graphemes(text());
-        std::size_t units = 0, count = 0;
-        for (const auto& g : chars) {
-            if (units >= caret) break;
-            TextEditor e;
-            e.setText(g);
-            units += e.length();
-            ++count;
-        }
-        for (std::size_t i = 0; i < count; ++i) before += "\u2022";
-    } else {
-        TextEditor e;
-        e.setText(shown);
-        before = e.textInRange({0, caret});
-    }
+    const std::string before = shownTextBeforeCaret();
     const double x = before.empty() ? 0 : textLayout(before, textColor_).size().width;
     const double h = std::ceil(font_.lineHeight());
-    return {r.minX() + x, r.minY() + (r.size.height - h) / 2, caretWidth, h};
+    return {textStartX(r) + x, r.minY() + (r.size.height - h) / 2, caretWidth, h};
 }
 
 void TextField::layoutSubviews() {
@@ -281,8 +303,10 @@ void TextField::draw(GraphicsContext& context, const Rect&) {
             layout.setTextColor(textColor_);
             layout.setNumberOfLines(1);
         }
+        // Placed where the caret is measured from; the clip hides what is scrolled out.
+        layout.setAlignment(TextAlignment::Left);
         const Size s = layout.size();
-        layout.draw(context, {r.minX(), r.minY() + (r.size.height - s.height) / 2, r.size.width, s.height});
+        layout.draw(context, {textStartX(r), r.minY() + (r.size.height - s.height) / 2, s.width + caretWidth, s.height});
     }
     context.restore();
     if (isEditing()) {
@@ -294,7 +318,7 @@ void TextField::draw(GraphicsContext& context, const Rect&) {
 void TextField::didMoveToWindow() {
     Control::didMoveToWindow();
     // A field that leaves the screen stops editing; nobody is asked.
-    if (!window() && isFirstResponder()) endEditing(*this, true);
+    if (!window() && isFirstResponder()) ui::endEditing(*this, true);
 }
 
 bool TextField::canBecomeFirstResponder() const {
@@ -315,6 +339,7 @@ void TextField::didBecomeFirstResponder() {
         textChanged();
     }
     updateAccessories();
+    keepCaretVisible();
     setNeedsDisplay();
     const auto keep = weak_from_this().lock();
     if (auto delegate = delegate_.lock()) delegate->didBeginEditing(*this);
@@ -323,6 +348,7 @@ void TextField::didBecomeFirstResponder() {
 }
 
 void TextField::didResignFirstResponder() {
+    keepCaretVisible();
     // A composition still open is kept as typed.
     if (editor_.markedRange()) {
         const std::string marked = editor_.textInRange(*editor_.markedRange());
@@ -344,7 +370,7 @@ void TextField::endTracking(const Touch* touch, const Event*) {
     }
     // A tap in a focused field puts the caret where it landed (to the nearest character end).
     const Point p = touch->locationIn(this);
-    const Rect r = editingRectForBounds(bounds());
+    const double start = textStartX(editingRectForBounds(bounds()));
     const auto chars = TextEditor::graphemes(displayedText());
     const auto real = TextEditor::graphemes(text());
     std::size_t units = 0;
@@ -353,7 +379,7 @@ void TextField::endTracking(const Touch* touch, const Event*) {
         const double before = shown.empty() ? 0 : textLayout(shown, textColor_).size().width;
         shown += chars[i];
         const double after = textLayout(shown, textColor_).size().width;
-        if (p.x - r.minX() < (before + after) / 2) break;
+        if (p.x - start < (before + after) / 2) break;
         TextEditor e;
         e.setText(real[i]);
         units += e.length();
@@ -377,10 +403,51 @@ void TextField::textChanged() {
     core::NotificationCenter::defaultCenter().post(core::textFieldTextDidChangeNotification, this);
 }
 
-void TextField::selectionChanged(TextRange before) {
+void TextField::selectionChanged(TextRange before, bool edited) {
+    keepCaretVisible();
     setNeedsDisplay();
-    if (before == selectedRange()) return;
+    if (!edited && before == selectedRange()) return;
     if (auto delegate = delegate_.lock()) delegate->didChangeSelection(*this);
+}
+
+void TextField::afterEdit(TextRange before, bool changed) {
+    if (changed) textChanged();
+    selectionChanged(before, changed);
+}
+
+void TextField::copy() {
+    if (!isEditing() || secure_ || selectedRange().length == 0) return;
+    Pasteboard::general().setString(editor_.selectedText());
+}
+
+void TextField::cut() {
+    if (!isEditing() || secure_ || selectedRange().length == 0) return;
+    const TextRange before = selectedRange();
+    const std::string cutText = editor_.selectedText();
+    if (!editor_.deleteBackward(shouldChange())) return;
+    Pasteboard::general().setString(cutText);
+    afterEdit(before, true);
+}
+
+void TextField::paste() {
+    if (!isEditing()) return;
+    auto text = Pasteboard::general().string();
+    if (!text || text->empty()) return;
+    std::string oneLine;
+    for (std::size_t i = 0; i < text->size(); ++i) {
+        const char c = (*text)[i];
+        if (c == '\r' && i + 1 < text->size() && (*text)[i + 1] == '\n') continue;
+        oneLine += c == '\n' || c == '\r' ? ' ' : c;
+    }
+    const TextRange before = selectedRange();
+    afterEdit(before, editor_.insertText(oneLine, shouldChange()));
+}
+
+void TextField::selectAll() {
+    if (!isEditing()) return;
+    const TextRange before = selectedRange();
+    editor_.selectAll();
+    afterEdit(before, false);
 }
 
 void TextField::insertText(const std::string& text) {
@@ -388,22 +455,19 @@ void TextField::insertText(const std::string& text) {
     // A line break in a one-line field is the return key.
     if (text == "\n" || text == "\r") return keyPressed(Key::Return, false);
     const TextRange before = selectedRange();
-    if (editor_.insertText(text, shouldChange())) textChanged();
-    selectionChanged(before);
+    afterEdit(before, editor_.insertText(text, shouldChange()));
 }
 
 void TextField::setMarkedText(const std::string& text, int cursor) {
     if (!isEditing()) return;
     const TextRange before = selectedRange();
-    if (editor_.setMarkedText(text, cursor)) textChanged();
-    selectionChanged(before);
+    afterEdit(before, editor_.setMarkedText(text, cursor));
 }
 
 void TextField::deleteBackward() {
     if (!isEditing()) return;
     const TextRange before = selectedRange();
-    if (editor_.deleteBackward(shouldChange())) textChanged();
-    selectionChanged(before);
+    afterEdit(before, editor_.deleteBackward(shouldChange()));
 }
 
 void TextField::keyPressed(Key key, bool shift) {
@@ -420,16 +484,17 @@ void TextField::keyPressed(Key key, bool shift) {
         return;
     }
     case Key::Backspace: deleteBackward(); return;
-    case Key::Delete:
-        if (editor_.deleteForward(shouldChange())) textChanged();
-        break;
+    case Key::Delete: return afterEdit(before, editor_.deleteForward(shouldChange()));
+    case Key::Copy: return copy();
+    case Key::Cut: return cut();
+    case Key::Paste: return paste();
     case Key::Left: editor_.moveLeft(shift); break;
     case Key::Right: editor_.moveRight(shift); break;
     case Key::Up:
     case Key::Home: editor_.moveToStart(shift); break;
     case Key::Down:
     case Key::End: editor_.moveToEnd(shift); break;
-    case Key::SelectAll: editor_.selectAll(); break;
+    case Key::SelectAll: return selectAll();
     default: return;
     }
     selectionChanged(before);

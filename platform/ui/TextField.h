@@ -31,6 +31,8 @@ public:
     }
     virtual bool shouldClear(TextField& /*field*/) { return true; }
     virtual bool shouldReturn(TextField& /*field*/) { return true; }
+    // After the caret or selection moved, or the user changed the text; text set from code tells
+    // nothing.
     virtual void didChangeSelection(TextField& /*field*/) {}
 };
 
@@ -91,6 +93,13 @@ public:
     // What is drawn: the text, or bullets for secure entry.
     std::string displayedText() const;
 
+    // The edit menu's actions, also on ctrl+c, ctrl+x, ctrl+v and ctrl+a while editing. Secure
+    // text is never copied or cut; pasted line breaks become spaces (the field has one line).
+    void copy();
+    void cut();
+    void paste();
+    void selectAll();
+
     // Overridable geometry, as on the phone.
     virtual Rect textRectForBounds(const Rect& bounds) const;
     virtual Rect editingRectForBounds(const Rect& bounds) const;
@@ -123,10 +132,18 @@ protected:
 private:
     void init();
     void textChanged();
-    void selectionChanged(TextRange before);
+    // After a user edit or move: announces a text change, and tells the delegate when the
+    // selection moved or the text changed under it.
+    void afterEdit(TextRange before, bool changed);
+    void selectionChanged(TextRange before, bool edited = false);
     bool showsView(TextFieldViewMode mode) const;
     void updateAccessories();
     TextLayout textLayout(const std::string& text, const Color& color) const;
+    // The shown text before the caret, and where the shown text starts in the editing rect:
+    // placed by the alignment while it fits, else scrolled so the caret stays in sight.
+    std::string shownTextBeforeCaret() const;
+    double textStartX(const Rect& rect) const;
+    void keepCaretVisible();
     TextEditor::ShouldChange shouldChange();
 
     TextEditor editor_;
@@ -148,6 +165,8 @@ private:
     std::shared_ptr<Button> clearButton_;
     bool clearsOnBeginEditing_ = false;
     std::weak_ptr<TextFieldDelegate> delegate_;
+    // How far text longer than the field is scrolled left while editing.
+    double scrollX_ = 0;
 };
 
 } // namespace ui

@@ -4,6 +4,11 @@
 #include "platform/ui/TextEngine.h"
 
 #include <cmath>
+#include <cstddef>
+#include <functional>
+#include <list>
+#include <unordered_map>
+#include <utility>
 
 namespace ui {
 
@@ -47,6 +52,68 @@ bool isTruncating(LineBreakMode mode) {
            mode == LineBreakMode::ByTruncatingMiddle;
 }
 
+// Everything a built Pango layout depends on.
+struct LayoutKey {
+    AttributedString text;
+    Font font;
+    Color color;
+    TextAlignment alignment;
+    LineBreakMode lineBreakMode;
+    int numberOfLines;
+    UserInterfaceStyle style;
+    std::optional<double> width;
+    bool operator==(const LayoutKey&) const = default;
+};
+
+struct LayoutKeyHash {
+    std::size_t operator()(const LayoutKey& key) const {
+        std::size_t h = std::hash<std::string>()(key.text.string());
+        const auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+        mix(std::hash<double>()(key.font.pointSize()));
+        mix(std::hash<double>()(key.width.value_or(-1)));
+        mix(static_cast<std::size_t>(key.numberOfLines));
+        mix(key.text.runs().size());
+        return h;
+    }
+};
+
+// Layouts already built on this thread, shared by every TextLayout that shows the same text the
+// same way at the same width: a view that measures and draws through fresh TextLayouts (a label
+// asking for its size, its baseline and its drawing) shapes its text once, not each time. A
+// cached layout is never changed after it is built.
+class BuiltLayouts {
+public:
+    static BuiltLayouts& ofThisThread() {
+        thread_local BuiltLayouts layouts;
+        return layouts;
+    }
+
+    // A new reference to the layout for `key`, built by `build` when none is kept.
+    template <class Build>
+    TextEngine::Layout get(const LayoutKey& key, const Build& build) {
+        if (auto it = index_.find(key); it != index_.end()) {
+            recent_.splice(recent_.begin(), recent_, it->second);
+            return share(it->second->second.get());
+        }
+        recent_.emplace_front(key, build());
+        index_.emplace(recent_.front().first, recent_.begin());
+        if (recent_.size() > capacity) {
+            index_.erase(recent_.back().first);
+            recent_.pop_back();
+        }
+        return share(recent_.front().second.get());
+    }
+
+private:
+    static constexpr std::size_t capacity = 512;
+    static TextEngine::Layout share(PangoLayout* layout) {
+        return TextEngine::Layout(static_cast<PangoLayout*>(g_object_ref(layout)));
+    }
+
+    std::list<std::pair<LayoutKey, TextEngine::Layout>> recent_; // most recently used first
+    std::unordered_map<LayoutKey, std::list<std::pair<LayoutKey, TextEngine::Layout>>::iterator, LayoutKeyHash> index_;
+};
+
 } // namespace
 
 class TextLayout::Impl {
@@ -60,7 +127,7 @@ public:
     std::optional<double> width;
     UserInterfaceStyle style = UserInterfaceStyle::Light;
 
-    // Built on demand; `builtWidth` is the width the Pango layout currently wraps at.
+    // Taken from the thread's built layouts on demand; `builtWidth` is the width it wraps at.
     mutable TextEngine::Layout layout;
     mutable std::optional<double> builtWidth;
 
@@ -84,18 +151,18 @@ public:
 
     PangoLayout* at(std::optional<double> wrapWidth) const {
         if (wrapWidth && (!std::isfinite(*wrapWidth) || *wrapWidth <= 0)) wrapWidth.reset();
-        if (!layout) build();
-        if (builtWidth != wrapWidth) {
-            pango_layout_set_width(layout.get(), wrapWidth ? TextEngine::toPango(*wrapWidth) : -1);
+        if (!layout || builtWidth != wrapWidth) {
+            const LayoutKey key{text, font, color, alignment, lineBreakMode, numberOfLines, style, wrapWidth};
+            layout = BuiltLayouts::ofThisThread().get(key, [&] { return build(wrapWidth); });
             builtWidth = wrapWidth;
         }
         return layout.get();
     }
 
-    void build() const {
-        layout = TextEngine::newLayout();
-        builtWidth.reset();
-        PangoLayout* l = layout.get();
+    TextEngine::Layout build(std::optional<double> wrapWidth) const {
+        TextEngine::Layout built = TextEngine::newLayout();
+        PangoLayout* l = built.get();
+        pango_layout_set_width(l, wrapWidth ? TextEngine::toPango(*wrapWidth) : -1);
         pango_layout_set_text(l, text.string().c_str(), static_cast<int>(text.string().size()));
         TextEngine::Description base = TextEngine::description(font);
         pango_layout_set_font_description(l, base.get());
@@ -164,6 +231,7 @@ public:
             pango_layout_set_ellipsize(l, ellipsize);
             pango_layout_set_height(l, -numberOfLines);
         }
+        return built;
     }
 
     int totalLines(PangoLayout* l) const { return text.isEmpty() ? 0 : pango_layout_get_line_count(l); }

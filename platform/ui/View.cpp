@@ -501,16 +501,29 @@ void View::transition(View& view, double duration, unsigned options, const Chang
     block->options = options;
     block->timing = curveFor(options);
     block->completion = std::move(completion);
+    const bool dissolves =
+        (options & (7u << 20)) == AnimationOptions::TransitionCrossDissolve && block->duration > 0 && animationsEnabled;
+    // The old look is drawn before the changes; it fades out over the new one.
+    std::shared_ptr<Image> before;
+    if (dissolves)
+        if (Layer::SnapshotMaker maker = Layer::snapshotMaker()) before = maker(*view.layer_);
     // The changes themselves jump; what moves is the blend from the old look to the new.
     performWithoutAnimation(changes);
-    if ((options & (7u << 20)) == AnimationOptions::TransitionCrossDissolve && block->duration > 0 && animationsEnabled) {
+    if (dissolves) {
         BasicAnimation fade("transitionProgress");
         fade.fromValue = 0.0;
         fade.toValue = 1.0;
         fade.duration = block->duration;
         fade.timingFunction = block->timing;
-        fade.didStop = [block](bool finished) { animationStopped(block, finished); };
+        // A later transition of the same layer brings its own snapshot; only this one's is let go.
+        fade.didStop = [block, layer = std::weak_ptr<Layer>(view.layer_),
+                        mine = std::weak_ptr<Image>(before)](bool finished) {
+            if (auto alive = layer.lock(); alive && alive->transitionSnapshot() == mine.lock())
+                alive->setTransitionSnapshot(nullptr);
+            animationStopped(block, finished);
+        };
         ++block->pending;
+        view.layer_->setTransitionSnapshot(before);
         view.layer_->add(fade, "transition");
     }
     runBlock(block, nullptr);

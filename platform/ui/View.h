@@ -174,6 +174,11 @@ public:
     // superview cannot be hit outside the superview, clipping or not.
     virtual View* hitTest(Point point, const Event* event);
     virtual bool pointInside(Point point, const Event* event) const;
+    // Makes the first responder at or below this view resign (asked first unless `force`); true
+    // when nothing below is left focused. Defined with the responders; the two-argument form is
+    // the free ui::endEditing, so views may call it unqualified.
+    bool endEditing(bool force);
+    static bool endEditing(View& view, bool force);
 
     const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return gestureRecognizers_; }
     void addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer);

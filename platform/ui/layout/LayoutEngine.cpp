@@ -159,6 +159,20 @@ MaskAxes maskAxes(AutoresizingMask mask, const Rect& frame, Size parentSize) {
                        has(AutoresizingMask::FlexibleHeight), has(AutoresizingMask::FlexibleBottomMargin))};
 }
 
+// An edge of a scrolling view tied to something inside it means the edge of its content, as on
+// the phone: such a constraint goes to the view's content guide (its sizes stay the frame's).
+LayoutItem contentSide(const LayoutItem& item, LayoutAttribute attribute, const LayoutItem& other) {
+    View* view = item.view();
+    if (!view || attribute == LayoutAttribute::NotAnAttribute || isDimension(attribute)) return item;
+    for (const auto& guide : view->layoutGuides()) {
+        if (guide->kind() != LayoutGuide::Kind::ScrollContent) continue;
+        const View* inside = other.owningView();
+        if (inside && inside != view && inside->isDescendant(view)) return LayoutItem(*guide);
+        return item;
+    }
+    return item;
+}
+
 template <typename Visit>
 void preorder(View& view, Visit&& visit) {
     visit(view);
@@ -344,8 +358,8 @@ struct LayoutEngine::Impl {
                     continue;
                 }
                 userConstraints.push_back(constraint);
-                markItem(first);
-                if (second) markItem(second);
+                markItem(contentSide(first, constraint->firstAttribute(), second));
+                if (second) markItem(contentSide(second, constraint->secondAttribute(), first));
             }
         });
         if (fitting || !userConstraints.empty()) markMember(root);
@@ -466,10 +480,14 @@ struct LayoutEngine::Impl {
     }
 
     void addUserConstraint(const std::shared_ptr<LayoutConstraint>& constraint) {
-        const cw::Expression lhs = constraint->firstItem().expression(constraint->firstAttribute());
+        const LayoutItem& first = constraint->firstItem();
+        const LayoutItem& second = constraint->secondItem();
+        const cw::Expression lhs =
+            contentSide(first, constraint->firstAttribute(), second).expression(constraint->firstAttribute());
         const cw::Expression rhs =
-            constraint->secondItem()
-                ? constraint->secondItem().expression(constraint->secondAttribute()) * constraint->multiplier() +
+            second
+                ? contentSide(second, constraint->secondAttribute(), first).expression(constraint->secondAttribute()) *
+                          constraint->multiplier() +
                       cw::Expression(constraint->constant())
                 : cw::Expression(constraint->constant());
         require(Key{constraint.get(), Slot::User}, constraint, lhs - rhs, toRelation(constraint->relation()),
@@ -573,7 +591,10 @@ struct LayoutEngine::Impl {
         }
         if (state.needsLayout || resized) {
             state.needsLayout = false;
+            const auto observer = state.layoutObserver;
+            if (observer) observer(false);
             view.layoutSubviews();
+            if (observer) observer(true);
         }
         state.laidOutSize = view.bounds().size;
         for (const auto& child : children) {

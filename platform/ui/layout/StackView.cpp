@@ -16,6 +16,8 @@ namespace {
 constexpr float crossHuggingPriority = 49;
 constexpr float proportionalPriority = 999;
 constexpr float equalCenteringPriority = 999;
+// Baseline-aligned views sit as high as the stack allows when it is taller than they need.
+constexpr float baselineTopPriority = 48;
 
 struct AxisAttributes {
     LayoutAttribute leading, trailing, size, center;
@@ -149,9 +151,22 @@ void StackView::rebuild() {
     }
 
     // Across the axis.
+    const bool baselines = alignment_ == Alignment::FirstBaseline || alignment_ == Alignment::LastBaseline;
+    const Alignment across = baselines && axis_ == LayoutAxis::Vertical ? Alignment::Fill : alignment_;
+    const LayoutAttribute baseline =
+        alignment_ == Alignment::FirstBaseline ? LayoutAttribute::FirstBaseline : LayoutAttribute::LastBaseline;
     for (const auto& shared : arranged_) {
         View& view = *shared;
-        switch (alignment_) {
+        switch (across) {
+        case Alignment::FirstBaseline:
+        case Alignment::LastBaseline:
+            add(view, a.crossLeading, LayoutRelation::GreaterThanOrEqual, box, a.crossLeading, 0, "spanning");
+            add(view, a.crossTrailing, LayoutRelation::LessThanOrEqual, box, a.crossTrailing, 0, "spanning");
+            add(view, a.crossLeading, LayoutRelation::Equal, box, a.crossLeading, 0, "baseline-top", 1,
+                baselineTopPriority);
+            if (!view.isHidden() && !visible.empty() && visible.front() != &view)
+                add(view, baseline, LayoutRelation::Equal, *visible.front(), baseline, 0, "alignment");
+            break;
         case Alignment::Fill:
             add(view, a.crossLeading, LayoutRelation::Equal, box, a.crossLeading, 0, "alignment");
             add(view, a.crossTrailing, LayoutRelation::Equal, box, a.crossTrailing, 0, "alignment");
@@ -170,7 +185,7 @@ void StackView::rebuild() {
             break;
         }
     }
-    if (alignment_ != Alignment::Fill && !visible.empty()) {
+    if (across != Alignment::Fill && !visible.empty()) {
         add(box, a.crossSize, LayoutRelation::Equal, {}, LayoutAttribute::NotAnAttribute, 0, "spanning-fit", 1,
             crossHuggingPriority);
     }

@@ -14,8 +14,10 @@ namespace ui {
 class StackView : public View {
 public:
     enum class Distribution { Fill, FillEqually, FillProportionally, EqualSpacing, EqualCentering };
-    // Across the axis. Top and Bottom are Leading and Trailing of a horizontal stack.
-    enum class Alignment { Fill, Leading, Top = Leading, Center, Trailing, Bottom = Trailing };
+    // Across the axis. Top and Bottom are Leading and Trailing of a horizontal stack. The baseline
+    // alignments line up the views' first or last text baselines (a view without text stands on
+    // its bottom edge) and apply to horizontal stacks only; a vertical stack fills instead.
+    enum class Alignment { Fill, Leading, Top = Leading, Center, Trailing, Bottom = Trailing, FirstBaseline, LastBaseline };
 
     StackView();
     explicit StackView(const std::vector<std::shared_ptr<View>>& arrangedSubviews);

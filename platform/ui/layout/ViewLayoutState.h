@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -47,6 +48,10 @@ struct ViewLayoutState {
     // Marks of the current layout pass: in the tree being laid out, and placed by the engine.
     std::uint64_t treeStamp = 0;
     std::uint64_t memberStamp = 0;
+
+    // Told just before (false) and after (true) the layout pass runs this view's layoutSubviews:
+    // a view controller follows its root view's layout with it.
+    std::function<void(bool didLayout)> layoutObserver;
 
     // The engine of the view tree this view is the root of, once laid out.
     std::unique_ptr<LayoutEngine> engine;

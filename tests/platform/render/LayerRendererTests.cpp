@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numbers>
 
+#include "platform/render/ShadowMaskCache.h"
 #include "platform/render/Snapshot.h"
 #include "platform/ui/EmitterLayer.h"
 #include "platform/ui/GradientLayer.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/View.h"
 #include "platform/ui/VisualEffectView.h"
@@ -128,6 +131,174 @@ TEST_F(LayerRendererTest, ShadowFallsBelowTheCardAndFadesOut) {
     card->layer().setShadowPath(ui::BezierPath::rect(Rect(0, 0, 20, 20)));
     const PixelBuffer q = ui::renderPixels(*root, 2);
     EXPECT_EQ(q.pixel(160, 150), (Rgba{255, 255, 255, 255})) << "a shadow path replaces the outline";
+}
+
+TEST_F(LayerRendererTest, FramesOffThePixelGridDrawCrispLinesAndBorders) {
+    struct Case {
+        const char* name;
+        double scale;
+        Rect frame;
+        double borderWidth;
+        int thicknessInPixels; // of the line, or of the border's top edge
+    } cases[] = {
+        {"1-pt line at scale 2", 2, Rect(10.3, 7.7, 30.45, 1), 0, 2},
+        {"1-pt line at scale 3", 3, Rect(10.3, 7.7, 30.45, 1), 0, 3},
+        {"hairline at scale 3", 3, Rect(4.1, 12.45, 20.2, 1.0 / 3), 0, 1},
+        {"1-pt border at scale 2", 2, Rect(5.25, 4.4, 40.1, 20.3), 1, 2},
+        {"1-pt border at scale 3", 3, Rect(5.2, 4.45, 40.1, 20.3), 1, 3},
+    };
+    const Rgba white{255, 255, 255, 255}, red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+    for (const Case& c : cases) {
+        auto root = std::make_shared<View>(Rect(0, 0, 60, 40));
+        root->setBackgroundColor(Color(1, 1, 1));
+        auto line = std::make_shared<View>(c.frame);
+        if (c.borderWidth > 0) {
+            line->setBackgroundColor(Color(0, 0, 1));
+            line->layer().setBorderWidth(c.borderWidth);
+            line->layer().setBorderColor(Color(1, 0, 0));
+        } else {
+            line->setBackgroundColor(Color(1, 0, 0));
+        }
+        root->addSubview(line);
+        const PixelBuffer p = ui::renderPixels(*root, c.scale);
+        int blended = 0;
+        for (int y = 0; y < p.height(); ++y)
+            for (int x = 0; x < p.width(); ++x)
+                if (const Rgba v = p.pixel(x, y); v != white && v != red && v != blue) ++blended;
+        EXPECT_EQ(blended, 0) << c.name << ": every edge falls between pixels";
+        const int column = static_cast<int>(c.frame.midX() * c.scale);
+        int thickness = 0;
+        for (int y = 0; y < p.height() && (thickness == 0 || p.pixel(column, y) == red); ++y)
+            thickness += p.pixel(column, y) == red;
+        EXPECT_EQ(thickness, c.thicknessInPixels) << c.name;
+    }
+}
+
+TEST_F(LayerRendererTest, KeptShadowMasksMatchFreshOnesAfterEveryChange) {
+    auto root = std::make_shared<View>(Rect(0, 0, 120, 100));
+    root->setBackgroundColor(Color(1, 1, 1));
+    auto card = std::make_shared<View>(Rect(30, 20, 60, 40));
+    card->setBackgroundColor(Color(0.9, 0.9, 1));
+    card->layer().setCornerRadius(8);
+    card->layer().setShadowOpacity(0.5);
+    card->layer().setShadowRadius(6);
+    card->layer().setShadowOffset({0, 4});
+    root->addSubview(card);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"nothing", [] {}},
+        {"corner radius", [&] { card->layer().setCornerRadius(2); }},
+        {"size", [&] { card->setFrame(Rect(30, 20, 50, 45)); }},
+        {"blur", [&] { card->layer().setShadowRadius(10); }},
+        {"offset", [&] { card->layer().setShadowOffset({3, 1}); }},
+        {"a fraction of a pixel", [&] { card->setFrame(Rect(30.1, 20.15, 50, 45)); }},
+        {"rotation", [&] { card->setTransform(ui::AffineTransform::makeRotation(0.3)); }},
+        {"shadow path", [&] { card->layer().setShadowPath(ui::BezierPath::rect(Rect(0, 0, 20, 50))); }},
+        {"see-through card", [&] { card->setBackgroundColor(Color(0.9, 0.9, 1, 0.5)); }},
+    };
+    EXPECT_LT(ui::renderPixels(*root, 3).pixel(180, 189).r, 245) << "the shadow shows below the card";
+    for (const Case& c : cases) {
+        c.change();
+        const PixelBuffer kept = ui::renderPixels(*root, 3);
+        ui::ShadowMaskCache::shared().clear();
+        const PixelBuffer fresh = ui::renderPixels(*root, 3);
+        EXPECT_EQ(kept.bytes(), fresh.bytes()) << c.name;
+    }
+}
+
+TEST_F(LayerRendererTest, TextsLaidOutAlikeStillDrawTheirOwnColourTextAndWidth) {
+    // Layouts of equal texts are shared between labels; each must still draw as it is set.
+    auto root = std::make_shared<View>(Rect(0, 0, 200, 60));
+    auto first = std::make_shared<ui::Label>(Rect(0, 0, 200, 30));
+    auto second = std::make_shared<ui::Label>(Rect(0, 30, 200, 30));
+    for (const auto& label : {first, second}) {
+        label->setText("赛事 Finals");
+        label->setFont(ui::Font::systemFont(20, ui::FontWeight::Bold));
+        root->addSubview(label);
+    }
+    first->setTextColor(Color(1, 0, 0));
+    second->setTextColor(Color(0, 0, 1));
+    const auto inkIn = [](const PixelBuffer& p, int top, int bottom) {
+        struct Ink {
+            int red = 0, blue = 0, right = -1;
+        } ink;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < p.width(); ++x) {
+                const Rgba v = p.pixel(x, y);
+                if (v.a < 128) continue;
+                ink.red += v.r > 200 && v.b < 60;
+                ink.blue += v.b > 200 && v.r < 60;
+                ink.right = std::max(ink.right, x);
+            }
+        return ink;
+    };
+    const PixelBuffer p = ui::renderPixels(*root, 1);
+    const auto top = inkIn(p, 0, 30), bottom = inkIn(p, 30, 60);
+    EXPECT_GT(top.red, 20);
+    EXPECT_EQ(top.blue, 0);
+    EXPECT_GT(bottom.blue, 20);
+    EXPECT_EQ(bottom.red, 0);
+
+    second->setText("赛事");
+    const PixelBuffer shorter = ui::renderPixels(*root, 1);
+    EXPECT_LT(inkIn(shorter, 30, 60).right, bottom.right - 20) << "the shorter text ends earlier";
+    EXPECT_EQ(inkIn(shorter, 0, 30).right, top.right) << "the other label keeps its text";
+
+    first->setNumberOfLines(0);
+    first->setFrame(Rect(0, 0, 60, 60));
+    second->setHidden(true);
+    const PixelBuffer wrapped = ui::renderPixels(*root, 1);
+    EXPECT_LT(inkIn(wrapped, 0, 60).right, 60) << "a narrower label wraps within its width";
+    EXPECT_GT(inkIn(wrapped, 30, 60).red, 10) << "onto a second line";
+}
+
+TEST_F(LayerRendererTest, EmojiDrawInTheirOwnColours) {
+    auto root = std::make_shared<View>(Rect(0, 0, 60, 40));
+    auto label = std::make_shared<ui::Label>(Rect(0, 0, 60, 40));
+    label->setText("😀");
+    label->setFont(ui::Font::systemFont(28));
+    label->setTextColor(Color(0, 0, 0));
+    root->addSubview(label);
+    const PixelBuffer p = ui::renderPixels(*root, 2);
+    int yellow = 0;
+    for (int y = 0; y < p.height(); ++y)
+        for (int x = 0; x < p.width(); ++x) {
+            const Rgba v = p.pixel(x, y);
+            yellow += v.a > 200 && v.r > 200 && v.g > 150 && v.b < 100;
+        }
+    EXPECT_GT(yellow, 100) << "the face is yellow, not the black of the text colour";
+}
+
+TEST_F(LayerRendererTest, OnePictureDrawnAtSeveralSizesAndPlacesShowsRightInEach) {
+    // Red on the left, blue on the right; drawn pictures are kept scaled between frames.
+    PixelBuffer halves(4, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) halves.setPixel(x, y, x < 2 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255});
+    const auto picture = ui::Image::fromPixels(halves);
+    auto root = std::make_shared<View>(Rect(0, 0, 100, 40));
+    auto big = std::make_shared<View>(Rect(0, 0, 60, 40));
+    auto small = std::make_shared<View>(Rect(70, 0, 20, 10));
+    for (const auto& view : {big, small}) {
+        view->layer().setContents(picture);
+        root->addSubview(view);
+    }
+    struct Probe {
+        int x, y;
+        Rgba expected;
+    } probes[] = {{10, 20, {255, 0, 0, 255}}, {50, 20, {0, 0, 255, 255}}, {73, 5, {255, 0, 0, 255}},
+                  {87, 5, {0, 0, 255, 255}}, {80, 20, {0, 0, 0, 0}}};
+    const PixelBuffer first = ui::renderPixels(*root, 1);
+    for (const Probe& probe : probes) EXPECT_EQ(first.pixel(probe.x, probe.y), probe.expected) << probe.x;
+    EXPECT_EQ(ui::renderPixels(*root, 1).bytes(), first.bytes()) << "drawn again the same";
+
+    small->setFrame(Rect(70, 20, 30, 20));
+    const PixelBuffer moved = ui::renderPixels(*root, 1);
+    EXPECT_EQ(moved.pixel(73, 5), (Rgba{0, 0, 0, 0})) << "nothing left where it was";
+    EXPECT_EQ(moved.pixel(75, 30), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(moved.pixel(95, 30), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(moved.pixel(50, 20), (Rgba{0, 0, 255, 255})) << "the other copy is untouched";
 }
 
 TEST_F(LayerRendererTest, ShapeLayerStrokesOnlyUpToStrokeEnd) {

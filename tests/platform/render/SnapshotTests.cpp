@@ -11,6 +11,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/View.h"
+#include "platform/ui/VisualEffectView.h"
 #include "platform/ui/Window.h"
 #include "support/ManualClockTest.h"
 
@@ -138,6 +139,10 @@ protected:
 };
 
 TEST_F(DamageTest, OnlyWhatChangedIsRepaintedAndTheResultMatchesAFullDraw) {
+    auto mask = ui::Layer::make();
+    mask->setFrame(Rect(0, 0, 40, 20));
+    mask->setBackgroundColor(Color(0, 0, 0));
+    b->layer().setMask(mask);
     ui::WindowRenderer renderer(2);
     const auto first = renderer.renderFrame(*window);
     EXPECT_TRUE(covers(first, Rect(0, 0, 200, 200)));
@@ -150,6 +155,8 @@ TEST_F(DamageTest, OnlyWhatChangedIsRepaintedAndTheResultMatchesAFullDraw) {
     } cases[] = {
         {"colour", [&] { a->setBackgroundColor(Color(0, 1, 0)); }, {Rect(10, 10, 30, 30)}},
         {"move", [&] { b->setFrame(Rect(60, 20, 40, 40)); }, {Rect(120, 120, 40, 40), Rect(60, 20, 40, 40)}},
+        {"mask grows", [&] { mask->setFrame(Rect(0, 0, 40, 40)); }, {Rect(60, 40, 40, 20)}},
+        {"mask fades", [&] { mask->setOpacity(0.5); }, {Rect(60, 20, 40, 40)}},
         {"removal", [&] { a->removeFromSuperview(); }, {Rect(10, 10, 30, 30)}},
         {"redraw request", [&] { b->setNeedsDisplay(); }, {Rect(60, 20, 40, 40)}},
     };
@@ -161,6 +168,25 @@ TEST_F(DamageTest, OnlyWhatChangedIsRepaintedAndTheResultMatchesAFullDraw) {
         const PixelBuffer incremental = renderer.pixels();
         const PixelBuffer full = ui::renderPixels(*window, 2);
         EXPECT_EQ(incremental.bytes(), full.bytes()) << c.name << ": repainting parts gives the same picture";
+    }
+}
+
+TEST_F(DamageTest, AChangeBehindABlurRepaintsTheSameAsAFullDraw) {
+    auto bar = std::make_shared<ui::VisualEffectView>(ui::BlurEffect{ui::BlurStyle::SystemThinMaterial});
+    bar->setFrame(Rect(0, 100, 200, 60));
+    window->addSubview(bar);
+    ui::WindowRenderer renderer(2);
+    renderer.renderFrame(*window);
+    // b lies half under the bar; changes of it reach the bar's blur only partly.
+    const std::function<void()> changes[] = {
+        [&] { b->setBackgroundColor(Color(0, 0.6, 0)); },
+        [&] { b->setFrame(Rect(130, 125, 40, 40)); },
+        [&] { b->setBackgroundColor(Color(1, 0.5, 0)); },
+    };
+    for (const auto& change : changes) {
+        change();
+        renderer.renderFrame(*window);
+        EXPECT_EQ(renderer.pixels().bytes(), ui::renderPixels(*window, 2).bytes());
     }
 }
 

@@ -136,4 +136,23 @@ TEST_F(ControlEventTests, SwitchReportsOnlyUserChanges) {
     EXPECT_EQ(toggle->frame().size, (ui::Size{51, 31}));
 }
 
+TEST_F(ControlEventTests, SwitchThumbSlidesAlongTheClockWhenAnimated) {
+    auto toggle = add(std::make_shared<ui::Switch>(), {20, 20, 51, 31});
+    toggle->setOn(true, true);
+    EXPECT_TRUE(toggle->isOn());
+    EXPECT_EQ(toggle->thumbPosition(), 0);
+    advance(ui::Switch::animationDuration / 2);
+    EXPECT_GT(toggle->thumbPosition(), 0.5);
+    EXPECT_LT(toggle->thumbPosition(), 1);
+    advance(ui::Switch::animationDuration);
+    EXPECT_EQ(toggle->thumbPosition(), 1);
+    // Without animation, or cut short by a change without one, the thumb jumps.
+    toggle->setOn(false, true);
+    advance(0.05);
+    toggle->setOn(true);
+    EXPECT_EQ(toggle->thumbPosition(), 1);
+    advance(1);
+    EXPECT_EQ(toggle->thumbPosition(), 1);
+}
+
 } // namespace

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/LayoutConstraint.h"
@@ -21,6 +23,18 @@ public:
 
 private:
     Size size_;
+};
+
+// A view with text baselines at fixed distances from its top and bottom.
+class BaselineView : public SizedView {
+public:
+    BaselineView(Size size, std::optional<double> first, std::optional<double> last)
+        : SizedView(size), first_(first), last_(last) {}
+    std::optional<double> firstBaselineOffsetFromTop() const override { return first_; }
+    std::optional<double> lastBaselineOffsetFromBottom() const override { return last_; }
+
+private:
+    std::optional<double> first_, last_;
 };
 
 class StackViewTest : public testsupport::ManualClockTest {
@@ -147,6 +161,85 @@ TEST_F(StackViewTest, ColumnSizesItselfFromItsViews) {
     EXPECT_EQ(stack->arrangedSubviews().size(), 1u) << "leaving the stack view ends the arrangement";
     root->layoutIfNeeded();
     expectFrame(*stack, {0, 100, 400, 36});
+}
+
+TEST_F(StackViewTest, BaselineAlignmentLinesUpTheViewsTextBaselines) {
+    using A = StackView::Alignment;
+    // Baselines: x from the top (first) and y from the bottom (last); the one without text stands
+    // on its bottom edge.
+    auto x = std::make_shared<BaselineView>(Size{40, 40}, 12, 6);  // first at 12, last at 34
+    auto y = std::make_shared<BaselineView>(Size{60, 30}, 24, 4);  // first at 24, last at 26
+    auto z = std::make_shared<SizedView>(Size{50, 10});
+    struct Case {
+        const char* name;
+        A alignment;
+        LayoutAxis axis;
+        std::optional<double> height; // of the stack; none: it sizes itself
+        double xTop, yTop, zTop, stackHeight;
+    } cases[] = {
+        {"first baselines", A::FirstBaseline, LayoutAxis::Horizontal, {}, 12, 0, 14, 52},
+        {"last baselines", A::LastBaseline, LayoutAxis::Horizontal, {}, 0, 8, 24, 40},
+        {"last baselines in a taller row sit at its top", A::LastBaseline, LayoutAxis::Horizontal, 80, 0, 8, 24, 80},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        root = std::make_shared<View>(Rect{0, 0, 400, 800});
+        stack = std::make_shared<StackView>(std::vector<std::shared_ptr<View>>{x, y, z});
+        stack->setTranslatesAutoresizingMaskIntoConstraints(false);
+        stack->setSpacing(10);
+        stack->setAxis(k.axis);
+        stack->setAlignment(k.alignment);
+        root->addSubview(stack);
+        LayoutConstraint::activate({stack->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
+                                    stack->topAnchor().constraintEqualTo(root->topAnchor())});
+        if (k.height) LayoutConstraint::activate({stack->heightAnchor().constraintEqualToConstant(*k.height)});
+        testing::internal::CaptureStderr();
+        root->layoutIfNeeded();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing conflicts";
+        EXPECT_NEAR(x->frame().origin.y, k.xTop, 1e-3);
+        EXPECT_NEAR(y->frame().origin.y, k.yTop, 1e-3);
+        EXPECT_NEAR(z->frame().origin.y, k.zTop, 1e-3);
+        EXPECT_NEAR(stack->frame().size.height, k.stackHeight, 1e-3);
+        EXPECT_NEAR(y->frame().origin.x, 50, 1e-3) << "along the axis nothing changes";
+        stack->removeFromSuperview();
+    }
+
+    // A column cannot line baselines up: it fills across instead.
+    root = std::make_shared<View>(Rect{0, 0, 400, 800});
+    auto column = std::make_shared<StackView>(std::vector<std::shared_ptr<View>>{x, y});
+    column->setTranslatesAutoresizingMaskIntoConstraints(false);
+    column->setAxis(LayoutAxis::Vertical);
+    column->setAlignment(A::FirstBaseline);
+    root->addSubview(column);
+    LayoutConstraint::activate({column->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
+                                column->topAnchor().constraintEqualTo(root->topAnchor()),
+                                column->widthAnchor().constraintEqualToConstant(200)});
+    root->layoutIfNeeded();
+    expectFrame(*x, {0, 0, 200, 40});
+    expectFrame(*y, {0, 40, 200, 30});
+}
+
+TEST_F(StackViewTest, LabelsOfDifferentSizesShareTheirFirstBaseline) {
+    auto big = std::make_shared<Label>();
+    big->setText("Big 大");
+    big->setFont(Font::systemFont(30));
+    auto small = std::make_shared<Label>();
+    small->setText("small 小");
+    small->setFont(Font::systemFont(12));
+    stack = std::make_shared<StackView>(std::vector<std::shared_ptr<View>>{small, big});
+    stack->setTranslatesAutoresizingMaskIntoConstraints(false);
+    stack->setSpacing(8);
+    stack->setAlignment(StackView::Alignment::FirstBaseline);
+    root->addSubview(stack);
+    LayoutConstraint::activate({stack->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
+                                stack->topAnchor().constraintEqualTo(root->topAnchor(), 20)});
+    root->layoutIfNeeded();
+    const double smallBaseline = small->frame().origin.y + *small->firstBaselineOffsetFromTop();
+    const double bigBaseline = big->frame().origin.y + *big->firstBaselineOffsetFromTop();
+    EXPECT_NEAR(smallBaseline, bigBaseline, 1e-3);
+    EXPECT_GT(small->frame().origin.y, big->frame().origin.y) << "the smaller text sits lower";
+    EXPECT_NEAR(big->frame().origin.y, 0, 1e-3) << "the tallest text touches the stack's top";
+    EXPECT_NEAR(stack->frame().size.height, big->frame().size.height, 1e-3);
 }
 
 } // namespace

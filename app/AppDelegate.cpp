@@ -1,0 +1,82 @@
+#include "AppDelegate.h"
+
+#include <cstdio>
+
+#include "Services/Endpoints/DeviceEndpoints.h"
+#include "Views/Splash/SplashViewController.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/Log.h"
+#include "platform/core/UUID.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/services/PushService.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+// Where the device's identifier is kept between starts.
+constexpr const char* deviceIdentifierKey = "DeviceIdentifierForVendor";
+
+} // namespace
+
+AppDelegate::AppDelegate() = default;
+
+AppDelegate::~AppDelegate() = default;
+
+std::shared_ptr<AppDelegate> AppDelegate::current()
+{
+    return std::dynamic_pointer_cast<AppDelegate>(ui::Application::shared().delegate());
+}
+
+bool AppDelegate::didFinishLaunching()
+{
+    // Asked at every launch, so a user who allows notifications later is registered next time.
+    services::PushService::shared().requestAuthorization(
+        services::PushService::Alert | services::PushService::Badge | services::PushService::Sound,
+        [](bool granted, const std::string&) {
+            if (!granted)
+                return;
+            core::DispatchQueue::main().async([] { ui::Application::shared().registerForRemoteNotifications(); });
+        });
+
+    window = windowProvider_ ? windowProvider_() : std::make_shared<ui::Window>(ui::Screen::main().bounds);
+    window->setRootViewController(std::make_shared<SplashViewController>());
+    window->makeKeyAndVisible();
+    return true;
+}
+
+void AppDelegate::didRegisterForRemoteNotifications(ui::Application&, const std::vector<std::uint8_t>& deviceToken)
+{
+    NetworkService::pushRegister(deviceTokenText(deviceToken), deviceIdentifierText());
+}
+
+void AppDelegate::didFailToRegisterForRemoteNotifications(ui::Application&, const std::string& error)
+{
+    core::log("[push] APNs register failed: " + error);
+}
+
+void AppDelegate::willPresentNotification(const std::function<void(unsigned options)>& completionHandler)
+{
+    completionHandler(alert | sound | badge);
+}
+
+std::string AppDelegate::deviceTokenText(const std::vector<std::uint8_t>& token)
+{
+    std::string text;
+    text.reserve(token.size() * 2);
+    for (std::uint8_t byte : token) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", byte);
+        text += digits;
+    }
+    return text;
+}
+
+std::string AppDelegate::deviceIdentifierText()
+{
+    core::UserDefaults& defaults = core::UserDefaults::standard();
+    if (std::optional<std::string> stored = defaults.string(deviceIdentifierKey); stored && core::UUID::parse(*stored))
+        return *stored;
+    const std::string identifier = core::UUID::random().uuidString();
+    defaults.setString(deviceIdentifierKey, identifier);
+    return identifier;
+}

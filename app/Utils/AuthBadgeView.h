@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+
+#include "Models/AuthType.h"
+#include "platform/ui/View.h"
+
+namespace ui {
+class ImageView;
+class Label;
+class LayoutConstraint;
+} // namespace ui
+
+// A small round badge showing a verification level's colour and symbol with a "V", hidden for
+// `none`. Whoever places it gives it its width and height; placed at size × size it is a circle.
+class AuthBadgeView : public ui::View {
+public:
+    AuthBadgeView();
+    explicit AuthBadgeView(const ui::Rect& frame);
+    ~AuthBadgeView() override;
+
+    AuthType authType() const { return authType_; }
+    // Restyles at every assignment, of the same level too.
+    void setAuthType(AuthType type);
+    // The icon's side in points (default 24); the corners round to half of it. Does not restyle.
+    double size() const { return size_; }
+    void setSize(double size);
+
+private:
+    struct BadgeStyle;
+
+    void setupView();
+    void updateStyle();
+    static BadgeStyle getBadgeStyle(AuthType type);
+    void updateSizeConstraints();
+
+    std::shared_ptr<ui::Label> badgeLabel_;
+    std::shared_ptr<ui::ImageView> iconImageView_;
+    AuthType authType_ = AuthType::none;
+    double size_ = 24;
+    std::shared_ptr<ui::LayoutConstraint> iconWidth_;
+    std::shared_ptr<ui::LayoutConstraint> iconHeight_;
+};

@@ -1,0 +1,54 @@
+#include "ViewModels/BaseViewModel.h"
+
+#include "Services/Network/NetworkError.h"
+#include "platform/core/DispatchQueue.h"
+
+BaseViewModel::BaseViewModel() : self_(std::make_shared<BaseViewModel*>(this)) {}
+
+BaseViewModel::~BaseViewModel() = default;
+
+// Callbacks are copied before they run: one may release the view model, and with it itself.
+void BaseViewModel::deliver(std::function<void(BaseViewModel&)> deliver)
+{
+    core::DispatchQueue::main().async([weakSelf = std::weak_ptr<BaseViewModel*>(self_), deliver = std::move(deliver)] {
+        if (std::shared_ptr<BaseViewModel*> self = weakSelf.lock())
+            deliver(**self);
+    });
+}
+
+void BaseViewModel::handleError(const NetworkError& error)
+{
+    deliver([error](BaseViewModel& self) {
+        if (auto callback = self.onError)
+            callback(error);
+    });
+}
+
+void BaseViewModel::setLoading(bool isLoading)
+{
+    deliver([isLoading](BaseViewModel& self) {
+        if (auto callback = self.onLoading)
+            callback(isLoading);
+    });
+}
+
+void BaseViewModel::notifySuccess()
+{
+    core::DispatchQueue::main().async([weakSelf = std::weak_ptr<BaseViewModel*>(self_)] {
+        // The success callback may release the view model; look again before the update.
+        if (std::shared_ptr<BaseViewModel*> self = weakSelf.lock())
+            if (auto callback = (*self)->onSuccess)
+                callback();
+        if (std::shared_ptr<BaseViewModel*> self = weakSelf.lock())
+            if (auto callback = (*self)->onUpdate)
+                callback();
+    });
+}
+
+void BaseViewModel::notifyUpdate()
+{
+    deliver([](BaseViewModel& self) {
+        if (auto callback = self.onUpdate)
+            callback();
+    });
+}

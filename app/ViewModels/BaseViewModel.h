@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class NetworkError;
+
+// The base of the app's view models. A screen creates and owns its view model and assigns the
+// callbacks it needs; the view model reports through the four operations below, from any thread.
+// Every callback runs later, on the main queue, never inside the call that fires it, and only
+// while the view model still exists. The callback is looked up when it runs, so one assigned or
+// cleared in between is the one that counts.
+class BaseViewModel {
+public:
+    BaseViewModel();
+    virtual ~BaseViewModel();
+    BaseViewModel(const BaseViewModel&) = delete;
+    BaseViewModel& operator=(const BaseViewModel&) = delete;
+
+    std::function<void(const NetworkError& error)> onError;
+    std::function<void(bool isLoading)> onLoading;
+    std::function<void()> onSuccess;
+    std::function<void()> onUpdate;
+
+    void handleError(const NetworkError& error);
+    void setLoading(bool isLoading);
+    // onSuccess, then onUpdate, in one main-queue turn.
+    void notifySuccess();
+    void notifyUpdate();
+
+private:
+    // Runs `deliver` on the main queue with this view model, unless it is gone by then.
+    void deliver(std::function<void(BaseViewModel&)> deliver);
+
+    // Queued deliveries hold this weakly: whoever owns the view model (a shared pointer, a member),
+    // its destruction turns the pending ones into no-ops.
+    std::shared_ptr<BaseViewModel*> self_;
+};

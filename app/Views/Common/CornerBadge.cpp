@@ -1,0 +1,55 @@
+#include "Views/Common/CornerBadge.h"
+
+#include "Utils/AppColors.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/layout/Anchors.h"
+
+const char* CornerBadge::text(Style style)
+{
+    switch (style) {
+    case Style::hot: return "HOT";
+    case Style::new_: return "NEW";
+    case Style::official: return "官方";
+    case Style::top: return "置顶";
+    }
+    return "";
+}
+
+const ui::Color& CornerBadge::color(Style style)
+{
+    switch (style) {
+    case Style::hot: return AppColors::danger();
+    case Style::new_: return AppColors::neonGreen();
+    case Style::official: return AppColors::cyberCyan();
+    case Style::top: break;
+    }
+    return AppColors::neonPurple();
+}
+
+CornerBadge::CornerBadge(Style style) : label_(std::make_shared<ui::Label>())
+{
+    setupUI(style);
+}
+
+CornerBadge::~CornerBadge() = default;
+
+void CornerBadge::setupUI(Style style)
+{
+    const ui::Color& c = color(style);
+    setBackgroundColor(c.withAlphaComponent(0.2));
+    layer().setCornerRadius(4);
+    layer().setBorderWidth(1);
+    layer().setBorderColor(c);
+
+    label_->setText(text(style));
+    label_->setFont(ui::Font::systemFont(10, ui::FontWeight::Bold));
+    label_->setTextColor(c);
+    label_->setTranslatesAutoresizingMaskIntoConstraints(false);
+    addSubview(label_);
+    ui::LayoutConstraint::activate({
+        label_->topAnchor().constraintEqualTo(topAnchor(), 2),
+        label_->bottomAnchor().constraintEqualTo(bottomAnchor(), -2),
+        label_->leadingAnchor().constraintEqualTo(leadingAnchor(), 6),
+        label_->trailingAnchor().constraintEqualTo(trailingAnchor(), -6),
+    });
+}

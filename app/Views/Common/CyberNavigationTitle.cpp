@@ -1,0 +1,17 @@
+#include "Views/Common/CyberNavigationTitle.h"
+
+#include "Utils/AppColors.h"
+
+CyberNavigationTitle::CyberNavigationTitle()
+{
+    setupUI();
+}
+
+CyberNavigationTitle::~CyberNavigationTitle() = default;
+
+void CyberNavigationTitle::setupUI()
+{
+    setTextColor(AppColors::cyberCyan());
+    setFont(ui::Font::systemFont(18, ui::FontWeight::Bold));
+    setTextAlignment(ui::TextAlignment::Center);
+}

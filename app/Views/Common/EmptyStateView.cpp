@@ -1,0 +1,105 @@
+#include "Views/Common/EmptyStateView.h"
+
+#include <utility>
+
+#include "Utils/AppColors.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/StackView.h"
+
+EmptyStateView::EmptyStateView() : EmptyStateView(ui::Rect{}) {}
+
+EmptyStateView::EmptyStateView(const ui::Rect& frame)
+    : ui::View(frame),
+      imageView_(std::make_shared<ui::ImageView>()),
+      titleLabel_(std::make_shared<ui::Label>()),
+      subtitleLabel_(std::make_shared<ui::Label>()),
+      button_(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      stackView_(std::make_shared<ui::StackView>())
+{
+    setupViews();
+}
+
+EmptyStateView::~EmptyStateView() = default;
+
+void EmptyStateView::setupViews()
+{
+    setBackgroundColor(std::nullopt);
+
+    imageView_->setContentMode(ui::ContentMode::ScaleAspectFit);
+    imageView_->setTintColor(ui::Color::systemGray3());
+
+    titleLabel_->setTextColor(ui::Color::systemGray());
+    titleLabel_->setFont(ui::Font::systemFont(16, ui::FontWeight::Medium));
+    titleLabel_->setTextAlignment(ui::TextAlignment::Center);
+    titleLabel_->setNumberOfLines(0);
+
+    subtitleLabel_->setTextColor(ui::Color::systemGray2());
+    subtitleLabel_->setFont(ui::Font::systemFont(14, ui::FontWeight::Regular));
+    subtitleLabel_->setTextAlignment(ui::TextAlignment::Center);
+    subtitleLabel_->setNumberOfLines(0);
+    subtitleLabel_->setHidden(true);
+
+    button_->setTitle(defaultButtonTitle);
+    button_->titleLabel().setFont(ui::Font::systemFont(16, ui::FontWeight::Medium));
+    button_->setTitleColor(AppColors::primary());
+    button_->setBackgroundColor(AppColors::primary().withAlphaComponent(0.1));
+    button_->layer().setCornerRadius(8);
+    button_->setContentEdgeInsets({10, 24, 10, 24});
+    // The button lives inside this view, so its action never outlives it.
+    button_->addAction([this](ui::Control&) { buttonTapped(); }, ui::ControlEvent::TouchUpInside);
+    button_->setHidden(true);
+
+    stackView_->setAxis(ui::LayoutAxis::Vertical);
+    stackView_->setSpacing(16);
+    stackView_->setAlignment(ui::StackView::Alignment::Center);
+    stackView_->setTranslatesAutoresizingMaskIntoConstraints(false);
+    for (const std::shared_ptr<ui::View>& member :
+         {std::static_pointer_cast<ui::View>(imageView_), std::static_pointer_cast<ui::View>(titleLabel_),
+          std::static_pointer_cast<ui::View>(subtitleLabel_), std::static_pointer_cast<ui::View>(button_)}) {
+        member->setTranslatesAutoresizingMaskIntoConstraints(false);
+        stackView_->addArrangedSubview(member);
+    }
+    addSubview(stackView_);
+
+    ui::LayoutConstraint::activate({
+        imageView_->widthAnchor().constraintEqualToConstant(80),
+        imageView_->heightAnchor().constraintEqualToConstant(80),
+        stackView_->centerXAnchor().constraintEqualTo(centerXAnchor()),
+        stackView_->centerYAnchor().constraintEqualTo(centerYAnchor()),
+        stackView_->leadingAnchor().constraintGreaterThanOrEqualTo(leadingAnchor(), 32),
+        stackView_->trailingAnchor().constraintLessThanOrEqualTo(trailingAnchor(), -32),
+    });
+}
+
+void EmptyStateView::configure(std::shared_ptr<ui::Image> image, const std::string& title,
+                               std::optional<std::string> subtitle, bool showButton, const std::string& buttonTitle)
+{
+    imageView_->setImage(image ? std::move(image) : ui::Image::systemName("tray"));
+    titleLabel_->setText(title);
+    subtitleLabel_->setText(subtitle.value_or(""));
+    subtitleLabel_->setHidden(!subtitle);
+    button_->setTitle(buttonTitle);
+    button_->setHidden(!showButton);
+}
+
+void EmptyStateView::startBreathingAnimation()
+{
+    ui::View::animate(2.0, 0, ui::AnimationOptions::Repeat | ui::AnimationOptions::Autoreverse,
+                      [this] { imageView_->setTransform(ui::AffineTransform::makeScale(0.98, 0.98)); });
+}
+
+void EmptyStateView::stopBreathingAnimation()
+{
+    imageView_->removeAllAnimations();
+    imageView_->setTransform(ui::AffineTransform::identity());
+}
+
+void EmptyStateView::buttonTapped()
+{
+    if (action)
+        action();
+}

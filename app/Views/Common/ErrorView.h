@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Utils/EmptyStateStrings.h"
+#include "platform/ui/View.h"
+
+namespace ui {
+class Button;
+class ImageView;
+class Label;
+class StackView;
+}
+
+// The placeholder for a load that failed: a warning picture, a message and a retry button,
+// centred.
+class ErrorView : public ui::View {
+public:
+    ErrorView();
+    explicit ErrorView(const ui::Rect& frame);
+    ~ErrorView() override;
+
+    void configure(const std::string& text = EmptyStateStrings::networkError);
+
+    // Run by the retry button.
+    std::function<void()> retryAction;
+
+private:
+    void setupViews();
+    void retryTapped();
+
+    std::shared_ptr<ui::ImageView> imageView_;
+    std::shared_ptr<ui::Label> label_;
+    std::shared_ptr<ui::Button> button_;
+    std::shared_ptr<ui::StackView> stackView_;
+};

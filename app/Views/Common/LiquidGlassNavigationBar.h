@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui/View.h"
+
+namespace ui {
+class Button;
+}
+class CyberNavigationTitle;
+class LiquidGlassView;
+
+// A glass navigation bar: a back button on the left, a centred title and an optional symbol
+// button on the right. Its owner sizes it and sets what the buttons do.
+class LiquidGlassNavigationBar : public ui::View {
+public:
+    LiquidGlassNavigationBar();
+    explicit LiquidGlassNavigationBar(const ui::Rect& frame);
+    ~LiquidGlassNavigationBar() override;
+
+    const std::optional<std::string>& title() const { return title_; }
+    void setTitle(std::optional<std::string> title);
+    // Shown until set to false.
+    bool showBackButton() const { return showBackButton_; }
+    void setShowBackButton(bool show);
+    // A system symbol name shows the right button with that symbol; none hides it.
+    const std::optional<std::string>& rightButtonIcon() const { return rightButtonIcon_; }
+    void setRightButtonIcon(std::optional<std::string> symbolName);
+
+    std::function<void()> onBack;
+    std::function<void()> onRightButtonTap;
+
+private:
+    void setupUI();
+    void backTapped();
+    void rightButtonTapped();
+
+    std::shared_ptr<LiquidGlassView> glassView_;
+    std::shared_ptr<CyberNavigationTitle> titleLabel_;
+    std::shared_ptr<ui::Button> backButton_;
+    std::shared_ptr<ui::Button> rightButton_;
+    std::optional<std::string> title_;
+    bool showBackButton_ = true;
+    std::optional<std::string> rightButtonIcon_;
+};

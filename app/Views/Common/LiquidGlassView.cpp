@@ -1,0 +1,126 @@
+#include "Views/Common/LiquidGlassView.h"
+
+#include <random>
+
+#include "Utils/AppColors.h"
+#include "Views/Common/SystemVersion.h"
+#include "platform/ui/GradientLayer.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/PixelBuffer.h"
+#include "platform/ui/VisualEffectView.h"
+#include "platform/ui/layout/Anchors.h"
+
+namespace {
+
+bool hasModernMaterials()
+{
+    return SystemVersion::current().isAtLeast(16);
+}
+
+} // namespace
+
+double LiquidGlassView::blurRadius(Style style)
+{
+    switch (style) {
+    case Style::subtle: return 8;
+    case Style::prominent: break;
+    case Style::intense: return 35;
+    case Style::ultra: return 45;
+    }
+    return 20;
+}
+
+double LiquidGlassView::opacity(Style style)
+{
+    switch (style) {
+    case Style::subtle: return 0.6;
+    case Style::prominent: break;
+    case Style::intense: return 0.95;
+    case Style::ultra: return 0.98;
+    }
+    return 0.8;
+}
+
+const ui::Color& LiquidGlassView::tintColor(Style style)
+{
+    switch (style) {
+    case Style::subtle: return AppColors::deepSpaceBlack();
+    case Style::prominent:
+    case Style::ultra: break;
+    case Style::intense: return AppColors::cardBackground();
+    }
+    return AppColors::darkSurface();
+}
+
+LiquidGlassView::LiquidGlassView(Style style)
+    : blurEffectView_(std::make_shared<ui::VisualEffectView>()),
+      gradientLayer_(ui::GradientLayer::make()),
+      noiseLayer_(ui::Layer::make()),
+      style_(style)
+{
+    setupUI();
+}
+
+LiquidGlassView::~LiquidGlassView() = default;
+
+void LiquidGlassView::setupUI()
+{
+    const bool modern = hasModernMaterials();
+    setBackgroundColor(ui::Color::clear());
+
+    blurEffectView_->setEffect(ui::BlurEffect{modern ? ui::BlurStyle::SystemUltraThinMaterialDark
+                                                     : ui::BlurStyle::SystemChromeMaterialDark});
+    blurEffectView_->setTranslatesAutoresizingMaskIntoConstraints(false);
+    blurEffectView_->layer().setCornerRadius(cornerRadius);
+    blurEffectView_->setClipsToBounds(true);
+    addSubview(blurEffectView_);
+    ui::LayoutConstraint::activate({
+        blurEffectView_->topAnchor().constraintEqualTo(topAnchor()),
+        blurEffectView_->leadingAnchor().constraintEqualTo(leadingAnchor()),
+        blurEffectView_->trailingAnchor().constraintEqualTo(trailingAnchor()),
+        blurEffectView_->bottomAnchor().constraintEqualTo(bottomAnchor()),
+    });
+
+    const ui::Color& tint = tintColor(style_);
+    const double alpha = opacity(style_);
+    gradientLayer_->setColors(
+        {tint.withAlphaComponent(alpha), tint.withAlphaComponent(alpha * 0.8), tint.withAlphaComponent(alpha * 0.6)});
+    gradientLayer_->setStartPoint({0.5, 0});
+    gradientLayer_->setEndPoint({0.5, 1});
+    gradientLayer_->setLocations({0, 0.5, 1});
+    blurEffectView_->layer().addSublayer(gradientLayer_);
+
+    if (modern) {
+        noiseLayer_->setContents(generateNoiseTexture());
+        noiseLayer_->setOpacity(0.03);
+        noiseLayer_->setMasksToBounds(true);
+        noiseLayer_->setCornerRadius(cornerRadius);
+        blurEffectView_->layer().addSublayer(noiseLayer_);
+    }
+
+    layer().setShadowColor(AppColors::cyberCyan().withAlphaComponent(modern ? 0.25 : 0.2));
+    layer().setShadowRadius(modern ? 25 : 20);
+    layer().setShadowOpacity(modern ? 0.7 : 0.6);
+    layer().setShadowOffset({0, modern ? 12.0 : 8.0});
+
+    layer().setMasksToBounds(false);
+    layer().setCornerRadius(cornerRadius);
+}
+
+std::shared_ptr<ui::Image> LiquidGlassView::generateNoiseTexture()
+{
+    ui::PixelBuffer pixels(noiseTextureSize, noiseTextureSize);
+    std::random_device source;
+    std::mt19937 engine(source());
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (std::uint8_t& value : pixels.bytes())
+        value = static_cast<std::uint8_t>(byte(engine));
+    return ui::Image::fromPixels(pixels);
+}
+
+void LiquidGlassView::layoutSubviews()
+{
+    ui::View::layoutSubviews();
+    gradientLayer_->setFrame(bounds());
+    noiseLayer_->setFrame(bounds());
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/ui/View.h"
+
+namespace ui {
+class GradientLayer;
+class Image;
+class Layer;
+class VisualEffectView;
+}
+
+// The frosted-glass surface of the dark theme: a rounded panel that blurs what lies behind it,
+// tints it with a dark vertical gradient, grains it with a faint noise texture (on systems from
+// 16.0) and glows blue around it. It draws no content of its own; creators put their views on it.
+// The style is chosen at construction and never changes.
+class LiquidGlassView : public ui::View {
+public:
+    enum class Style { subtle, prominent, intense, ultra };
+
+    static double blurRadius(Style style);
+    static double opacity(Style style);
+    static const ui::Color& tintColor(Style style);
+    using ui::View::tintColor;
+
+    static constexpr double cornerRadius = 16;
+    static constexpr int noiseTextureSize = 256;
+
+    explicit LiquidGlassView(Style style = Style::prominent);
+    ~LiquidGlassView() override;
+
+    Style style() const { return style_; }
+
+    void layoutSubviews() override;
+
+private:
+    void setupUI();
+    static std::shared_ptr<ui::Image> generateNoiseTexture();
+
+    std::shared_ptr<ui::VisualEffectView> blurEffectView_;
+    std::shared_ptr<ui::GradientLayer> gradientLayer_;
+    std::shared_ptr<ui::Layer> noiseLayer_;
+    Style style_;
+};

@@ -1,0 +1,106 @@
+#include "Views/Common/NeonButton.h"
+
+#include <memory>
+
+#include "Utils/AppColors.h"
+#include "Utils/AppFonts.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/layout/Anchors.h"
+
+const ui::Color& NeonButton::color(Style style)
+{
+    switch (style) {
+    case Style::primary: break;
+    case Style::secondary: return AppColors::neonPurple();
+    case Style::success: return AppColors::neonGreen();
+    case Style::danger: return AppColors::danger();
+    }
+    return AppColors::cyberCyan();
+}
+
+NeonButton::NeonButton(Style style) : ui::Button(ui::ButtonType::Custom), style_(style)
+{
+    setupUI();
+}
+
+NeonButton::~NeonButton() = default;
+
+void NeonButton::setStyle(Style style)
+{
+    style_ = style;
+    applyStyle();
+}
+
+void NeonButton::setupUI()
+{
+    applyStyle();
+    // The actions live in the button itself, so they never outlive it.
+    addAction([this](ui::Control&) { touchDown(); }, ui::ControlEvent::TouchDown);
+    addAction([this](ui::Control&) { touchUp(); },
+              ui::ControlEvent::TouchUpInside | ui::ControlEvent::TouchUpOutside | ui::ControlEvent::TouchCancel);
+}
+
+void NeonButton::applyStyle()
+{
+    const ui::Color& c = color(style_);
+    setBackgroundColor(c.withAlphaComponent(0.15));
+    setTitleColor(c, ui::ControlState::Normal);
+    titleLabel().setFont(AppFonts::subtitle());
+    layer().setCornerRadius(8);
+    layer().setBorderWidth(1);
+    layer().setBorderColor(c);
+}
+
+void NeonButton::touchDown()
+{
+    const ui::Color c = color(style_);
+    ui::View::animate(0.15, [this, c] {
+        setBackgroundColor(c.withAlphaComponent(0.3));
+        layer().setShadowColor(c);
+        layer().setShadowRadius(10);
+        layer().setShadowOpacity(0.8);
+        layer().setShadowOffset({0, 0});
+        setTransform(ui::AffineTransform::makeScale(0.98, 0.98));
+    });
+}
+
+void NeonButton::touchUp()
+{
+    const ui::Color c = color(style_);
+    ui::View::animate(0.15, [this, c] {
+        setBackgroundColor(c.withAlphaComponent(0.15));
+        layer().setShadowOpacity(0);
+        setTransform(ui::AffineTransform::identity());
+    });
+}
+
+void NeonButton::setLoading(bool loading)
+{
+    setEnabled(!loading);
+    if (loading == isLoading())
+        return;
+    if (loading) {
+        savedTitle_ = title(ui::ControlState::Normal);
+        setTitle(std::string(), ui::ControlState::Normal);
+        auto indicator = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Medium);
+        indicator->setColor(color(style_));
+        indicator->setTag(loadingIndicatorTag);
+        indicator->setTranslatesAutoresizingMaskIntoConstraints(false);
+        addSubview(indicator);
+        ui::LayoutConstraint::activate({
+            indicator->centerXAnchor().constraintEqualTo(centerXAnchor()),
+            indicator->centerYAnchor().constraintEqualTo(centerYAnchor()),
+        });
+        indicator->startAnimating();
+        return;
+    }
+    for (std::shared_ptr<ui::View> subview : subviews()) {
+        if (subview->tag() == loadingIndicatorTag) {
+            subview->removeFromSuperview();
+            break;
+        }
+    }
+    setTitle(*savedTitle_, ui::ControlState::Normal);
+    savedTitle_.reset();
+}

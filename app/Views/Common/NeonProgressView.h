@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/ui/View.h"
+
+namespace ui {
+class GradientLayer;
+class Layer;
+}
+
+// A thin rounded progress bar: a dark track with a left-to-right gradient fill in the progress
+// colour. Progress outside 0...1 is drawn clamped and kept as set.
+class NeonProgressView : public ui::View {
+public:
+    NeonProgressView();
+    explicit NeonProgressView(const ui::Rect& frame);
+    ~NeonProgressView() override;
+
+    double progress() const { return progress_; }
+    void setProgress(double progress);
+    const ui::Color& progressColor() const { return progressColor_; }
+    // Recolours the fill.
+    void setProgressColor(const ui::Color& color);
+
+    void layoutSubviews() override;
+
+private:
+    void setupUI();
+    void applyColors();
+    void updateProgress();
+
+    double progress_ = 0;
+    ui::Color progressColor_;
+    std::shared_ptr<ui::GradientLayer> progressLayer_;
+    std::shared_ptr<ui::Layer> trackLayer_;
+};

@@ -1,0 +1,186 @@
+#include "Views/Common/UpdateDialog.h"
+
+#include <utility>
+
+#include "Services/NetworkService.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/URL.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/StackView.h"
+
+namespace {
+
+constexpr const char* latestVersionEndpoint = "/app/versions/latest?platform=ios";
+constexpr const char* fallbackInstalledVersion = "1.0.0";
+constexpr const char* defaultReleaseNotes = "修复了一些问题，提升了用户体验";
+constexpr const char* apiPrefix = "/api/v1";
+
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+bool isWebLink(std::string_view link)
+{
+    return startsWithIgnoringCase(link, "http://") || startsWithIgnoringCase(link, "https://");
+}
+
+} // namespace
+
+void UpdateDialog::presentIfNeeded(std::shared_ptr<ui::ViewController> presenter)
+{
+    NetworkService::request<UpdateInfo>(
+        latestVersionEndpoint, "GET", std::nullopt, readUpdateInfo,
+        [presenter = std::move(presenter)](Result<UpdateInfo> result) mutable {
+            core::DispatchQueue::main().async([presenter = std::move(presenter), result = std::move(result)] {
+                if (!result || !presenter)
+                    return;
+                const std::string installed =
+                    core::Bundle::main().string("CFBundleShortVersionString").value_or(fallbackInstalledVersion);
+                if (!result->isNewerThan(installed))
+                    return;
+                auto dialog = std::make_shared<UpdateDialog>();
+                dialog->updateInfo_ = *result;
+                dialog->setModalPresentationStyle(ui::ModalPresentationStyle::OverCurrentContext);
+                dialog->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
+                presenter->present(dialog, true);
+            });
+        });
+}
+
+std::string UpdateDialog::absoluteURL(const std::string& link)
+{
+    if (isWebLink(link))
+        return link;
+    std::string base = NetworkService::baseURL();
+    if (!base.empty() && base.back() == '/')
+        base.pop_back();
+    if (base.ends_with(apiPrefix))
+        base.erase(base.size() - std::string_view(apiPrefix).size());
+    if (link.starts_with('/'))
+        return base + link;
+    return base + "/" + link;
+}
+
+UpdateDialog::UpdateDialog()
+    : titleLabel_(std::make_shared<ui::Label>()),
+      versionLabel_(std::make_shared<ui::Label>()),
+      descriptionLabel_(std::make_shared<ui::Label>()),
+      updateButton_(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      laterButton_(std::make_shared<ui::Button>(ui::ButtonType::System))
+{
+}
+
+UpdateDialog::~UpdateDialog() = default;
+
+void UpdateDialog::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupViews();
+    if (updateInfo_)
+        configure(*updateInfo_);
+}
+
+void UpdateDialog::setupViews()
+{
+    ui::View& root = *view();
+    root.setBackgroundColor(ui::Color::black().withAlphaComponent(0.5));
+
+    auto card = std::make_shared<ui::View>();
+    card->setBackgroundColor(ui::Color::systemBackground());
+    card->layer().setCornerRadius(16);
+    card->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(card);
+
+    auto stack = std::make_shared<ui::StackView>();
+    stack->setAxis(ui::LayoutAxis::Vertical);
+    stack->setSpacing(16);
+    stack->setAlignment(ui::StackView::Alignment::Center);
+    stack->setTranslatesAutoresizingMaskIntoConstraints(false);
+    card->addSubview(stack);
+
+    titleLabel_->setText("发现新版本");
+    titleLabel_->setFont(ui::Font::systemFont(20, ui::FontWeight::Bold));
+    titleLabel_->setTextAlignment(ui::TextAlignment::Center);
+
+    versionLabel_->setFont(ui::Font::systemFont(16, ui::FontWeight::Medium));
+    versionLabel_->setTextColor(ui::Color::systemBlue());
+    versionLabel_->setTextAlignment(ui::TextAlignment::Center);
+
+    descriptionLabel_->setFont(ui::Font::systemFont(14, ui::FontWeight::Regular));
+    descriptionLabel_->setTextColor(ui::Color::secondaryLabel());
+    descriptionLabel_->setNumberOfLines(0);
+    descriptionLabel_->setTextAlignment(ui::TextAlignment::Center);
+
+    // The button would otherwise show no text at all.
+    updateButton_->setTitle("立即更新");
+    updateButton_->titleLabel().setFont(ui::Font::systemFont(16, ui::FontWeight::Medium));
+    updateButton_->setTitleColor(ui::Color::white());
+    updateButton_->setBackgroundColor(ui::Color::systemBlue());
+    updateButton_->layer().setCornerRadius(10);
+    updateButton_->setContentEdgeInsets({12, 24, 12, 24});
+
+    laterButton_->setTitle("稍后提醒");
+    laterButton_->titleLabel().setFont(ui::Font::systemFont(14, ui::FontWeight::Regular));
+    laterButton_->setTitleColor(ui::Color::systemGray());
+
+    for (const std::shared_ptr<ui::View>& member : std::initializer_list<std::shared_ptr<ui::View>>{
+             titleLabel_, versionLabel_, descriptionLabel_, updateButton_, laterButton_}) {
+        member->setTranslatesAutoresizingMaskIntoConstraints(false);
+        stack->addArrangedSubview(member);
+    }
+
+    ui::LayoutConstraint::activate({
+        card->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
+        card->centerYAnchor().constraintEqualTo(root.centerYAnchor()),
+        card->widthAnchor().constraintEqualTo(root.widthAnchor(), 0.85),
+        stack->topAnchor().constraintEqualTo(card->topAnchor(), 24),
+        stack->bottomAnchor().constraintEqualTo(card->bottomAnchor(), -24),
+        stack->leadingAnchor().constraintEqualTo(card->leadingAnchor(), 16),
+        stack->trailingAnchor().constraintEqualTo(card->trailingAnchor(), -16),
+        descriptionLabel_->widthAnchor().constraintEqualTo(stack->widthAnchor()),
+        updateButton_->widthAnchor().constraintEqualToConstant(200),
+    });
+
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    updateButton_->addTarget(weakSelf, [this](ui::Control&) { updateTapped(); }, ui::ControlEvent::TouchUpInside);
+    laterButton_->addTarget(weakSelf, [this](ui::Control&) { laterTapped(); }, ui::ControlEvent::TouchUpInside);
+}
+
+void UpdateDialog::configure(const UpdateInfo& info)
+{
+    // A version the server already writes with its "v" is not given a second one.
+    const bool prefixed = info.version.starts_with('v') || info.version.starts_with('V');
+    versionLabel_->setText(prefixed ? info.version : "v" + info.version);
+    descriptionLabel_->setText(info.releaseNotes.value_or(defaultReleaseNotes));
+    laterButton_->setHidden(info.forceUpdate.value_or(false));
+}
+
+void UpdateDialog::updateTapped()
+{
+    if (updateInfo_ && updateInfo_->downloadUrl && !updateInfo_->downloadUrl->empty()) {
+        std::optional<core::URL> url = core::URL::parse(absoluteURL(*updateInfo_->downloadUrl));
+        // Only web links are handed to the system, whatever the server sent.
+        if (url && (url->scheme() == "http" || url->scheme() == "https"))
+            ui::Application::shared().open(*url);
+    }
+    dismiss(true);
+}
+
+void UpdateDialog::laterTapped()
+{
+    dismiss(true);
+}

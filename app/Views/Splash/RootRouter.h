@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+
+namespace ui {
+class ViewController;
+class Window;
+} // namespace ui
+
+// Which screen a window starts from after the splash, and the swaps of a window's root between
+// the sign-in stack and the main tabs.
+namespace RootRouter {
+
+// Root swaps cross-dissolve over this many seconds.
+inline constexpr double rootTransitionDuration = 0.35;
+
+// A stored, non-empty access token or the "isLoggedIn" flag.
+bool isSignedIn();
+
+// A new main tab bar when signed in, else a new navigation stack starting at the sign-in screen;
+// either set to present full screen with a cross-dissolve.
+std::shared_ptr<ui::ViewController> makeRootForSession();
+
+// Makes `target` the window's root with a 0.35 s cross-dissolve.
+void replaceRoot(ui::Window& window, std::shared_ptr<ui::ViewController> target);
+
+// Ends a successful sign-in on `signInScreen`: a sign-in presented over another screen is
+// dismissed, back to that screen; a sign-in stack that is its window's root gives way to the
+// main tabs.
+void finishSignIn(ui::ViewController& signInScreen);
+
+} // namespace RootRouter

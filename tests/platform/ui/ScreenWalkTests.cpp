@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewController.h"
+#include "support/ScreenHarness.h"
+
+namespace {
+
+using testsupport::ScreenHarness;
+
+// A plain screen: a title in the bar and one line of text in the middle, on its own colour.
+class WalkScreen : public ui::ViewController {
+public:
+    WalkScreen(std::string title, std::string line, ui::Color color)
+        : line_(std::move(line)), color_(color) {
+        setTitle(std::move(title));
+    }
+
+    void viewDidLoad() override {
+        view()->setBackgroundColor(color_);
+        auto label = std::make_shared<ui::Label>(ui::Rect{20, 300, 350, 40});
+        label->setText(line_);
+        label->setFont(ui::Font::systemFont(24, ui::FontWeight::Bold));
+        label->setTextAlignment(ui::TextAlignment::Center);
+        view()->addSubview(label);
+    }
+
+private:
+    std::string line_;
+    ui::Color color_;
+};
+
+// A short walk through the app's kinds of screens, written out as pictures of each step: push,
+// push again, an alert over the stack, then a page sheet. Each step must change what is drawn.
+TEST(ScreenWalkTests, PushesPresentsAndSnapshotsEachStep) {
+    ScreenHarness h;
+    auto home = std::make_shared<WalkScreen>("首页", "Home", ui::Color::systemBackground());
+    auto navigation = std::make_shared<ui::NavigationController>(home);
+    h.setRoot(navigation);
+
+    struct Shot {
+        std::string file;
+        ui::PixelBuffer pixels;
+    };
+    std::vector<Shot> shots;
+    auto shoot = [&](const std::string& name) {
+        const std::string file = "walk/" + std::to_string(shots.size() + 1) + "-" + name + ".png";
+        const auto pixels = h.snapshot(file);
+        ASSERT_TRUE(pixels.has_value()) << name << ": " << pixels.error();
+        shots.push_back({file, *pixels});
+    };
+
+    shoot("home");
+
+    navigation->pushViewController(std::make_shared<WalkScreen>("战队", "Teams", ui::Color::systemGray6()), true);
+    h.advance(1);
+    EXPECT_EQ(h.navigationStack().size(), 2u);
+    shoot("pushed");
+
+    navigation->pushViewController(std::make_shared<WalkScreen>("战队详情", "Team detail", ui::Color::systemYellow()), true);
+    h.advance(1);
+    EXPECT_EQ(h.navigationStack().size(), 3u);
+    EXPECT_NE(h.findByText("Team detail"), nullptr);
+    shoot("pushed-again");
+
+    auto alert = ui::AlertController::make("申请加入", "确定要申请加入这个战队吗？");
+    alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
+    alert->addAction(ui::AlertAction::make("申请", ui::AlertActionStyle::Default));
+    navigation->topViewController()->present(alert, true);
+    h.advance(1);
+    ASSERT_EQ(h.alert(), alert.get());
+    shoot("alert");
+
+    ASSERT_TRUE(h.chooseAlertAction("申请"));
+    auto sheet = std::make_shared<WalkScreen>("成员", "Members", ui::Color::systemTeal());
+    sheet->setModalPresentationStyle(ui::ModalPresentationStyle::PageSheet);
+    navigation->topViewController()->present(sheet, true);
+    h.advance(1);
+    EXPECT_EQ(h.presentedControllers(), (std::vector<ui::ViewController*>{sheet.get()}));
+    shoot("sheet");
+
+    ASSERT_EQ(shots.size(), 5u);
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        EXPECT_TRUE(std::filesystem::exists(ScreenHarness::snapshotPath(shots[i].file))) << shots[i].file;
+        EXPECT_EQ(shots[i].pixels.width(), 390 * 3);
+        if (i > 0) {
+            EXPECT_NE(shots[i].pixels.bytes(), shots[i - 1].pixels.bytes()) << shots[i].file << " looks like the step before";
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,540 @@
+#include "support/ScreenHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/core/Clock.h"
+#include "platform/core/RunLoop.h"
+#include "platform/render/Snapshot.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventDispatcher.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImagePickerController.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Responder.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "support/MockBackend.h"
+
+namespace testsupport {
+namespace fs = std::filesystem;
+
+namespace {
+
+ScreenHarness::BaseURLInjector& baseURLInjector() {
+    static ScreenHarness::BaseURLInjector injector;
+    return injector;
+}
+
+constexpr const char* baseURLVariable = "ORV_BASE_URL";
+
+bool showsSelf(const ui::View& view) { return !view.isHidden() && view.alpha() >= 0.01; }
+
+// Pre-order walk in drawing order, skipping subtrees a user cannot see.
+void collectVisible(ui::View& view, const ScreenHarness::Predicate& predicate, std::vector<ui::View*>& out,
+                    bool firstOnly) {
+    if (!showsSelf(view)) return;
+    if (predicate(view)) {
+        out.push_back(&view);
+        if (firstOnly) return;
+    }
+    for (const auto& subview : view.subviews()) {
+        collectVisible(*subview, predicate, out, firstOnly);
+        if (firstOnly && !out.empty()) return;
+    }
+}
+
+bool isButtonTitleLabel(const ui::View& view) {
+    const auto* button = dynamic_cast<const ui::Button*>(view.superview());
+    return button && &button->titleLabel() == &view;
+}
+
+std::shared_ptr<ui::Image> shownImage(const ui::View& view) {
+    if (const auto* imageView = dynamic_cast<const ui::ImageView*>(&view)) return imageView->currentImage();
+    if (const auto* button = dynamic_cast<const ui::Button*>(&view)) return button->currentImage();
+    return nullptr;
+}
+
+} // namespace
+
+void ScreenHarness::setBaseURLInjector(BaseURLInjector injector) { baseURLInjector() = std::move(injector); }
+
+ScreenHarness::ScreenHarness(core::Size size) {
+    core::RunLoop::main().bindCurrentThreadAsMain();
+    core::RunLoop::main().reset();
+    clock_ = core::ManualClock::installNew();
+    window_ = std::make_shared<ui::Window>(core::Rect{0, 0, size.width, size.height});
+    window_->makeKeyAndVisible();
+    dispatcher_ = std::make_unique<ui::EventDispatcher>(*window_);
+    ui::Application::shared().setOpener([this](const std::vector<std::string>& arguments) {
+        if (openSucceeds_ && arguments.size() > 1) openedURLs_.push_back(arguments.back());
+        return openSucceeds_;
+    });
+}
+
+ScreenHarness::~ScreenHarness() {
+    ui::Application::shared().setOpener(nullptr);
+    ui::endEditing(*window_, true);
+    ui::Keyboard::shared().hide();
+    dispatcher_.reset();
+    shownView_.reset();
+    window_->setRootViewController(nullptr);
+    window_.reset();
+    if (injectedBaseURL_) {
+        if (baseURLInjector()) {
+            baseURLInjector()(std::nullopt);
+        } else if (previousBaseURLEnvironment_) {
+            ::setenv(baseURLVariable, previousBaseURLEnvironment_->c_str(), 1);
+        } else {
+            ::unsetenv(baseURLVariable);
+        }
+    }
+    backend_.reset();
+    core::RunLoop::main().reset();
+    core::Clock::install(nullptr);
+}
+
+MockBackend& ScreenHarness::backend() {
+    if (!backend_) {
+        backend_ = std::make_unique<MockBackend>();
+        injectedBaseURL_ = true;
+        if (baseURLInjector()) {
+            baseURLInjector()(backend_->baseURL());
+        } else {
+            if (const char* old = std::getenv(baseURLVariable)) previousBaseURLEnvironment_ = old;
+            ::setenv(baseURLVariable, backend_->baseURL().c_str(), 1);
+        }
+    }
+    return *backend_;
+}
+
+// ---- What the window shows ----------------------------------------------------------------------
+
+void ScreenHarness::setRoot(std::shared_ptr<ui::ViewController> controller) {
+    window_->setRootViewController(std::move(controller));
+    settle();
+}
+
+ui::ViewController* ScreenHarness::root() const { return window_->rootViewController().get(); }
+
+void ScreenHarness::show(std::shared_ptr<ui::View> view) {
+    if (shownView_) shownView_->removeFromSuperview();
+    shownView_ = std::move(view);
+    if (shownView_) {
+        shownView_->setFrame(window_->bounds());
+        window_->addSubview(shownView_);
+    }
+    settle();
+}
+
+void ScreenHarness::layout() { window_->layoutIfNeeded(); }
+
+void ScreenHarness::settle() {
+    core::RunLoop::main().runPending();
+    layout();
+}
+
+// ---- Finding views ------------------------------------------------------------------------------
+
+std::vector<ui::View*> ScreenHarness::findAll(const Predicate& predicate) const {
+    std::vector<ui::View*> found;
+    collectVisible(*window_, predicate, found, false);
+    return found;
+}
+
+ui::View* ScreenHarness::find(const Predicate& predicate) const {
+    if (!showsSelf(*window_)) return nullptr;
+    if (predicate(*window_)) return window_.get();
+    const auto& layers = window_->subviews();
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+        std::vector<ui::View*> found;
+        collectVisible(**it, predicate, found, true);
+        if (!found.empty()) return found.front();
+    }
+    return nullptr;
+}
+
+std::vector<ui::View*> ScreenHarness::findAllByText(std::string_view text) const {
+    return findAll([&](const ui::View& v) {
+        const auto shown = ScreenHarness::text(v);
+        return shown && *shown == text && !isButtonTitleLabel(v);
+    });
+}
+
+ui::View* ScreenHarness::findByText(std::string_view text) const {
+    return find([&](const ui::View& v) {
+        const auto shown = ScreenHarness::text(v);
+        return shown && *shown == text && !isButtonTitleLabel(v);
+    });
+}
+
+std::vector<ui::View*> ScreenHarness::findAllContainingText(std::string_view part) const {
+    return findAll([&](const ui::View& v) {
+        const auto shown = text(v);
+        return shown && shown->find(part) != std::string::npos && !isButtonTitleLabel(v);
+    });
+}
+
+ui::View* ScreenHarness::findContainingText(std::string_view part) const {
+    return find([&](const ui::View& v) {
+        const auto shown = text(v);
+        return shown && shown->find(part) != std::string::npos && !isButtonTitleLabel(v);
+    });
+}
+
+std::vector<ui::View*> ScreenHarness::findAllById(std::string_view id) const {
+    return findAll([&](const ui::View& v) { return v.accessibilityIdentifier() == id; });
+}
+
+ui::View* ScreenHarness::findById(std::string_view id) const {
+    return find([&](const ui::View& v) { return v.accessibilityIdentifier() == id; });
+}
+
+std::vector<ui::View*> ScreenHarness::findAllByTag(int tag) const {
+    return findAll([&](const ui::View& v) { return v.tag() == tag; });
+}
+
+ui::View* ScreenHarness::findByTag(int tag) const {
+    return find([&](const ui::View& v) { return v.tag() == tag; });
+}
+
+// ---- Reading a view -----------------------------------------------------------------------------
+
+std::optional<std::string> ScreenHarness::text(const ui::View& view) {
+    if (const auto* label = dynamic_cast<const ui::Label*>(&view)) {
+        if (const auto attributed = label->attributedText()) return attributed->string();
+        return label->text();
+    }
+    if (const auto* button = dynamic_cast<const ui::Button*>(&view)) {
+        if (const auto attributed = button->attributedTitle(button->state())) return attributed->string();
+        return button->currentTitle();
+    }
+    if (const auto* field = dynamic_cast<const ui::TextField*>(&view)) {
+        if (!field->text().empty()) return field->text();
+        if (const auto placeholder = field->attributedPlaceholder()) return placeholder->string();
+        return field->placeholder();
+    }
+    if (const auto* textView = dynamic_cast<const ui::TextView*>(&view)) return textView->text();
+    return std::nullopt;
+}
+
+std::string ScreenHarness::symbolName(const ui::View& view) {
+    const auto image = shownImage(view);
+    return image ? image->symbolName() : std::string();
+}
+
+bool ScreenHarness::isHidden(const ui::View& view) {
+    if (!view.window()) return true;
+    for (const ui::View* v = &view; v; v = v->superview()) {
+        if (v->isHidden()) return true;
+    }
+    return false;
+}
+
+bool ScreenHarness::isVisible(const ui::View& view) {
+    if (isHidden(view)) return false;
+    for (const ui::View* v = &view; v; v = v->superview()) {
+        if (v->alpha() < 0.01) return false;
+    }
+    return true;
+}
+
+bool ScreenHarness::isEnabled(const ui::View& view) {
+    if (const auto* control = dynamic_cast<const ui::Control*>(&view)) return control->isEnabled();
+    if (const auto* label = dynamic_cast<const ui::Label*>(&view)) return label->isEnabled();
+    return true;
+}
+
+core::Rect ScreenHarness::frameInWindow(const ui::View& view) {
+    return view.convertRectTo(view.bounds(), nullptr);
+}
+
+std::vector<std::string> ScreenHarness::visibleTexts() const {
+    std::vector<std::string> texts;
+    for (ui::View* view : findAll([](const ui::View& v) { return text(v).has_value() && !isButtonTitleLabel(v); })) {
+        if (auto shown = text(*view); shown && !shown->empty()) texts.push_back(std::move(*shown));
+    }
+    return texts;
+}
+
+// ---- Acting -------------------------------------------------------------------------------------
+
+bool ScreenHarness::tap(ui::View* view) {
+    if (!view) {
+        ADD_FAILURE() << "tap: no such view on screen";
+        return false;
+    }
+    layout();
+    const bool tapped = dispatcher_->tap(*view);
+    if (!tapped) ADD_FAILURE() << "tap: the view cannot be touched (not in this window or covered entirely)";
+    settle();
+    return tapped;
+}
+
+bool ScreenHarness::tapAt(core::Point location) {
+    layout();
+    if (!window_->bounds().contains(location)) {
+        ADD_FAILURE() << "tapAt: the point lies outside the window";
+        return false;
+    }
+    dispatcher_->tap(location);
+    settle();
+    return true;
+}
+
+void ScreenHarness::drag(core::Point from, core::Point to, double duration) {
+    layout();
+    dispatcher_->drag(from, to, 10, duration);
+    settle();
+}
+
+void ScreenHarness::typeText(const std::string& text) {
+    if (!ui::Responder::firstResponder()) ADD_FAILURE() << "typeText: nothing is focused";
+    dispatcher_->typeText(text);
+    settle();
+}
+
+bool ScreenHarness::typeText(ui::View* field, const std::string& text) {
+    if (!tap(field)) return false;
+    typeText(text);
+    return true;
+}
+
+void ScreenHarness::replaceText(const std::string& text) {
+    dispatcher_->keyPressed(ui::Key::SelectAll, false);
+    dispatcher_->deleteBackward();
+    typeText(text);
+}
+
+void ScreenHarness::pressReturn() {
+    dispatcher_->pressReturn();
+    settle();
+}
+
+bool ScreenHarness::scrollTo(ui::View* view) {
+    if (!view) {
+        ADD_FAILURE() << "scrollTo: no such view";
+        return false;
+    }
+    layout();
+    for (ui::View* ancestor = view->superview(); ancestor; ancestor = ancestor->superview()) {
+        if (auto* scrollView = dynamic_cast<ui::ScrollView*>(ancestor)) {
+            scrollView->scrollRectToVisible(view->convertRectTo(view->bounds(), scrollView), false);
+            layout();
+        }
+    }
+    settle();
+    return true;
+}
+
+void ScreenHarness::scrollTo(ui::ScrollView& scrollView, core::Point offset) {
+    scrollView.setContentOffset(offset, false);
+    settle();
+}
+
+void ScreenHarness::pullToRefresh(ui::ScrollView& scrollView) {
+    layout();
+    scrollView.setContentOffset(scrollView.minimumContentOffset(), false);
+    scrollView.performDrag({0, 300});
+    settle();
+}
+
+bool ScreenHarness::swipe(ui::TableView& tableView, ui::IndexPath row, std::string_view actionTitle, bool leading) {
+    layout();
+    auto cell = tableView.cellForRowAt(row);
+    if (!cell) {
+        tableView.scrollToRow(row, ui::TableView::ScrollPosition::Middle, false);
+        layout();
+        cell = tableView.cellForRowAt(row);
+    }
+    if (!cell) {
+        ADD_FAILURE() << "swipe: row " << row.section << "/" << row.row << " is not in the table";
+        return false;
+    }
+    const core::Rect frame = frameInWindow(*cell);
+    const double y = frame.midY();
+    // Far enough to open the actions, not so far that a full swipe runs the first one.
+    const core::Point right{frame.maxX() - 20, y}, left{frame.maxX() - 220, y};
+    const core::Point start{frame.minX() + 20, y}, end{frame.minX() + 220, y};
+    if (leading) drag(start, end, 0.5);
+    else drag(right, left, 0.5);
+    advance(0.5);
+    if (tableView.indexPathForSwipedRow() != std::optional<ui::IndexPath>(row)) {
+        ADD_FAILURE() << "swipe: the row showed no swipe actions";
+        return false;
+    }
+    for (const auto& button : tableView.swipeActionButtons()) {
+        std::vector<ui::View*> titled;
+        collectVisible(*button, [&](const ui::View& v) { return text(v) == std::optional<std::string>(std::string(actionTitle)); },
+                       titled, true);
+        if (!titled.empty()) return tap(button.get());
+    }
+    ADD_FAILURE() << "swipe: the row has no action \"" << actionTitle << "\"";
+    return false;
+}
+
+bool ScreenHarness::swipe(ui::TableViewCell* row, std::string_view actionTitle, bool leading) {
+    ui::TableView* table = nullptr;
+    for (ui::View* up = row ? row->superview() : nullptr; up && !table; up = up->superview()) {
+        table = dynamic_cast<ui::TableView*>(up);
+    }
+    const auto path = table ? table->indexPathForCell(*row) : std::nullopt;
+    if (!path) {
+        ADD_FAILURE() << "swipe: not a row of a table";
+        return false;
+    }
+    return swipe(*table, *path, actionTitle, leading);
+}
+
+// ---- Controllers --------------------------------------------------------------------------------
+
+ui::ViewController* ScreenHarness::topViewController() const { return window_->topmostViewController(); }
+
+ui::NavigationController* ScreenHarness::navigationController() const {
+    ui::ViewController* top = topViewController();
+    while (top) {
+        if (auto* navigation = dynamic_cast<ui::NavigationController*>(top)) return navigation;
+        if (auto* tabs = dynamic_cast<ui::TabBarController*>(top)) {
+            top = tabs->selectedViewController();
+            continue;
+        }
+        if (auto* navigation = top->navigationController()) return navigation;
+        // A presented controller without a stack of its own: look at the one below it.
+        top = top->presentingViewController();
+    }
+    return nullptr;
+}
+
+std::vector<ui::ViewController*> ScreenHarness::navigationStack() const {
+    std::vector<ui::ViewController*> stack;
+    if (auto* navigation = navigationController()) {
+        for (const auto& controller : navigation->viewControllers()) stack.push_back(controller.get());
+    }
+    return stack;
+}
+
+std::vector<ui::ViewController*> ScreenHarness::presentedControllers() const {
+    std::vector<ui::ViewController*> chain;
+    for (ui::ViewController* c = root() ? root()->presentedViewController() : nullptr; c; c = c->presentedViewController()) {
+        chain.push_back(c);
+    }
+    return chain;
+}
+
+ui::AlertController* ScreenHarness::alert() const { return presented<ui::AlertController>(); }
+
+bool ScreenHarness::chooseAlertAction(std::string_view title, bool waitForDismissal) {
+    ui::AlertController* shown = alert();
+    if (!shown) {
+        ADD_FAILURE() << "chooseAlertAction: no alert is shown";
+        return false;
+    }
+    const auto action = shown->action(title);
+    if (!action) {
+        ADD_FAILURE() << "chooseAlertAction: the alert has no action \"" << title << "\"";
+        return false;
+    }
+    ui::Button* button = shown->buttonFor(*action);
+    scrollTo(button);
+    if (!tap(button)) return false;
+    if (waitForDismissal) advance(ui::ViewController::transitionDuration);
+    return true;
+}
+
+bool ScreenHarness::fillAlertTextField(std::size_t index, const std::string& text) {
+    ui::AlertController* shown = alert();
+    if (!shown || index >= shown->textFields().size()) {
+        ADD_FAILURE() << "fillAlertTextField: no alert with a text field " << index;
+        return false;
+    }
+    if (!tap(shown->textFields()[index].get())) return false;
+    replaceText(text);
+    return true;
+}
+
+bool ScreenHarness::pickImage(std::shared_ptr<ui::Image> image) {
+    auto* picker = presented<ui::ImagePickerController>();
+    if (!picker) {
+        ADD_FAILURE() << "pickImage: no image picker is shown";
+        return false;
+    }
+    if (!image) {
+        ADD_FAILURE() << "pickImage: no image to pick";
+        return false;
+    }
+    picker->pick(std::move(image));
+    settle();
+    return true;
+}
+
+std::vector<ui::View*> ScreenHarness::toasts() const {
+    const auto isToast = [](const ui::View& v) { return v.accessibilityIdentifier().starts_with("toast"); };
+    return findAll([&](const ui::View& v) {
+        if (!isToast(v)) return false;
+        for (const ui::View* up = v.superview(); up; up = up->superview()) {
+            if (isToast(*up)) return false; // a part of an outer toast
+        }
+        return true;
+    });
+}
+
+std::vector<std::string> ScreenHarness::toastTexts() const {
+    std::vector<std::string> texts;
+    for (ui::View* toast : toasts()) {
+        std::vector<ui::View*> parts;
+        collectVisible(*toast, [](const ui::View& v) { return text(v).has_value() && !isButtonTitleLabel(v); }, parts, false);
+        std::string joined;
+        for (ui::View* part : parts) {
+            const std::string shown = *text(*part);
+            if (shown.empty()) continue;
+            if (!joined.empty()) joined += "\n";
+            joined += shown;
+        }
+        texts.push_back(std::move(joined));
+    }
+    return texts;
+}
+
+// ---- Time ---------------------------------------------------------------------------------------
+
+void ScreenHarness::advance(double seconds) {
+    layout();
+    clock_->advance(seconds);
+    settle();
+}
+
+void ScreenHarness::drain() { settle(); }
+
+bool ScreenHarness::waitUntil(const std::function<bool()>& done, double timeoutSeconds) {
+    const bool met = core::RunLoop::main().runUntil(done, timeoutSeconds);
+    layout();
+    return met;
+}
+
+// ---- Pictures -----------------------------------------------------------------------------------
+
+fs::path ScreenHarness::snapshotPath(const fs::path& path) {
+    if (path.is_absolute()) return path;
+    const char* build = std::getenv("ORV_BUILD_DIR");
+    const fs::path base = build && *build ? fs::path(build) : fs::temp_directory_path();
+    return base / "snapshots" / path;
+}
+
+std::expected<ui::PixelBuffer, std::string> ScreenHarness::snapshot(const fs::path& path, double scale) {
+    settle();
+    return ui::snapshot(*window_, snapshotPath(path), scale);
+}
+
+} // namespace testsupport

@@ -1,0 +1,221 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Geometry.h"
+#include "platform/ui/IndexPath.h"
+#include "platform/ui/PixelBuffer.h"
+
+namespace core {
+class ManualClock;
+}
+
+namespace ui {
+class AlertController;
+class EventDispatcher;
+class Image;
+class NavigationController;
+class ScrollView;
+class TableView;
+class TableViewCell;
+class View;
+class ViewController;
+class Window;
+} // namespace ui
+
+namespace testsupport {
+
+class MockBackend;
+
+// A screen under test: a window of a chosen size on a manual clock, with an event dispatcher, so
+// that a test builds a screen, drives it the way a user would (taps and typing take the path a
+// click and the keyboard take), moves time on, and reads back what the window shows.
+//
+// Finders look at what a user could see: views that are hidden, below a hidden ancestor or
+// transparent (alpha < 0.01) are skipped. findAll* answers matches in drawing order. find* (the
+// first match) looks at the window's top-level layers from the front (a presented screen, an
+// alert, a toast lie above the screen below them) and, inside the frontmost layer holding a
+// match, takes the first one in tree order, which for a list is the one nearest the top.
+//
+// Actions that cannot be done (tapping a missing or untouchable view) record a test failure and
+// answer false; every action ends with a layout pass and the main queue drained.
+class ScreenHarness {
+public:
+    // The API base that screens should talk to, handed to whatever the app's client reads it
+    // from; nullopt puts the default back. Installed once by a test binary that needs it.
+    using BaseURLInjector = std::function<void(const std::optional<std::string>& baseURL)>;
+    static void setBaseURLInjector(BaseURLInjector injector);
+
+    explicit ScreenHarness(core::Size size = {390, 844});
+    ~ScreenHarness();
+    ScreenHarness(const ScreenHarness&) = delete;
+    ScreenHarness& operator=(const ScreenHarness&) = delete;
+
+    ui::Window& window() const { return *window_; }
+    const std::shared_ptr<ui::Window>& windowPtr() const { return window_; }
+    ui::EventDispatcher& dispatcher() const { return *dispatcher_; }
+    core::ManualClock& clock() const { return *clock_; }
+
+    // A loopback back end, started on first use; its base URL is injected then (through the
+    // installed injector, else as the bundle's BASE_URL override in the environment) and taken
+    // back when the harness goes.
+    MockBackend& backend();
+
+    // ---- What the window shows ------------------------------------------------------------------
+    // The window's root controller (its view fills the window and appears).
+    void setRoot(std::shared_ptr<ui::ViewController> controller);
+    ui::ViewController* root() const;
+    // A bare view filling the window (for views tested without a controller).
+    void show(std::shared_ptr<ui::View> view);
+    // Lays the window out (the actions do it themselves).
+    void layout();
+
+    // ---- Finding views -------------------------------------------------------------------------
+    using Predicate = std::function<bool(const ui::View&)>;
+    std::vector<ui::View*> findAll(const Predicate& predicate) const;
+    ui::View* find(const Predicate& predicate) const;
+
+    // Exact text of a label, a button's title, a text view's text, a text field's text (or, while
+    // empty, its placeholder). A button's own title label is not reported beside the button.
+    std::vector<ui::View*> findAllByText(std::string_view text) const;
+    ui::View* findByText(std::string_view text) const;
+    // Any view whose text contains `part`.
+    std::vector<ui::View*> findAllContainingText(std::string_view part) const;
+    ui::View* findContainingText(std::string_view part) const;
+    std::vector<ui::View*> findAllById(std::string_view accessibilityIdentifier) const;
+    ui::View* findById(std::string_view accessibilityIdentifier) const;
+    std::vector<ui::View*> findAllByTag(int tag) const;
+    ui::View* findByTag(int tag) const;
+
+    template <typename T>
+    std::vector<T*> findAll(const std::function<bool(const T&)>& predicate = nullptr) const {
+        std::vector<T*> found;
+        for (ui::View* view : findAll([&](const ui::View& v) {
+                 const T* typed = dynamic_cast<const T*>(&v);
+                 return typed && (!predicate || predicate(*typed));
+             })) {
+            found.push_back(dynamic_cast<T*>(view));
+        }
+        return found;
+    }
+    template <typename T>
+    T* find(const std::function<bool(const T&)>& predicate = nullptr) const {
+        return dynamic_cast<T*>(find([&](const ui::View& v) {
+            const T* typed = dynamic_cast<const T*>(&v);
+            return typed && (!predicate || predicate(*typed));
+        }));
+    }
+
+    // ---- Reading a view ------------------------------------------------------------------------
+    // The text a view shows (see findAllByText); none for views that show no text.
+    static std::optional<std::string> text(const ui::View& view);
+    // The system symbol name of the image an image view or button shows; empty when none.
+    static std::string symbolName(const ui::View& view);
+    // Hidden itself or below a hidden ancestor (or not in a window at all).
+    static bool isHidden(const ui::View& view);
+    // Not hidden (as above) and not transparent along the way.
+    static bool isVisible(const ui::View& view);
+    // A control's or label's enabled flag; other views count as enabled.
+    static bool isEnabled(const ui::View& view);
+    static core::Rect frameInWindow(const ui::View& view);
+    // Every visible text in the window, in tree order: a quick look at the whole screen.
+    std::vector<std::string> visibleTexts() const;
+
+    // ---- Acting --------------------------------------------------------------------------------
+    // Down and up at the centre of the visible part of `view`, as a click would.
+    bool tap(ui::View* view);
+    bool tap(std::string_view text) { return tap(findByText(text)); }
+    bool tapAt(core::Point location);
+    // Drags from one point to another over `duration` seconds of the clock.
+    void drag(core::Point from, core::Point to, double duration = 0.2);
+    // Types into the first responder, character by character, through the text delegates.
+    void typeText(const std::string& text);
+    // Taps `field` to focus it, then types.
+    bool typeText(ui::View* field, const std::string& text);
+    // Replaces everything in the focused field (select all, then typing).
+    void replaceText(const std::string& text);
+    void pressReturn();
+
+    // Scrolls every scroll view around `view` so that it comes into sight (no animation).
+    bool scrollTo(ui::View* view);
+    void scrollTo(ui::ScrollView& scrollView, core::Point offset);
+    // Drags the content down past the refresh threshold and lets go, as a finger would.
+    void pullToRefresh(ui::ScrollView& scrollView);
+
+    // Drags a row sideways with a finger to reveal its swipe actions (trailing: to the left), then
+    // taps the action titled `actionTitle`.
+    bool swipe(ui::TableView& tableView, ui::IndexPath row, std::string_view actionTitle, bool leading = false);
+    bool swipe(ui::TableViewCell* row, std::string_view actionTitle, bool leading = false);
+
+    // ---- Controllers ---------------------------------------------------------------------------
+    // The controller on top of everything (the root's topmost presented one).
+    ui::ViewController* topViewController() const;
+    // The navigation controller the user sees: the topmost one, through tabs and presentations.
+    ui::NavigationController* navigationController() const;
+    // Its stack, root first; empty when no navigation controller shows.
+    std::vector<ui::ViewController*> navigationStack() const;
+    // The chain of presented controllers above the root, bottom first.
+    std::vector<ui::ViewController*> presentedControllers() const;
+    // The topmost presented controller of type T (a share sheet, an image picker...), if any.
+    template <typename T>
+    T* presented() const {
+        const auto chain = presentedControllers();
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            if (auto* found = dynamic_cast<T*>(*it)) return found;
+        }
+        return nullptr;
+    }
+    // The topmost presented alert or action sheet, if any.
+    ui::AlertController* alert() const;
+    // Taps the action's button on the top alert. With `waitForDismissal` the clock then moves on
+    // until the alert has closed, so its handler has run.
+    bool chooseAlertAction(std::string_view title, bool waitForDismissal = true);
+    // Focuses the top alert's text field `index` and replaces its text by typing.
+    bool fillAlertTextField(std::size_t index, const std::string& text);
+    // Hands `image` to the topmost presented image picker as if the user had picked it.
+    bool pickImage(std::shared_ptr<ui::Image> image);
+    // Links the system opened since the harness started, in order. The harness stands in for the
+    // system opener, so no browser starts; setOpenURLSucceeds(false) makes every opening fail.
+    const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+    void setOpenURLSucceeds(bool succeeds) { openSucceeds_ = succeeds; }
+    // Views whose accessibility identifier starts with "toast", and the texts they show.
+    std::vector<ui::View*> toasts() const;
+    std::vector<std::string> toastTexts() const;
+
+    // ---- Time ----------------------------------------------------------------------------------
+    // Moves the manual clock on: due timers, delayed work and animation ends fire in order.
+    void advance(double seconds);
+    // Runs what is queued on the main queue now.
+    void drain();
+    // Runs the main loop until `done` answers true, for replies that come over loopback; real
+    // time, bounded. False when it timed out.
+    bool waitUntil(const std::function<bool()>& done, double timeoutSeconds = 5.0);
+
+    // ---- Pictures ------------------------------------------------------------------------------
+    // Draws the window as it looks now and writes a PNG. A relative path lands under the build
+    // folder's "snapshots" folder ($ORV_BUILD_DIR, else the temporary folder).
+    std::expected<ui::PixelBuffer, std::string> snapshot(const std::filesystem::path& path, double scale = 3);
+    static std::filesystem::path snapshotPath(const std::filesystem::path& path);
+
+private:
+    void settle();
+
+    std::shared_ptr<core::ManualClock> clock_;
+    std::shared_ptr<ui::Window> window_;
+    std::unique_ptr<ui::EventDispatcher> dispatcher_;
+    std::shared_ptr<ui::View> shownView_;
+    std::unique_ptr<MockBackend> backend_;
+    std::optional<std::string> previousBaseURLEnvironment_;
+    bool injectedBaseURL_ = false;
+    std::vector<std::string> openedURLs_;
+    bool openSucceeds_ = true;
+};
+
+} // namespace testsupport
