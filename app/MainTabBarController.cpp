@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "Utils/AppColors.h"
+#include "Constants/AppColors.h"
 #include "Views/Community/CommunityViewController.h"
 #include "Views/Home/HomeViewController.h"
 #include "Views/Messages/MessagesViewController.h"

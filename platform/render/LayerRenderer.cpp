@@ -607,10 +607,12 @@ private:
 };
 
 // What a cross-dissolve starts from: the layer's content and tree as drawn now (its place,
-// shadow, opacity and mask left out: they still apply to the blend), at the sharpest scale the
-// screen is drawn at.
+// shadow, opacity and mask left out: they still apply to the blend), at the scale the screen
+// was last drawn at, so the fade copies pixels rather than resampling them.
+double lastDrawnScale = 3; // drawing happens on the main thread only
+
 std::shared_ptr<Image> pictureOf(const Layer& layer) {
-    constexpr double scale = 3;
+    const double scale = lastDrawnScale;
     const std::shared_ptr<const Layer> presented = layer.presentation();
     const Rect b = presented->bounds();
     if (b.isEmpty()) return nullptr;
@@ -639,9 +641,13 @@ std::shared_ptr<Image> pictureOf(const Layer& layer) {
 
 } // namespace
 
-void LayerRenderer::draw(const Layer& layer, GraphicsContext& context) { TreePainter(context).drawLayer(layer); }
+void LayerRenderer::draw(const Layer& layer, GraphicsContext& context) {
+    lastDrawnScale = context.scale();
+    TreePainter(context).drawLayer(layer);
+}
 
 void LayerRenderer::drawContentOf(const Layer& layer, GraphicsContext& context) {
+    lastDrawnScale = context.scale();
     const std::shared_ptr<const Layer> presented = layer.presentation();
     context.save();
     context.translate(-presented->bounds().origin.x, -presented->bounds().origin.y);

@@ -248,7 +248,8 @@ void AlertController::buildContent() {
 bool AlertController::fitsSideBySide() const {
     if (style_ != AlertControllerStyle::Alert || actions_.size() != 2) return false;
     const double room = alertWidth / 2 - 2 * 8;
-    return std::ranges::all_of(actions_, [&](const auto& a) { return titleWidth(a->title(), Font::systemFont(17, FontWeight::Semibold)) <= room; });
+    const Font widest = Font::systemFont(17, FontWeight::Semibold);
+    return std::ranges::all_of(actions_, [&](const auto& a) { return titleWidth(a->title(), widest) <= room; });
 }
 
 // Side by side the cancel action goes left; stacked it goes last (on a sheet, into its own card).

@@ -20,6 +20,29 @@ const char* stockTitle(BarButtonItem::SystemItem item) {
     }
 }
 
+const char* stockSymbol(BarButtonItem::SystemItem item) {
+    using S = BarButtonItem::SystemItem;
+    switch (item) {
+    case S::Add: return "plus";
+    case S::Compose: return "square.and.pencil";
+    case S::Reply: return "arrowshape.turn.up.left";
+    case S::Action: return "square.and.arrow.up";
+    case S::Organize: return "folder";
+    case S::Bookmarks: return "book";
+    case S::Search: return "magnifyingglass";
+    case S::Refresh: return "arrow.clockwise";
+    case S::Stop: return "xmark";
+    case S::Camera: return "camera";
+    case S::Trash: return "trash";
+    case S::Play: return "play.fill";
+    case S::Pause: return "pause.fill";
+    case S::Rewind: return "backward.fill";
+    case S::FastForward: return "forward.fill";
+    case S::Close: return "xmark";
+    default: return nullptr;
+    }
+}
+
 } // namespace
 
 BarButtonItem::BarButtonItem(std::string title, Style style, Action action)
@@ -37,6 +60,16 @@ std::string BarButtonItem::displayTitle() const {
     if (title_) return *title_;
     if (systemItem_) return stockTitle(*systemItem_);
     return {};
+}
+
+std::shared_ptr<Image> BarButtonItem::displayImage() const {
+    if (image_ || !systemItem_) return image_;
+    const char* symbol = stockSymbol(*systemItem_);
+    return symbol ? Image::systemName(symbol) : nullptr;
+}
+
+bool BarButtonItem::isSpace() const {
+    return systemItem_ == SystemItem::FlexibleSpace || systemItem_ == SystemItem::FixedSpace;
 }
 
 void BarButtonItem::setTitle(std::optional<std::string> title) {

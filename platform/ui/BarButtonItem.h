@@ -45,6 +45,10 @@ public:
     const std::optional<std::string>& title() const { return title_; }
     void setTitle(std::optional<std::string> title);
     const std::shared_ptr<Image>& image() const { return image_; }
+    // The image shown: the image, or the stock item's symbol ("plus" for Add...) when it has one.
+    std::shared_ptr<Image> displayImage() const;
+    // FlexibleSpace and FixedSpace take room and show nothing.
+    bool isSpace() const;
     void setImage(std::shared_ptr<Image> image);
     std::optional<SystemItem> systemItem() const { return systemItem_; }
     Style style() const { return style_; }

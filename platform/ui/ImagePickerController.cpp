@@ -179,7 +179,8 @@ void ImagePickerController::reloadLibrary() {
     const bool camera = sourceType_ == ImagePickerSourceType::Camera;
     titleLabel_->setText(camera ? systemText("相机", "Camera") : systemText("照片", "Photos"));
     if (camera) {
-        emptyLabel_->setText(systemText("此设备无法拍照，请从照片中选择", "Taking pictures is not supported here; choose one from Photos"));
+        emptyLabel_->setText(systemText("此设备无法拍照，请从照片中选择",
+                                        "Taking pictures is not supported here; choose one from Photos"));
         emptyLabel_->setHidden(false);
         view()->setNeedsLayout();
         return;
@@ -206,7 +207,8 @@ void ImagePickerController::reloadLibrary() {
                     picker.pick(std::move(image), file);
                     return;
                 }
-                auto alert = AlertController::make(systemText("无法打开这张照片", "This picture cannot be opened"), std::nullopt);
+                auto alert = AlertController::make(systemText("无法打开这张照片", "This picture cannot be opened"),
+                                                   std::nullopt);
                 alert->addAction(AlertAction::make(systemText("好", "OK"), AlertActionStyle::Cancel));
                 picker.present(alert, true);
             },

@@ -95,10 +95,12 @@ std::shared_ptr<View> NavigationBar::makeItemView(const std::shared_ptr<BarButto
         if (auto self = std::static_pointer_cast<NavigationBar>(weakBar.lock())) self->rebuild();
     });
     if (item->customView()) return item->customView();
+    if (item->isSpace()) return std::make_shared<View>(Rect(0, 0, item->width(), 0));
     auto button = std::make_shared<Button>(ButtonType::System);
-    if (item->image()) button->setImage(item->image());
+    const std::shared_ptr<Image> image = item->displayImage();
+    if (image) button->setImage(image);
     const std::string title = item->displayTitle();
-    if (!title.empty() || !item->image()) button->setTitle(title);
+    if (!title.empty() || !image) button->setTitle(title);
     const bool done = item->style() == BarButtonItem::Style::Done;
     button->titleLabel().setFont(Font::systemFont(itemFontSize, done ? FontWeight::Semibold : FontWeight::Regular));
     if (item->tintColor()) button->setTintColor(item->tintColor());

@@ -377,8 +377,8 @@ bool ScreenHarness::swipe(ui::TableView& tableView, ui::IndexPath row, std::stri
     }
     for (const auto& button : tableView.swipeActionButtons()) {
         std::vector<ui::View*> titled;
-        collectVisible(*button, [&](const ui::View& v) { return text(v) == std::optional<std::string>(std::string(actionTitle)); },
-                       titled, true);
+        const auto titledAsAsked = [&](const ui::View& v) { return text(v) == std::optional<std::string>(actionTitle); };
+        collectVisible(*button, titledAsAsked, titled, true);
         if (!titled.empty()) return tap(button.get());
     }
     ADD_FAILURE() << "swipe: the row has no action \"" << actionTitle << "\"";

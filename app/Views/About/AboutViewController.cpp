@@ -1,6 +1,6 @@
 #include "Views/About/AboutViewController.h"
 
-#include "Utils/AppColors.h"
+#include "Constants/AppColors.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Calendar.h"
 #include "platform/core/DispatchQueue.h"

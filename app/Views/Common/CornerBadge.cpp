@@ -1,6 +1,6 @@
 #include "Views/Common/CornerBadge.h"
 
-#include "Utils/AppColors.h"
+#include "Constants/AppColors.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/layout/Anchors.h"
 

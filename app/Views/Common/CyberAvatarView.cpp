@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "Utils/AppColors.h"
+#include "Constants/AppColors.h"
 #include "platform/ui/GradientLayer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/layout/Anchors.h"

@@ -1,6 +1,6 @@
 #include "Views/Common/CyberNavigationTitle.h"
 
-#include "Utils/AppColors.h"
+#include "Constants/AppColors.h"
 
 CyberNavigationTitle::CyberNavigationTitle()
 {

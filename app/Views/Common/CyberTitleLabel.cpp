@@ -1,6 +1,6 @@
 #include "Views/Common/CyberTitleLabel.h"
 
-#include "Utils/AppColors.h"
+#include "Constants/AppColors.h"
 
 ui::Font CyberTitleLabel::font(Style style)
 {

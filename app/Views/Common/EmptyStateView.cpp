@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "Utils/AppColors.h"
+#include "Constants/AppColors.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"

@@ -1,7 +1,7 @@
 #include "Views/Common/ErrorView.h"
 
-#include "Utils/AppColors.h"
-#include "Utils/AppFonts.h"
+#include "Constants/AppColors.h"
+#include "Constants/AppFonts.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "Utils/EmptyStateStrings.h"
+#include "Constants/EmptyStateStrings.h"
 #include "platform/ui/View.h"
 
 namespace ui {

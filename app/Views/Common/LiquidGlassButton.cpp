@@ -1,7 +1,7 @@
 #include "Views/Common/LiquidGlassButton.h"
 
-#include "Utils/AppColors.h"
-#include "Utils/AppFonts.h"
+#include "Constants/AppColors.h"
+#include "Constants/AppFonts.h"
 #include "Views/Common/LiquidGlassView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/layout/Anchors.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "Utils/AppColors.h"
+#include "Constants/AppColors.h"
 #include "Views/Common/CyberNavigationTitle.h"
 #include "Views/Common/LiquidGlassView.h"
 #include "platform/ui/Button.h"

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "Utils/AppColors.h"
-#include "Utils/AppFonts.h"
+#include "Constants/AppColors.h"
+#include "Constants/AppFonts.h"
 #include "Views/Common/LiquidGlassView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"

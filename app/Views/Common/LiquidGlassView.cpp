@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "Utils/AppColors.h"
+#include "Constants/AppColors.h"
 #include "Views/Common/SystemVersion.h"
 #include "platform/ui/GradientLayer.h"
 #include "platform/ui/Image.h"

@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include "Utils/AppColors.h"
-#include "Utils/AppFonts.h"
+#include "Constants/AppColors.h"
+#include "Constants/AppFonts.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/BasicAnimation.h"
 #include "platform/ui/Label.h"

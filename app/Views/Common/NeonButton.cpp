@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "Utils/AppColors.h"
-#include "Utils/AppFonts.h"
+#include "Constants/AppColors.h"
+#include "Constants/AppFonts.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/layout/Anchors.h"

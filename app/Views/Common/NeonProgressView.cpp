@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Utils/AppColors.h"
+#include "Constants/AppColors.h"
 #include "platform/ui/GradientLayer.h"
 
 NeonProgressView::NeonProgressView() : NeonProgressView(ui::Rect{}) {}

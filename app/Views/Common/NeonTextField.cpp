@@ -1,7 +1,7 @@
 #include "Views/Common/NeonTextField.h"
 
-#include "Utils/AppColors.h"
-#include "Utils/AppFonts.h"
+#include "Constants/AppColors.h"
+#include "Constants/AppFonts.h"
 #include "platform/ui/AttributedString.h"
 
 NeonTextField::NeonTextField() : NeonTextField(ui::Rect{}) {}

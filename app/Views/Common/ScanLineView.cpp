@@ -1,6 +1,6 @@
 #include "Views/Common/ScanLineView.h"
 
-#include "Utils/AppColors.h"
+#include "Constants/AppColors.h"
 #include "platform/core/Timer.h"
 #include "platform/ui/GradientLayer.h"
 #include "platform/ui/Transaction.h"

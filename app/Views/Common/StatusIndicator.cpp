@@ -1,6 +1,6 @@
 #include "Views/Common/StatusIndicator.h"
 
-#include "Utils/AppColors.h"
+#include "Constants/AppColors.h"
 
 const ui::Color& StatusIndicator::color(Status status)
 {

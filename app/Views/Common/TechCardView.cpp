@@ -1,6 +1,6 @@
 #include "Views/Common/TechCardView.h"
 
-#include "Utils/AppColors.h"
+#include "Constants/AppColors.h"
 
 const ui::Color& TechCardView::borderColor(Style style)
 {

@@ -1,6 +1,6 @@
 #include "Views/Common/TechDivider.h"
 
-#include "Utils/AppColors.h"
+#include "Constants/AppColors.h"
 
 TechDivider::TechDivider() : TechDivider(ui::Rect{}) {}
 

@@ -1,7 +1,7 @@
 #include "Views/Common/Toast.h"
 
-#include "Utils/AppColors.h"
-#include "Utils/AppFonts.h"
+#include "Constants/AppColors.h"
+#include "Constants/AppFonts.h"
 #include "platform/core/Text.h"
 #include "platform/core/Timer.h"
 #include "platform/ui/ActivityIndicatorView.h"

@@ -1,7 +1,7 @@
 #include "Views/Placeholder/PlaceholderViewController.h"
 
-#include "Utils/AppColors.h"
-#include "Utils/AppFonts.h"
+#include "Constants/AppColors.h"
+#include "Constants/AppFonts.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 #include "platform/ui/layout/Anchors.h"

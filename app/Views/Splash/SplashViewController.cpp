@@ -1,7 +1,7 @@
 #include "Views/Splash/SplashViewController.h"
 
 #include "AppDelegate.h"
-#include "Utils/AppColors.h"
+#include "Constants/AppColors.h"
 #include "Views/Common/UpdateDialog.h"
 #include "Views/Splash/RootRouter.h"
 #include "platform/core/Bundle.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "KitFixture.h"
-#include "Utils/AppColors.h"
+#include "Constants/AppColors.h"
 #include "Views/Common/CornerBadge.h"
 #include "Views/Common/CyberAvatarView.h"
 #include "Views/Common/TechCardView.h"

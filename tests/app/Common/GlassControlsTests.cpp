@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "KitFixture.h"
-#include "Utils/AppColors.h"
-#include "Utils/AppFonts.h"
+#include "Constants/AppColors.h"
+#include "Constants/AppFonts.h"
 #include "Views/Common/CyberNavigationTitle.h"
 #include "Views/Common/LiquidGlassAvatarView.h"
 #include "Views/Common/LiquidGlassButton.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "KitFixture.h"
-#include "Utils/AppColors.h"
+#include "Constants/AppColors.h"
 #include "Views/Common/NeonProgressView.h"
 #include "Views/Common/ScanLineView.h"
 #include "Views/Common/StatusIndicator.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Services/NetworkService.h"
-#include "Utils/AppColors.h"
+#include "Constants/AppColors.h"
 #include "Views/Common/AlertDialog.h"
 #include "Views/Common/CornerBadge.h"
 #include "Views/Common/CyberAvatarView.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "KitFixture.h"
-#include "Utils/AppColors.h"
+#include "Constants/AppColors.h"
 #include "Views/Common/LiquidGlassView.h"
 #include "Views/Common/SystemVersion.h"
 #include "platform/ui/GradientLayer.h"

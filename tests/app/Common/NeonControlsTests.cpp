@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "KitFixture.h"
-#include "Utils/AppColors.h"
-#include "Utils/AppFonts.h"
+#include "Constants/AppColors.h"
+#include "Constants/AppFonts.h"
 #include "Views/Common/CyberNavigationTitle.h"
 #include "Views/Common/CyberTitleLabel.h"
 #include "Views/Common/NeonButton.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "KitFixture.h"
-#include "Utils/AppColors.h"
+#include "Constants/AppColors.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
 #include "platform/ui/Button.h"

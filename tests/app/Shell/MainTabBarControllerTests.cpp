@@ -2,7 +2,7 @@
 
 #include "MainTabBarController.h"
 #include "ShellTestFixture.h"
-#include "Utils/AppColors.h"
+#include "Constants/AppColors.h"
 #include "Views/Community/CommunityViewController.h"
 #include "Views/Home/HomeViewController.h"
 #include "Views/Messages/MessagesViewController.h"

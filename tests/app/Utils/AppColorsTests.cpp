@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "Utils/AppColors.h"
-#include "Utils/AppFonts.h"
+#include "Constants/AppColors.h"
+#include "Constants/AppFonts.h"
 #include "Utils/ColorHelpers.h"
 
 TEST(AppColorsTest, NamedColoursAndSharedObjects)

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "Utils/AppColors.h"
-#include "Utils/AuthBadgeView.h"
+#include "Constants/AppColors.h"
+#include "Views/Common/AuthBadgeView.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "Utils/EmptyStateStrings.h"
-#include "Utils/ToastMessages.h"
+#include "Constants/EmptyStateStrings.h"
+#include "Constants/ToastMessages.h"
 
 TEST(StockTextsTest, WordingThatDiffersOnPurpose)
 {

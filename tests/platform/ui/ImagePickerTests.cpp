@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Locale.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/PhotoAlbum.h"
@@ -145,7 +146,9 @@ TEST_F(ImagePickerTests, LibraryShowsOnlyPicturesInsideThePicturesFolder) {
     fs::create_directory_symlink(outside, pictures / "linked-folder");
 
     std::vector<std::string> names;
-    for (const auto& file : ImagePickerController::libraryFiles()) names.push_back(file.lexically_relative(fs::canonical(pictures)).string());
+    for (const auto& file : ImagePickerController::libraryFiles()) {
+        names.push_back(file.lexically_relative(fs::canonical(pictures)).string());
+    }
     std::ranges::sort(names);
     EXPECT_EQ(names, (std::vector<std::string>{"a.png", "broken.jpg", "trip/b.PNG"}));
 
@@ -161,6 +164,18 @@ TEST_F(ImagePickerTests, LibraryShowsOnlyPicturesInsideThePicturesFolder) {
     EXPECT_TRUE(fs::equivalent(screen->picks[0].imageURL->parent_path(), pictures) ||
                 fs::equivalent(screen->picks[0].imageURL->parent_path(), pictures / "trip"));
     EXPECT_EQ(screen->picks[0].originalImage->size().width, 8);
+
+    // A picture spoilt after the list was shown is not picked; the user is told instead.
+    screen->picks.clear();
+    present(false);
+    for (const auto& file : ImagePickerController::libraryFiles()) std::ofstream(file, std::ios::trunc) << "gone";
+    h.tap(h.findAllById("imagePicker.picture").front());
+    h.advance(ui::ViewController::transitionDuration);
+    EXPECT_TRUE(screen->picks.empty());
+    ASSERT_NE(h.alert(), nullptr);
+    EXPECT_EQ(h.alert()->title(), "This picture cannot be opened");
+    h.chooseAlertAction("OK");
+    EXPECT_NE(h.presented<ImagePickerController>(), nullptr) << "the picker stays for another choice";
 }
 
 TEST_F(ImagePickerTests, SourcesAndAnEmptyLibrary) {

@@ -164,6 +164,8 @@ TEST_F(NavigationControllerTests, BarButtonItemsShowAndAct) {
     ASSERT_NE(saveButton, nullptr);
     EXPECT_EQ(saveButton->currentTitle(), "发布");
     EXPECT_EQ(bar().buttonFor(*done)->currentTitle(), "Done");
+    auto add = std::make_shared<ui::BarButtonItem>(ui::BarButtonItem::SystemItem::Add, nullptr);
+    EXPECT_EQ(add->displayImage()->symbolName(), "plus") << "stock items without text show their symbol";
     EXPECT_TRUE(bar().buttonFor(*share)->currentImage());
     EXPECT_GT(saveButton->frame().minX(), bar().buttonFor(*share)->frame().minX()) << "right items run inwards";
 

@@ -121,6 +121,24 @@ TEST_F(PresentationTests, CompletionsRunWhenTheTransitionEnds) {
     EXPECT_TRUE(quick);
 }
 
+// A dismissal asked for while the presentation still runs ends the presentation first.
+TEST_F(PresentationTests, DismissDuringThePresentation) {
+    auto root = showRoot();
+    auto b = make("B");
+    b->setModalPresentationStyle(Style::FullScreen);
+    Log order;
+    root->present(b, true, [&] { order.push_back("presented"); });
+    advance(duration / 4);
+    b->dismiss(true, [&] { order.push_back("dismissed"); });
+    advance(duration);
+    EXPECT_EQ(order, (Log{"presented", "dismissed"}));
+    EXPECT_EQ(take(), (Log{"B.viewDidLoad", "A.viewWillDisappear", "B.viewWillAppear", "A.viewDidDisappear",
+                           "B.viewDidAppear", "B.viewWillDisappear", "A.viewWillAppear", "B.viewDidDisappear",
+                           "A.viewDidAppear"}));
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(root->view()->window(), window.get());
+}
+
 TEST_F(PresentationTests, RefusedPresentationsLogAndLeaveThingsAlone) {
     auto root = showRoot();
     auto b = make("B");

@@ -1,4 +1,4 @@
-#include "Utils/AppFonts.h"
+#include "Constants/AppFonts.h"
 
 namespace AppFonts {
 

@@ -1,4 +1,4 @@
-#include "Utils/AppColors.h"
+#include "Constants/AppColors.h"
 
 #include <algorithm>
 #include <cmath>

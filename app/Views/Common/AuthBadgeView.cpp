@@ -1,9 +1,9 @@
-#include "Utils/AuthBadgeView.h"
+#include "Views/Common/AuthBadgeView.h"
 
 #include <optional>
 #include <string>
 
-#include "Utils/AppColors.h"
+#include "Constants/AppColors.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
