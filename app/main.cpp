@@ -14,7 +14,6 @@
 #include "AppDelegate.h"
 #include "MainTabBarController.h"
 #include "platform/core/Clock.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/WindowHost.h"
@@ -117,18 +116,9 @@ int runWindowed()
     host.setScrollSink(&scrolling);
     host.setTextInputSink(&dispatcher);
 
-    // The desktop's input method follows the simulated keyboard.
-    core::NotificationCenter& center = core::NotificationCenter::defaultCenter();
-    const auto shown = center.addObserver(core::keyboardWillShowNotification, nullptr,
-                                          [&host](const core::Notification&) { host.setTextInputActive(true); });
-    const auto hidden = center.addObserver(core::keyboardWillHideNotification, nullptr,
-                                           [&host](const core::Notification&) { host.setTextInputActive(false); });
-
     std::shared_ptr<AppDelegate> delegate = startApplication(host.windowPtr());
     const bool ran = host.run();
 
-    center.removeObserver(shown);
-    center.removeObserver(hidden);
     host.setTouchSink(nullptr);
     host.setScrollSink(nullptr);
     host.setTextInputSink(nullptr);

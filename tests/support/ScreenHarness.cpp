@@ -283,6 +283,15 @@ bool ScreenHarness::tap(ui::View* view) {
     return tapped;
 }
 
+bool ScreenHarness::tap(std::string_view text) {
+    ui::View* view = findByText(text);
+    if (!view) {
+        ADD_FAILURE() << "tap: no view shows \"" << text << "\"";
+        return false;
+    }
+    return tap(view);
+}
+
 bool ScreenHarness::tapAt(core::Point location) {
     layout();
     if (!window_->bounds().contains(location)) {

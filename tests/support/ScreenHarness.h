@@ -131,7 +131,8 @@ public:
     // ---- Acting --------------------------------------------------------------------------------
     // Down and up at the centre of the visible part of `view`, as a click would.
     bool tap(ui::View* view);
-    bool tap(std::string_view text) { return tap(findByText(text)); }
+    // The first view showing exactly `text`.
+    bool tap(std::string_view text);
     bool tapAt(core::Point location);
     // Drags from one point to another over `duration` seconds of the clock.
     void drag(core::Point from, core::Point to, double duration = 0.2);
@@ -185,7 +186,8 @@ public:
     // system opener, so no browser starts; setOpenURLSucceeds(false) makes every opening fail.
     const std::vector<std::string>& openedURLs() const { return openedURLs_; }
     void setOpenURLSucceeds(bool succeeds) { openSucceeds_ = succeeds; }
-    // Views whose accessibility identifier starts with "toast", and the texts they show.
+    // The outermost visible views whose accessibility identifier starts with "toast", and the
+    // texts each shows (joined by line feeds).
     std::vector<ui::View*> toasts() const;
     std::vector<std::string> toastTexts() const;
 
