@@ -3,7 +3,7 @@
 #include <random>
 
 #include "Constants/AppColors.h"
-#include "Views/Common/SystemVersion.h"
+#include "platform/ui/SystemVersion.h"
 #include "platform/ui/GradientLayer.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/PixelBuffer.h"
@@ -14,7 +14,7 @@ namespace {
 
 bool hasModernMaterials()
 {
-    return SystemVersion::current().isAtLeast(16);
+    return ui::SystemVersion::current().isAtLeast(16);
 }
 
 } // namespace

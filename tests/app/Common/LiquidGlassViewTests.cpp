@@ -7,7 +7,7 @@
 #include "KitFixture.h"
 #include "Constants/AppColors.h"
 #include "Views/Common/LiquidGlassView.h"
-#include "Views/Common/SystemVersion.h"
+#include "platform/ui/SystemVersion.h"
 #include "platform/ui/GradientLayer.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/VisualEffectView.h"
@@ -17,7 +17,7 @@ namespace {
 class LiquidGlassViewTest : public kittest::KitFixture {
 protected:
     void TearDown() override {
-        SystemVersion::setCurrentOverride(std::nullopt);
+        ui::SystemVersion::setCurrentOverride(std::nullopt);
         KitFixture::TearDown();
     }
     static ui::VisualEffectView& blur(LiquidGlassView& glass) { return *findAll<ui::VisualEffectView>(glass).at(0); }
@@ -67,7 +67,7 @@ TEST_F(LiquidGlassViewTest, StylesTintTheGradientAtFallingAlphas) {
 
 TEST_F(LiquidGlassViewTest, MaterialNoiseAndGlowFollowTheSystemVersion) {
     struct Case {
-        SystemVersion system;
+        ui::SystemVersion system;
         ui::BlurStyle material;
         bool noise;
         double glowAlpha, glowRadius, glowOpacity, glowOffset;
@@ -80,7 +80,7 @@ TEST_F(LiquidGlassViewTest, MaterialNoiseAndGlowFollowTheSystemVersion) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.system.major * 100 + c.system.minor);
-        SystemVersion::setCurrentOverride(c.system);
+        ui::SystemVersion::setCurrentOverride(c.system);
         LiquidGlassView glass(LiquidGlassView::Style::subtle);
         ASSERT_TRUE(blur(glass).effect());
         EXPECT_EQ(blur(glass).effect()->style, c.material);

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+namespace ui {
+
 // The version of the phone system the app runs on, for the few looks that differ between system
 // releases. The platform layer offers every feature of the newest release it stands in for, so it
 // reports that release; tests pin another one to check the older looks.
@@ -17,3 +19,5 @@ struct SystemVersion {
 
     bool isAtLeast(int wantedMajor, int wantedMinor = 0) const;
 };
+
+} // namespace ui

@@ -1,4 +1,6 @@
-#include "Views/Common/SystemVersion.h"
+#include "platform/ui/SystemVersion.h"
+
+namespace ui {
 
 namespace {
 
@@ -24,3 +26,5 @@ bool SystemVersion::isAtLeast(int wantedMajor, int wantedMinor) const
 {
     return major != wantedMajor ? major > wantedMajor : minor >= wantedMinor;
 }
+
+} // namespace ui
