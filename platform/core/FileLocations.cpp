@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace core {
@@ -23,6 +26,32 @@ fs::path homeDirectory() {
     if (const char* home = absoluteEnv("HOME")) return home;
     if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) return entry->pw_dir;
     return "/tmp";
+}
+
+// The XDG_PICTURES_DIR line of user-dirs.dirs: "$HOME/..." or an absolute path, in quotes.
+std::optional<fs::path> xdgPicturesDirectory(const fs::path& home) {
+    const char* config = absoluteEnv("XDG_CONFIG_HOME");
+    std::ifstream in((config ? fs::path(config) : home / ".config") / "user-dirs.dirs");
+    std::string line;
+    constexpr std::string_view key = "XDG_PICTURES_DIR=";
+    while (std::getline(in, line)) {
+        if (!line.starts_with(key)) continue;
+        std::string value = line.substr(key.size());
+        if (value.size() < 2 || value.front() != '"' || value.back() != '"') return std::nullopt;
+        value = value.substr(1, value.size() - 2);
+        fs::path path;
+        if (value.starts_with("$HOME")) {
+            path = home / fs::path(value.substr(5)).relative_path();
+        } else if (value.starts_with("/")) {
+            path = value;
+        } else {
+            return std::nullopt;
+        }
+        // A pictures folder that is the home folder itself means "not set".
+        if ((path / "").lexically_normal() == (home / "").lexically_normal()) return std::nullopt;
+        return path;
+    }
+    return std::nullopt;
 }
 
 fs::path ensure(fs::path folder, fs::perms perms = fs::perms::none) {
@@ -71,6 +100,12 @@ fs::path FileLocations::temporaryDirectory() {
         return ::mkdtemp(pattern.data()) ? fs::path(pattern) : folder;
     }();
     return fallback;
+}
+
+fs::path FileLocations::picturesDirectory() {
+    if (const char* root = overrideRoot()) return fs::path(root) / "pictures";
+    const fs::path home = homeDirectory();
+    return xdgPicturesDirectory(home).value_or(home / "Pictures");
 }
 
 } // namespace core

@@ -24,6 +24,10 @@ public:
     static std::filesystem::path appDataDirectory();
     static std::filesystem::path documentsDirectory();
     static std::filesystem::path temporaryDirectory();
+    // The user's pictures folder, not the app's own: $ORV_HOME/pictures when ORV_HOME is set,
+    // otherwise the XDG pictures folder named in user-dirs.dirs, else ~/Pictures. Unlike the
+    // others it is not created here: whoever writes there creates it and reports a failure.
+    static std::filesystem::path picturesDirectory();
 
     // The folder name used below each base directory.
     static constexpr const char* appFolderName = "orvelanthrium";

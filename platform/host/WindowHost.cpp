@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string_view>
 
 namespace ui {
 
@@ -191,8 +193,14 @@ WindowHost::~WindowHost() {
 
 bool WindowHost::displayAvailable() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // Without a display server SDL falls back to drivers that draw nowhere; that is no display,
+    // unless such a driver was asked for by name (SDL_VIDEODRIVER).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const bool real = driver && ((asked && *asked) || (std::string_view(driver) != "offscreen" &&
+                                                       std::string_view(driver) != "dummy"));
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return true;
+    return real;
 }
 
 void WindowHost::setTouchSink(TouchSink* sink) { impl_->touches = sink ? sink : &noTouches; }

@@ -5,12 +5,12 @@
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
+#include "platform/ui/IndexChanges.h"
 #include "platform/ui/TapGestureRecognizer.h"
 
 namespace ui {
 
 namespace {
-constexpr std::size_t poolLimit = 32;
 // Self-sizing items are measured and the layout redone at most this often per pass.
 constexpr int measureRounds = 3;
 
@@ -107,13 +107,7 @@ void CollectionView::setDelegate(std::weak_ptr<CollectionViewDelegate> delegate)
 void CollectionView::registerFactory(const std::string& key, CellFactory factory) { factories_[key] = std::move(factory); }
 
 std::shared_ptr<CollectionReusableView> CollectionView::dequeue(const std::string& key, const std::string& identifier) {
-    auto& waiting = pool_[key];
-    if (!waiting.empty()) {
-        auto view = std::move(waiting.back());
-        waiting.pop_back();
-        view->prepareForReuse();
-        return view;
-    }
+    if (auto view = pool_.take(key)) return view;
     auto factory = factories_.find(key);
     if (factory == factories_.end() || !factory->second) {
         logOnce(saidNoRegistration, "nothing registered for a reuse identifier");
@@ -135,11 +129,7 @@ std::shared_ptr<CollectionReusableView> CollectionView::dequeueReusableSupplemen
 }
 
 void CollectionView::enqueue(const std::shared_ptr<CollectionReusableView>& view, const std::string& key) {
-    view->removeAllAnimations();
-    view->setHidden(true);
-    auto& waiting = pool_[key];
-    if (!view->reuseIdentifier().empty() && waiting.size() < poolLimit) waiting.push_back(view);
-    else if (view->superview() == this) view->removeFromSuperview();
+    pool_.park(view, key, this);
 }
 
 // ---- data ---------------------------------------------------------------------------------------
@@ -206,50 +196,22 @@ void CollectionView::applyItemChanges(const std::vector<IndexPath>& inserted, co
     if (countsDirty_) return;
     const auto source = dataSource();
     const int sections = static_cast<int>(counts_.size());
-    bool consistent = source && std::max(0, source->numberOfSections(*this)) == sections;
-    std::vector<std::set<int>> gone(sections), added(sections);
-    for (const IndexPath& p : deleted) {
-        if (!isValid(p)) consistent = false;
-        else gone[p.section].insert(p.row);
-    }
-    for (const IndexPath& p : inserted) {
-        if (p.section < 0 || p.section >= sections || p.row < 0) consistent = false;
-        else added[p.section].insert(p.row);
-    }
+    const IndexChanges changes(counts_, inserted, deleted);
+    bool consistent = source && std::max(0, source->numberOfSections(*this)) == sections && changes.pathsValid();
     std::vector<int> newCounts(sections);
     for (int s = 0; consistent && s < sections; ++s) {
-        newCounts[s] = counts_[s] - static_cast<int>(gone[s].size()) + static_cast<int>(added[s].size());
-        if (source->numberOfItemsInSection(*this, s) != newCounts[s]) consistent = false;
-        for (int row : added[s]) {
-            if (row >= newCounts[s]) consistent = false;
-        }
+        newCounts[s] = changes.newCount(s);
+        if (!changes.agrees(s, source->numberOfItemsInSection(*this, s))) consistent = false;
     }
     if (!consistent) {
         logOnce(saidInconsistent, "item changes do not match the data source's counts; reloading everything");
         reloadData();
         return;
     }
-    std::vector<std::vector<int>> oldToNew(sections);
-    for (int s = 0; s < sections; ++s) {
-        std::vector<int> newToOld;
-        for (int r = 0; r < counts_[s]; ++r) {
-            if (!gone[s].contains(r)) newToOld.push_back(r);
-        }
-        for (int row : added[s]) newToOld.insert(newToOld.begin() + row, -1);
-        oldToNew[s].assign(counts_[s], -1);
-        for (int r = 0; r < static_cast<int>(newToOld.size()); ++r) {
-            if (newToOld[r] >= 0) oldToNew[s][newToOld[r]] = r;
-        }
-    }
-    auto map = [&](IndexPath p) -> std::optional<IndexPath> {
-        if (p.section >= sections || p.row >= static_cast<int>(oldToNew[p.section].size())) return std::nullopt;
-        const int row = oldToNew[p.section][p.row];
-        if (row < 0) return std::nullopt;
-        return IndexPath{p.section, row};
-    };
+    const auto map = changes.mapping();
     const auto d = delegate();
     std::map<IndexPath, std::shared_ptr<CollectionViewCell>> moved;
-    for (auto& [path, cell] : visible_) {
+    for (auto& [path, cell] : std::map(visible_)) {
         if (auto to = map(path)) {
             moved[*to] = cell;
         } else {
@@ -362,27 +324,14 @@ void CollectionView::layoutVisible() {
     }
     const auto d = delegate();
     // Leaving views go back to the pools first, so the arriving ones can reuse them.
-    for (auto it = visible_.begin(); it != visible_.end();) {
-        if (wantedItems.contains(it->first)) {
-            ++it;
-            continue;
-        }
-        auto cell = it->second;
-        const IndexPath path = it->first;
-        it = visible_.erase(it);
+    releaseUnwanted(visible_, wantedItems, [&](IndexPath path, const std::shared_ptr<CollectionViewCell>& cell) {
         if (d) d->didEndDisplaying(*this, *cell, path);
         enqueue(cell, cellKey(cell->reuseIdentifier()));
-    }
-    for (auto it = visibleSupplementary_.begin(); it != visibleSupplementary_.end();) {
-        if (wantedSupplementary.contains(it->first)) {
-            ++it;
-            continue;
-        }
-        auto view = it->second;
-        const std::string kind = it->first.first;
-        it = visibleSupplementary_.erase(it);
-        enqueue(view, supplementaryKey(kind, view->reuseIdentifier()));
-    }
+    });
+    releaseUnwanted(visibleSupplementary_, wantedSupplementary,
+                    [&](const Key& key, const std::shared_ptr<CollectionReusableView>& view) {
+                        enqueue(view, supplementaryKey(key.first, view->reuseIdentifier()));
+                    });
     const auto source = dataSource();
     std::vector<IndexPath> appearing;
     for (const auto& element : elements) {
@@ -395,7 +344,7 @@ void CollectionView::layoutVisible() {
                     logOnce(saidNoCell, "the data source gave no cell; showing an empty item");
                     cell = std::make_shared<CollectionViewCell>();
                 }
-                std::erase(pool_[cellKey(cell->reuseIdentifier())], cell);
+                pool_.remove(cell);
                 if (cell->superview() != this) insertSubview(cell, 0);
                 cell->setHidden(false);
                 appearing.push_back(element.indexPath);
@@ -412,7 +361,7 @@ void CollectionView::layoutVisible() {
                 visibleSupplementary_.erase(key);
                 continue;
             }
-            std::erase(pool_[supplementaryKey(key.first, view->reuseIdentifier())], view);
+            pool_.remove(view);
             if (view->superview() != this) addSubview(view);
             view->setHidden(false);
         }
@@ -431,24 +380,19 @@ std::shared_ptr<CollectionViewCell> CollectionView::cellForItemAt(IndexPath inde
     prepareLayout();
     layoutIfNeeded();
     if (!isValid(indexPath)) return nullptr;
-    auto found = visible_.find(indexPath);
-    return found == visible_.end() ? nullptr : found->second;
+    return visibleCellAt(visible_, indexPath);
 }
 
 std::vector<std::shared_ptr<CollectionViewCell>> CollectionView::visibleCells() {
     prepareLayout();
     layoutIfNeeded();
-    std::vector<std::shared_ptr<CollectionViewCell>> cells;
-    for (const auto& [path, cell] : visible_) cells.push_back(cell);
-    return cells;
+    return visibleCellList(visible_);
 }
 
 std::vector<IndexPath> CollectionView::indexPathsForVisibleItems() {
     prepareLayout();
     layoutIfNeeded();
-    std::vector<IndexPath> paths;
-    for (const auto& [path, cell] : visible_) paths.push_back(path);
-    return paths;
+    return visiblePaths(visible_);
 }
 
 std::optional<IndexPath> CollectionView::indexPathForItem(Point point) {
@@ -460,10 +404,7 @@ std::optional<IndexPath> CollectionView::indexPathForItem(Point point) {
 }
 
 std::optional<IndexPath> CollectionView::indexPathForCell(const CollectionViewCell& cell) {
-    for (const auto& [path, shown] : visible_) {
-        if (shown.get() == &cell) return path;
-    }
-    return std::nullopt;
+    return visiblePathOf(visible_, cell);
 }
 
 std::optional<CollectionViewLayoutAttributes> CollectionView::layoutAttributesForItem(IndexPath indexPath) {

@@ -15,7 +15,9 @@
 #include "platform/ui/CollectionViewCell.h"
 #include "platform/ui/CollectionViewLayout.h"
 #include "platform/ui/IndexPath.h"
+#include "platform/ui/ReusePool.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/VisibleCells.h"
 
 namespace ui {
 
@@ -180,8 +182,8 @@ private:
     std::weak_ptr<CollectionViewDelegate> collectionDelegate_;
     std::unordered_map<std::string, CellFactory> factories_;
     // Waiting views by pool key ("cell/<id>" or "<kind>/<id>").
-    std::unordered_map<std::string, std::vector<std::shared_ptr<CollectionReusableView>>> pool_;
-    std::map<IndexPath, std::shared_ptr<CollectionViewCell>> visible_;
+    ReusePool<CollectionReusableView> pool_;
+    VisibleCells<CollectionViewCell> visible_;
     std::map<Key, std::shared_ptr<CollectionReusableView>> visibleSupplementary_;
     std::vector<int> counts_;
     bool countsDirty_ = true;

@@ -1,19 +1,16 @@
 #include "platform/ui/PhotoAlbum.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <optional>
 #include <system_error>
 
 #include "platform/core/DispatchQueue.h"
+#include "platform/core/FileLocations.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/SystemText.h"
 
@@ -21,43 +18,6 @@ namespace ui {
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* absoluteEnv(const char* name) {
-    const char* value = std::getenv(name);
-    return (value && value[0] == '/') ? value : nullptr;
-}
-
-fs::path homeDirectory() {
-    if (const char* home = absoluteEnv("HOME")) return home;
-    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) return entry->pw_dir;
-    return "/tmp";
-}
-
-// The XDG_PICTURES_DIR line of user-dirs.dirs: "$HOME/..." or an absolute path, in quotes.
-std::optional<fs::path> xdgPicturesDirectory(const fs::path& home) {
-    const char* config = absoluteEnv("XDG_CONFIG_HOME");
-    std::ifstream in((config ? fs::path(config) : home / ".config") / "user-dirs.dirs");
-    std::string line;
-    constexpr std::string_view key = "XDG_PICTURES_DIR=";
-    while (std::getline(in, line)) {
-        if (!line.starts_with(key)) continue;
-        std::string value = line.substr(key.size());
-        if (value.size() < 2 || value.front() != '"' || value.back() != '"') return std::nullopt;
-        value = value.substr(1, value.size() - 2);
-        fs::path path;
-        if (value.starts_with("$HOME")) {
-            path = home / fs::path(value.substr(5)).relative_path();
-        } else if (value.starts_with("/")) {
-            path = value;
-        } else {
-            return std::nullopt;
-        }
-        // A pictures folder that is the home folder itself means "not set".
-        if ((path / "").lexically_normal() == (home / "").lexically_normal()) return std::nullopt;
-        return path;
-    }
-    return std::nullopt;
-}
 
 std::string failure(const std::string& reason) {
     return systemText("无法保存图片", "Could not save the picture") + ": " + reason;
@@ -115,11 +75,7 @@ std::expected<fs::path, std::string> writeNewFile(const fs::path& folder, const 
 
 } // namespace
 
-fs::path PhotoAlbum::directory() {
-    if (const char* root = absoluteEnv("ORV_HOME")) return fs::path(root) / "pictures";
-    const fs::path home = homeDirectory();
-    return xdgPicturesDirectory(home).value_or(home / "Pictures");
-}
+fs::path PhotoAlbum::directory() { return core::FileLocations::picturesDirectory(); }
 
 PhotoAlbum::Result PhotoAlbum::saveNow(const Image& image) {
     const PixelBuffer pixels = image.pixels();

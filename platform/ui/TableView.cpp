@@ -7,6 +7,7 @@
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/IndexChanges.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/TapGestureRecognizer.h"
@@ -22,8 +23,6 @@ constexpr double insetGroupedRadius = 10;
 constexpr double titleMargin = 16;
 constexpr double swipeAnimationDuration = 0.25;
 constexpr double fadeDuration = 0.3;
-// Waiting cells kept per reuse identifier; more than a few screens' worth is never needed.
-constexpr std::size_t poolLimit = 32;
 // A swipe past this share of the row runs the first action.
 constexpr double fullSwipeShare = 0.6;
 
@@ -193,12 +192,7 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string&
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& reuseIdentifier) {
-    auto found = pool_.find(reuseIdentifier);
-    if (found == pool_.end() || found->second.empty()) return nullptr;
-    auto cell = std::move(found->second.back());
-    found->second.pop_back();
-    cell->prepareForReuse();
-    return cell;
+    return pool_.take(reuseIdentifier);
 }
 
 void TableView::enqueue(IndexPath path, const std::shared_ptr<TableViewCell>& cell) {
@@ -208,14 +202,7 @@ void TableView::enqueue(IndexPath path, const std::shared_ptr<TableViewCell>& ce
         swipe_.reset();
     }
     if (auto d = delegate()) d->didEndDisplaying(*this, *cell, path);
-    cell->removeAllAnimations();
-    cell->setHidden(true);
-    auto& waiting = pool_[cell->reuseIdentifier()];
-    if (!cell->reuseIdentifier().empty() && waiting.size() < poolLimit) {
-        waiting.push_back(cell);
-    } else if (cell->superview() == this) {
-        cell->removeFromSuperview();
-    }
+    pool_.park(cell, cell->reuseIdentifier(), this);
 }
 
 // ---- properties -------------------------------------------------------------------------------
@@ -492,7 +479,7 @@ std::shared_ptr<TableViewCell> TableView::makeCell(IndexPath path) {
         logOnce(saidNoCell, "the data source gave no cell; showing an empty row");
         cell = std::make_shared<TableViewCell>();
     }
-    for (auto& [identifier, waiting] : pool_) std::erase(waiting, cell);
+    pool_.remove(cell);
     if (cell->superview() != this) {
         insertSubview(cell, 0);
         if (backgroundView_) sendSubviewToBack(backgroundView_.get());
@@ -541,16 +528,7 @@ void TableView::layoutCells() {
     for (auto path = firstRowAtOrBelow(top); path && rowTop(*path) < top + height; path = nextRow(*path)) {
         wanted.insert(*path);
     }
-    for (auto it = visible_.begin(); it != visible_.end();) {
-        if (!wanted.contains(it->first)) {
-            auto cell = it->second;
-            const IndexPath path = it->first;
-            it = visible_.erase(it);
-            enqueue(path, cell);
-        } else {
-            ++it;
-        }
-    }
+    releaseUnwanted(visible_, wanted, [this](IndexPath path, const auto& cell) { enqueue(path, cell); });
     double shownTop = top;
     std::vector<IndexPath> appearing;
     std::set<IndexPath> shown;
@@ -575,16 +553,7 @@ void TableView::layoutCells() {
         }
         shown.insert(*path);
     }
-    for (auto it = visible_.begin(); it != visible_.end();) {
-        if (!shown.contains(it->first)) {
-            auto cell = it->second;
-            const IndexPath path = it->first;
-            it = visible_.erase(it);
-            enqueue(path, cell);
-        } else {
-            ++it;
-        }
-    }
+    releaseUnwanted(visible_, shown, [this](IndexPath path, const auto& cell) { enqueue(path, cell); });
     const double x = cellX();
     const double width = cellWidth();
     for (auto& [path, cell] : visible_) {
@@ -658,24 +627,19 @@ std::shared_ptr<TableViewCell> TableView::cellForRowAt(IndexPath indexPath) {
     model();
     layoutIfNeeded();
     if (!isValid(indexPath)) return nullptr;
-    auto found = visible_.find(indexPath);
-    return found == visible_.end() ? nullptr : found->second;
+    return visibleCellAt(visible_, indexPath);
 }
 
 std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() {
     model();
     layoutIfNeeded();
-    std::vector<std::shared_ptr<TableViewCell>> cells;
-    for (const auto& [path, cell] : visible_) cells.push_back(cell);
-    return cells;
+    return visibleCellList(visible_);
 }
 
 std::vector<IndexPath> TableView::indexPathsForVisibleRows() {
     model();
     layoutIfNeeded();
-    std::vector<IndexPath> paths;
-    for (const auto& [path, cell] : visible_) paths.push_back(path);
-    return paths;
+    return visiblePaths(visible_);
 }
 
 std::optional<IndexPath> TableView::indexPathForRow(Point point) {
@@ -689,10 +653,7 @@ std::optional<IndexPath> TableView::indexPathForRow(Point point) {
 }
 
 std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) {
-    for (const auto& [path, shown] : visible_) {
-        if (shown.get() == &cell) return path;
-    }
-    return std::nullopt;
+    return visiblePathOf(visible_, cell);
 }
 
 Rect TableView::rectForRow(IndexPath indexPath) {
@@ -810,22 +771,12 @@ void TableView::applyRowChanges(const std::vector<IndexPath>& inserted, const st
     const auto source = dataSource();
     const int sections = static_cast<int>(m.sections.size());
     const int newSections = source ? std::max(0, source->numberOfSections(*this)) : 0;
-    std::vector<std::set<int>> gone(sections), added(sections);
-    bool consistent = newSections == sections;
-    for (const IndexPath& p : deleted) {
-        if (!isValid(p)) consistent = false;
-        else gone[p.section].insert(p.row);
-    }
-    for (const IndexPath& p : inserted) {
-        if (p.section < 0 || p.section >= sections || p.row < 0) consistent = false;
-        else added[p.section].insert(p.row);
-    }
+    std::vector<int> oldCounts;
+    for (const Model::Section& section : m.sections) oldCounts.push_back(section.rows);
+    const IndexChanges changes(std::move(oldCounts), inserted, deleted);
+    bool consistent = newSections == sections && changes.pathsValid();
     for (int s = 0; consistent && s < sections; ++s) {
-        const int expected = m.sections[s].rows - static_cast<int>(gone[s].size()) + static_cast<int>(added[s].size());
-        if (source->numberOfRowsInSection(*this, s) != expected) consistent = false;
-        for (int row : added[s]) {
-            if (row >= expected) consistent = false;
-        }
+        if (!changes.agrees(s, source->numberOfRowsInSection(*this, s))) consistent = false;
     }
     if (!consistent) {
         logOnce(saidInconsistent, "row changes do not match the data source's counts; reloading everything");
@@ -838,11 +789,8 @@ void TableView::applyRowChanges(const std::vector<IndexPath>& inserted, const st
     // newToOld[s][row]: the old row a new row came from, -1 for an inserted row.
     std::vector<std::vector<int>> newToOld(sections);
     for (int s = 0; s < sections; ++s) {
-        std::vector<int>& rows = newToOld[s];
-        for (int r = 0; r < m.sections[s].rows; ++r) {
-            if (!gone[s].contains(r)) rows.push_back(r);
-        }
-        for (int row : added[s]) rows.insert(rows.begin() + row, -1);
+        newToOld[s] = changes.newToOld(s);
+        const std::vector<int>& rows = newToOld[s];
         for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
             if (rows[r] >= 0) {
                 const int flat = m.sections[s].firstFlat + rows[r];
@@ -863,19 +811,7 @@ void TableView::applyRowChanges(const std::vector<IndexPath>& inserted, const st
             if (animation != RowAnimation::None) fadingIn_.push_back(path);
         }
     }
-    std::vector<std::vector<int>> oldToNew(sections);
-    for (int s = 0; s < sections; ++s) {
-        oldToNew[s].assign(m.sections[s].rows, -1);
-        for (int r = 0; r < static_cast<int>(newToOld[s].size()); ++r) {
-            if (newToOld[s][r] >= 0) oldToNew[s][newToOld[s][r]] = r;
-        }
-    }
-    shiftVisibleCells([&](IndexPath p) -> std::optional<IndexPath> {
-        if (p.section >= sections || p.row >= static_cast<int>(oldToNew[p.section].size())) return std::nullopt;
-        const int row = oldToNew[p.section][p.row];
-        if (row < 0) return std::nullopt;
-        return IndexPath{p.section, row};
-    });
+    shiftVisibleCells(changes.mapping());
     for (int s = 0; s < sections; ++s) m.sections[s].rows = static_cast<int>(newToOld[s].size());
     m.heights = std::move(heights);
     m.kinds = std::move(kinds);

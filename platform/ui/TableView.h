@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "platform/ui/IndexPath.h"
+#include "platform/ui/ReusePool.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SwipeActionsConfiguration.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/VisibleCells.h"
 
 namespace ui {
 
@@ -253,8 +255,8 @@ private:
     std::weak_ptr<TableViewDataSource> dataSource_;
     std::weak_ptr<TableViewDelegate> tableDelegate_;
     std::unordered_map<std::string, CellFactory> factories_;
-    std::unordered_map<std::string, std::vector<std::shared_ptr<TableViewCell>>> pool_;
-    std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
+    ReusePool<TableViewCell> pool_;
+    VisibleCells<TableViewCell> visible_;
     std::unique_ptr<Model> model_;
     bool modelDirty_ = true;
     double laidOutWidth_ = -1;

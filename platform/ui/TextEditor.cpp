@@ -1,59 +1,25 @@
 #include "platform/ui/TextEditor.h"
 
-#include <unicode/brkiter.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
-#include <memory>
+
+#include "platform/ui/Utf16Text.h"
 
 namespace ui {
 
-namespace {
-
-std::u16string toUtf16(const std::string& text) {
-    const auto u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    return std::u16string(u.getBuffer(), u.getBuffer() + u.length());
-}
-
-std::string toUtf8(const std::u16string& text) {
-    icu::UnicodeString u(text.data(), static_cast<int32_t>(text.size()));
-    std::string out;
-    u.toUTF8String(out);
-    return out;
-}
-
-// Grapheme boundaries of `text`, from 0 to its length.
-std::vector<std::size_t> boundaries(const std::u16string& text) {
-    std::vector<std::size_t> out{0};
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status) || !it) {
-        for (std::size_t i = 1; i <= text.size(); ++i) out.push_back(i);
-        return out;
-    }
-    icu::UnicodeString u(text.data(), static_cast<int32_t>(text.size()));
-    it->setText(u);
-    it->first();
-    for (int32_t b = it->next(); b != icu::BreakIterator::DONE; b = it->next()) out.push_back(static_cast<std::size_t>(b));
-    if (out.back() != text.size()) out.push_back(text.size());
-    return out;
-}
-
-} // namespace
-
 std::vector<std::string> TextEditor::graphemes(const std::string& text) {
-    const std::u16string u = toUtf16(text);
-    const auto b = boundaries(u);
+    const std::u16string u = Utf16Text::fromUtf8(text);
+    const auto b = Utf16Text::graphemeBoundaries(u);
     std::vector<std::string> out;
-    for (std::size_t i = 1; i < b.size(); ++i) out.push_back(toUtf8(u.substr(b[i - 1], b[i] - b[i - 1])));
+    for (std::size_t i = 1; i < b.size(); ++i) {
+        out.push_back(Utf16Text::toUtf8(std::u16string_view(u).substr(b[i - 1], b[i] - b[i - 1])));
+    }
     return out;
 }
 
-void TextEditor::syncUtf8() { utf8_ = toUtf8(text_); }
+void TextEditor::syncUtf8() { utf8_ = Utf16Text::toUtf8(text_); }
 
 void TextEditor::setText(const std::string& text) {
-    text_ = toUtf16(text);
+    text_ = Utf16Text::fromUtf8(text);
     syncUtf8();
     marked_.reset();
     anchor_ = focus_ = text_.size();
@@ -65,20 +31,20 @@ TextRange TextEditor::selectedRange() const {
 }
 
 std::size_t TextEditor::previousBoundary(std::size_t offset) const {
-    const auto b = boundaries(text_);
+    const auto b = Utf16Text::graphemeBoundaries(text_);
     auto it = std::lower_bound(b.begin(), b.end(), offset);
     return it == b.begin() ? 0 : *std::prev(it);
 }
 
 std::size_t TextEditor::nextBoundary(std::size_t offset) const {
-    const auto b = boundaries(text_);
+    const auto b = Utf16Text::graphemeBoundaries(text_);
     auto it = std::upper_bound(b.begin(), b.end(), offset);
     return it == b.end() ? text_.size() : *it;
 }
 
 std::size_t TextEditor::snap(std::size_t offset) const {
     if (offset >= text_.size()) return text_.size();
-    const auto b = boundaries(text_);
+    const auto b = Utf16Text::graphemeBoundaries(text_);
     auto it = std::upper_bound(b.begin(), b.end(), offset);
     return *std::prev(it);
 }
@@ -100,14 +66,14 @@ void TextEditor::select(std::size_t anchor, std::size_t focus) {
 std::string TextEditor::textInRange(TextRange range) const {
     const auto lo = std::min(range.location, text_.size());
     const auto hi = std::min(range.location + range.length, text_.size());
-    return toUtf8(text_.substr(lo, hi - lo));
+    return Utf16Text::toUtf8(text_.substr(lo, hi - lo));
 }
 
 std::string TextEditor::selectedText() const { return textInRange(selectedRange()); }
 
 bool TextEditor::replace(TextRange range, const std::u16string& with, const ShouldChange& shouldChange) {
     if (range.length == 0 && with.empty()) return false;
-    if (shouldChange && !shouldChange(range, toUtf8(with))) return false;
+    if (shouldChange && !shouldChange(range, Utf16Text::toUtf8(with))) return false;
     text_.replace(range.location, range.length, with);
     syncUtf8();
     anchor_ = focus_ = range.location + with.size();
@@ -124,10 +90,10 @@ bool TextEditor::insertText(const std::string& text, const ShouldChange& shouldC
         anchor_ = compositionRange_.location;
         focus_ = compositionRange_.end();
         // The shown text changed even when the delegate vetoes: the composition is gone.
-        replace(compositionRange_, toUtf16(text), shouldChange);
+        replace(compositionRange_, Utf16Text::fromUtf8(text), shouldChange);
         return true;
     }
-    return replace(selectedRange(), toUtf16(text), shouldChange);
+    return replace(selectedRange(), Utf16Text::fromUtf8(text), shouldChange);
 }
 
 bool TextEditor::setMarkedText(const std::string& text, int cursor) {
@@ -137,7 +103,7 @@ bool TextEditor::setMarkedText(const std::string& text, int cursor) {
         compositionRange_ = selectedRange();
         marked_ = compositionRange_;
     }
-    const std::u16string with = toUtf16(text);
+    const std::u16string with = Utf16Text::fromUtf8(text);
     text_.replace(marked_->location, marked_->length, with);
     syncUtf8();
     marked_->length = with.size();
@@ -158,9 +124,9 @@ bool TextEditor::deleteBackward(const ShouldChange& shouldChange) {
     if (marked_) {
         if (marked_->length == 0) return false;
         std::u16string marked = text_.substr(marked_->location, marked_->length);
-        const auto b = boundaries(marked);
+        const auto b = Utf16Text::graphemeBoundaries(marked);
         marked.resize(b.size() >= 2 ? b[b.size() - 2] : 0);
-        return setMarkedText(toUtf8(marked), static_cast<int>(marked.size()));
+        return setMarkedText(Utf16Text::toUtf8(marked), static_cast<int>(marked.size()));
     }
     const TextRange sel = selectedRange();
     if (sel.length > 0) return replace(sel, u"", shouldChange);

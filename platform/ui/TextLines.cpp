@@ -1,36 +1,14 @@
 #include "platform/ui/TextLines.h"
 
-#include <unicode/brkiter.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 #include "platform/ui/TextEngine.h"
+#include "platform/ui/Utf16Text.h"
 
 namespace ui {
 
 namespace {
-
-std::vector<std::size_t> breaks(const std::u16string& text, bool lineBreaks) {
-    std::vector<std::size_t> out{0};
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(
-        lineBreaks ? icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status)
-                   : icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status) || !it) {
-        for (std::size_t i = 1; i <= text.size(); ++i) out.push_back(i);
-        return out;
-    }
-    icu::UnicodeString u(text.data(), static_cast<int32_t>(text.size()));
-    it->setText(u);
-    it->first();
-    for (int32_t b = it->next(); b != icu::BreakIterator::DONE; b = it->next()) out.push_back(static_cast<std::size_t>(b));
-    if (out.back() != text.size()) out.push_back(text.size());
-    return out;
-}
 
 bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\u3000'; }
 
@@ -38,9 +16,8 @@ bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\u3000'; }
 
 TextLines::TextLines(const std::string& text, const Font& font, double width)
     : font_(font), width_(std::max(width, 1.0)), lineHeight_(std::ceil(font.lineHeight())) {
-    const auto u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    text_.assign(u.getBuffer(), u.getBuffer() + u.length());
-    graphemes_ = breaks(text_, false);
+    text_ = Utf16Text::fromUtf8(text);
+    graphemes_ = Utf16Text::graphemeBoundaries(text_);
     x_.assign(text_.size() + 1, 0);
     std::size_t from = 0;
     for (std::size_t i = 0; i <= text_.size(); ++i) {
@@ -56,10 +33,7 @@ TextLines::TextLines(const std::string& text, const Font& font, double width)
 std::string TextLines::slice(std::size_t from, std::size_t to) const {
     from = std::min(from, text_.size());
     to = std::clamp(to, from, text_.size());
-    icu::UnicodeString u(text_.data() + from, static_cast<int32_t>(to - from));
-    std::string out;
-    u.toUTF8String(out);
-    return out;
+    return Utf16Text::toUtf8(std::u16string_view(text_).substr(from, to - from));
 }
 
 void TextLines::measureParagraph(std::size_t from, std::size_t to) {
@@ -113,7 +87,9 @@ void TextLines::wrapParagraph(std::size_t from, std::size_t to) {
         return;
     }
     std::vector<std::size_t> opportunities;
-    for (std::size_t b : breaks(text_.substr(from, to - from), true)) opportunities.push_back(from + b);
+    for (std::size_t b : Utf16Text::lineBreaks(std::u16string_view(text_).substr(from, to - from))) {
+        opportunities.push_back(from + b);
+    }
     std::size_t start = from;
     while (start < to) {
         // Trailing spaces hang past the edge, as on the phone: they never force a wrap.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <stdexcept>
 
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
@@ -77,20 +78,31 @@ ScreenHarness::ScreenHarness(core::Size size) {
     clock_ = core::ManualClock::installNew();
     window_ = std::make_shared<ui::Window>(core::Rect{0, 0, size.width, size.height});
     window_->makeKeyAndVisible();
-    dispatcher_ = std::make_unique<ui::EventDispatcher>(*window_);
-    ui::Application::shared().setOpener([this](const std::vector<std::string>& arguments) {
-        if (openSucceeds_ && arguments.size() > 1) openedURLs_.push_back(arguments.back());
-        return openSucceeds_;
-    });
+    ownDispatcher_ = std::make_unique<ui::EventDispatcher>(*window_);
+    dispatcher_ = ownDispatcher_.get();
+    standInForOpener();
+}
+
+ScreenHarness::ScreenHarness(std::shared_ptr<ui::Window> window, ui::EventDispatcher& dispatcher)
+    : window_(std::move(window)), dispatcher_(&dispatcher) {
+    if (!window_) throw std::invalid_argument("ScreenHarness: no window to attach to");
+    if (core::Clock::current().isManual()) {
+        ADD_FAILURE() << "ScreenHarness: an attached harness runs in real time, but a manual clock is installed";
+    }
+    window_->makeKeyAndVisible();
+    standInForOpener();
+    settle();
 }
 
 ScreenHarness::~ScreenHarness() {
     ui::Application::shared().setOpener(nullptr);
-    ui::endEditing(*window_, true);
-    ui::Keyboard::shared().hide();
-    dispatcher_.reset();
-    shownView_.reset();
-    window_->setRootViewController(nullptr);
+    if (clock_) {
+        ui::endEditing(*window_, true);
+        ui::Keyboard::shared().hide();
+        ownDispatcher_.reset();
+        shownView_.reset();
+        window_->setRootViewController(nullptr);
+    }
     window_.reset();
     if (injectedBaseURL_) {
         if (baseURLInjector()) {
@@ -102,8 +114,22 @@ ScreenHarness::~ScreenHarness() {
         }
     }
     backend_.reset();
-    core::RunLoop::main().reset();
-    core::Clock::install(nullptr);
+    if (clock_) {
+        core::RunLoop::main().reset();
+        core::Clock::install(nullptr);
+    }
+}
+
+core::ManualClock& ScreenHarness::clock() const {
+    if (!clock_) throw std::logic_error("ScreenHarness: a harness attached to a host's window has no manual clock");
+    return *clock_;
+}
+
+void ScreenHarness::standInForOpener() {
+    ui::Application::shared().setOpener([this](const std::vector<std::string>& arguments) {
+        if (openSucceeds_ && arguments.size() > 1) openedURLs_.push_back(arguments.back());
+        return openSucceeds_;
+    });
 }
 
 MockBackend& ScreenHarness::backend() {
@@ -520,7 +546,8 @@ std::vector<std::string> ScreenHarness::toastTexts() const {
 
 void ScreenHarness::advance(double seconds) {
     layout();
-    clock_->advance(seconds);
+    if (clock_) clock_->advance(seconds);
+    else core::RunLoop::main().runUntil([] { return false; }, seconds);
     settle();
 }
 

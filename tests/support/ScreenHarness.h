@@ -46,6 +46,12 @@ class MockBackend;
 //
 // Actions that cannot be done (tapping a missing or untouchable view) record a test failure and
 // answer false; every action ends with a layout pass and the main queue drained.
+//
+// A harness can also drive a window that a host already shows (a scripted demo in the desktop
+// window): it then runs on the steady clock, and advance() runs the main loop for that long in
+// real time. The SDL window host paints only between its own turns of the loop, so a script in
+// that window plays its steps from timers on the loop rather than waiting in advance() (see
+// tools/walk-demo).
 class ScreenHarness {
 public:
     // The API base that screens should talk to, handed to whatever the app's client reads it
@@ -53,7 +59,12 @@ public:
     using BaseURLInjector = std::function<void(const std::optional<std::string>& baseURL)>;
     static void setBaseURLInjector(BaseURLInjector injector);
 
+    // A test window of `size` on a fresh manual clock, over a cleared main run loop.
     explicit ScreenHarness(core::Size size = {390, 844});
+    // Drives `window` (made key and visible) through `dispatcher`, both owned by the caller and
+    // outliving the harness, on the steady clock. The main run loop is left as it is, and so is
+    // the window when the harness goes.
+    ScreenHarness(std::shared_ptr<ui::Window> window, ui::EventDispatcher& dispatcher);
     ~ScreenHarness();
     ScreenHarness(const ScreenHarness&) = delete;
     ScreenHarness& operator=(const ScreenHarness&) = delete;
@@ -61,7 +72,9 @@ public:
     ui::Window& window() const { return *window_; }
     const std::shared_ptr<ui::Window>& windowPtr() const { return window_; }
     ui::EventDispatcher& dispatcher() const { return *dispatcher_; }
-    core::ManualClock& clock() const { return *clock_; }
+    // The manual clock of a test window; a harness attached to a host's window has none (throws
+    // std::logic_error).
+    core::ManualClock& clock() const;
 
     // A loopback back end, started on first use; its base URL is injected then (through the
     // installed injector, else as the bundle's BASE_URL override in the environment) and taken
@@ -192,7 +205,8 @@ public:
     std::vector<std::string> toastTexts() const;
 
     // ---- Time ----------------------------------------------------------------------------------
-    // Moves the manual clock on: due timers, delayed work and animation ends fire in order.
+    // Moves the manual clock on: due timers, delayed work and animation ends fire in order. On the
+    // steady clock, runs the main loop for `seconds` of real time instead.
     void advance(double seconds);
     // Runs what is queued on the main queue now.
     void drain();
@@ -207,11 +221,14 @@ public:
     static std::filesystem::path snapshotPath(const std::filesystem::path& path);
 
 private:
+    // Records the links screens open instead of starting a browser.
+    void standInForOpener();
     void settle();
 
     std::shared_ptr<core::ManualClock> clock_;
     std::shared_ptr<ui::Window> window_;
-    std::unique_ptr<ui::EventDispatcher> dispatcher_;
+    std::unique_ptr<ui::EventDispatcher> ownDispatcher_;
+    ui::EventDispatcher* dispatcher_ = nullptr;
     std::shared_ptr<ui::View> shownView_;
     std::unique_ptr<MockBackend> backend_;
     std::optional<std::string> previousBaseURLEnvironment_;

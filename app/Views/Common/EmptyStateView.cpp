@@ -3,11 +3,11 @@
 #include <utility>
 
 #include "Constants/AppColors.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/StackView.h"
 
 EmptyStateView::EmptyStateView() : EmptyStateView(ui::Rect{}) {}
@@ -53,26 +53,7 @@ void EmptyStateView::setupViews()
     button_->addAction([this](ui::Control&) { buttonTapped(); }, ui::ControlEvent::TouchUpInside);
     button_->setHidden(true);
 
-    stackView_->setAxis(ui::LayoutAxis::Vertical);
-    stackView_->setSpacing(16);
-    stackView_->setAlignment(ui::StackView::Alignment::Center);
-    stackView_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    for (const std::shared_ptr<ui::View>& member :
-         {std::static_pointer_cast<ui::View>(imageView_), std::static_pointer_cast<ui::View>(titleLabel_),
-          std::static_pointer_cast<ui::View>(subtitleLabel_), std::static_pointer_cast<ui::View>(button_)}) {
-        member->setTranslatesAutoresizingMaskIntoConstraints(false);
-        stackView_->addArrangedSubview(member);
-    }
-    addSubview(stackView_);
-
-    ui::LayoutConstraint::activate({
-        imageView_->widthAnchor().constraintEqualToConstant(80),
-        imageView_->heightAnchor().constraintEqualToConstant(80),
-        stackView_->centerXAnchor().constraintEqualTo(centerXAnchor()),
-        stackView_->centerYAnchor().constraintEqualTo(centerYAnchor()),
-        stackView_->leadingAnchor().constraintGreaterThanOrEqualTo(leadingAnchor(), 32),
-        stackView_->trailingAnchor().constraintLessThanOrEqualTo(trailingAnchor(), -32),
-    });
+    PlaceholderStack::install(*this, stackView_, imageView_, {titleLabel_, subtitleLabel_, button_});
 }
 
 void EmptyStateView::configure(std::shared_ptr<ui::Image> image, const std::string& title,

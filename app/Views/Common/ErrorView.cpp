@@ -2,11 +2,11 @@
 
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/StackView.h"
 
 ErrorView::ErrorView() : ErrorView(ui::Rect{}) {}
@@ -42,26 +42,7 @@ void ErrorView::setupViews()
     // The button lives inside this view, so its action never outlives it.
     button_->addAction([this](ui::Control&) { retryTapped(); }, ui::ControlEvent::TouchUpInside);
 
-    stackView_->setAxis(ui::LayoutAxis::Vertical);
-    stackView_->setSpacing(16);
-    stackView_->setAlignment(ui::StackView::Alignment::Center);
-    stackView_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    for (const std::shared_ptr<ui::View>& member :
-         {std::static_pointer_cast<ui::View>(imageView_), std::static_pointer_cast<ui::View>(label_),
-          std::static_pointer_cast<ui::View>(button_)}) {
-        member->setTranslatesAutoresizingMaskIntoConstraints(false);
-        stackView_->addArrangedSubview(member);
-    }
-    addSubview(stackView_);
-
-    ui::LayoutConstraint::activate({
-        imageView_->widthAnchor().constraintEqualToConstant(80),
-        imageView_->heightAnchor().constraintEqualToConstant(80),
-        stackView_->centerXAnchor().constraintEqualTo(centerXAnchor()),
-        stackView_->centerYAnchor().constraintEqualTo(centerYAnchor()),
-        stackView_->leadingAnchor().constraintGreaterThanOrEqualTo(leadingAnchor(), 32),
-        stackView_->trailingAnchor().constraintLessThanOrEqualTo(trailingAnchor(), -32),
-    });
+    PlaceholderStack::install(*this, stackView_, imageView_, {label_, button_});
 }
 
 void ErrorView::configure(const std::string& text)

@@ -1,7 +1,6 @@
 #include "Views/Common/LiquidGlassTabBar.h"
 
 #include "Views/Common/LiquidGlassView.h"
-#include "platform/ui/layout/Anchors.h"
 
 LiquidGlassTabBar::LiquidGlassTabBar() : LiquidGlassTabBar(ui::Rect{}) {}
 
@@ -15,12 +14,5 @@ LiquidGlassTabBar::~LiquidGlassTabBar() = default;
 
 void LiquidGlassTabBar::setupUI()
 {
-    glassView_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    addSubview(glassView_);
-    ui::LayoutConstraint::activate({
-        glassView_->topAnchor().constraintEqualTo(topAnchor()),
-        glassView_->leadingAnchor().constraintEqualTo(leadingAnchor()),
-        glassView_->trailingAnchor().constraintEqualTo(trailingAnchor()),
-        glassView_->bottomAnchor().constraintEqualTo(bottomAnchor()),
-    });
+    LiquidGlassView::fill(*this, glassView_);
 }

@@ -1,7 +1,6 @@
 #include "Views/Common/LiquidGlassTabIndicator.h"
 
 #include "Views/Common/LiquidGlassView.h"
-#include "platform/ui/layout/Anchors.h"
 
 LiquidGlassTabIndicator::LiquidGlassTabIndicator() : LiquidGlassTabIndicator(ui::Rect{}) {}
 
@@ -16,13 +15,6 @@ LiquidGlassTabIndicator::~LiquidGlassTabIndicator() = default;
 void LiquidGlassTabIndicator::setupUI()
 {
     glassView_->layer().setCornerRadius(4);
-    glassView_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    addSubview(glassView_);
-    ui::LayoutConstraint::activate({
-        glassView_->topAnchor().constraintEqualTo(topAnchor()),
-        glassView_->leadingAnchor().constraintEqualTo(leadingAnchor()),
-        glassView_->trailingAnchor().constraintEqualTo(trailingAnchor()),
-        glassView_->bottomAnchor().constraintEqualTo(bottomAnchor()),
-    });
+    LiquidGlassView::fill(*this, glassView_);
     layer().setCornerRadius(4);
 }

@@ -124,3 +124,15 @@ void LiquidGlassView::layoutSubviews()
     gradientLayer_->setFrame(bounds());
     noiseLayer_->setFrame(bounds());
 }
+
+void LiquidGlassView::fill(ui::View& host, const std::shared_ptr<LiquidGlassView>& glass)
+{
+    glass->setTranslatesAutoresizingMaskIntoConstraints(false);
+    host.addSubview(glass);
+    ui::LayoutConstraint::activate({
+        glass->topAnchor().constraintEqualTo(host.topAnchor()),
+        glass->leadingAnchor().constraintEqualTo(host.leadingAnchor()),
+        glass->trailingAnchor().constraintEqualTo(host.trailingAnchor()),
+        glass->bottomAnchor().constraintEqualTo(host.bottomAnchor()),
+    });
+}

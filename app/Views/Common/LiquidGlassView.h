@@ -32,6 +32,9 @@ public:
 
     Style style() const { return style_; }
 
+    // Puts `glass` on `host`, pinned to its four edges, as the bars that are only glass use it.
+    static void fill(ui::View& host, const std::shared_ptr<LiquidGlassView>& glass);
+
     void layoutSubviews() override;
 
 private:

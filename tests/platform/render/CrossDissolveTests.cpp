@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "platform/render/Snapshot.h"
 #include "platform/render/WindowRenderer.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "PixelDistance.h"
 #include "support/ManualClockTest.h"
 
 using ui::AnimationOptions;
@@ -18,9 +17,7 @@ namespace {
 
 using Rgba = PixelBuffer::Rgba;
 
-int distance(Rgba a, Rgba b) {
-    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) + std::abs(a.a - b.a);
-}
+using testsupport::distance;
 
 constexpr unsigned dissolve = AnimationOptions::TransitionCrossDissolve | AnimationOptions::CurveLinear;
 

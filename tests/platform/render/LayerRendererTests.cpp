@@ -13,6 +13,7 @@
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/View.h"
 #include "platform/ui/VisualEffectView.h"
+#include "PixelDistance.h"
 #include "support/ManualClockTest.h"
 
 using ui::Color;
@@ -24,9 +25,7 @@ namespace {
 
 using Rgba = PixelBuffer::Rgba;
 
-int distance(Rgba a, Rgba b) {
-    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) + std::abs(a.a - b.a);
-}
+using testsupport::distance;
 
 // Paints its left half red and its right half blue, so mirroring shows.
 class HalvesView : public View {

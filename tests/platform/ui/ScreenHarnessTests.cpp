@@ -2,16 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/core/Bundle.h"
+#include "platform/core/Clock.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/URL.h"
+#include "platform/host/HeadlessHost.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ContextualAction.h"
+#include "platform/ui/EventDispatcher.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -220,6 +224,36 @@ TEST(ScreenHarnessTests, FollowsStacksPresentationsToastsAndOpenedLinks) {
     h.drain();
     EXPECT_TRUE(opened);
     EXPECT_EQ(h.openedURLs(), (std::vector<std::string>{"tel:4008001234"}));
+}
+
+// A scripted demo drives a window its host already shows: taps take the host's dispatcher, time is
+// the steady clock's, and the host's queued work and what the window shows stay the host's.
+TEST(ScreenHarnessTests, DrivesAHostsWindowInRealTime) {
+    core::Clock::install(nullptr);
+    ui::HeadlessHost host({390, 844}, 1);
+    ui::EventDispatcher dispatcher(host.window());
+    SampleScreen s;
+    std::vector<std::string> log;
+    s.follow2->addAction([&](ui::Control&) { log.push_back("follow2"); }, ui::ControlEvent::TouchUpInside);
+    bool hostWorkRan = false;
+    core::DispatchQueue::main().async([&] { hostWorkRan = true; });
+    {
+        ScreenHarness h(host.windowPtr(), dispatcher);
+        EXPECT_TRUE(hostWorkRan) << "attaching must not drop the host's queued work";
+        h.show(s.root);
+        EXPECT_TRUE(h.tap(h.findById("follow.second")));
+        EXPECT_EQ(log, (std::vector<std::string>{"follow2"}));
+
+        bool fired = false;
+        core::DispatchQueue::main().asyncAfter(0.02, [&] { fired = true; });
+        const double start = core::Clock::current().now();
+        h.advance(0.05);
+        EXPECT_TRUE(fired);
+        EXPECT_GE(core::Clock::current().now() - start, 0.05);
+        EXPECT_THROW(h.clock(), std::logic_error);
+    }
+    EXPECT_EQ(s.root->window(), &host.window());
+    EXPECT_FALSE(core::Clock::current().isManual());
 }
 
 TEST(ScreenHarnessTests, InjectsTheBackendAddress) {

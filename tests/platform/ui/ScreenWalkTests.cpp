@@ -5,36 +5,15 @@
 #include <vector>
 
 #include "platform/ui/AlertController.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 #include "support/ScreenHarness.h"
+#include "support/WalkScreen.h"
 
 namespace {
 
 using testsupport::ScreenHarness;
-
-// A plain screen: a title in the bar and one line of text in the middle, on its own colour.
-class WalkScreen : public ui::ViewController {
-public:
-    WalkScreen(std::string title, std::string line, ui::Color color)
-        : line_(std::move(line)), color_(color) {
-        setTitle(std::move(title));
-    }
-
-    void viewDidLoad() override {
-        view()->setBackgroundColor(color_);
-        auto label = std::make_shared<ui::Label>(ui::Rect{20, 300, 350, 40});
-        label->setText(line_);
-        label->setFont(ui::Font::systemFont(24, ui::FontWeight::Bold));
-        label->setTextAlignment(ui::TextAlignment::Center);
-        view()->addSubview(label);
-    }
-
-private:
-    std::string line_;
-    ui::Color color_;
-};
+using testsupport::WalkScreen;
 
 // A short walk through the app's kinds of screens, written out as pictures of each step: push,
 // push again, an alert over the stack, then a page sheet. Each step must change what is drawn.

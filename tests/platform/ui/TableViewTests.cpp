@@ -523,4 +523,28 @@ TEST_F(TableViewTests, StaleIndexPathsAreSafe) {
     EXPECT_EQ(table->visibleCells().size(), 1u);
 }
 
+// A delegate that reloads the data when a row leaves, while the table is still putting cells away.
+class ReloadingWhenRowsLeave : public TextList {
+public:
+    int reloads = 0;
+    void didEndDisplaying(ui::TableView& table, ui::TableViewCell&, IndexPath) override {
+        if (reloads++ < 3) table.reloadData();
+    }
+};
+
+TEST_F(TableViewTests, ADelegateMayReloadWhileRowsLeave) {
+    auto reloading = std::make_shared<ReloadingWhenRowsLeave>();
+    list = reloading;
+    table->setRowHeight(44);
+    show({rows(500)});
+    for (double y : {844.0 * 3, 844.0 * 10, 0.0}) {
+        table->setContentOffset({0, y});
+        window->layoutIfNeeded();
+        for (const IndexPath& path : table->indexPathsForVisibleRows()) {
+            EXPECT_EQ(textOf(table->cellForRowAt(path)), "row " + std::to_string(path.row));
+        }
+    }
+    EXPECT_GT(reloading->reloads, 0);
+}
+
 } // namespace

@@ -1,0 +1,31 @@
+#include "Views/Common/PlaceholderStack.h"
+
+#include "platform/ui/View.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/StackView.h"
+
+void PlaceholderStack::install(ui::View& host, const std::shared_ptr<ui::StackView>& stack,
+                               const std::shared_ptr<ui::View>& picture,
+                               std::initializer_list<std::shared_ptr<ui::View>> below)
+{
+    stack->setAxis(ui::LayoutAxis::Vertical);
+    stack->setSpacing(16);
+    stack->setAlignment(ui::StackView::Alignment::Center);
+    stack->setTranslatesAutoresizingMaskIntoConstraints(false);
+    picture->setTranslatesAutoresizingMaskIntoConstraints(false);
+    stack->addArrangedSubview(picture);
+    for (const std::shared_ptr<ui::View>& member : below) {
+        member->setTranslatesAutoresizingMaskIntoConstraints(false);
+        stack->addArrangedSubview(member);
+    }
+    host.addSubview(stack);
+
+    ui::LayoutConstraint::activate({
+        picture->widthAnchor().constraintEqualToConstant(80),
+        picture->heightAnchor().constraintEqualToConstant(80),
+        stack->centerXAnchor().constraintEqualTo(host.centerXAnchor()),
+        stack->centerYAnchor().constraintEqualTo(host.centerYAnchor()),
+        stack->leadingAnchor().constraintGreaterThanOrEqualTo(host.leadingAnchor(), 32),
+        stack->trailingAnchor().constraintLessThanOrEqualTo(host.trailingAnchor(), -32),
+    });
+}

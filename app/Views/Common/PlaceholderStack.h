@@ -1,0 +1,17 @@
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+
+namespace ui {
+class StackView;
+class View;
+}
+
+// The layout the placeholder views share: a picture 80 points square above the other members,
+// all in a vertical stack centred in the host and kept 32 points from its sides.
+class PlaceholderStack {
+public:
+    static void install(ui::View& host, const std::shared_ptr<ui::StackView>& stack,
+                        const std::shared_ptr<ui::View>& picture, std::initializer_list<std::shared_ptr<ui::View>> below);
+};
