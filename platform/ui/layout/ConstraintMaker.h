@@ -127,29 +127,33 @@ namespace detail {
 ConstraintDescription& relate(unsigned attributes, LayoutRelation relation, const ConstraintTarget& target);
 } // namespace detail
 
+// Every attribute a statement can name, as (member, attribute bit).
+#define ORV_CHAIN_LINKS(X) \
+    X(left, Left) \
+    X(right, Right) \
+    X(top, Top) \
+    X(bottom, Bottom) \
+    X(leading, Leading) \
+    X(trailing, Trailing) \
+    X(width, Width) \
+    X(height, Height) \
+    X(centerX, CenterX) \
+    X(centerY, CenterY) \
+    X(firstBaseline, FirstBaseline) \
+    X(lastBaseline, LastBaseline) \
+    X(edges, Edges) \
+    X(size, Size) \
+    X(center, Center) \
+    X(horizontalEdges, HorizontalEdges) \
+    X(verticalEdges, VerticalEdges) \
+    X(directionalEdges, DirectionalEdges)
+
 // A set of attributes while a statement is written: `make.leading.trailing` is
 // ConstraintChain<Leading | Trailing>. The links are static members, instantiated only when used.
 template <unsigned Mask>
 struct ConstraintChain {
 #define ORV_CHAIN_LINK(name, bits) static const ConstraintChain<Mask | constraintAttribute::bits> name;
-    ORV_CHAIN_LINK(left, Left)
-    ORV_CHAIN_LINK(right, Right)
-    ORV_CHAIN_LINK(top, Top)
-    ORV_CHAIN_LINK(bottom, Bottom)
-    ORV_CHAIN_LINK(leading, Leading)
-    ORV_CHAIN_LINK(trailing, Trailing)
-    ORV_CHAIN_LINK(width, Width)
-    ORV_CHAIN_LINK(height, Height)
-    ORV_CHAIN_LINK(centerX, CenterX)
-    ORV_CHAIN_LINK(centerY, CenterY)
-    ORV_CHAIN_LINK(firstBaseline, FirstBaseline)
-    ORV_CHAIN_LINK(lastBaseline, LastBaseline)
-    ORV_CHAIN_LINK(edges, Edges)
-    ORV_CHAIN_LINK(size, Size)
-    ORV_CHAIN_LINK(center, Center)
-    ORV_CHAIN_LINK(horizontalEdges, HorizontalEdges)
-    ORV_CHAIN_LINK(verticalEdges, VerticalEdges)
-    ORV_CHAIN_LINK(directionalEdges, DirectionalEdges)
+    ORV_CHAIN_LINKS(ORV_CHAIN_LINK)
 #undef ORV_CHAIN_LINK
 
     ConstraintDescription& equalTo(const ConstraintTarget& target) const {
@@ -173,24 +177,7 @@ struct ConstraintChain {
 #define ORV_CHAIN_LINK(name, bits)                                                                                     \
     template <unsigned Mask>                                                                                           \
     const ConstraintChain<Mask | constraintAttribute::bits> ConstraintChain<Mask>::name{};
-ORV_CHAIN_LINK(left, Left)
-ORV_CHAIN_LINK(right, Right)
-ORV_CHAIN_LINK(top, Top)
-ORV_CHAIN_LINK(bottom, Bottom)
-ORV_CHAIN_LINK(leading, Leading)
-ORV_CHAIN_LINK(trailing, Trailing)
-ORV_CHAIN_LINK(width, Width)
-ORV_CHAIN_LINK(height, Height)
-ORV_CHAIN_LINK(centerX, CenterX)
-ORV_CHAIN_LINK(centerY, CenterY)
-ORV_CHAIN_LINK(firstBaseline, FirstBaseline)
-ORV_CHAIN_LINK(lastBaseline, LastBaseline)
-ORV_CHAIN_LINK(edges, Edges)
-ORV_CHAIN_LINK(size, Size)
-ORV_CHAIN_LINK(center, Center)
-ORV_CHAIN_LINK(horizontalEdges, HorizontalEdges)
-ORV_CHAIN_LINK(verticalEdges, VerticalEdges)
-ORV_CHAIN_LINK(directionalEdges, DirectionalEdges)
+ORV_CHAIN_LINKS(ORV_CHAIN_LINK)
 #undef ORV_CHAIN_LINK
 
 // An attribute of a maker: starts a statement inside a block (`make.top...`) and, on another
@@ -227,25 +214,9 @@ public:
     void removeConstraints();
 
 #define ORV_MAKER_ATTRIBUTE(name, bits) const ConstraintAttribute<constraintAttribute::bits> name{this};
-    ORV_MAKER_ATTRIBUTE(left, Left)
-    ORV_MAKER_ATTRIBUTE(right, Right)
-    ORV_MAKER_ATTRIBUTE(top, Top)
-    ORV_MAKER_ATTRIBUTE(bottom, Bottom)
-    ORV_MAKER_ATTRIBUTE(leading, Leading)
-    ORV_MAKER_ATTRIBUTE(trailing, Trailing)
-    ORV_MAKER_ATTRIBUTE(width, Width)
-    ORV_MAKER_ATTRIBUTE(height, Height)
-    ORV_MAKER_ATTRIBUTE(centerX, CenterX)
-    ORV_MAKER_ATTRIBUTE(centerY, CenterY)
-    ORV_MAKER_ATTRIBUTE(firstBaseline, FirstBaseline)
-    ORV_MAKER_ATTRIBUTE(lastBaseline, LastBaseline)
-    ORV_MAKER_ATTRIBUTE(edges, Edges)
-    ORV_MAKER_ATTRIBUTE(size, Size)
-    ORV_MAKER_ATTRIBUTE(center, Center)
-    ORV_MAKER_ATTRIBUTE(horizontalEdges, HorizontalEdges)
-    ORV_MAKER_ATTRIBUTE(verticalEdges, VerticalEdges)
-    ORV_MAKER_ATTRIBUTE(directionalEdges, DirectionalEdges)
+    ORV_CHAIN_LINKS(ORV_MAKER_ATTRIBUTE)
 #undef ORV_MAKER_ATTRIBUTE
+#undef ORV_CHAIN_LINKS
 
 private:
     enum class Mode { Make, Update };
