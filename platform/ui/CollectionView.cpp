@@ -5,7 +5,10 @@
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/Event.h"
 #include "platform/ui/IndexChanges.h"
+#include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/TapGestureRecognizer.h"
 
 namespace ui {
@@ -61,6 +64,41 @@ Size CollectionViewDelegateFlowLayout::referenceSizeForFooterInSection(Collectio
     return flow ? flow->footerReferenceSize() : Size{};
 }
 
+// Follows each touch on the collection view without ever claiming it, so the item under the
+// finger can show it is pressed. It goes along with every other gesture; the scroll drag ends the
+// press as soon as it begins.
+class CollectionView::PressTracker final : public GestureRecognizer, public GestureRecognizerDelegate {
+public:
+    void touchesBegan(const std::vector<Touch*>& touches, const Event& event) override {
+        GestureRecognizer::touchesBegan(touches, event);
+        if (auto* view = owner(); view && !touches.empty()) view->highlightItem(*touches.front());
+    }
+    void touchesMoved(const std::vector<Touch*>& touches, const Event& event) override {
+        GestureRecognizer::touchesMoved(touches, event);
+        auto* view = owner();
+        if (!view) return;
+        const State pan = view->panGestureRecognizer().state();
+        if (pan == State::Began || pan == State::Changed) view->unhighlightItem();
+    }
+    void touchesEnded(const std::vector<Touch*>& touches, const Event& event) override {
+        GestureRecognizer::touchesEnded(touches, event);
+        if (auto* view = owner()) view->unhighlightItem();
+        setState(State::Failed);
+    }
+    void touchesCancelled(const std::vector<Touch*>& touches, const Event& event) override {
+        GestureRecognizer::touchesCancelled(touches, event);
+        if (auto* view = owner()) view->unhighlightItem();
+    }
+    void reset() override {
+        GestureRecognizer::reset();
+        if (auto* view = owner()) view->unhighlightItem();
+    }
+    bool shouldRecognizeSimultaneously(GestureRecognizer&, GestureRecognizer&) override { return true; }
+
+private:
+    CollectionView* owner() const { return dynamic_cast<CollectionView*>(view()); }
+};
+
 CollectionView::CollectionView(std::shared_ptr<CollectionViewLayout> layout) : layout_(std::move(layout)) { init(); }
 
 CollectionView::CollectionView(const Rect& frame, std::shared_ptr<CollectionViewLayout> layout)
@@ -81,6 +119,10 @@ void CollectionView::init() {
     });
     tap_->setCancelsTouchesInView(false);
     addGestureRecognizer(tap_);
+    // Last, so it sees each touch after the scroll recognizer has.
+    pressTracker_ = std::make_shared<PressTracker>();
+    pressTracker_->setDelegate(pressTracker_);
+    addGestureRecognizer(pressTracker_);
 }
 
 void CollectionView::setCollectionViewLayout(std::shared_ptr<CollectionViewLayout> layout) {
@@ -129,6 +171,7 @@ std::shared_ptr<CollectionReusableView> CollectionView::dequeueReusableSupplemen
 }
 
 void CollectionView::enqueue(const std::shared_ptr<CollectionReusableView>& view, const std::string& key) {
+    if (highlighted_ && highlightedCell_.lock().get() == view.get()) unhighlightItem();
     pool_.park(view, key, this);
 }
 
@@ -225,6 +268,7 @@ void CollectionView::applyItemChanges(const std::vector<IndexPath>& inserted, co
         if (auto to = map(p)) selected.insert(*to);
     }
     selected_ = std::move(selected);
+    if (highlighted_) highlighted_ = map(*highlighted_);
     for (auto& [key, view] : std::map(visibleSupplementary_)) enqueue(view, supplementaryKey(key.first, view->reuseIdentifier()));
     visibleSupplementary_.clear();
     counts_ = std::move(newCounts);
@@ -498,7 +542,41 @@ bool CollectionView::tapItem(IndexPath indexPath) {
 
 void CollectionView::handleTap() {
     if (tap_->state() != GestureRecognizerState::Ended || touchStoppedScrolling()) return;
+    // The press ends as the finger lifts, before the item is selected.
+    unhighlightItem();
     if (auto path = indexPathForItem(tap_->locationIn(this))) tapItem(*path);
+}
+
+void CollectionView::highlightItem(const Touch& touch) {
+    unhighlightItem();
+    if (!allowsSelection_ || touchStoppedScrolling()) return;
+    // A control in the item takes the touch itself.
+    for (const View* v = touch.view(); v && v != this; v = v->superview()) {
+        if (dynamic_cast<const Control*>(v)) return;
+    }
+    const auto path = indexPathForItem(touch.locationIn(this));
+    if (!path || !visible_.contains(*path)) return;
+    const auto keep = weak_from_this().lock();
+    const auto d = delegate();
+    if (d && !d->shouldHighlightItemAt(*this, *path)) return;
+    // The delegate may have reloaded the collection view.
+    const auto found = visible_.find(*path);
+    if (found == visible_.end()) return;
+    highlighted_ = path;
+    highlightedCell_ = found->second;
+    found->second->setHighlighted(true);
+    if (d) d->didHighlightItemAt(*this, *path);
+}
+
+void CollectionView::unhighlightItem() {
+    if (!highlighted_) return;
+    const IndexPath path = *highlighted_;
+    highlighted_.reset();
+    const auto cell = highlightedCell_.lock();
+    highlightedCell_.reset();
+    const auto keep = weak_from_this().lock();
+    if (cell) cell->setHighlighted(false);
+    if (auto d = delegate()) d->didUnhighlightItemAt(*this, path);
 }
 
 } // namespace ui

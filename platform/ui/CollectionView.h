@@ -23,6 +23,7 @@ namespace ui {
 
 class CollectionView;
 class TapGestureRecognizer;
+class Touch;
 
 enum class CollectionViewScrollPosition {
     None,
@@ -55,6 +56,11 @@ public:
     virtual bool shouldSelectItemAt(CollectionView& /*collectionView*/, IndexPath /*indexPath*/) { return true; }
     virtual void didSelectItemAt(CollectionView& /*collectionView*/, IndexPath /*indexPath*/) {}
     virtual void didDeselectItemAt(CollectionView& /*collectionView*/, IndexPath /*indexPath*/) {}
+    // A finger down on an item shows it pressed until the finger lifts, the touch is cancelled or
+    // it turns into a drag; false leaves the item as it is.
+    virtual bool shouldHighlightItemAt(CollectionView& /*collectionView*/, IndexPath /*indexPath*/) { return true; }
+    virtual void didHighlightItemAt(CollectionView& /*collectionView*/, IndexPath /*indexPath*/) {}
+    virtual void didUnhighlightItemAt(CollectionView& /*collectionView*/, IndexPath /*indexPath*/) {}
     // Called for each cell about to appear, in index-path order within one layout pass.
     virtual void willDisplay(CollectionView& /*collectionView*/, CollectionViewCell& /*cell*/, IndexPath /*indexPath*/) {}
     virtual void didEndDisplaying(CollectionView& /*collectionView*/, CollectionViewCell& /*cell*/,
@@ -159,6 +165,8 @@ public:
 
 private:
     using Key = std::pair<std::string, IndexPath>;
+    class PressTracker;
+    friend class PressTracker;
     void init();
     void registerFactory(const std::string& key, CellFactory factory);
     static std::string cellKey(const std::string& identifier) { return "cell/" + identifier; }
@@ -174,6 +182,8 @@ private:
     void layoutVisible();
     void measureNewItems();
     void handleTap();
+    void highlightItem(const Touch& touch);
+    void unhighlightItem();
     void applyItemChanges(const std::vector<IndexPath>& inserted, const std::vector<IndexPath>& deleted);
     void setSelectedLook(IndexPath path, bool selected);
 
@@ -192,6 +202,10 @@ private:
     bool allowsMultipleSelection_ = false;
     std::set<IndexPath> selected_;
     std::shared_ptr<TapGestureRecognizer> tap_;
+    std::shared_ptr<PressTracker> pressTracker_;
+    // The item shown pressed under the finger, and its cell.
+    std::optional<IndexPath> highlighted_;
+    std::weak_ptr<CollectionViewCell> highlightedCell_;
 };
 
 } // namespace ui

@@ -7,6 +7,8 @@
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/Event.h"
 #include "platform/ui/IndexChanges.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PanGestureRecognizer.h"
@@ -22,7 +24,6 @@ constexpr double insetGroupedMargin = 16;
 constexpr double insetGroupedRadius = 10;
 constexpr double titleMargin = 16;
 constexpr double swipeAnimationDuration = 0.25;
-constexpr double fadeDuration = 0.3;
 // A swipe past this share of the row runs the first action.
 constexpr double fullSwipeShare = 0.6;
 
@@ -78,6 +79,20 @@ bool saidNoCell = false;
 bool saidNoRegistration = false;
 bool saidInconsistent = false;
 bool saidStale = false;
+
+// Where a row slides in from or out to: just outside the table on that side, or (Top, Bottom)
+// a row's height above or below its place. None for the kinds that do not slide.
+std::optional<Rect> slideFrame(const Rect& rest, TableViewRowAnimation animation, double tableWidth) {
+    Rect frame = rest;
+    switch (animation) {
+    case TableViewRowAnimation::Left: frame.origin.x = -rest.size.width; break;
+    case TableViewRowAnimation::Right: frame.origin.x = tableWidth; break;
+    case TableViewRowAnimation::Top: frame.origin.y -= rest.size.height; break;
+    case TableViewRowAnimation::Bottom: frame.origin.y += rest.size.height; break;
+    default: return std::nullopt;
+    }
+    return frame;
+}
 } // namespace
 
 double TableViewDelegate::heightForRowAt(TableView& tableView, IndexPath) { return tableView.rowHeight(); }
@@ -138,6 +153,42 @@ private:
     TableView& table_;
 };
 
+// Follows each touch on the table without ever claiming it, so the row under the finger can show
+// it is pressed. It goes along with every other gesture; the table's own scroll drag and swipe
+// end the press as soon as they begin.
+class TableView::PressTracker final : public GestureRecognizer, public GestureRecognizerDelegate {
+public:
+    void touchesBegan(const std::vector<Touch*>& touches, const Event& event) override {
+        GestureRecognizer::touchesBegan(touches, event);
+        if (auto* table = owner(); table && !touches.empty()) table->highlightRow(*touches.front());
+    }
+    void touchesMoved(const std::vector<Touch*>& touches, const Event& event) override {
+        GestureRecognizer::touchesMoved(touches, event);
+        auto* table = owner();
+        if (table && (isActive(table->panGestureRecognizer()) || isActive(*table->swipePan_))) table->unhighlightRow(true);
+    }
+    void touchesEnded(const std::vector<Touch*>& touches, const Event& event) override {
+        GestureRecognizer::touchesEnded(touches, event);
+        if (auto* table = owner()) table->unhighlightRow(true);
+        setState(State::Failed);
+    }
+    void touchesCancelled(const std::vector<Touch*>& touches, const Event& event) override {
+        GestureRecognizer::touchesCancelled(touches, event);
+        if (auto* table = owner()) table->unhighlightRow(true);
+    }
+    void reset() override {
+        GestureRecognizer::reset();
+        if (auto* table = owner()) table->unhighlightRow(true);
+    }
+    bool shouldRecognizeSimultaneously(GestureRecognizer&, GestureRecognizer&) override { return true; }
+
+private:
+    TableView* owner() const { return dynamic_cast<TableView*>(view()); }
+    static bool isActive(const GestureRecognizer& recognizer) {
+        return recognizer.state() == State::Began || recognizer.state() == State::Changed;
+    }
+};
+
 TableView::TableView(Style style) : style_(style) { init(); }
 
 TableView::TableView(const Rect& frame, Style style) : ScrollView(frame), style_(style) { init(); }
@@ -160,6 +211,10 @@ void TableView::init() {
     });
     swipePan_->setDelegate(swipeDelegate_);
     addGestureRecognizer(swipePan_);
+    // Last, so it sees each touch after the scroll and swipe recognizers have.
+    pressTracker_ = std::make_shared<PressTracker>();
+    pressTracker_->setDelegate(pressTracker_);
+    addGestureRecognizer(pressTracker_);
 }
 
 void TableView::setDataSource(std::weak_ptr<TableViewDataSource> dataSource) {
@@ -195,13 +250,43 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string&
     return pool_.take(reuseIdentifier);
 }
 
-void TableView::enqueue(IndexPath path, const std::shared_ptr<TableViewCell>& cell) {
+void TableView::endDisplaying(IndexPath path, const std::shared_ptr<TableViewCell>& cell) {
     if (swipe_ && swipe_->row == path) {
         if (swipe_->actionsView) swipe_->actionsView->removeFromSuperview();
         cell->setSwipeOffset(0);
         swipe_.reset();
     }
+    if (highlighted_ && highlightedCell_.lock() == cell) unhighlightRow(false);
     if (auto d = delegate()) d->didEndDisplaying(*this, *cell, path);
+}
+
+void TableView::enqueue(IndexPath path, const std::shared_ptr<TableViewCell>& cell) {
+    endDisplaying(path, cell);
+    pool_.park(cell, cell->reuseIdentifier(), this);
+}
+
+void TableView::retire(IndexPath path, const std::shared_ptr<TableViewCell>& cell, RowAnimation animation) {
+    const auto target = slideFrame(cell->frame(), animation, bounds().size.width);
+    if (!target) {
+        enqueue(path, cell);
+        return;
+    }
+    endDisplaying(path, cell);
+    // The delegate may have reloaded (and so put the cell away) already.
+    if (cell->superview() != this || cell->isHidden()) return;
+    leaving_.push_back(cell);
+    std::weak_ptr<View> weakTable = weak_from_this();
+    std::weak_ptr<TableViewCell> weakCell = cell;
+    // Finished or not (a reload, the table leaving its window), the cell goes back to the pool.
+    View::animate(rowAnimationDuration, [&] { cell->setFrame(*target); }, [weakTable, weakCell](bool) {
+        auto table = std::static_pointer_cast<TableView>(weakTable.lock());
+        auto cell = weakCell.lock();
+        if (table && cell) table->finishLeaving(cell);
+    });
+}
+
+void TableView::finishLeaving(const std::shared_ptr<TableViewCell>& cell) {
+    if (std::erase(leaving_, cell) == 0) return;
     pool_.park(cell, cell->reuseIdentifier(), this);
 }
 
@@ -480,6 +565,8 @@ std::shared_ptr<TableViewCell> TableView::makeCell(IndexPath path) {
         cell = std::make_shared<TableViewCell>();
     }
     pool_.remove(cell);
+    // A data source may hand back a cell that is still sliding out: it stays here instead.
+    if (std::erase(leaving_, cell) > 0) cell->removeAllAnimations();
     if (cell->superview() != this) {
         insertSubview(cell, 0);
         if (backgroundView_) sendSubviewToBack(backgroundView_.get());
@@ -566,13 +653,24 @@ void TableView::layoutCells() {
     for (const IndexPath& path : appearing) {
         auto cell = visible_.find(path);
         if (cell == visible_.end()) continue;
-        if (std::erase(fadingIn_, path) > 0) {
-            cell->second->setAlpha(0);
-            View::animate(fadeDuration, [&] { cell->second->setAlpha(1); });
-        }
+        const auto arriving =
+            std::find_if(arriving_.begin(), arriving_.end(), [&](const auto& entry) { return entry.first == path; });
+        if (arriving != arriving_.end()) animateArrival(*cell->second, arriving->second);
         if (d) d->willDisplay(*this, *cell->second, path);
     }
-    fadingIn_.clear();
+    arriving_.clear();
+}
+
+void TableView::animateArrival(TableViewCell& cell, RowAnimation animation) {
+    if (animation == RowAnimation::None) return;
+    const Rect rest = cell.frame();
+    if (const auto start = slideFrame(rest, animation, bounds().size.width)) {
+        View::performWithoutAnimation([&] { cell.setFrame(*start); });
+        View::animate(rowAnimationDuration, [&] { cell.setFrame(rest); });
+        return;
+    }
+    cell.setAlpha(0);
+    View::animate(rowAnimationDuration, [&] { cell.setAlpha(1); });
 }
 
 void TableView::placeSectionView(const std::shared_ptr<View>& view, const Rect& frame, bool isTitle) {
@@ -709,6 +807,7 @@ void TableView::scrollToRow(IndexPath indexPath, ScrollPosition position, bool a
 void TableView::reloadData() {
     for (auto& [path, cell] : std::map(visible_)) enqueue(path, cell);
     visible_.clear();
+    for (const auto& cell : std::vector(leaving_)) finishLeaving(cell);
     selected_.reset();
     closeSwipeActions(false);
     invalidateModel();
@@ -738,19 +837,20 @@ void TableView::reloadRows(const std::vector<IndexPath>& indexPaths, RowAnimatio
             visible_.erase(found);
             enqueue(path, cell);
         }
-        if (animation != RowAnimation::None) fadingIn_.push_back(path);
+        if (animation != RowAnimation::None) arriving_.emplace_back(path, animation);
     }
     setNeedsLayout();
 }
 
-void TableView::shiftVisibleCells(const std::function<std::optional<IndexPath>(IndexPath)>& map) {
+void TableView::shiftVisibleCells(const std::function<std::optional<IndexPath>(IndexPath)>& map, RowAnimation animation) {
     std::map<IndexPath, std::shared_ptr<TableViewCell>> moved;
     for (auto& [path, cell] : std::map(visible_)) {
         if (auto to = map(path)) moved[*to] = cell;
-        else enqueue(path, cell);
+        else retire(path, cell, animation);
     }
     visible_ = std::move(moved);
     if (selected_) selected_ = map(*selected_);
+    if (highlighted_) highlighted_ = map(*highlighted_);
 }
 
 void TableView::insertRows(const std::vector<IndexPath>& indexPaths, RowAnimation animation) {
@@ -808,10 +908,10 @@ void TableView::applyRowChanges(const std::vector<IndexPath>& inserted, const st
                 heights.push_back(estimate > 0 ? estimate : defaultEstimatedRowHeight);
                 kinds.push_back(RowKind::Estimated);
             }
-            if (animation != RowAnimation::None) fadingIn_.push_back(path);
+            if (animation != RowAnimation::None) arriving_.emplace_back(path, animation);
         }
     }
-    shiftVisibleCells(changes.mapping());
+    shiftVisibleCells(changes.mapping(), animation);
     for (int s = 0; s < sections; ++s) m.sections[s].rows = static_cast<int>(newToOld[s].size());
     m.heights = std::move(heights);
     m.kinds = std::move(kinds);
@@ -836,7 +936,7 @@ void TableView::reloadSections(const std::vector<int>& sections, RowAnimation an
     for (auto& [path, cell] : std::map(visible_)) {
         if (reloaded.contains(path.section)) {
             enqueue(path, cell);
-            if (animation != RowAnimation::None) fadingIn_.push_back(path);
+            if (animation != RowAnimation::None) arriving_.emplace_back(path, animation);
         } else {
             keep[path] = cell;
         }
@@ -930,7 +1030,41 @@ void TableView::handleTap() {
         closeSwipeActions(true);
         return;
     }
+    // The press ends as the finger lifts, before the row is selected.
+    unhighlightRow(true);
     if (auto path = indexPathForRow(tap_->locationIn(this))) tapRow(*path);
+}
+
+void TableView::highlightRow(const Touch& touch) {
+    unhighlightRow(false);
+    if (!allowsSelection_ || swipe_ || touchStoppedScrolling()) return;
+    // A control in the row takes the touch itself.
+    for (const View* v = touch.view(); v && v != this; v = v->superview()) {
+        if (dynamic_cast<const Control*>(v)) return;
+    }
+    const auto path = indexPathForRow(touch.locationIn(this));
+    if (!path || !visible_.contains(*path)) return;
+    const auto keep = weak_from_this().lock();
+    const auto d = delegate();
+    if (d && !d->shouldHighlightRowAt(*this, *path)) return;
+    // The delegate may have reloaded the table.
+    const auto found = visible_.find(*path);
+    if (found == visible_.end()) return;
+    highlighted_ = path;
+    highlightedCell_ = found->second;
+    found->second->setHighlighted(true, false);
+    if (d) d->didHighlightRowAt(*this, *path);
+}
+
+void TableView::unhighlightRow(bool animated) {
+    if (!highlighted_) return;
+    const IndexPath path = *highlighted_;
+    highlighted_.reset();
+    const auto cell = highlightedCell_.lock();
+    highlightedCell_.reset();
+    const auto keep = weak_from_this().lock();
+    if (cell) cell->setHighlighted(false, animated);
+    if (auto d = delegate()) d->didUnhighlightRowAt(*this, path);
 }
 
 // ---- swipe actions ------------------------------------------------------------------------------

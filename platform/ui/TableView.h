@@ -9,6 +9,7 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/IndexPath.h"
@@ -22,6 +23,7 @@ namespace ui {
 
 class TableView;
 class TapGestureRecognizer;
+class Touch;
 
 enum class TableViewStyle { Plain, Grouped, InsetGrouped };
 enum class TableViewRowAnimation { Fade, Right, Left, Top, Bottom, None, Middle, Automatic };
@@ -61,6 +63,11 @@ public:
     virtual std::optional<IndexPath> willSelectRowAt(TableView& /*tableView*/, IndexPath indexPath) { return indexPath; }
     virtual void didSelectRowAt(TableView& /*tableView*/, IndexPath /*indexPath*/) {}
     virtual void didDeselectRowAt(TableView& /*tableView*/, IndexPath /*indexPath*/) {}
+    // A finger down on a row shows it pressed (as its cell's selection style draws it) until the
+    // finger lifts, the touch is cancelled or it turns into a drag; false leaves the row as it is.
+    virtual bool shouldHighlightRowAt(TableView& /*tableView*/, IndexPath /*indexPath*/) { return true; }
+    virtual void didHighlightRowAt(TableView& /*tableView*/, IndexPath /*indexPath*/) {}
+    virtual void didUnhighlightRowAt(TableView& /*tableView*/, IndexPath /*indexPath*/) {}
     virtual void willDisplay(TableView& /*tableView*/, TableViewCell& /*cell*/, IndexPath /*indexPath*/) {}
     virtual void didEndDisplaying(TableView& /*tableView*/, TableViewCell& /*cell*/, IndexPath /*indexPath*/) {}
     virtual std::shared_ptr<SwipeActionsConfiguration> leadingSwipeActionsConfigurationForRowAt(TableView& /*tableView*/,
@@ -95,6 +102,8 @@ public:
 
     static constexpr double automaticDimension = -1;
     static constexpr double defaultEstimatedRowHeight = 44;
+    // How long inserted, deleted and reloaded rows take to fade or slide.
+    static constexpr double rowAnimationDuration = 0.3;
     // Width of a revealed swipe action button (wider for long titles).
     static constexpr double swipeActionMinimumWidth = 74;
 
@@ -155,6 +164,8 @@ public:
     void setBackgroundView(std::shared_ptr<View> view);
 
     // ---- Data --------------------------------------------------------------------------------
+    // Animations: Left, Right, Top and Bottom slide inserted and reloaded rows in from that side
+    // and deleted rows out to it; the other kinds but None fade the new rows in.
     void reloadData();
     void reloadRows(const std::vector<IndexPath>& indexPaths, RowAnimation animation);
     void insertRows(const std::vector<IndexPath>& indexPaths, RowAnimation animation);
@@ -215,6 +226,8 @@ private:
     struct Swipe;
     class SwipeDelegate;
     friend class SwipeDelegate;
+    class PressTracker;
+    friend class PressTracker;
 
     void init();
     Model& model();
@@ -237,14 +250,21 @@ private:
     std::shared_ptr<TableViewCell> makeCell(IndexPath path);
     void measure(IndexPath path, TableViewCell& cell);
     void configureSeparator(TableViewCell& cell, IndexPath path);
+    void endDisplaying(IndexPath path, const std::shared_ptr<TableViewCell>& cell);
     void enqueue(IndexPath path, const std::shared_ptr<TableViewCell>& cell);
+    // Like enqueue, but a slide kind first moves the cell out of the list.
+    void retire(IndexPath path, const std::shared_ptr<TableViewCell>& cell, RowAnimation animation);
+    void finishLeaving(const std::shared_ptr<TableViewCell>& cell);
+    void animateArrival(TableViewCell& cell, RowAnimation animation);
     void layoutSupplementaryViews();
     void placeSectionView(const std::shared_ptr<View>& view, const Rect& frame, bool isTitle);
-    void shiftVisibleCells(const std::function<std::optional<IndexPath>(IndexPath)>& map);
+    void shiftVisibleCells(const std::function<std::optional<IndexPath>(IndexPath)>& map, RowAnimation animation);
     void applyRowChanges(const std::vector<IndexPath>& inserted, const std::vector<IndexPath>& deleted,
                          RowAnimation animation);
     void setSelectedLook(IndexPath path, bool selected, bool animated);
     void handleTap();
+    void highlightRow(const Touch& touch);
+    void unhighlightRow(bool animated);
     void handleSwipePan();
     std::shared_ptr<SwipeActionsConfiguration> swipeConfiguration(IndexPath path, SwipeEdge edge);
     bool openSwipe(IndexPath path, SwipeEdge edge);
@@ -260,7 +280,10 @@ private:
     std::unique_ptr<Model> model_;
     bool modelDirty_ = true;
     double laidOutWidth_ = -1;
-    std::vector<IndexPath> fadingIn_;
+    // Rows to animate in when their cells appear at the next layout.
+    std::vector<std::pair<IndexPath, RowAnimation>> arriving_;
+    // Cells of deleted rows still sliding out; they go to the pool when the slide ends.
+    std::vector<std::shared_ptr<TableViewCell>> leaving_;
 
     double rowHeight_ = automaticDimension;
     double estimatedRowHeight_ = automaticDimension;
@@ -276,6 +299,10 @@ private:
     bool allowsSelection_ = true;
     std::optional<IndexPath> selected_;
     std::shared_ptr<TapGestureRecognizer> tap_;
+    std::shared_ptr<PressTracker> pressTracker_;
+    // The row shown pressed under the finger, and its cell.
+    std::optional<IndexPath> highlighted_;
+    std::weak_ptr<TableViewCell> highlightedCell_;
 
     struct Swipe {
         IndexPath row;

@@ -216,6 +216,67 @@ TEST_F(CollectionViewTests, SelectionByTapAndFromCode) {
     EXPECT_TRUE(collection->cellForItemAt({0, 8})->isSelected());
 }
 
+// Records the press and selection calls in order; `allowHighlight` answers shouldHighlightItemAt.
+class PressGrid : public Grid {
+public:
+    std::vector<std::string> calls;
+    bool allowHighlight = true;
+    bool shouldHighlightItemAt(ui::CollectionView&, IndexPath) override { return allowHighlight; }
+    void didHighlightItemAt(ui::CollectionView&, IndexPath path) override { calls.push_back("down " + std::to_string(path.row)); }
+    void didUnhighlightItemAt(ui::CollectionView&, IndexPath path) override { calls.push_back("up " + std::to_string(path.row)); }
+    void didSelectItemAt(ui::CollectionView& view, IndexPath path) override {
+        Grid::didSelectItemAt(view, path);
+        calls.push_back("select " + std::to_string(path.row));
+    }
+};
+
+TEST_F(CollectionViewTests, AFingerDownHighlightsTheItemUntilItLiftsIsCancelledOrDrags) {
+    auto press = std::make_shared<PressGrid>();
+    grid = press;
+    layout->setItemSize({100, 100});
+    show({0, 0, 390, 844}, {60});
+    struct Case {
+        const char* name;
+        bool allow;
+        // Ends the press that began at `at` (window coordinates); the finger may still be down.
+        std::function<void(ui::Point at)> end;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"lift", true, [&](ui::Point at) { dispatcher->touchEnded(at); }, {"down 4", "up 4", "select 4"}},
+        {"cancel", true, [&](ui::Point at) { dispatcher->touchCancelled(at); }, {"down 4", "up 4"}},
+        {"drag", true,
+         [&](ui::Point at) {
+             for (int i = 1; i <= 10; ++i) {
+                 advance(0.02);
+                 dispatcher->touchMoved({at.x, at.y - 20 * i});
+             }
+             EXPECT_TRUE(collection->isDragging());
+         },
+         {"down 4", "up 4"}},
+        {"delegate veto", false, [&](ui::Point at) { dispatcher->touchEnded(at); }, {"select 4"}},
+    };
+    for (const auto& c : cases) {
+        collection->setContentOffset({0, 0});
+        collection->selectItem(std::nullopt, false, ui::CollectionViewScrollPosition::None);
+        press->calls.clear();
+        press->allowHighlight = c.allow;
+        auto cell = collection->cellForItemAt({0, 4});
+        auto look = std::make_shared<ui::View>();
+        cell->setSelectedBackgroundView(look);
+        const Rect frame = cell->convertRectTo(cell->bounds(), nullptr);
+        const ui::Point at{frame.midX(), frame.midY()};
+        dispatcher->touchBegan(at);
+        EXPECT_EQ(cell->isHighlighted(), c.allow) << c.name;
+        EXPECT_EQ(!look->isHidden(), c.allow) << c.name;
+        EXPECT_TRUE(collection->indexPathsForSelectedItems().empty()) << c.name << ": a press does not select yet";
+        c.end(at);
+        EXPECT_FALSE(cell->isHighlighted()) << c.name;
+        dispatcher->touchEnded({at.x, at.y - 200});
+        advance(3);
+        EXPECT_EQ(press->calls, c.calls) << c.name;
+    }
+}
+
 TEST_F(CollectionViewTests, InsertDeleteAndReloadKeepItemsInStep) {
     layout->setItemSize({100, 100});
     show({0, 0, 390, 844}, {5});

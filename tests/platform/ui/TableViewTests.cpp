@@ -523,6 +523,217 @@ TEST_F(TableViewTests, StaleIndexPathsAreSafe) {
     EXPECT_EQ(table->visibleCells().size(), 1u);
 }
 
+// Records the press and selection calls in order; `allowHighlight` answers shouldHighlightRowAt.
+class PressLog : public TextList {
+public:
+    std::vector<std::string> calls;
+    bool allowHighlight = true;
+    bool shouldHighlightRowAt(ui::TableView&, IndexPath) override { return allowHighlight; }
+    void didHighlightRowAt(ui::TableView&, IndexPath path) override { calls.push_back("down " + std::to_string(path.row)); }
+    void didUnhighlightRowAt(ui::TableView&, IndexPath path) override { calls.push_back("up " + std::to_string(path.row)); }
+    void didSelectRowAt(ui::TableView& table, IndexPath path) override {
+        TextList::didSelectRowAt(table, path);
+        calls.push_back("select " + std::to_string(path.row));
+    }
+};
+
+bool showsPressedLook(ui::TableViewCell& cell) {
+    auto look = cell.selectedBackgroundView();
+    return look->superview() == &cell && !look->isHidden() && look->alpha() > 0;
+}
+
+TEST_F(TableViewTests, AFingerDownHighlightsTheRowUntilItLiftsIsCancelledOrDrags) {
+    auto log = std::make_shared<PressLog>();
+    list = log;
+    table->setRowHeight(50);
+    show({rows(40)});
+    struct Case {
+        const char* name;
+        // Ends the press that began at `at` (window coordinates); the finger may still be down.
+        std::function<void(ui::Point at)> end;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"lift", [&](ui::Point at) { dispatcher->touchEnded(at); }, {"down 3", "up 3", "select 3"}},
+        {"cancel", [&](ui::Point at) { dispatcher->touchCancelled(at); }, {"down 3", "up 3"}},
+        {"drag",
+         [&](ui::Point at) {
+             for (int i = 1; i <= 10; ++i) {
+                 advance(0.02);
+                 dispatcher->touchMoved({at.x, at.y - 20 * i});
+             }
+             EXPECT_TRUE(table->isDragging());
+         },
+         {"down 3", "up 3"}},
+    };
+    for (const auto& c : cases) {
+        table->setContentOffset({0, 0});
+        log->calls.clear();
+        auto cell = table->cellForRowAt({0, 3});
+        const Rect row = cell->convertRectTo(cell->bounds(), nullptr);
+        const ui::Point at{row.midX(), row.midY()};
+        dispatcher->touchBegan(at);
+        EXPECT_TRUE(cell->isHighlighted()) << c.name;
+        EXPECT_TRUE(showsPressedLook(*cell)) << c.name;
+        EXPECT_FALSE(table->indexPathForSelectedRow()) << c.name << ": a press does not select yet";
+        c.end(at);
+        EXPECT_FALSE(cell->isHighlighted()) << c.name;
+        dispatcher->touchEnded({at.x, at.y - 200});
+        advance(3);
+        EXPECT_EQ(log->calls, c.calls) << c.name;
+        EXPECT_EQ(showsPressedLook(*cell), table->indexPathForSelectedRow().has_value()) << c.name;
+        if (auto selected = table->indexPathForSelectedRow()) table->deselectRow(*selected, false);
+    }
+}
+
+TEST_F(TableViewTests, SelectionStyleNoneAndTheDelegateKeepAPressedRowPlain) {
+    auto log = std::make_shared<PressLog>();
+    list = log;
+    table->setRowHeight(50);
+    show({rows(10)});
+    struct Case {
+        const char* name;
+        ui::TableViewCellSelectionStyle style;
+        bool allow;
+        bool highlighted;
+        bool looks;
+    } cases[] = {
+        {"default style", ui::TableViewCellSelectionStyle::Default, true, true, true},
+        {"style none", ui::TableViewCellSelectionStyle::None, true, true, false},
+        {"delegate veto", ui::TableViewCellSelectionStyle::Default, false, false, false},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        log->allowHighlight = c.allow;
+        log->calls.clear();
+        auto cell = table->cellForRowAt({0, row});
+        cell->setSelectionStyle(c.style);
+        const Rect frame = cell->convertRectTo(cell->bounds(), nullptr);
+        dispatcher->touchBegan({frame.midX(), frame.midY()});
+        EXPECT_EQ(cell->isHighlighted(), c.highlighted) << c.name;
+        EXPECT_EQ(showsPressedLook(*cell), c.looks) << c.name;
+        dispatcher->touchEnded({frame.midX(), frame.midY()});
+        EXPECT_FALSE(cell->isHighlighted()) << c.name;
+        EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{0, row})) << c.name << ": the tap still selects";
+        const std::string down = "down " + std::to_string(row);
+        EXPECT_EQ(std::count(log->calls.begin(), log->calls.end(), down), c.allow ? 1 : 0) << c.name;
+        ++row;
+    }
+    // Selecting from code shows the row selected without a press.
+    log->calls.clear();
+    table->selectRow(IndexPath{0, 5}, false, ui::TableViewScrollPosition::None);
+    EXPECT_TRUE(table->cellForRowAt({0, 5})->isSelected());
+    EXPECT_FALSE(table->cellForRowAt({0, 5})->isHighlighted());
+    EXPECT_TRUE(log->calls.empty());
+}
+
+// Where a cell is drawn now (its presentation), in the table's coordinates.
+Rect drawnFrame(const ui::TableViewCell& cell) { return cell.layer().presentation()->frame(); }
+double drawnAlpha(const ui::TableViewCell& cell) { return cell.layer().presentation()->opacity(); }
+
+TEST_F(TableViewTests, RowAnimationKindsSlideOrFadeRowsInAndOut) {
+    using Kind = ui::TableViewRowAnimation;
+    struct Case {
+        const char* name;
+        Kind kind;
+        // Which way from its place the row is drawn half-way through (-1, 0, +1).
+        int dx, dy;
+        bool fades;
+    } cases[] = {
+        {"left", Kind::Left, -1, 0, false},   {"right", Kind::Right, 1, 0, false},
+        {"top", Kind::Top, 0, -1, false},     {"bottom", Kind::Bottom, 0, 1, false},
+        {"fade", Kind::Fade, 0, 0, true},     {"automatic", Kind::Automatic, 0, 0, true},
+        {"none", Kind::None, 0, 0, false},
+    };
+    auto sign = [](double v) { return v > 0.5 ? 1 : v < -0.5 ? -1 : 0; };
+    const double half = ui::TableView::rowAnimationDuration / 2;
+    table->setRowHeight(44);
+    for (const auto& c : cases) {
+        show({{"a", "b", "c"}});
+        // Inserted: drawn beside its place half-way, at rest at the end.
+        list->sections[0].insert(list->sections[0].begin() + 1, "new");
+        table->insertRows({{0, 1}}, c.kind);
+        window->layoutIfNeeded();
+        auto cell = table->cellForRowAt({0, 1});
+        ASSERT_EQ(textOf(cell), "new") << c.name;
+        const Rect rest = table->rectForRow({0, 1});
+        EXPECT_EQ(cell->frame(), rest) << c.name;
+        advance(half);
+        Rect drawn = drawnFrame(*cell);
+        EXPECT_EQ(sign(drawn.minX() - rest.minX()), c.dx) << c.name;
+        EXPECT_EQ(sign(drawn.minY() - rest.minY()), c.dy) << c.name;
+        EXPECT_EQ(drawnAlpha(*cell) < 0.99, c.fades) << c.name;
+        if (c.dx != 0) {
+            EXPECT_GE(std::abs(drawn.minX() - rest.minX()), rest.size.width / 4) << c.name;
+        }
+        advance(half + 0.1);
+        EXPECT_EQ(drawnFrame(*cell), rest) << c.name;
+        EXPECT_DOUBLE_EQ(drawnAlpha(*cell), 1) << c.name;
+
+        // Deleted: a slide moves the old cell out to its side, then it waits in the pool.
+        const int madeBefore = CountingCell::made;
+        list->sections[0].erase(list->sections[0].begin() + 1);
+        table->deleteRows({{0, 1}}, c.kind);
+        window->layoutIfNeeded();
+        EXPECT_EQ(table->visibleCells().size(), 3u) << c.name;
+        EXPECT_EQ(table->indexPathForCell(*cell), std::nullopt) << c.name;
+        const bool slides = c.dx != 0 || c.dy != 0;
+        EXPECT_EQ(!cell->isHidden() && cell->superview() == table.get(), slides) << c.name;
+        advance(half);
+        if (slides) {
+            drawn = drawnFrame(*cell);
+            EXPECT_EQ(sign(drawn.minX() - rest.minX()), c.dx) << c.name;
+            EXPECT_EQ(sign(drawn.minY() - rest.minY()), c.dy) << c.name;
+        }
+        advance(half + 0.1);
+        EXPECT_TRUE(cell->isHidden()) << c.name << ": put away after its slide";
+        list->sections[0].push_back("again");
+        table->insertRows({{0, 3}}, Kind::None);
+        EXPECT_EQ(table->cellForRowAt({0, 3}), cell) << c.name << ": the deleted row's cell is reused";
+        EXPECT_EQ(CountingCell::made, madeBefore) << c.name;
+    }
+}
+
+TEST_F(TableViewTests, ReloadingOrRemovingTheTableMidAnimationIsSafe) {
+    table->setRowHeight(44);
+    show({rows(6)});
+    list->sections[0].insert(list->sections[0].begin(), "in");
+    table->insertRows({{0, 0}}, ui::TableViewRowAnimation::Right);
+    list->sections[0].erase(list->sections[0].begin() + 3);
+    table->deleteRows({{0, 3}}, ui::TableViewRowAnimation::Left);
+    window->layoutIfNeeded();
+    advance(ui::TableView::rowAnimationDuration / 3);
+
+    // A reload puts every cell away at once; the rows come back drawn where they belong.
+    list->sections = {rows(4, "fresh ")};
+    table->reloadData();
+    window->layoutIfNeeded();
+    for (const IndexPath& path : table->indexPathsForVisibleRows()) {
+        auto cell = table->cellForRowAt(path);
+        EXPECT_EQ(textOf(cell), "fresh " + std::to_string(path.row));
+        EXPECT_EQ(drawnFrame(*cell), table->rectForRow(path));
+    }
+    EXPECT_EQ(CountingCell::made, 7) << "the sliding cells were reused or wait in the pool";
+    advance(1);
+    EXPECT_EQ(table->visibleCells().size(), 4u);
+    for (const auto& cell : table->visibleCells()) EXPECT_FALSE(cell->isHidden());
+
+    // Leaving its window, or going away altogether, in the middle of a slide.
+    list->sections[0].erase(list->sections[0].begin());
+    table->deleteRows({{0, 0}}, ui::TableViewRowAnimation::Bottom);
+    table->removeFromSuperview();
+    advance(1);
+    EXPECT_EQ(table->visibleCells().size(), 3u);
+    window->addSubview(table);
+    list->sections[0].erase(list->sections[0].begin());
+    table->deleteRows({{0, 0}}, ui::TableViewRowAnimation::Top);
+    list->sections[0].push_back("last");
+    table->insertRows({{0, 2}}, ui::TableViewRowAnimation::Left);
+    window->layoutIfNeeded();
+    table->removeFromSuperview();
+    table.reset();
+    advance(1);
+}
+
 // A delegate that reloads the data when a row leaves, while the table is still putting cells away.
 class ReloadingWhenRowsLeave : public TextList {
 public:
