@@ -551,9 +551,7 @@ void CollectionView::highlightItem(const Touch& touch) {
     unhighlightItem();
     if (!allowsSelection_ || touchStoppedScrolling()) return;
     // A control in the item takes the touch itself.
-    for (const View* v = touch.view(); v && v != this; v = v->superview()) {
-        if (dynamic_cast<const Control*>(v)) return;
-    }
+    if (controlBetween(touch.view(), this)) return;
     const auto path = indexPathForItem(touch.locationIn(this));
     if (!path || !visible_.contains(*path)) return;
     const auto keep = weak_from_this().lock();

@@ -155,4 +155,11 @@ void Control::touchesCancelled(const std::vector<Touch*>&, const Event& event) {
     sendActions(ControlEvent::TouchCancel);
 }
 
+bool controlBetween(const View* hit, const View* owner) {
+    for (const View* v = hit; v && v != owner; v = v->superview()) {
+        if (dynamic_cast<const Control*>(v)) return true;
+    }
+    return false;
+}
+
 } // namespace ui

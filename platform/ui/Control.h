@@ -133,4 +133,8 @@ private:
     ContentVerticalAlignment verticalAlignment_ = ContentVerticalAlignment::Center;
 };
 
+// Whether a control lies on the way from `hit` up to `owner` (owner itself excluded): a control
+// there takes the touch itself, so the views above it leave it alone.
+bool controlBetween(const View* hit, const View* owner);
+
 } // namespace ui

@@ -22,14 +22,6 @@ constexpr double multiTapDistance = TapGestureRecognizer::allowableMovement;
 
 double now() { return core::Clock::current().now(); }
 
-// A control under the touch keeps single-tap recognizers of the views above it out, so a button
-// in a view that dismisses the keyboard on tap still works as a button.
-bool controlBetween(const View* hit, const View* owner) {
-    for (const View* v = hit; v && v != owner; v = v->superview()) {
-        if (dynamic_cast<const Control*>(v)) return true;
-    }
-    return false;
-}
 } // namespace
 
 struct EventDispatcher::Tracking {
@@ -72,6 +64,7 @@ void EventDispatcher::deliver(int phase, core::Point location) {
         for (View* v = hit; v; v = v->superview()) {
             for (const auto& r : v->gestureRecognizers()) {
                 if (!r->isEnabled()) continue;
+                // A button in a view that dismisses the keyboard on tap still works as a button.
                 if (dynamic_cast<TapGestureRecognizer*>(r.get()) && controlBetween(hit, v)) continue;
                 r->attach(v);
                 if (auto delegate = r->delegate(); delegate && !delegate->shouldReceiveTouch(*r, *t.touch)) continue;

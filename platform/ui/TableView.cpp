@@ -1039,9 +1039,7 @@ void TableView::highlightRow(const Touch& touch) {
     unhighlightRow(false);
     if (!allowsSelection_ || swipe_ || touchStoppedScrolling()) return;
     // A control in the row takes the touch itself.
-    for (const View* v = touch.view(); v && v != this; v = v->superview()) {
-        if (dynamic_cast<const Control*>(v)) return;
-    }
+    if (controlBetween(touch.view(), this)) return;
     const auto path = indexPathForRow(touch.locationIn(this));
     if (!path || !visible_.contains(*path)) return;
     const auto keep = weak_from_this().lock();
