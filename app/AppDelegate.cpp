@@ -6,17 +6,9 @@
 #include "Views/Splash/SplashViewController.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Log.h"
-#include "platform/core/UUID.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/services/PushService.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Window.h"
-
-namespace {
-
-// Where the device's identifier is kept between starts.
-constexpr const char* deviceIdentifierKey = "DeviceIdentifierForVendor";
-
-} // namespace
 
 AppDelegate::AppDelegate() = default;
 
@@ -46,7 +38,7 @@ bool AppDelegate::didFinishLaunching()
 
 void AppDelegate::didRegisterForRemoteNotifications(ui::Application&, const std::vector<std::uint8_t>& deviceToken)
 {
-    NetworkService::pushRegister(deviceTokenText(deviceToken), deviceIdentifierText());
+    NetworkService::pushRegister(deviceTokenText(deviceToken), ui::Device::identifierForVendor());
 }
 
 void AppDelegate::didFailToRegisterForRemoteNotifications(ui::Application&, const std::string& error)
@@ -69,14 +61,4 @@ std::string AppDelegate::deviceTokenText(const std::vector<std::uint8_t>& token)
         text += digits;
     }
     return text;
-}
-
-std::string AppDelegate::deviceIdentifierText()
-{
-    core::UserDefaults& defaults = core::UserDefaults::standard();
-    if (std::optional<std::string> stored = defaults.string(deviceIdentifierKey); stored && core::UUID::parse(*stored))
-        return *stored;
-    const std::string identifier = core::UUID::random().uuidString();
-    defaults.setString(deviceIdentifierKey, identifier);
-    return identifier;
 }

@@ -44,8 +44,6 @@ public:
 
     // Each byte as two lower-case hexadecimal digits, no separators.
     static std::string deviceTokenText(const std::vector<std::uint8_t>& token);
-    // This device's identifier for the app's maker, as UUID text; made once and kept.
-    static std::string deviceIdentifierText();
 
     // The shared application's delegate, when it is one of these.
     static std::shared_ptr<AppDelegate> current();

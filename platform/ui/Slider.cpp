@@ -79,24 +79,24 @@ Size Slider::thumbSize() const {
     return {thumbDiameter, thumbDiameter};
 }
 
-Rect Slider::trackRectForBounds(const Rect& bounds) const {
+Rect Slider::trackRect(const Rect& bounds) const {
     return {bounds.minX(), bounds.midY() - trackHeight / 2, bounds.size.width, trackHeight};
 }
 
-Rect Slider::thumbRectForBounds(const Rect& bounds, const Rect& trackRect, double value) const {
+Rect Slider::thumbRect(const Rect& bounds, const Rect& track, double value) const {
     const Size s = thumbSize();
     const double span = maximum_ - minimum_;
     const double fraction = span > 0 ? (std::clamp(value, minimum_, maximum_) - minimum_) / span : 0;
     // The thumb's centre travels between half a thumb in from each end of the track.
-    const double travel = std::max(0.0, trackRect.size.width - s.width);
-    const double x = trackRect.minX() + travel * fraction;
+    const double travel = std::max(0.0, track.size.width - s.width);
+    const double x = track.minX() + travel * fraction;
     return {x, bounds.midY() - s.height / 2, s.width, s.height};
 }
 
 Size Slider::intrinsicContentSize() const { return {noIntrinsicMetric, std::max(defaultHeight, thumbSize().height)}; }
 
 bool Slider::beginTracking(const Touch& touch, const Event&) {
-    const Rect thumb = thumbRectForBounds(bounds(), trackRectForBounds(bounds()), value_);
+    const Rect thumb = thumbRect(bounds(), trackRect(bounds()), value_);
     const Point p = touch.locationIn(this);
     // Only the thumb can be picked up; a touch on the track leaves the value alone.
     if (!thumb.insetBy(-thumbSlop, -thumbSlop).contains(p)) return false;
@@ -109,7 +109,7 @@ bool Slider::beginTracking(const Touch& touch, const Event&) {
 
 bool Slider::continueTracking(const Touch& touch, const Event&) {
     if (!dragging_) return false;
-    const Rect track = trackRectForBounds(bounds());
+    const Rect track = trackRect(bounds());
     const double travel = std::max(1.0, track.size.width - thumbSize().width);
     const double delta = (touch.locationIn(this).x - dragStartX_) / travel * (maximum_ - minimum_);
     userSet(dragStartValue_ + delta);
@@ -139,8 +139,8 @@ void Slider::userSet(double value) {
 
 void Slider::draw(GraphicsContext& context, const Rect&) {
     const Rect b = bounds();
-    const Rect track = trackRectForBounds(b);
-    const Rect thumb = thumbRectForBounds(b, track, value_);
+    const Rect track = trackRect(b);
+    const Rect thumb = thumbRect(b, track, value_);
     context.save();
     if (!isEnabled()) context.setAlpha(0.5);
     const double split = thumb.midX();

@@ -46,8 +46,8 @@ public:
     std::shared_ptr<Image> currentThumbImage() const { return thumbImage(state()); }
 
     // Geometry, overridable as on the phone.
-    virtual Rect trackRectForBounds(const Rect& bounds) const;
-    virtual Rect thumbRectForBounds(const Rect& bounds, const Rect& trackRect, double value) const;
+    virtual Rect trackRect(const Rect& bounds) const;
+    virtual Rect thumbRect(const Rect& bounds, const Rect& track, double value) const;
 
     Size intrinsicContentSize() const override;
     void draw(GraphicsContext& context, const Rect& rect) override;

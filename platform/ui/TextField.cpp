@@ -170,39 +170,39 @@ void TextField::updateAccessories() {
     setNeedsLayout();
 }
 
-Rect TextField::leftViewRectForBounds(const Rect& bounds) const {
+Rect TextField::leftViewRect(const Rect& bounds) const {
     if (!leftView_) return {};
     const Size s = leftView_->frame().size;
     return {bounds.minX(), bounds.minY() + (bounds.size.height - s.height) / 2, s.width, s.height};
 }
 
-Rect TextField::rightViewRectForBounds(const Rect& bounds) const {
+Rect TextField::rightViewRect(const Rect& bounds) const {
     if (!rightView_) return {};
     const Size s = rightView_->frame().size;
     return {bounds.maxX() - s.width, bounds.minY() + (bounds.size.height - s.height) / 2, s.width, s.height};
 }
 
-Rect TextField::clearButtonRectForBounds(const Rect& bounds) const {
+Rect TextField::clearButtonRect(const Rect& bounds) const {
     return {bounds.maxX() - clearButtonSide - 6, bounds.minY() + (bounds.size.height - clearButtonSide) / 2, clearButtonSide,
             clearButtonSide};
 }
 
-Rect TextField::textRectForBounds(const Rect& bounds) const {
+Rect TextField::textRect(const Rect& bounds) const {
     Rect r = bounds;
     if (borderStyle_ != TextBorderStyle::None) r = r.insetBy(bezelInset, 0);
     if (leftView_ && !leftView_->isHidden()) {
-        const double w = leftViewRectForBounds(bounds).maxX() - bounds.minX();
+        const double w = leftViewRect(bounds).maxX() - bounds.minX();
         r = {std::max(r.minX(), bounds.minX() + w), r.minY(), r.maxX() - std::max(r.minX(), bounds.minX() + w), r.size.height};
     }
     double right = r.maxX();
-    if (rightView_ && !rightView_->isHidden()) right = std::min(right, rightViewRectForBounds(bounds).minX());
-    if (!clearButton_->isHidden()) right = std::min(right, clearButtonRectForBounds(bounds).minX());
+    if (rightView_ && !rightView_->isHidden()) right = std::min(right, rightViewRect(bounds).minX());
+    if (!clearButton_->isHidden()) right = std::min(right, clearButtonRect(bounds).minX());
     r.size.width = std::max(0.0, right - r.minX());
     return r;
 }
 
-Rect TextField::editingRectForBounds(const Rect& bounds) const { return textRectForBounds(bounds); }
-Rect TextField::placeholderRectForBounds(const Rect& bounds) const { return textRectForBounds(bounds); }
+Rect TextField::editingRect(const Rect& bounds) const { return textRect(bounds); }
+Rect TextField::placeholderRect(const Rect& bounds) const { return textRect(bounds); }
 
 TextLayout TextField::textLayout(const std::string& text, const Color& color) const {
     TextLayout layout(text, font_, color);
@@ -244,7 +244,7 @@ double TextField::textStartX(const Rect& rect) const {
 }
 
 void TextField::keepCaretVisible() {
-    const Rect r = editingRectForBounds(bounds());
+    const Rect r = editingRect(bounds());
     const double width = text().empty() ? 0 : textLayout(displayedText(), textColor_).size().width;
     if (!isEditing() || width + caretWidth <= r.size.width) {
         scrollX_ = 0;
@@ -258,7 +258,7 @@ void TextField::keepCaretVisible() {
 }
 
 Rect TextField::caretRect() const {
-    const Rect r = editingRectForBounds(bounds());
+    const Rect r = editingRect(bounds());
     // The caret sits after the text before it, measured in the shown form.
     const std::string before = shownTextBeforeCaret();
     const double x = before.empty() ? 0 : textLayout(before, textColor_).size().width;
@@ -268,9 +268,9 @@ Rect TextField::caretRect() const {
 
 void TextField::layoutSubviews() {
     Control::layoutSubviews();
-    if (leftView_) leftView_->setFrame(leftViewRectForBounds(bounds()));
-    if (rightView_) rightView_->setFrame(rightViewRectForBounds(bounds()));
-    clearButton_->setFrame(clearButtonRectForBounds(bounds()));
+    if (leftView_) leftView_->setFrame(leftViewRect(bounds()));
+    if (rightView_) rightView_->setFrame(rightViewRect(bounds()));
+    clearButton_->setFrame(clearButtonRect(bounds()));
 }
 
 void TextField::draw(GraphicsContext& context, const Rect&) {
@@ -282,7 +282,7 @@ void TextField::draw(GraphicsContext& context, const Rect&) {
         if (borderStyle_ == TextBorderStyle::RoundedRect) context.stroke(BezierPath::roundedRect(b.insetBy(0.25, 0.25), 5));
         else context.stroke(b.insetBy(0.5, 0.5));
     }
-    const Rect r = text().empty() ? placeholderRectForBounds(b) : editingRectForBounds(b);
+    const Rect r = text().empty() ? placeholderRect(b) : editingRect(b);
     context.save();
     context.clip(r);
     if (text().empty()) {
@@ -370,7 +370,7 @@ void TextField::endTracking(const Touch* touch, const Event*) {
     }
     // A tap in a focused field puts the caret where it landed (to the nearest character end).
     const Point p = touch->locationIn(this);
-    const double start = textStartX(editingRectForBounds(bounds()));
+    const double start = textStartX(editingRect(bounds()));
     const auto chars = TextEditor::graphemes(displayedText());
     const auto real = TextEditor::graphemes(text());
     std::size_t units = 0;

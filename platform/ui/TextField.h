@@ -101,12 +101,12 @@ public:
     void selectAll();
 
     // Overridable geometry, as on the phone.
-    virtual Rect textRectForBounds(const Rect& bounds) const;
-    virtual Rect editingRectForBounds(const Rect& bounds) const;
-    virtual Rect placeholderRectForBounds(const Rect& bounds) const;
-    virtual Rect leftViewRectForBounds(const Rect& bounds) const;
-    virtual Rect rightViewRectForBounds(const Rect& bounds) const;
-    virtual Rect clearButtonRectForBounds(const Rect& bounds) const;
+    virtual Rect textRect(const Rect& bounds) const;
+    virtual Rect editingRect(const Rect& bounds) const;
+    virtual Rect placeholderRect(const Rect& bounds) const;
+    virtual Rect leftViewRect(const Rect& bounds) const;
+    virtual Rect rightViewRect(const Rect& bounds) const;
+    virtual Rect clearButtonRect(const Rect& bounds) const;
     // The caret's rectangle in the field's coordinates (while editing).
     Rect caretRect() const;
     const Button* clearButton() const { return clearButton_.get(); }

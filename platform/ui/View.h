@@ -9,6 +9,7 @@
 #include "platform/ui/AffineTransform.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/layout/AnchorKinds.h"
 
 namespace ui {
 
@@ -19,8 +20,6 @@ class GraphicsContext;
 class LayoutConstraint;
 class LayoutDimension;
 class LayoutGuide;
-class LayoutXAxisAnchor;
-class LayoutYAxisAnchor;
 class Window;
 struct ViewLayoutState;
 // Frees the layout room's per-view state; defined with ViewLayoutState.

@@ -11,18 +11,21 @@
 
 namespace {
 
-struct RefreshApiResponse {
+struct RefreshResponse {
     std::optional<std::string> token;
     std::optional<std::string> refreshToken;
 };
 
-Decoded<RefreshApiResponse> readRefreshApiResponse(JsonObjectReader& r)
+Decoded<RefreshResponse> readRefreshResponse(JsonObjectReader& r)
 {
-    RefreshApiResponse response;
+    RefreshResponse response;
     r.optional("token", response.token);
     r.optional("refresh_token", response.refreshToken);
     return r.finish(std::move(response));
 }
+
+// The renewal's reply: the usual envelope around the new tokens.
+using RefreshApiResponse = ApiResponse<RefreshResponse>;
 
 bool rejectsSession(int64_t code)
 {
@@ -49,8 +52,8 @@ TokenRenewal::Outcome readAnswer(const TransportAnswer& answer)
     if (status < 200 || status > 299 || !answer.data || answer.data->empty())
         return failure(NetworkError::serverError(status, TokenRenewal::refreshFailedMessage));
 
-    Decoded<ApiResponse<RefreshApiResponse>> envelope =
-        decodeJson(*answer.data, envelopeReader<RefreshApiResponse>(readRefreshApiResponse));
+    Decoded<RefreshApiResponse> envelope =
+        decodeJson(*answer.data, envelopeReader<RefreshResponse>(readRefreshResponse));
     if (!envelope)
         return failure(NetworkError::decodingError(std::move(envelope.error())));
     if (envelope->isSuccess() && envelope->data && envelope->data->token) {

@@ -62,7 +62,7 @@ std::string shortVersion(const core::Bundle& bundle)
 } // namespace
 
 AboutViewController::AboutViewController()
-    : scrollView_(std::make_shared<ui::ScrollView>()), contentView_(std::make_shared<ui::View>())
+    : scrollView(std::make_shared<ui::ScrollView>()), contentView(std::make_shared<ui::View>())
 {
 }
 
@@ -104,20 +104,20 @@ void AboutViewController::setupUI()
 void AboutViewController::setupScrollView()
 {
     ui::View& root = *view();
-    scrollView_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    contentView_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    root.addSubview(scrollView_);
-    scrollView_->addSubview(contentView_);
+    scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    contentView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(scrollView);
+    scrollView->addSubview(contentView);
     ui::LayoutConstraint::activate({
-        scrollView_->topAnchor().constraintEqualTo(root.topAnchor()),
-        scrollView_->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
-        scrollView_->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
-        scrollView_->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
-        contentView_->topAnchor().constraintEqualTo(scrollView_->contentLayoutGuide().topAnchor()),
-        contentView_->leadingAnchor().constraintEqualTo(scrollView_->contentLayoutGuide().leadingAnchor()),
-        contentView_->trailingAnchor().constraintEqualTo(scrollView_->contentLayoutGuide().trailingAnchor()),
-        contentView_->bottomAnchor().constraintEqualTo(scrollView_->contentLayoutGuide().bottomAnchor()),
-        contentView_->widthAnchor().constraintEqualTo(scrollView_->frameLayoutGuide().widthAnchor()),
+        scrollView->topAnchor().constraintEqualTo(root.topAnchor()),
+        scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        scrollView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
+        contentView->topAnchor().constraintEqualTo(scrollView->contentLayoutGuide().topAnchor()),
+        contentView->leadingAnchor().constraintEqualTo(scrollView->contentLayoutGuide().leadingAnchor()),
+        contentView->trailingAnchor().constraintEqualTo(scrollView->contentLayoutGuide().trailingAnchor()),
+        contentView->bottomAnchor().constraintEqualTo(scrollView->contentLayoutGuide().bottomAnchor()),
+        contentView->widthAnchor().constraintEqualTo(scrollView->frameLayoutGuide().widthAnchor()),
     });
 }
 
@@ -125,7 +125,7 @@ void AboutViewController::setupHeader()
 {
     auto header = std::make_shared<ui::View>();
     header->setTranslatesAutoresizingMaskIntoConstraints(false);
-    contentView_->addSubview(header);
+    contentView->addSubview(header);
 
     auto gradient = ui::GradientLayer::make();
     gradient->setColors({AppColors::primary(), AppColors::primary().withAlphaComponent(0.5)});
@@ -143,9 +143,9 @@ void AboutViewController::setupHeader()
     header->addSubview(version);
 
     ui::LayoutConstraint::activate({
-        header->topAnchor().constraintEqualTo(contentView_->topAnchor()),
-        header->leadingAnchor().constraintEqualTo(contentView_->leadingAnchor()),
-        header->trailingAnchor().constraintEqualTo(contentView_->trailingAnchor()),
+        header->topAnchor().constraintEqualTo(contentView->topAnchor()),
+        header->leadingAnchor().constraintEqualTo(contentView->leadingAnchor()),
+        header->trailingAnchor().constraintEqualTo(contentView->trailingAnchor()),
         header->heightAnchor().constraintEqualToConstant(200),
         icon->centerXAnchor().constraintEqualTo(header->centerXAnchor()),
         icon->centerYAnchor().constraintEqualTo(header->centerYAnchor(), -20),
@@ -172,13 +172,13 @@ void AboutViewController::setupHeader()
 std::shared_ptr<ui::Label> AboutViewController::createSectionLabel(const std::string& title)
 {
     auto label = makeLabel(title, ui::Font::systemFont(18, ui::FontWeight::Bold), AppColors::textPrimary());
-    contentView_->addSubview(label);
+    contentView->addSubview(label);
     // The first section stands 20 below the header, the others a little further from their block.
     const double spacing = firstSection_ ? 20 : sectionSpacing;
     firstSection_ = false;
     ui::LayoutConstraint::activate({
         label->topAnchor().constraintEqualTo(lastBlock_->bottomAnchor(), spacing),
-        label->leadingAnchor().constraintEqualTo(contentView_->leadingAnchor(), 16),
+        label->leadingAnchor().constraintEqualTo(contentView->leadingAnchor(), 16),
     });
     lastBlock_ = label;
     return label;
@@ -190,11 +190,11 @@ std::shared_ptr<ui::View> AboutViewController::createCard()
     card->setBackgroundColor(AppColors::surface());
     card->layer().setCornerRadius(12);
     card->setTranslatesAutoresizingMaskIntoConstraints(false);
-    contentView_->addSubview(card);
+    contentView->addSubview(card);
     ui::LayoutConstraint::activate({
         card->topAnchor().constraintEqualTo(lastBlock_->bottomAnchor(), 12),
-        card->leadingAnchor().constraintEqualTo(contentView_->leadingAnchor(), 16),
-        card->trailingAnchor().constraintEqualTo(contentView_->trailingAnchor(), -16),
+        card->leadingAnchor().constraintEqualTo(contentView->leadingAnchor(), 16),
+        card->trailingAnchor().constraintEqualTo(contentView->trailingAnchor(), -16),
     });
     lastBlock_ = card;
     return card;
@@ -255,11 +255,11 @@ void AboutViewController::setupFeatures()
     stack->setTranslatesAutoresizingMaskIntoConstraints(false);
     for (const FeatureEntry& feature : features)
         stack->addArrangedSubview(createFeatureRow(feature.icon, feature.title, feature.subtitle));
-    contentView_->addSubview(stack);
+    contentView->addSubview(stack);
     ui::LayoutConstraint::activate({
         stack->topAnchor().constraintEqualTo(lastBlock_->bottomAnchor(), 12),
-        stack->leadingAnchor().constraintEqualTo(contentView_->leadingAnchor(), 16),
-        stack->trailingAnchor().constraintEqualTo(contentView_->trailingAnchor(), -16),
+        stack->leadingAnchor().constraintEqualTo(contentView->leadingAnchor(), 16),
+        stack->trailingAnchor().constraintEqualTo(contentView->trailingAnchor(), -16),
     });
     lastBlock_ = stack;
 }
@@ -334,11 +334,11 @@ void AboutViewController::setupFooter()
     auto footer = makeLabel(footerText(year.value_or(0)), ui::Font::systemFont(12), AppColors::textTertiary());
     footer->setNumberOfLines(2);
     footer->setTextAlignment(ui::TextAlignment::Center);
-    contentView_->addSubview(footer);
+    contentView->addSubview(footer);
     ui::LayoutConstraint::activate({
         footer->topAnchor().constraintEqualTo(lastBlock_->bottomAnchor(), sectionSpacing),
-        footer->centerXAnchor().constraintEqualTo(contentView_->centerXAnchor()),
-        footer->bottomAnchor().constraintEqualTo(contentView_->bottomAnchor(), -40),
+        footer->centerXAnchor().constraintEqualTo(contentView->centerXAnchor()),
+        footer->bottomAnchor().constraintEqualTo(contentView->bottomAnchor(), -40),
     });
     lastBlock_ = footer;
 }

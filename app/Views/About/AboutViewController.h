@@ -55,8 +55,8 @@ private:
     void stackRows(ui::View& card, const std::vector<std::shared_ptr<ui::View>>& rows, double rowHeight,
                    double inset);
 
-    std::shared_ptr<ui::ScrollView> scrollView_;
-    std::shared_ptr<ui::View> contentView_;
+    std::shared_ptr<ui::ScrollView> scrollView;
+    std::shared_ptr<ui::View> contentView;
     // The bottom of the block placed last, for the next section to follow.
     std::shared_ptr<ui::View> lastBlock_;
     bool firstSection_ = true;

@@ -13,7 +13,4 @@ public:
 
     // Called once the session holds the new user's tokens.
     void didSignIn();
-
-private:
-    void closeTapped();
 };

@@ -26,7 +26,7 @@ const ui::Color& CornerBadge::color(Style style)
     return AppColors::neonPurple();
 }
 
-CornerBadge::CornerBadge(Style style) : label_(std::make_shared<ui::Label>())
+CornerBadge::CornerBadge(Style style) : label(std::make_shared<ui::Label>())
 {
     setupUI(style);
 }
@@ -41,15 +41,15 @@ void CornerBadge::setupUI(Style style)
     layer().setBorderWidth(1);
     layer().setBorderColor(c);
 
-    label_->setText(text(style));
-    label_->setFont(ui::Font::systemFont(10, ui::FontWeight::Bold));
-    label_->setTextColor(c);
-    label_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    addSubview(label_);
+    label->setText(text(style));
+    label->setFont(ui::Font::systemFont(10, ui::FontWeight::Bold));
+    label->setTextColor(c);
+    label->setTranslatesAutoresizingMaskIntoConstraints(false);
+    addSubview(label);
     ui::LayoutConstraint::activate({
-        label_->topAnchor().constraintEqualTo(topAnchor(), 2),
-        label_->bottomAnchor().constraintEqualTo(bottomAnchor(), -2),
-        label_->leadingAnchor().constraintEqualTo(leadingAnchor(), 6),
-        label_->trailingAnchor().constraintEqualTo(trailingAnchor(), -6),
+        label->topAnchor().constraintEqualTo(topAnchor(), 2),
+        label->bottomAnchor().constraintEqualTo(bottomAnchor(), -2),
+        label->leadingAnchor().constraintEqualTo(leadingAnchor(), 6),
+        label->trailingAnchor().constraintEqualTo(trailingAnchor(), -6),
     });
 }

@@ -23,5 +23,5 @@ public:
 private:
     void setupUI(Style style);
 
-    std::shared_ptr<ui::Label> label_;
+    std::shared_ptr<ui::Label> label;
 };

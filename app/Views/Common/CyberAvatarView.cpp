@@ -10,7 +10,7 @@
 CyberAvatarView::CyberAvatarView() : CyberAvatarView(ui::Rect{}) {}
 
 CyberAvatarView::CyberAvatarView(const ui::Rect& frame)
-    : ui::View(frame), imageView_(std::make_shared<ui::ImageView>()), borderLayer_(ui::GradientLayer::make())
+    : ui::View(frame), imageView(std::make_shared<ui::ImageView>()), borderLayer(ui::GradientLayer::make())
 {
     setupUI();
 }
@@ -19,12 +19,12 @@ CyberAvatarView::~CyberAvatarView() = default;
 
 std::shared_ptr<ui::Image> CyberAvatarView::image() const
 {
-    return imageView_->image();
+    return imageView->image();
 }
 
 void CyberAvatarView::setImage(std::shared_ptr<ui::Image> image)
 {
-    imageView_->setImage(std::move(image));
+    imageView->setImage(std::move(image));
 }
 
 void CyberAvatarView::setupUI()
@@ -33,26 +33,26 @@ void CyberAvatarView::setupUI()
     layer().setCornerRadius(8);
     setClipsToBounds(true);
 
-    borderLayer_->setColors({AppColors::cyberCyan(), AppColors::neonPurple()});
-    borderLayer_->setStartPoint({0, 0});
-    borderLayer_->setEndPoint({1, 1});
-    layer().addSublayer(borderLayer_);
+    borderLayer->setColors({AppColors::cyberCyan(), AppColors::neonPurple()});
+    borderLayer->setStartPoint({0, 0});
+    borderLayer->setEndPoint({1, 1});
+    layer().addSublayer(borderLayer);
 
-    imageView_->setContentMode(ui::ContentMode::ScaleAspectFill);
-    imageView_->setClipsToBounds(true);
-    imageView_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    addSubview(imageView_);
+    imageView->setContentMode(ui::ContentMode::ScaleAspectFill);
+    imageView->setClipsToBounds(true);
+    imageView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    addSubview(imageView);
     ui::LayoutConstraint::activate({
-        imageView_->topAnchor().constraintEqualTo(topAnchor(), 2),
-        imageView_->leadingAnchor().constraintEqualTo(leadingAnchor(), 2),
-        imageView_->trailingAnchor().constraintEqualTo(trailingAnchor(), -2),
-        imageView_->bottomAnchor().constraintEqualTo(bottomAnchor(), -2),
+        imageView->topAnchor().constraintEqualTo(topAnchor(), 2),
+        imageView->leadingAnchor().constraintEqualTo(leadingAnchor(), 2),
+        imageView->trailingAnchor().constraintEqualTo(trailingAnchor(), -2),
+        imageView->bottomAnchor().constraintEqualTo(bottomAnchor(), -2),
     });
 }
 
 void CyberAvatarView::layoutSubviews()
 {
     ui::View::layoutSubviews();
-    borderLayer_->setFrame(bounds());
+    borderLayer->setFrame(bounds());
     layer().setCornerRadius(bounds().height() / 8);
 }

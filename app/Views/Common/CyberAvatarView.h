@@ -26,6 +26,6 @@ public:
 private:
     void setupUI();
 
-    std::shared_ptr<ui::ImageView> imageView_;
-    std::shared_ptr<ui::GradientLayer> borderLayer_;
+    std::shared_ptr<ui::ImageView> imageView;
+    std::shared_ptr<ui::GradientLayer> borderLayer;
 };

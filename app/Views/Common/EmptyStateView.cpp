@@ -14,11 +14,11 @@ EmptyStateView::EmptyStateView() : EmptyStateView(ui::Rect{}) {}
 
 EmptyStateView::EmptyStateView(const ui::Rect& frame)
     : ui::View(frame),
-      imageView_(std::make_shared<ui::ImageView>()),
+      imageView(std::make_shared<ui::ImageView>()),
       titleLabel_(std::make_shared<ui::Label>()),
-      subtitleLabel_(std::make_shared<ui::Label>()),
+      subtitleLabel(std::make_shared<ui::Label>()),
       button_(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      stackView_(std::make_shared<ui::StackView>())
+      stackView(std::make_shared<ui::StackView>())
 {
     setupViews();
 }
@@ -29,19 +29,19 @@ void EmptyStateView::setupViews()
 {
     setBackgroundColor(std::nullopt);
 
-    imageView_->setContentMode(ui::ContentMode::ScaleAspectFit);
-    imageView_->setTintColor(ui::Color::systemGray3());
+    imageView->setContentMode(ui::ContentMode::ScaleAspectFit);
+    imageView->setTintColor(ui::Color::systemGray3());
 
     titleLabel_->setTextColor(ui::Color::systemGray());
     titleLabel_->setFont(ui::Font::systemFont(16, ui::FontWeight::Medium));
     titleLabel_->setTextAlignment(ui::TextAlignment::Center);
     titleLabel_->setNumberOfLines(0);
 
-    subtitleLabel_->setTextColor(ui::Color::systemGray2());
-    subtitleLabel_->setFont(ui::Font::systemFont(14, ui::FontWeight::Regular));
-    subtitleLabel_->setTextAlignment(ui::TextAlignment::Center);
-    subtitleLabel_->setNumberOfLines(0);
-    subtitleLabel_->setHidden(true);
+    subtitleLabel->setTextColor(ui::Color::systemGray2());
+    subtitleLabel->setFont(ui::Font::systemFont(14, ui::FontWeight::Regular));
+    subtitleLabel->setTextAlignment(ui::TextAlignment::Center);
+    subtitleLabel->setNumberOfLines(0);
+    subtitleLabel->setHidden(true);
 
     button_->setTitle(defaultButtonTitle);
     button_->titleLabel().setFont(ui::Font::systemFont(16, ui::FontWeight::Medium));
@@ -53,16 +53,16 @@ void EmptyStateView::setupViews()
     button_->addAction([this](ui::Control&) { buttonTapped(); }, ui::ControlEvent::TouchUpInside);
     button_->setHidden(true);
 
-    PlaceholderStack::install(*this, stackView_, imageView_, {titleLabel_, subtitleLabel_, button_});
+    PlaceholderStack::install(*this, stackView, imageView, {titleLabel_, subtitleLabel, button_});
 }
 
 void EmptyStateView::configure(std::shared_ptr<ui::Image> image, const std::string& title,
                                std::optional<std::string> subtitle, bool showButton, const std::string& buttonTitle)
 {
-    imageView_->setImage(image ? std::move(image) : ui::Image::systemName("tray"));
+    imageView->setImage(image ? std::move(image) : ui::Image::systemName("tray"));
     titleLabel_->setText(title);
-    subtitleLabel_->setText(subtitle.value_or(""));
-    subtitleLabel_->setHidden(!subtitle);
+    subtitleLabel->setText(subtitle.value_or(""));
+    subtitleLabel->setHidden(!subtitle);
     button_->setTitle(buttonTitle);
     button_->setHidden(!showButton);
 }
@@ -70,13 +70,13 @@ void EmptyStateView::configure(std::shared_ptr<ui::Image> image, const std::stri
 void EmptyStateView::startBreathingAnimation()
 {
     ui::View::animate(2.0, 0, ui::AnimationOptions::Repeat | ui::AnimationOptions::Autoreverse,
-                      [this] { imageView_->setTransform(ui::AffineTransform::makeScale(0.98, 0.98)); });
+                      [this] { imageView->setTransform(ui::AffineTransform::makeScale(0.98, 0.98)); });
 }
 
 void EmptyStateView::stopBreathingAnimation()
 {
-    imageView_->removeAllAnimations();
-    imageView_->setTransform(ui::AffineTransform::identity());
+    imageView->removeAllAnimations();
+    imageView->setTransform(ui::AffineTransform::identity());
 }
 
 void EmptyStateView::buttonTapped()

@@ -42,9 +42,9 @@ private:
     void setupViews();
     void buttonTapped();
 
-    std::shared_ptr<ui::ImageView> imageView_;
+    std::shared_ptr<ui::ImageView> imageView;
     std::shared_ptr<ui::Label> titleLabel_;
-    std::shared_ptr<ui::Label> subtitleLabel_;
+    std::shared_ptr<ui::Label> subtitleLabel;
     std::shared_ptr<ui::Button> button_;
-    std::shared_ptr<ui::StackView> stackView_;
+    std::shared_ptr<ui::StackView> stackView;
 };

@@ -13,10 +13,10 @@ ErrorView::ErrorView() : ErrorView(ui::Rect{}) {}
 
 ErrorView::ErrorView(const ui::Rect& frame)
     : ui::View(frame),
-      imageView_(std::make_shared<ui::ImageView>()),
-      label_(std::make_shared<ui::Label>()),
+      imageView(std::make_shared<ui::ImageView>()),
+      label(std::make_shared<ui::Label>()),
       button_(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      stackView_(std::make_shared<ui::StackView>())
+      stackView(std::make_shared<ui::StackView>())
 {
     setupViews();
 }
@@ -27,14 +27,14 @@ void ErrorView::setupViews()
 {
     setBackgroundColor(std::nullopt);
 
-    imageView_->setImage(ui::Image::systemName("exclamationmark.triangle"));
-    imageView_->setContentMode(ui::ContentMode::ScaleAspectFit);
-    imageView_->setTintColor(AppColors::danger());
+    imageView->setImage(ui::Image::systemName("exclamationmark.triangle"));
+    imageView->setContentMode(ui::ContentMode::ScaleAspectFit);
+    imageView->setTintColor(AppColors::danger());
 
-    label_->setTextColor(ui::Color::systemGray());
-    label_->setFont(AppFonts::body());
-    label_->setTextAlignment(ui::TextAlignment::Center);
-    label_->setNumberOfLines(0);
+    label->setTextColor(ui::Color::systemGray());
+    label->setFont(AppFonts::body());
+    label->setTextAlignment(ui::TextAlignment::Center);
+    label->setNumberOfLines(0);
 
     button_->setTitle("重试");
     button_->titleLabel().setFont(AppFonts::subtitle());
@@ -42,12 +42,12 @@ void ErrorView::setupViews()
     // The button lives inside this view, so its action never outlives it.
     button_->addAction([this](ui::Control&) { retryTapped(); }, ui::ControlEvent::TouchUpInside);
 
-    PlaceholderStack::install(*this, stackView_, imageView_, {label_, button_});
+    PlaceholderStack::install(*this, stackView, imageView, {label, button_});
 }
 
 void ErrorView::configure(const std::string& text)
 {
-    label_->setText(text);
+    label->setText(text);
 }
 
 void ErrorView::retryTapped()

@@ -31,8 +31,8 @@ private:
     void setupViews();
     void retryTapped();
 
-    std::shared_ptr<ui::ImageView> imageView_;
-    std::shared_ptr<ui::Label> label_;
+    std::shared_ptr<ui::ImageView> imageView;
+    std::shared_ptr<ui::Label> label;
     std::shared_ptr<ui::Button> button_;
-    std::shared_ptr<ui::StackView> stackView_;
+    std::shared_ptr<ui::StackView> stackView;
 };

@@ -23,6 +23,6 @@ public:
 private:
     void setupUI();
 
-    std::shared_ptr<LiquidGlassView> glassView_;
-    std::shared_ptr<ui::ImageView> imageView_;
+    std::shared_ptr<LiquidGlassView> glassView;
+    std::shared_ptr<ui::ImageView> imageView;
 };

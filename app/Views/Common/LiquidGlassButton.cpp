@@ -7,7 +7,7 @@
 #include "platform/ui/layout/Anchors.h"
 
 LiquidGlassButton::LiquidGlassButton()
-    : ui::Button(ui::ButtonType::Custom), glassView_(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::subtle))
+    : ui::Button(ui::ButtonType::Custom), glassView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::subtle))
 {
     setupUI();
 }
@@ -17,21 +17,21 @@ LiquidGlassButton::~LiquidGlassButton() = default;
 void LiquidGlassButton::setCornerRadius(double radius)
 {
     cornerRadius_ = radius;
-    glassView_->layer().setCornerRadius(radius);
+    glassView->layer().setCornerRadius(radius);
     layer().setCornerRadius(radius);
 }
 
 void LiquidGlassButton::setupUI()
 {
     // The glass is decoration: touches belong to the button.
-    glassView_->setUserInteractionEnabled(false);
-    glassView_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    insertSubview(glassView_, 0);
+    glassView->setUserInteractionEnabled(false);
+    glassView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    insertSubview(glassView, 0);
     ui::LayoutConstraint::activate({
-        glassView_->topAnchor().constraintEqualTo(topAnchor()),
-        glassView_->leadingAnchor().constraintEqualTo(leadingAnchor()),
-        glassView_->trailingAnchor().constraintEqualTo(trailingAnchor()),
-        glassView_->bottomAnchor().constraintEqualTo(bottomAnchor()),
+        glassView->topAnchor().constraintEqualTo(topAnchor()),
+        glassView->leadingAnchor().constraintEqualTo(leadingAnchor()),
+        glassView->trailingAnchor().constraintEqualTo(trailingAnchor()),
+        glassView->bottomAnchor().constraintEqualTo(bottomAnchor()),
     });
     titleLabel().setFont(AppFonts::subtitle());
     setTitleColor(AppColors::cyberCyan(), ui::ControlState::Normal);
@@ -47,7 +47,7 @@ void LiquidGlassButton::setHighlighted(bool highlighted)
 
 void LiquidGlassButton::animateHighlighted(bool highlighted)
 {
-    std::shared_ptr<LiquidGlassView> glass = glassView_;
+    std::shared_ptr<LiquidGlassView> glass = glassView;
     if (highlighted) {
         ui::View::animateWithSpring(0.15, 0, 1.0, 0, ui::AnimationOptions::None, [glass] {
             glass->setTransform(ui::AffineTransform::makeScale(0.96, 0.96));

@@ -24,6 +24,6 @@ private:
     void setupUI();
     void animateHighlighted(bool highlighted);
 
-    std::shared_ptr<LiquidGlassView> glassView_;
+    std::shared_ptr<LiquidGlassView> glassView;
     double cornerRadius_ = 12;
 };

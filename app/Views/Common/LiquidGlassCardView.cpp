@@ -9,8 +9,8 @@ LiquidGlassCardView::LiquidGlassCardView() : LiquidGlassCardView(ui::Rect{}) {}
 
 LiquidGlassCardView::LiquidGlassCardView(const ui::Rect& frame)
     : ui::View(frame),
-      glassView_(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::prominent)),
-      contentView_(std::make_shared<ui::View>())
+      glassView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::prominent)),
+      contentView(std::make_shared<ui::View>())
 {
     setupUI();
 }
@@ -20,32 +20,32 @@ LiquidGlassCardView::~LiquidGlassCardView() = default;
 void LiquidGlassCardView::setCornerRadius(double radius)
 {
     cornerRadius_ = radius;
-    glassView_->layer().setCornerRadius(radius);
+    glassView->layer().setCornerRadius(radius);
     layer().setCornerRadius(radius);
 }
 
 void LiquidGlassCardView::addSubview(std::shared_ptr<ui::View> view)
 {
-    if (view == glassView_ || view == contentView_)
+    if (view == glassView || view == contentView)
         ui::View::addSubview(std::move(view));
     else
-        contentView_->addSubview(std::move(view));
+        contentView->addSubview(std::move(view));
 }
 
 void LiquidGlassCardView::setupUI()
 {
-    glassView_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    contentView_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    addSubview(glassView_);
-    addSubview(contentView_);
+    glassView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    contentView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    addSubview(glassView);
+    addSubview(contentView);
     ui::LayoutConstraint::activate({
-        glassView_->topAnchor().constraintEqualTo(topAnchor()),
-        glassView_->leadingAnchor().constraintEqualTo(leadingAnchor()),
-        glassView_->trailingAnchor().constraintEqualTo(trailingAnchor()),
-        glassView_->bottomAnchor().constraintEqualTo(bottomAnchor()),
-        contentView_->topAnchor().constraintEqualTo(topAnchor(), 16),
-        contentView_->leadingAnchor().constraintEqualTo(leadingAnchor(), 16),
-        contentView_->trailingAnchor().constraintEqualTo(trailingAnchor(), -16),
-        contentView_->bottomAnchor().constraintEqualTo(bottomAnchor(), -16),
+        glassView->topAnchor().constraintEqualTo(topAnchor()),
+        glassView->leadingAnchor().constraintEqualTo(leadingAnchor()),
+        glassView->trailingAnchor().constraintEqualTo(trailingAnchor()),
+        glassView->bottomAnchor().constraintEqualTo(bottomAnchor()),
+        contentView->topAnchor().constraintEqualTo(topAnchor(), 16),
+        contentView->leadingAnchor().constraintEqualTo(leadingAnchor(), 16),
+        contentView->trailingAnchor().constraintEqualTo(trailingAnchor(), -16),
+        contentView->bottomAnchor().constraintEqualTo(bottomAnchor(), -16),
     });
 }

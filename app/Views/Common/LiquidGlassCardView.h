@@ -24,7 +24,7 @@ public:
 private:
     void setupUI();
 
-    std::shared_ptr<LiquidGlassView> glassView_;
-    std::shared_ptr<ui::View> contentView_;
+    std::shared_ptr<LiquidGlassView> glassView;
+    std::shared_ptr<ui::View> contentView;
     double cornerRadius_ = 16;
 };

@@ -13,10 +13,10 @@ LiquidGlassNavigationBar::LiquidGlassNavigationBar() : LiquidGlassNavigationBar(
 
 LiquidGlassNavigationBar::LiquidGlassNavigationBar(const ui::Rect& frame)
     : ui::View(frame),
-      glassView_(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::subtle)),
-      titleLabel_(std::make_shared<CyberNavigationTitle>()),
-      backButton_(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      rightButton_(std::make_shared<ui::Button>(ui::ButtonType::System))
+      glassView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::subtle)),
+      titleLabel(std::make_shared<CyberNavigationTitle>()),
+      backButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      rightButton(std::make_shared<ui::Button>(ui::ButtonType::System))
 {
     setupUI();
 }
@@ -26,64 +26,59 @@ LiquidGlassNavigationBar::~LiquidGlassNavigationBar() = default;
 void LiquidGlassNavigationBar::setTitle(std::optional<std::string> title)
 {
     title_ = std::move(title);
-    titleLabel_->setText(title_.value_or(""));
+    titleLabel->setText(title_.value_or(""));
 }
 
 void LiquidGlassNavigationBar::setShowBackButton(bool show)
 {
     showBackButton_ = show;
-    backButton_->setHidden(!show);
+    backButton->setHidden(!show);
 }
 
 void LiquidGlassNavigationBar::setRightButtonIcon(std::optional<std::string> symbolName)
 {
     rightButtonIcon_ = std::move(symbolName);
     if (rightButtonIcon_) {
-        rightButton_->setImage(ui::Image::systemName(*rightButtonIcon_), ui::ControlState::Normal);
-        rightButton_->setHidden(false);
+        rightButton->setImage(ui::Image::systemName(*rightButtonIcon_), ui::ControlState::Normal);
+        rightButton->setHidden(false);
     } else {
-        rightButton_->setHidden(true);
+        rightButton->setHidden(true);
     }
 }
 
 void LiquidGlassNavigationBar::setupUI()
 {
-    glassView_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    addSubview(glassView_);
+    LiquidGlassView::fill(*this, glassView);
 
-    titleLabel_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    addSubview(titleLabel_);
+    titleLabel->setTranslatesAutoresizingMaskIntoConstraints(false);
+    addSubview(titleLabel);
 
     // The buttons live inside the bar, so their actions never outlive it.
-    backButton_->setImage(ui::Image::systemName("arrow.left"), ui::ControlState::Normal);
-    backButton_->setTintColor(AppColors::cyberCyan());
-    backButton_->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Leading);
-    backButton_->addAction([this](ui::Control&) { backTapped(); }, ui::ControlEvent::TouchUpInside);
-    backButton_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    addSubview(backButton_);
+    backButton->setImage(ui::Image::systemName("arrow.left"), ui::ControlState::Normal);
+    backButton->setTintColor(AppColors::cyberCyan());
+    backButton->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Leading);
+    backButton->addAction([this](ui::Control&) { backTapped(); }, ui::ControlEvent::TouchUpInside);
+    backButton->setTranslatesAutoresizingMaskIntoConstraints(false);
+    addSubview(backButton);
 
-    rightButton_->setTintColor(AppColors::cyberCyan());
-    rightButton_->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Trailing);
-    rightButton_->addAction([this](ui::Control&) { rightButtonTapped(); }, ui::ControlEvent::TouchUpInside);
-    rightButton_->setHidden(true);
-    rightButton_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    addSubview(rightButton_);
+    rightButton->setTintColor(AppColors::cyberCyan());
+    rightButton->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Trailing);
+    rightButton->addAction([this](ui::Control&) { rightButtonTapped(); }, ui::ControlEvent::TouchUpInside);
+    rightButton->setHidden(true);
+    rightButton->setTranslatesAutoresizingMaskIntoConstraints(false);
+    addSubview(rightButton);
 
     ui::LayoutConstraint::activate({
-        glassView_->topAnchor().constraintEqualTo(topAnchor()),
-        glassView_->leadingAnchor().constraintEqualTo(leadingAnchor()),
-        glassView_->trailingAnchor().constraintEqualTo(trailingAnchor()),
-        glassView_->bottomAnchor().constraintEqualTo(bottomAnchor()),
-        titleLabel_->centerXAnchor().constraintEqualTo(centerXAnchor()),
-        titleLabel_->centerYAnchor().constraintEqualTo(centerYAnchor()),
-        backButton_->leadingAnchor().constraintEqualTo(leadingAnchor(), 16),
-        backButton_->centerYAnchor().constraintEqualTo(centerYAnchor()),
-        backButton_->widthAnchor().constraintEqualToConstant(44),
-        backButton_->heightAnchor().constraintEqualToConstant(44),
-        rightButton_->trailingAnchor().constraintEqualTo(trailingAnchor(), -16),
-        rightButton_->centerYAnchor().constraintEqualTo(centerYAnchor()),
-        rightButton_->widthAnchor().constraintEqualToConstant(44),
-        rightButton_->heightAnchor().constraintEqualToConstant(44),
+        titleLabel->centerXAnchor().constraintEqualTo(centerXAnchor()),
+        titleLabel->centerYAnchor().constraintEqualTo(centerYAnchor()),
+        backButton->leadingAnchor().constraintEqualTo(leadingAnchor(), 16),
+        backButton->centerYAnchor().constraintEqualTo(centerYAnchor()),
+        backButton->widthAnchor().constraintEqualToConstant(44),
+        backButton->heightAnchor().constraintEqualToConstant(44),
+        rightButton->trailingAnchor().constraintEqualTo(trailingAnchor(), -16),
+        rightButton->centerYAnchor().constraintEqualTo(centerYAnchor()),
+        rightButton->widthAnchor().constraintEqualToConstant(44),
+        rightButton->heightAnchor().constraintEqualToConstant(44),
     });
 }
 

@@ -38,10 +38,10 @@ private:
     void backTapped();
     void rightButtonTapped();
 
-    std::shared_ptr<LiquidGlassView> glassView_;
-    std::shared_ptr<CyberNavigationTitle> titleLabel_;
-    std::shared_ptr<ui::Button> backButton_;
-    std::shared_ptr<ui::Button> rightButton_;
+    std::shared_ptr<LiquidGlassView> glassView;
+    std::shared_ptr<CyberNavigationTitle> titleLabel;
+    std::shared_ptr<ui::Button> backButton;
+    std::shared_ptr<ui::Button> rightButton;
     std::optional<std::string> title_;
     bool showBackButton_ = true;
     std::optional<std::string> rightButtonIcon_;

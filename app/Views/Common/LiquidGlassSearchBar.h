@@ -41,9 +41,9 @@ private:
     void search();
     void clearText();
 
-    std::shared_ptr<LiquidGlassView> glassView_;
-    std::shared_ptr<ui::ImageView> searchIcon_;
-    std::shared_ptr<ui::TextField> searchTextField_;
-    std::shared_ptr<ui::Button> clearButton_;
+    std::shared_ptr<LiquidGlassView> glassView;
+    std::shared_ptr<ui::ImageView> searchIcon;
+    std::shared_ptr<ui::TextField> searchTextField;
+    std::shared_ptr<ui::Button> clearButton;
     std::optional<std::string> placeholder_;
 };

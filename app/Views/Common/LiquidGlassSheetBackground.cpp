@@ -11,9 +11,9 @@ LiquidGlassSheetBackground::LiquidGlassSheetBackground() : LiquidGlassSheetBackg
 
 LiquidGlassSheetBackground::LiquidGlassSheetBackground(const ui::Rect& frame)
     : ui::View(frame),
-      dimView_(std::make_shared<ui::View>()),
-      glassView_(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::prominent)),
-      indicatorView_(std::make_shared<ui::View>())
+      dimView(std::make_shared<ui::View>()),
+      glassView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::prominent)),
+      indicatorView(std::make_shared<ui::View>())
 {
     setupUI();
 }
@@ -30,35 +30,35 @@ void LiquidGlassSheetBackground::setupUI()
 {
     setBackgroundColor(ui::Color::clear());
 
-    dimView_->setBackgroundColor(ui::Color::black().withAlphaComponent(0.6));
+    dimView->setBackgroundColor(ui::Color::black().withAlphaComponent(0.6));
     // The recogniser lives on a subview of this sheet, so its action never outlives it.
-    dimView_->addGestureRecognizer(
+    dimView->addGestureRecognizer(
         std::make_shared<ui::TapGestureRecognizer>([this](ui::GestureRecognizer&) { dimmedAreaTapped(); }));
-    dimView_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    addSubview(dimView_);
+    dimView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    addSubview(dimView);
 
-    glassView_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    addSubview(glassView_);
+    glassView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    addSubview(glassView);
 
-    indicatorView_->setBackgroundColor(AppColors::textTertiary());
-    indicatorView_->layer().setCornerRadius(2);
-    indicatorView_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    glassView_->addSubview(indicatorView_);
+    indicatorView->setBackgroundColor(AppColors::textTertiary());
+    indicatorView->layer().setCornerRadius(2);
+    indicatorView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    glassView->addSubview(indicatorView);
 
-    heightConstraint_ = glassView_->heightAnchor().constraintEqualToConstant(sheetHeight_);
+    heightConstraint_ = glassView->heightAnchor().constraintEqualToConstant(sheetHeight_);
     ui::LayoutConstraint::activate({
-        dimView_->topAnchor().constraintEqualTo(topAnchor()),
-        dimView_->leadingAnchor().constraintEqualTo(leadingAnchor()),
-        dimView_->trailingAnchor().constraintEqualTo(trailingAnchor()),
-        dimView_->bottomAnchor().constraintEqualTo(bottomAnchor()),
-        glassView_->leadingAnchor().constraintEqualTo(leadingAnchor()),
-        glassView_->trailingAnchor().constraintEqualTo(trailingAnchor()),
-        glassView_->bottomAnchor().constraintEqualTo(bottomAnchor()),
+        dimView->topAnchor().constraintEqualTo(topAnchor()),
+        dimView->leadingAnchor().constraintEqualTo(leadingAnchor()),
+        dimView->trailingAnchor().constraintEqualTo(trailingAnchor()),
+        dimView->bottomAnchor().constraintEqualTo(bottomAnchor()),
+        glassView->leadingAnchor().constraintEqualTo(leadingAnchor()),
+        glassView->trailingAnchor().constraintEqualTo(trailingAnchor()),
+        glassView->bottomAnchor().constraintEqualTo(bottomAnchor()),
         heightConstraint_,
-        indicatorView_->widthAnchor().constraintEqualToConstant(40),
-        indicatorView_->heightAnchor().constraintEqualToConstant(4),
-        indicatorView_->topAnchor().constraintEqualTo(glassView_->topAnchor(), 12),
-        indicatorView_->centerXAnchor().constraintEqualTo(glassView_->centerXAnchor()),
+        indicatorView->widthAnchor().constraintEqualToConstant(40),
+        indicatorView->heightAnchor().constraintEqualToConstant(4),
+        indicatorView->topAnchor().constraintEqualTo(glassView->topAnchor(), 12),
+        indicatorView->centerXAnchor().constraintEqualTo(glassView->centerXAnchor()),
     });
 }
 
@@ -78,11 +78,11 @@ void LiquidGlassSheetBackground::show(ui::View& host)
         trailingAnchor().constraintEqualTo(host.trailingAnchor()),
         bottomAnchor().constraintEqualTo(host.bottomAnchor()),
     });
-    dimView_->setAlpha(0);
-    glassView_->setTransform(ui::AffineTransform::makeTranslation(0, sheetHeight_));
+    dimView->setAlpha(0);
+    glassView->setTransform(ui::AffineTransform::makeTranslation(0, sheetHeight_));
     ui::View::animateWithSpring(0.3, 0, 0.8, 0.5, ui::AnimationOptions::None, [this] {
-        dimView_->setAlpha(1);
-        glassView_->setTransform(ui::AffineTransform::identity());
+        dimView->setAlpha(1);
+        glassView->setTransform(ui::AffineTransform::identity());
     });
 }
 
@@ -92,8 +92,8 @@ void LiquidGlassSheetBackground::dismiss(Completion completion)
     ui::View::animate(
         0.25, 0, ui::AnimationOptions::CurveEaseIn,
         [this] {
-            dimView_->setAlpha(0);
-            glassView_->setTransform(ui::AffineTransform::makeTranslation(0, sheetHeight_));
+            dimView->setAlpha(0);
+            glassView->setTransform(ui::AffineTransform::makeTranslation(0, sheetHeight_));
         },
         [self, completion = std::move(completion)](bool) {
             self->removeFromSuperview();

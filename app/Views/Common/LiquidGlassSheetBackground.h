@@ -38,9 +38,9 @@ private:
     void updateSheetHeight();
     void dimmedAreaTapped();
 
-    std::shared_ptr<ui::View> dimView_;
-    std::shared_ptr<LiquidGlassView> glassView_;
-    std::shared_ptr<ui::View> indicatorView_;
+    std::shared_ptr<ui::View> dimView;
+    std::shared_ptr<LiquidGlassView> glassView;
+    std::shared_ptr<ui::View> indicatorView;
     std::shared_ptr<ui::LayoutConstraint> heightConstraint_;
     double sheetHeight_ = 300;
 };

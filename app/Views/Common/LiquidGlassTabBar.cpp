@@ -5,7 +5,7 @@
 LiquidGlassTabBar::LiquidGlassTabBar() : LiquidGlassTabBar(ui::Rect{}) {}
 
 LiquidGlassTabBar::LiquidGlassTabBar(const ui::Rect& frame)
-    : ui::View(frame), glassView_(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::prominent))
+    : ui::View(frame), glassView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::prominent))
 {
     setupUI();
 }
@@ -14,5 +14,5 @@ LiquidGlassTabBar::~LiquidGlassTabBar() = default;
 
 void LiquidGlassTabBar::setupUI()
 {
-    LiquidGlassView::fill(*this, glassView_);
+    LiquidGlassView::fill(*this, glassView);
 }

@@ -5,7 +5,7 @@
 LiquidGlassTabIndicator::LiquidGlassTabIndicator() : LiquidGlassTabIndicator(ui::Rect{}) {}
 
 LiquidGlassTabIndicator::LiquidGlassTabIndicator(const ui::Rect& frame)
-    : ui::View(frame), glassView_(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::subtle))
+    : ui::View(frame), glassView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::subtle))
 {
     setupUI();
 }
@@ -14,7 +14,7 @@ LiquidGlassTabIndicator::~LiquidGlassTabIndicator() = default;
 
 void LiquidGlassTabIndicator::setupUI()
 {
-    glassView_->layer().setCornerRadius(4);
-    LiquidGlassView::fill(*this, glassView_);
+    glassView->layer().setCornerRadius(4);
+    LiquidGlassView::fill(*this, glassView);
     layer().setCornerRadius(4);
 }

@@ -16,5 +16,5 @@ public:
 private:
     void setupUI();
 
-    std::shared_ptr<LiquidGlassView> glassView_;
+    std::shared_ptr<LiquidGlassView> glassView;
 };

@@ -53,9 +53,9 @@ const ui::Color& LiquidGlassView::tintColor(Style style)
 }
 
 LiquidGlassView::LiquidGlassView(Style style)
-    : blurEffectView_(std::make_shared<ui::VisualEffectView>()),
-      gradientLayer_(ui::GradientLayer::make()),
-      noiseLayer_(ui::Layer::make()),
+    : blurEffectView(std::make_shared<ui::VisualEffectView>()),
+      gradientLayer(ui::GradientLayer::make()),
+      noiseLayer(ui::Layer::make()),
       style_(style)
 {
     setupUI();
@@ -68,34 +68,34 @@ void LiquidGlassView::setupUI()
     const bool modern = hasModernMaterials();
     setBackgroundColor(ui::Color::clear());
 
-    blurEffectView_->setEffect(ui::BlurEffect{modern ? ui::BlurStyle::SystemUltraThinMaterialDark
+    blurEffectView->setEffect(ui::BlurEffect{modern ? ui::BlurStyle::SystemUltraThinMaterialDark
                                                      : ui::BlurStyle::SystemChromeMaterialDark});
-    blurEffectView_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    blurEffectView_->layer().setCornerRadius(cornerRadius);
-    blurEffectView_->setClipsToBounds(true);
-    addSubview(blurEffectView_);
+    blurEffectView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    blurEffectView->layer().setCornerRadius(cornerRadius);
+    blurEffectView->setClipsToBounds(true);
+    addSubview(blurEffectView);
     ui::LayoutConstraint::activate({
-        blurEffectView_->topAnchor().constraintEqualTo(topAnchor()),
-        blurEffectView_->leadingAnchor().constraintEqualTo(leadingAnchor()),
-        blurEffectView_->trailingAnchor().constraintEqualTo(trailingAnchor()),
-        blurEffectView_->bottomAnchor().constraintEqualTo(bottomAnchor()),
+        blurEffectView->topAnchor().constraintEqualTo(topAnchor()),
+        blurEffectView->leadingAnchor().constraintEqualTo(leadingAnchor()),
+        blurEffectView->trailingAnchor().constraintEqualTo(trailingAnchor()),
+        blurEffectView->bottomAnchor().constraintEqualTo(bottomAnchor()),
     });
 
     const ui::Color& tint = tintColor(style_);
     const double alpha = opacity(style_);
-    gradientLayer_->setColors(
+    gradientLayer->setColors(
         {tint.withAlphaComponent(alpha), tint.withAlphaComponent(alpha * 0.8), tint.withAlphaComponent(alpha * 0.6)});
-    gradientLayer_->setStartPoint({0.5, 0});
-    gradientLayer_->setEndPoint({0.5, 1});
-    gradientLayer_->setLocations({0, 0.5, 1});
-    blurEffectView_->layer().addSublayer(gradientLayer_);
+    gradientLayer->setStartPoint({0.5, 0});
+    gradientLayer->setEndPoint({0.5, 1});
+    gradientLayer->setLocations({0, 0.5, 1});
+    blurEffectView->layer().addSublayer(gradientLayer);
 
     if (modern) {
-        noiseLayer_->setContents(generateNoiseTexture());
-        noiseLayer_->setOpacity(0.03);
-        noiseLayer_->setMasksToBounds(true);
-        noiseLayer_->setCornerRadius(cornerRadius);
-        blurEffectView_->layer().addSublayer(noiseLayer_);
+        noiseLayer->setContents(generateNoiseTexture());
+        noiseLayer->setOpacity(0.03);
+        noiseLayer->setMasksToBounds(true);
+        noiseLayer->setCornerRadius(cornerRadius);
+        blurEffectView->layer().addSublayer(noiseLayer);
     }
 
     layer().setShadowColor(AppColors::cyberCyan().withAlphaComponent(modern ? 0.25 : 0.2));
@@ -121,8 +121,8 @@ std::shared_ptr<ui::Image> LiquidGlassView::generateNoiseTexture()
 void LiquidGlassView::layoutSubviews()
 {
     ui::View::layoutSubviews();
-    gradientLayer_->setFrame(bounds());
-    noiseLayer_->setFrame(bounds());
+    gradientLayer->setFrame(bounds());
+    noiseLayer->setFrame(bounds());
 }
 
 void LiquidGlassView::fill(ui::View& host, const std::shared_ptr<LiquidGlassView>& glass)

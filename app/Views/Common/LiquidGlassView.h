@@ -32,7 +32,7 @@ public:
 
     Style style() const { return style_; }
 
-    // Puts `glass` on `host`, pinned to its four edges, as the bars that are only glass use it.
+    // Puts `glass` on `host`, pinned to its four edges: the backdrop of the glass controls.
     static void fill(ui::View& host, const std::shared_ptr<LiquidGlassView>& glass);
 
     void layoutSubviews() override;
@@ -41,8 +41,8 @@ private:
     void setupUI();
     static std::shared_ptr<ui::Image> generateNoiseTexture();
 
-    std::shared_ptr<ui::VisualEffectView> blurEffectView_;
-    std::shared_ptr<ui::GradientLayer> gradientLayer_;
-    std::shared_ptr<ui::Layer> noiseLayer_;
+    std::shared_ptr<ui::VisualEffectView> blurEffectView;
+    std::shared_ptr<ui::GradientLayer> gradientLayer;
+    std::shared_ptr<ui::Layer> noiseLayer;
     Style style_;
 };

@@ -22,20 +22,20 @@ LoadingView::LoadingView() : LoadingView(ui::Rect{}) {}
 
 LoadingView::LoadingView(const ui::Rect& frame)
     : ui::View(frame),
-      containerView_(std::make_shared<ui::View>()),
-      activityIndicator_(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Large)),
-      label_(std::make_shared<ui::Label>()),
-      glowLayer_(ui::Layer::make())
+      containerView(std::make_shared<ui::View>()),
+      activityIndicator(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Large)),
+      label(std::make_shared<ui::Label>()),
+      glowLayer(ui::Layer::make())
 {
     setupViews();
 }
 
 LoadingView::LoadingView(ui::View& host, std::optional<std::string> message) : LoadingView(host.bounds())
 {
-    hostView_ = host.weak_from_this();
+    hostView = host.weak_from_this();
     setTranslatesAutoresizingMaskIntoConstraints(false);
     if (message)
-        label_->setText(*message);
+        label->setText(*message);
 }
 
 LoadingView::~LoadingView() = default;
@@ -44,63 +44,63 @@ void LoadingView::setupViews()
 {
     setBackgroundColor(AppColors::deepSpaceBlack().withAlphaComponent(0.9));
 
-    glowLayer_->setBackgroundColor(AppColors::cyberCyan().withAlphaComponent(0.3));
-    glowLayer_->setCornerRadius(glowSize / 2);
-    glowLayer_->setShadowColor(AppColors::cyberCyan());
-    glowLayer_->setShadowRadius(20);
-    glowLayer_->setShadowOpacity(0.8);
-    glowLayer_->setShadowOffset({0, 0});
-    layer().addSublayer(glowLayer_);
+    glowLayer->setBackgroundColor(AppColors::cyberCyan().withAlphaComponent(0.3));
+    glowLayer->setCornerRadius(glowSize / 2);
+    glowLayer->setShadowColor(AppColors::cyberCyan());
+    glowLayer->setShadowRadius(20);
+    glowLayer->setShadowOpacity(0.8);
+    glowLayer->setShadowOffset({0, 0});
+    layer().addSublayer(glowLayer);
 
-    containerView_->setBackgroundColor(AppColors::darkSurface());
-    containerView_->layer().setCornerRadius(16);
-    containerView_->layer().setBorderWidth(1);
-    containerView_->layer().setBorderColor(AppColors::cyberCyan().withAlphaComponent(0.3));
-    containerView_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    addSubview(containerView_);
+    containerView->setBackgroundColor(AppColors::darkSurface());
+    containerView->layer().setCornerRadius(16);
+    containerView->layer().setBorderWidth(1);
+    containerView->layer().setBorderColor(AppColors::cyberCyan().withAlphaComponent(0.3));
+    containerView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    addSubview(containerView);
 
-    activityIndicator_->setColor(AppColors::cyberCyan());
-    activityIndicator_->setHidesWhenStopped(true);
-    activityIndicator_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    containerView_->addSubview(activityIndicator_);
+    activityIndicator->setColor(AppColors::cyberCyan());
+    activityIndicator->setHidesWhenStopped(true);
+    activityIndicator->setTranslatesAutoresizingMaskIntoConstraints(false);
+    containerView->addSubview(activityIndicator);
 
-    label_->setText(defaultMessage);
-    label_->setTextColor(AppColors::textPrimary());
-    label_->setFont(AppFonts::body());
-    label_->setTextAlignment(ui::TextAlignment::Center);
-    label_->setNumberOfLines(1);
-    label_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    containerView_->addSubview(label_);
+    label->setText(defaultMessage);
+    label->setTextColor(AppColors::textPrimary());
+    label->setFont(AppFonts::body());
+    label->setTextAlignment(ui::TextAlignment::Center);
+    label->setNumberOfLines(1);
+    label->setTranslatesAutoresizingMaskIntoConstraints(false);
+    containerView->addSubview(label);
 
     ui::LayoutConstraint::activate({
-        containerView_->centerXAnchor().constraintEqualTo(centerXAnchor()),
-        containerView_->centerYAnchor().constraintEqualTo(centerYAnchor()),
-        containerView_->widthAnchor().constraintEqualToConstant(140),
-        containerView_->heightAnchor().constraintEqualToConstant(120),
-        activityIndicator_->centerXAnchor().constraintEqualTo(containerView_->centerXAnchor()),
-        activityIndicator_->topAnchor().constraintEqualTo(containerView_->topAnchor(), 24),
-        label_->centerXAnchor().constraintEqualTo(containerView_->centerXAnchor()),
-        label_->topAnchor().constraintEqualTo(activityIndicator_->bottomAnchor(), 16),
+        containerView->centerXAnchor().constraintEqualTo(centerXAnchor()),
+        containerView->centerYAnchor().constraintEqualTo(centerYAnchor()),
+        containerView->widthAnchor().constraintEqualToConstant(140),
+        containerView->heightAnchor().constraintEqualToConstant(120),
+        activityIndicator->centerXAnchor().constraintEqualTo(containerView->centerXAnchor()),
+        activityIndicator->topAnchor().constraintEqualTo(containerView->topAnchor(), 24),
+        label->centerXAnchor().constraintEqualTo(containerView->centerXAnchor()),
+        label->topAnchor().constraintEqualTo(activityIndicator->bottomAnchor(), 16),
     });
 }
 
 void LoadingView::startLoading()
 {
-    activityIndicator_->startAnimating();
+    activityIndicator->startAnimating();
     setHidden(false);
 }
 
 void LoadingView::stopLoading()
 {
-    activityIndicator_->stopAnimating();
+    activityIndicator->stopAnimating();
     setHidden(true);
-    glowLayer_->removeAllAnimations();
+    glowLayer->removeAllAnimations();
 }
 
 std::shared_ptr<LoadingView> LoadingView::show(ui::View* target)
 {
     auto self = std::static_pointer_cast<LoadingView>(shared_from_this());
-    std::shared_ptr<ui::View> remembered = hostView_.lock();
+    std::shared_ptr<ui::View> remembered = hostView.lock();
     if (!target)
         target = remembered ? remembered.get() : superview();
     if (!target)
@@ -123,12 +123,7 @@ void LoadingView::hide()
 
 std::shared_ptr<LoadingView> LoadingView::show(ui::View& host)
 {
-    auto overlay = std::make_shared<LoadingView>();
-    overlay->setTranslatesAutoresizingMaskIntoConstraints(false);
-    host.addSubview(overlay);
-    overlay->pin(host);
-    overlay->startLoading();
-    return overlay;
+    return std::make_shared<LoadingView>()->show(&host);
 }
 
 bool LoadingView::hide(ui::View& host)
@@ -138,8 +133,7 @@ bool LoadingView::hide(ui::View& host)
     bool found = false;
     for (const std::shared_ptr<ui::View>& subview : subviews) {
         if (auto overlay = std::dynamic_pointer_cast<LoadingView>(subview)) {
-            overlay->stopLoading();
-            overlay->removeFromSuperview();
+            overlay->hide();
             found = true;
         }
     }
@@ -148,19 +142,19 @@ bool LoadingView::hide(ui::View& host)
 
 const std::string& LoadingView::message() const
 {
-    return label_->text();
+    return label->text();
 }
 
 bool LoadingView::isLoading() const
 {
-    return activityIndicator_->isAnimating() && !isHidden();
+    return activityIndicator->isAnimating() && !isHidden();
 }
 
 void LoadingView::layoutSubviews()
 {
     ui::View::layoutSubviews();
     const ui::Rect area = bounds();
-    glowLayer_->setFrame({area.midX() - glowSize / 2, area.midY() - glowSize / 2, glowSize, glowSize});
+    glowLayer->setFrame({area.midX() - glowSize / 2, area.midY() - glowSize / 2, glowSize, glowSize});
     animateGlow();
 }
 
@@ -172,7 +166,7 @@ void LoadingView::animateGlow()
     pulse.duration = 0.8;
     pulse.autoreverses = true;
     pulse.repeatCount = ui::Animation::repeatForever;
-    glowLayer_->add(pulse, glowAnimationKey);
+    glowLayer->add(pulse, glowAnimationKey);
 }
 
 void LoadingView::pin(ui::View& target)

@@ -56,9 +56,9 @@ private:
     void animateGlow();
     void pin(ui::View& target);
 
-    std::shared_ptr<ui::View> containerView_;
-    std::shared_ptr<ui::ActivityIndicatorView> activityIndicator_;
-    std::shared_ptr<ui::Label> label_;
-    std::shared_ptr<ui::Layer> glowLayer_;
-    std::weak_ptr<ui::View> hostView_;
+    std::shared_ptr<ui::View> containerView;
+    std::shared_ptr<ui::ActivityIndicatorView> activityIndicator;
+    std::shared_ptr<ui::Label> label;
+    std::shared_ptr<ui::Layer> glowLayer;
+    std::weak_ptr<ui::View> hostView;
 };

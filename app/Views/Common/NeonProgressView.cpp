@@ -10,8 +10,8 @@ NeonProgressView::NeonProgressView() : NeonProgressView(ui::Rect{}) {}
 NeonProgressView::NeonProgressView(const ui::Rect& frame)
     : ui::View(frame),
       progressColor_(AppColors::cyberCyan()),
-      progressLayer_(ui::GradientLayer::make()),
-      trackLayer_(ui::Layer::make())
+      progressLayer(ui::GradientLayer::make()),
+      trackLayer(ui::Layer::make())
 {
     setupUI();
 }
@@ -34,27 +34,27 @@ void NeonProgressView::setProgressColor(const ui::Color& color)
 void NeonProgressView::setupUI()
 {
     setBackgroundColor(ui::Color::clear());
-    trackLayer_->setBackgroundColor(AppColors::darkSurface());
-    trackLayer_->setCornerRadius(2);
-    layer().addSublayer(trackLayer_);
+    trackLayer->setBackgroundColor(AppColors::darkSurface());
+    trackLayer->setCornerRadius(2);
+    layer().addSublayer(trackLayer);
 
     applyColors();
-    progressLayer_->setStartPoint({0, 0.5});
-    progressLayer_->setEndPoint({1, 0.5});
-    progressLayer_->setCornerRadius(2);
-    layer().addSublayer(progressLayer_);
+    progressLayer->setStartPoint({0, 0.5});
+    progressLayer->setEndPoint({1, 0.5});
+    progressLayer->setCornerRadius(2);
+    layer().addSublayer(progressLayer);
 }
 
 void NeonProgressView::applyColors()
 {
-    progressLayer_->setColors({progressColor_.withAlphaComponent(0.5), progressColor_});
+    progressLayer->setColors({progressColor_.withAlphaComponent(0.5), progressColor_});
 }
 
 void NeonProgressView::layoutSubviews()
 {
     ui::View::layoutSubviews();
-    trackLayer_->setFrame(bounds());
-    trackLayer_->setCornerRadius(bounds().height() / 2);
+    trackLayer->setFrame(bounds());
+    trackLayer->setCornerRadius(bounds().height() / 2);
     updateProgress();
 }
 
@@ -62,6 +62,6 @@ void NeonProgressView::updateProgress()
 {
     const double fraction = std::clamp(progress_, 0.0, 1.0);
     const ui::Rect area = bounds();
-    progressLayer_->setFrame({0, 0, area.width() * fraction, area.height()});
-    progressLayer_->setCornerRadius(area.height() / 2);
+    progressLayer->setFrame({0, 0, area.width() * fraction, area.height()});
+    progressLayer->setCornerRadius(area.height() / 2);
 }

@@ -32,6 +32,6 @@ private:
 
     double progress_ = 0;
     ui::Color progressColor_;
-    std::shared_ptr<ui::GradientLayer> progressLayer_;
-    std::shared_ptr<ui::Layer> trackLayer_;
+    std::shared_ptr<ui::GradientLayer> progressLayer;
+    std::shared_ptr<ui::Layer> trackLayer;
 };

@@ -38,12 +38,12 @@ void NeonTextField::applyPlaceholderColor()
     setAttributedPlaceholder(ui::AttributedString(placeholder(), attributes));
 }
 
-ui::Rect NeonTextField::textRectForBounds(const ui::Rect& bounds) const
+ui::Rect NeonTextField::textRect(const ui::Rect& bounds) const
 {
     return bounds.inset(padding);
 }
 
-ui::Rect NeonTextField::editingRectForBounds(const ui::Rect& bounds) const
+ui::Rect NeonTextField::editingRect(const ui::Rect& bounds) const
 {
     return bounds.inset(padding);
 }

@@ -18,8 +18,8 @@ public:
     // Also draws the placeholder in the tertiary text colour.
     void setPlaceholder(const std::string& placeholder);
 
-    ui::Rect textRectForBounds(const ui::Rect& bounds) const override;
-    ui::Rect editingRectForBounds(const ui::Rect& bounds) const override;
+    ui::Rect textRect(const ui::Rect& bounds) const override;
+    ui::Rect editingRect(const ui::Rect& bounds) const override;
 
 protected:
     void didBecomeFirstResponder() override;

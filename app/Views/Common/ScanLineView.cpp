@@ -7,7 +7,7 @@
 
 ScanLineView::ScanLineView() : ScanLineView(ui::Rect{}) {}
 
-ScanLineView::ScanLineView(const ui::Rect& frame) : ui::View(frame), scanLayer_(ui::GradientLayer::make())
+ScanLineView::ScanLineView(const ui::Rect& frame) : ui::View(frame), scanLayer(ui::GradientLayer::make())
 {
     setupUI();
 }
@@ -21,11 +21,11 @@ void ScanLineView::setupUI()
 {
     setBackgroundColor(ui::Color::clear());
     setUserInteractionEnabled(false);
-    scanLayer_->setColors({ui::Color::clear(), AppColors::cyberCyan().withAlphaComponent(0.1), ui::Color::clear()});
-    scanLayer_->setLocations({0, 0.5, 1});
-    scanLayer_->setStartPoint({0.5, 0});
-    scanLayer_->setEndPoint({0.5, 1});
-    layer().addSublayer(scanLayer_);
+    scanLayer->setColors({ui::Color::clear(), AppColors::cyberCyan().withAlphaComponent(0.1), ui::Color::clear()});
+    scanLayer->setLocations({0, 0.5, 1});
+    scanLayer->setStartPoint({0.5, 0});
+    scanLayer->setEndPoint({0.5, 1});
+    layer().addSublayer(scanLayer);
 }
 
 void ScanLineView::layoutSubviews()
@@ -33,7 +33,7 @@ void ScanLineView::layoutSubviews()
     ui::View::layoutSubviews();
     const double w = bounds().width();
     const double h = bounds().height();
-    scanLayer_->setFrame({0, -h, w, 3 * h});
+    scanLayer->setFrame({0, -h, w, 3 * h});
     // A view laid out outside any window has nothing to sweep for; it starts once it is shown.
     if (window())
         startAnimation();
@@ -48,45 +48,45 @@ void ScanLineView::didMoveToWindow()
 
 void ScanLineView::startAnimation()
 {
-    if (displayLink_)
-        displayLink_->invalidate();
+    if (displayLink)
+        displayLink->invalidate();
     // The link holds the view weakly and the callback does too: a view whose screen is gone is
     // released, and its link ends itself at the next frame.
     std::weak_ptr<ui::View> weakSelf = weak_from_this();
-    displayLink_ = core::DisplayLink::make(weakSelf, [weakSelf](core::DisplayLink&) {
+    displayLink = core::DisplayLink::make(weakSelf, [weakSelf](core::DisplayLink&) {
         if (auto self = weakSelf.lock())
             static_cast<ScanLineView&>(*self).animate();
     });
-    displayLink_->addToRunLoop();
+    displayLink->addToRunLoop();
 }
 
 void ScanLineView::stopAnimation()
 {
-    if (displayLink_) {
-        displayLink_->invalidate();
-        displayLink_.reset();
+    if (displayLink) {
+        displayLink->invalidate();
+        displayLink.reset();
     }
 }
 
 bool ScanLineView::isAnimating() const
 {
-    return displayLink_ && displayLink_->isValid();
+    return displayLink && displayLink->isValid();
 }
 
 void ScanLineView::animate()
 {
     const double h = bounds().height();
-    const double bandHeight = scanLayer_->bounds().height();
+    const double bandHeight = scanLayer->bounds().height();
     // From the band's bottom edge at the view's top to its top edge at the view's bottom.
     const double start = -bandHeight / 2;
     const double end = h + bandHeight / 2;
     const double step = (end - start) * core::DisplayLink::frameInterval / sweepDuration;
-    ui::Point position = scanLayer_->position();
+    ui::Point position = scanLayer->position();
     position.y += step;
     if (position.y >= end)
         position.y = start;
     ui::Transaction::begin();
     ui::Transaction::setDisableActions(true);
-    scanLayer_->setPosition(position);
+    scanLayer->setPosition(position);
     ui::Transaction::commit();
 }

@@ -34,6 +34,6 @@ private:
     void setupUI();
     void animate();
 
-    std::shared_ptr<ui::GradientLayer> scanLayer_;
-    std::shared_ptr<core::DisplayLink> displayLink_;
+    std::shared_ptr<ui::GradientLayer> scanLayer;
+    std::shared_ptr<core::DisplayLink> displayLink;
 };

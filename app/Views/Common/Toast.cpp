@@ -80,12 +80,10 @@ void Toast::show(const std::string& message, ToastType type, ui::View& host, std
         toast->setTransform(ui::AffineTransform::identity());
     });
 
+    // hide() above has already ended the previous toast's timer.
     if (type == ToastType::loading)
         return;
-    ToastState& shown = state();
-    if (shown.toastTimer)
-        shown.toastTimer->invalidate();
-    shown.toastTimer =
+    state().toastTimer =
         core::Timer::scheduledTimer(duration.value_or(defaultDuration(message)), false, [](core::Timer&) { hide(); });
 }
 

@@ -53,7 +53,7 @@ void UpdateDialog::presentIfNeeded(std::shared_ptr<ui::ViewController> presenter
                 if (!result->isNewerThan(installed))
                     return;
                 auto dialog = std::make_shared<UpdateDialog>();
-                dialog->updateInfo_ = *result;
+                dialog->updateInfo = *result;
                 dialog->setModalPresentationStyle(ui::ModalPresentationStyle::OverCurrentContext);
                 dialog->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
                 presenter->present(dialog, true);
@@ -77,10 +77,10 @@ std::string UpdateDialog::absoluteURL(const std::string& link)
 
 UpdateDialog::UpdateDialog()
     : titleLabel_(std::make_shared<ui::Label>()),
-      versionLabel_(std::make_shared<ui::Label>()),
-      descriptionLabel_(std::make_shared<ui::Label>()),
-      updateButton_(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      laterButton_(std::make_shared<ui::Button>(ui::ButtonType::System))
+      versionLabel(std::make_shared<ui::Label>()),
+      descriptionLabel(std::make_shared<ui::Label>()),
+      updateButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      laterButton(std::make_shared<ui::Button>(ui::ButtonType::System))
 {
 }
 
@@ -90,8 +90,8 @@ void UpdateDialog::viewDidLoad()
 {
     ui::ViewController::viewDidLoad();
     setupViews();
-    if (updateInfo_)
-        configure(*updateInfo_);
+    if (updateInfo)
+        configure(*updateInfo);
 }
 
 void UpdateDialog::setupViews()
@@ -116,29 +116,29 @@ void UpdateDialog::setupViews()
     titleLabel_->setFont(ui::Font::systemFont(20, ui::FontWeight::Bold));
     titleLabel_->setTextAlignment(ui::TextAlignment::Center);
 
-    versionLabel_->setFont(ui::Font::systemFont(16, ui::FontWeight::Medium));
-    versionLabel_->setTextColor(ui::Color::systemBlue());
-    versionLabel_->setTextAlignment(ui::TextAlignment::Center);
+    versionLabel->setFont(ui::Font::systemFont(16, ui::FontWeight::Medium));
+    versionLabel->setTextColor(ui::Color::systemBlue());
+    versionLabel->setTextAlignment(ui::TextAlignment::Center);
 
-    descriptionLabel_->setFont(ui::Font::systemFont(14, ui::FontWeight::Regular));
-    descriptionLabel_->setTextColor(ui::Color::secondaryLabel());
-    descriptionLabel_->setNumberOfLines(0);
-    descriptionLabel_->setTextAlignment(ui::TextAlignment::Center);
+    descriptionLabel->setFont(ui::Font::systemFont(14, ui::FontWeight::Regular));
+    descriptionLabel->setTextColor(ui::Color::secondaryLabel());
+    descriptionLabel->setNumberOfLines(0);
+    descriptionLabel->setTextAlignment(ui::TextAlignment::Center);
 
     // The button would otherwise show no text at all.
-    updateButton_->setTitle("立即更新");
-    updateButton_->titleLabel().setFont(ui::Font::systemFont(16, ui::FontWeight::Medium));
-    updateButton_->setTitleColor(ui::Color::white());
-    updateButton_->setBackgroundColor(ui::Color::systemBlue());
-    updateButton_->layer().setCornerRadius(10);
-    updateButton_->setContentEdgeInsets({12, 24, 12, 24});
+    updateButton->setTitle("立即更新");
+    updateButton->titleLabel().setFont(ui::Font::systemFont(16, ui::FontWeight::Medium));
+    updateButton->setTitleColor(ui::Color::white());
+    updateButton->setBackgroundColor(ui::Color::systemBlue());
+    updateButton->layer().setCornerRadius(10);
+    updateButton->setContentEdgeInsets({12, 24, 12, 24});
 
-    laterButton_->setTitle("稍后提醒");
-    laterButton_->titleLabel().setFont(ui::Font::systemFont(14, ui::FontWeight::Regular));
-    laterButton_->setTitleColor(ui::Color::systemGray());
+    laterButton->setTitle("稍后提醒");
+    laterButton->titleLabel().setFont(ui::Font::systemFont(14, ui::FontWeight::Regular));
+    laterButton->setTitleColor(ui::Color::systemGray());
 
     for (const std::shared_ptr<ui::View>& member : std::initializer_list<std::shared_ptr<ui::View>>{
-             titleLabel_, versionLabel_, descriptionLabel_, updateButton_, laterButton_}) {
+             titleLabel_, versionLabel, descriptionLabel, updateButton, laterButton}) {
         member->setTranslatesAutoresizingMaskIntoConstraints(false);
         stack->addArrangedSubview(member);
     }
@@ -151,28 +151,28 @@ void UpdateDialog::setupViews()
         stack->bottomAnchor().constraintEqualTo(card->bottomAnchor(), -24),
         stack->leadingAnchor().constraintEqualTo(card->leadingAnchor(), 16),
         stack->trailingAnchor().constraintEqualTo(card->trailingAnchor(), -16),
-        descriptionLabel_->widthAnchor().constraintEqualTo(stack->widthAnchor()),
-        updateButton_->widthAnchor().constraintEqualToConstant(200),
+        descriptionLabel->widthAnchor().constraintEqualTo(stack->widthAnchor()),
+        updateButton->widthAnchor().constraintEqualToConstant(200),
     });
 
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    updateButton_->addTarget(weakSelf, [this](ui::Control&) { updateTapped(); }, ui::ControlEvent::TouchUpInside);
-    laterButton_->addTarget(weakSelf, [this](ui::Control&) { laterTapped(); }, ui::ControlEvent::TouchUpInside);
+    updateButton->addTarget(weakSelf, [this](ui::Control&) { updateTapped(); }, ui::ControlEvent::TouchUpInside);
+    laterButton->addTarget(weakSelf, [this](ui::Control&) { laterTapped(); }, ui::ControlEvent::TouchUpInside);
 }
 
 void UpdateDialog::configure(const UpdateInfo& info)
 {
     // A version the server already writes with its "v" is not given a second one.
     const bool prefixed = info.version.starts_with('v') || info.version.starts_with('V');
-    versionLabel_->setText(prefixed ? info.version : "v" + info.version);
-    descriptionLabel_->setText(info.releaseNotes.value_or(defaultReleaseNotes));
-    laterButton_->setHidden(info.forceUpdate.value_or(false));
+    versionLabel->setText(prefixed ? info.version : "v" + info.version);
+    descriptionLabel->setText(info.releaseNotes.value_or(defaultReleaseNotes));
+    laterButton->setHidden(info.forceUpdate.value_or(false));
 }
 
 void UpdateDialog::updateTapped()
 {
-    if (updateInfo_ && updateInfo_->downloadUrl && !updateInfo_->downloadUrl->empty()) {
-        std::optional<core::URL> url = core::URL::parse(absoluteURL(*updateInfo_->downloadUrl));
+    if (updateInfo && updateInfo->downloadUrl && !updateInfo->downloadUrl->empty()) {
+        std::optional<core::URL> url = core::URL::parse(absoluteURL(*updateInfo->downloadUrl));
         // Only web links are handed to the system, whatever the server sent.
         if (url && (url->scheme() == "http" || url->scheme() == "https"))
             ui::Application::shared().open(*url);

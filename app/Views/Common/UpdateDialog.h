@@ -41,9 +41,9 @@ private:
     void laterTapped();
 
     std::shared_ptr<ui::Label> titleLabel_;
-    std::shared_ptr<ui::Label> versionLabel_;
-    std::shared_ptr<ui::Label> descriptionLabel_;
-    std::shared_ptr<ui::Button> updateButton_;
-    std::shared_ptr<ui::Button> laterButton_;
-    std::optional<UpdateInfo> updateInfo_;
+    std::shared_ptr<ui::Label> versionLabel;
+    std::shared_ptr<ui::Label> descriptionLabel;
+    std::shared_ptr<ui::Button> updateButton;
+    std::shared_ptr<ui::Button> laterButton;
+    std::optional<UpdateInfo> updateInfo;
 };

@@ -2,12 +2,15 @@
 
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/View.h"
 #include "platform/ui/layout/Anchors.h"
 
 PlaceholderViewController::PlaceholderViewController(std::string screenTitle)
-    : screenTitle_(std::move(screenTitle)), titleLabel_(std::make_shared<ui::Label>())
+    : screenTitle_(std::move(screenTitle)), titleLabel(std::make_shared<ui::Label>())
 {
     setTitle(screenTitle_);
 }
@@ -19,13 +22,23 @@ void PlaceholderViewController::viewDidLoad()
     ui::ViewController::viewDidLoad();
     view()->setBackgroundColor(AppColors::background());
 
-    titleLabel_->setText(screenTitle_);
-    titleLabel_->setFont(AppFonts::title());
-    titleLabel_->setTextColor(AppColors::textSecondary());
-    titleLabel_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    view()->addSubview(titleLabel_);
+    titleLabel->setText(screenTitle_);
+    titleLabel->setFont(AppFonts::title());
+    titleLabel->setTextColor(AppColors::textSecondary());
+    titleLabel->setTranslatesAutoresizingMaskIntoConstraints(false);
+    view()->addSubview(titleLabel);
     ui::LayoutConstraint::activate({
-        titleLabel_->centerXAnchor().constraintEqualTo(view()->centerXAnchor()),
-        titleLabel_->centerYAnchor().constraintEqualTo(view()->centerYAnchor()),
+        titleLabel->centerXAnchor().constraintEqualTo(view()->centerXAnchor()),
+        titleLabel->centerYAnchor().constraintEqualTo(view()->centerYAnchor()),
     });
+}
+
+void PlaceholderViewController::addCloseButton()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    navigationItem().setLeftBarButtonItem(std::make_shared<ui::BarButtonItem>(
+        ui::Image::systemName("xmark"), ui::BarButtonItem::Style::Plain, [weakSelf] {
+            if (auto self = weakSelf.lock())
+                self->dismiss(true);
+        }));
 }

@@ -18,7 +18,11 @@ public:
 
     void viewDidLoad() override;
 
+protected:
+    // A left "xmark" item that dismisses the screen, for one shown as the root of its own stack.
+    void addCloseButton();
+
 private:
     std::string screenTitle_;
-    std::shared_ptr<ui::Label> titleLabel_;
+    std::shared_ptr<ui::Label> titleLabel;
 };

@@ -30,12 +30,12 @@ void checkForUpdateOnKeyWindow()
 } // namespace
 
 SplashViewController::SplashViewController()
-    : logoImageView_(std::make_shared<ui::ImageView>()),
-      titleLabel_(std::make_shared<ui::Label>()),
-      subtitleLabel_(std::make_shared<ui::Label>()),
-      loadingIndicator_(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Large)),
-      versionLabel_(std::make_shared<ui::Label>()),
-      gradientLayer_(ui::GradientLayer::make())
+    : logoImageView(std::make_shared<ui::ImageView>()),
+      titleLabel(std::make_shared<ui::Label>()),
+      subtitleLabel(std::make_shared<ui::Label>()),
+      loadingIndicator(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Large)),
+      versionLabel(std::make_shared<ui::Label>()),
+      gradientLayer(ui::GradientLayer::make())
 {
 }
 
@@ -56,7 +56,7 @@ void SplashViewController::viewDidLoad()
 void SplashViewController::viewDidLayoutSubviews()
 {
     ui::ViewController::viewDidLayoutSubviews();
-    gradientLayer_->setFrame(view()->bounds());
+    gradientLayer->setFrame(view()->bounds());
 }
 
 void SplashViewController::viewDidAppear(bool animated)
@@ -79,74 +79,74 @@ void SplashViewController::setupUI()
 void SplashViewController::setupGradientBackground()
 {
     // The brand colour at the top edge, fading into the background by 30 % of the height.
-    gradientLayer_->setColors({AppColors::primary(), AppColors::background(), AppColors::background()});
-    gradientLayer_->setLocations({0, 0.3, 1});
-    gradientLayer_->setStartPoint({0.5, 0});
-    gradientLayer_->setEndPoint({0.5, 1});
-    view()->layer().insertSublayer(gradientLayer_, 0);
+    gradientLayer->setColors({AppColors::primary(), AppColors::background(), AppColors::background()});
+    gradientLayer->setLocations({0, 0.3, 1});
+    gradientLayer->setStartPoint({0.5, 0});
+    gradientLayer->setEndPoint({0.5, 1});
+    view()->layer().insertSublayer(gradientLayer, 0);
 }
 
 void SplashViewController::setupLogo()
 {
     ui::View& root = *view();
 
-    logoImageView_->setImage(ui::Image::systemName("gamecontroller.fill"));
-    logoImageView_->setTintColor(AppColors::primary());
-    logoImageView_->setContentMode(ui::ContentMode::ScaleAspectFit);
-    logoImageView_->setAlpha(0);
-    logoImageView_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    root.addSubview(logoImageView_);
+    logoImageView->setImage(ui::Image::systemName("gamecontroller.fill"));
+    logoImageView->setTintColor(AppColors::primary());
+    logoImageView->setContentMode(ui::ContentMode::ScaleAspectFit);
+    logoImageView->setAlpha(0);
+    logoImageView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(logoImageView);
 
-    titleLabel_->setText("Quenvaro");
-    titleLabel_->setFont(ui::Font::systemFont(32, ui::FontWeight::Bold));
-    titleLabel_->setTextColor(AppColors::textPrimary());
-    titleLabel_->setAlpha(0);
-    titleLabel_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    root.addSubview(titleLabel_);
+    titleLabel->setText("Quenvaro");
+    titleLabel->setFont(ui::Font::systemFont(32, ui::FontWeight::Bold));
+    titleLabel->setTextColor(AppColors::textPrimary());
+    titleLabel->setAlpha(0);
+    titleLabel->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(titleLabel);
 
-    subtitleLabel_->setText("电竞 · 社交 · 未来");
-    subtitleLabel_->setFont(ui::Font::systemFont(16, ui::FontWeight::Regular));
-    subtitleLabel_->setTextColor(AppColors::textSecondary());
-    subtitleLabel_->setAlpha(0);
-    subtitleLabel_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    root.addSubview(subtitleLabel_);
+    subtitleLabel->setText("电竞 · 社交 · 未来");
+    subtitleLabel->setFont(ui::Font::systemFont(16, ui::FontWeight::Regular));
+    subtitleLabel->setTextColor(AppColors::textSecondary());
+    subtitleLabel->setAlpha(0);
+    subtitleLabel->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(subtitleLabel);
 
     ui::LayoutConstraint::activate({
-        logoImageView_->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
-        logoImageView_->centerYAnchor().constraintEqualTo(root.centerYAnchor(), -60),
-        logoImageView_->widthAnchor().constraintEqualToConstant(120),
-        logoImageView_->heightAnchor().constraintEqualToConstant(120),
-        titleLabel_->topAnchor().constraintEqualTo(logoImageView_->bottomAnchor(), 24),
-        titleLabel_->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
-        subtitleLabel_->topAnchor().constraintEqualTo(titleLabel_->bottomAnchor(), 8),
-        subtitleLabel_->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
+        logoImageView->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
+        logoImageView->centerYAnchor().constraintEqualTo(root.centerYAnchor(), -60),
+        logoImageView->widthAnchor().constraintEqualToConstant(120),
+        logoImageView->heightAnchor().constraintEqualToConstant(120),
+        titleLabel->topAnchor().constraintEqualTo(logoImageView->bottomAnchor(), 24),
+        titleLabel->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
+        subtitleLabel->topAnchor().constraintEqualTo(titleLabel->bottomAnchor(), 8),
+        subtitleLabel->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
     });
 }
 
 void SplashViewController::setupLoadingIndicator()
 {
     ui::View& root = *view();
-    loadingIndicator_->setColor(AppColors::primary());
-    loadingIndicator_->setHidesWhenStopped(true);
-    loadingIndicator_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    root.addSubview(loadingIndicator_);
+    loadingIndicator->setColor(AppColors::primary());
+    loadingIndicator->setHidesWhenStopped(true);
+    loadingIndicator->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(loadingIndicator);
     ui::LayoutConstraint::activate({
-        loadingIndicator_->bottomAnchor().constraintEqualTo(root.safeAreaLayoutGuide().bottomAnchor(), -80),
-        loadingIndicator_->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
+        loadingIndicator->bottomAnchor().constraintEqualTo(root.safeAreaLayoutGuide().bottomAnchor(), -80),
+        loadingIndicator->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
     });
 }
 
 void SplashViewController::setupVersionLabel()
 {
     ui::View& root = *view();
-    versionLabel_->setText(versionText(core::Bundle::main()));
-    versionLabel_->setFont(ui::Font::systemFont(12, ui::FontWeight::Regular));
-    versionLabel_->setTextColor(AppColors::textTertiary());
-    versionLabel_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    root.addSubview(versionLabel_);
+    versionLabel->setText(versionText(core::Bundle::main()));
+    versionLabel->setFont(ui::Font::systemFont(12, ui::FontWeight::Regular));
+    versionLabel->setTextColor(AppColors::textTertiary());
+    versionLabel->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(versionLabel);
     ui::LayoutConstraint::activate({
-        versionLabel_->bottomAnchor().constraintEqualTo(root.safeAreaLayoutGuide().bottomAnchor(), -20),
-        versionLabel_->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
+        versionLabel->bottomAnchor().constraintEqualTo(root.safeAreaLayoutGuide().bottomAnchor(), -20),
+        versionLabel->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
     });
 }
 
@@ -155,12 +155,12 @@ void SplashViewController::setupVersionLabel()
 void SplashViewController::startAnimations()
 {
     const unsigned easeOut = ui::AnimationOptions::CurveEaseOut;
-    std::weak_ptr<ui::ImageView> logo = logoImageView_;
+    std::weak_ptr<ui::ImageView> logo = logoImageView;
     ui::View::animate(
         0.8, 0.2, easeOut,
         [this] {
-            logoImageView_->setAlpha(1);
-            logoImageView_->setTransform(ui::AffineTransform::makeScale(1.1, 1.1));
+            logoImageView->setAlpha(1);
+            logoImageView->setTransform(ui::AffineTransform::makeScale(1.1, 1.1));
         },
         [logo](bool) {
             ui::View::animate(0.3, [logo] {
@@ -168,19 +168,19 @@ void SplashViewController::startAnimations()
                     view->setTransform(ui::AffineTransform::identity());
             });
         });
-    ui::View::animate(0.6, 0.5, easeOut, [this] { titleLabel_->setAlpha(1); });
-    ui::View::animate(0.6, 0.7, easeOut, [this] { subtitleLabel_->setAlpha(1); });
+    ui::View::animate(0.6, 0.5, easeOut, [this] { titleLabel->setAlpha(1); });
+    ui::View::animate(0.6, 0.7, easeOut, [this] { subtitleLabel->setAlpha(1); });
 }
 
 void SplashViewController::performStartupSequence()
 {
-    loadingIndicator_->startAnimating();
+    loadingIndicator->startAnimating();
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     core::DispatchQueue::main().asyncAfter(routingDelay, [weakSelf] {
         auto self = std::static_pointer_cast<SplashViewController>(weakSelf.lock());
         if (!self)
             return;
-        self->loadingIndicator_->stopAnimating();
+        self->loadingIndicator->stopAnimating();
         self->navigateToMain();
         core::DispatchQueue::main().asyncAfter(updateCheckDelay, checkForUpdateOnKeyWindow);
     });

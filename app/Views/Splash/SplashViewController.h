@@ -46,10 +46,10 @@ private:
     void replaceRoot(std::shared_ptr<ui::ViewController> target);
     ui::Window* hostWindow() const;
 
-    std::shared_ptr<ui::ImageView> logoImageView_;
-    std::shared_ptr<ui::Label> titleLabel_;
-    std::shared_ptr<ui::Label> subtitleLabel_;
-    std::shared_ptr<ui::ActivityIndicatorView> loadingIndicator_;
-    std::shared_ptr<ui::Label> versionLabel_;
-    std::shared_ptr<ui::GradientLayer> gradientLayer_;
+    std::shared_ptr<ui::ImageView> logoImageView;
+    std::shared_ptr<ui::Label> titleLabel;
+    std::shared_ptr<ui::Label> subtitleLabel;
+    std::shared_ptr<ui::ActivityIndicatorView> loadingIndicator;
+    std::shared_ptr<ui::Label> versionLabel;
+    std::shared_ptr<ui::GradientLayer> gradientLayer;
 };

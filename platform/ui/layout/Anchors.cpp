@@ -11,32 +11,6 @@ std::shared_ptr<LayoutConstraint> LayoutAnchor::relate(LayoutRelation relation, 
     return LayoutConstraint::make(item_, attribute_, relation, constant);
 }
 
-std::shared_ptr<LayoutConstraint> LayoutXAxisAnchor::constraintEqualTo(const LayoutXAxisAnchor& other,
-                                                                       double constant) const {
-    return relate(LayoutRelation::Equal, other, 1, constant);
-}
-std::shared_ptr<LayoutConstraint> LayoutXAxisAnchor::constraintGreaterThanOrEqualTo(const LayoutXAxisAnchor& other,
-                                                                                    double constant) const {
-    return relate(LayoutRelation::GreaterThanOrEqual, other, 1, constant);
-}
-std::shared_ptr<LayoutConstraint> LayoutXAxisAnchor::constraintLessThanOrEqualTo(const LayoutXAxisAnchor& other,
-                                                                                 double constant) const {
-    return relate(LayoutRelation::LessThanOrEqual, other, 1, constant);
-}
-
-std::shared_ptr<LayoutConstraint> LayoutYAxisAnchor::constraintEqualTo(const LayoutYAxisAnchor& other,
-                                                                       double constant) const {
-    return relate(LayoutRelation::Equal, other, 1, constant);
-}
-std::shared_ptr<LayoutConstraint> LayoutYAxisAnchor::constraintGreaterThanOrEqualTo(const LayoutYAxisAnchor& other,
-                                                                                    double constant) const {
-    return relate(LayoutRelation::GreaterThanOrEqual, other, 1, constant);
-}
-std::shared_ptr<LayoutConstraint> LayoutYAxisAnchor::constraintLessThanOrEqualTo(const LayoutYAxisAnchor& other,
-                                                                                 double constant) const {
-    return relate(LayoutRelation::LessThanOrEqual, other, 1, constant);
-}
-
 std::shared_ptr<LayoutConstraint> LayoutDimension::constraintEqualToConstant(double constant) const {
     return relate(LayoutRelation::Equal, constant);
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/ui/layout/AnchorKinds.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 
 namespace ui {
@@ -25,26 +26,22 @@ private:
     LayoutAttribute attribute_;
 };
 
-// Horizontal positions: left, right, leading, trailing, centerX.
-class LayoutXAxisAnchor : public LayoutAnchor {
+// Positions along one axis (AnchorKinds.h names the two kinds).
+template <AnchorAxis Axis>
+class LayoutAxisAnchor : public LayoutAnchor {
 public:
     using LayoutAnchor::LayoutAnchor;
-    std::shared_ptr<LayoutConstraint> constraintEqualTo(const LayoutXAxisAnchor& other, double constant = 0) const;
-    std::shared_ptr<LayoutConstraint> constraintGreaterThanOrEqualTo(const LayoutXAxisAnchor& other,
-                                                                     double constant = 0) const;
-    std::shared_ptr<LayoutConstraint> constraintLessThanOrEqualTo(const LayoutXAxisAnchor& other,
-                                                                  double constant = 0) const;
-};
-
-// Vertical positions: top, bottom, centerY and the baselines.
-class LayoutYAxisAnchor : public LayoutAnchor {
-public:
-    using LayoutAnchor::LayoutAnchor;
-    std::shared_ptr<LayoutConstraint> constraintEqualTo(const LayoutYAxisAnchor& other, double constant = 0) const;
-    std::shared_ptr<LayoutConstraint> constraintGreaterThanOrEqualTo(const LayoutYAxisAnchor& other,
-                                                                     double constant = 0) const;
-    std::shared_ptr<LayoutConstraint> constraintLessThanOrEqualTo(const LayoutYAxisAnchor& other,
-                                                                  double constant = 0) const;
+    std::shared_ptr<LayoutConstraint> constraintEqualTo(const LayoutAxisAnchor& other, double constant = 0) const {
+        return relate(LayoutRelation::Equal, other, 1, constant);
+    }
+    std::shared_ptr<LayoutConstraint> constraintGreaterThanOrEqualTo(const LayoutAxisAnchor& other,
+                                                                     double constant = 0) const {
+        return relate(LayoutRelation::GreaterThanOrEqual, other, 1, constant);
+    }
+    std::shared_ptr<LayoutConstraint> constraintLessThanOrEqualTo(const LayoutAxisAnchor& other,
+                                                                  double constant = 0) const {
+        return relate(LayoutRelation::LessThanOrEqual, other, 1, constant);
+    }
 };
 
 // Sizes: width and height, against constants or (scaled) other dimensions.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Geometry.h"
+#include "platform/ui/layout/AnchorKinds.h"
 #include "platform/ui/layout/LayoutItem.h"
 
 namespace ui {
@@ -16,8 +17,6 @@ using Rect = core::Rect;
 using EdgeInsets = core::EdgeInsets;
 class Constraint;
 class ConstraintMaker;
-class LayoutXAxisAnchor;
-class LayoutYAxisAnchor;
 class LayoutDimension;
 
 // A rectangle that takes part in layout without being a view. A guide belongs to one view (its

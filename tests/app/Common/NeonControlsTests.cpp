@@ -102,8 +102,8 @@ TEST_F(NeonControlsTest, LoadingSwapsTheTitleForATaggedSpinnerAndGivesItBack) {
 TEST_F(NeonControlsTest, TextFieldPadsItsTextAndGlowsWhileFocused) {
     auto first = place(std::make_shared<NeonTextField>(), {20, 100, 350, 48});
     auto second = place(std::make_shared<NeonTextField>(), {20, 160, 350, 48});
-    EXPECT_EQ(first->textRectForBounds(first->bounds()), (ui::Rect{16, 12, 318, 24}));
-    EXPECT_EQ(first->editingRectForBounds(first->bounds()), (ui::Rect{16, 12, 318, 24}));
+    EXPECT_EQ(first->textRect(first->bounds()), (ui::Rect{16, 12, 318, 24}));
+    EXPECT_EQ(first->editingRect(first->bounds()), (ui::Rect{16, 12, 318, 24}));
     EXPECT_EQ(first->layer().borderColor(), AppColors::border());
     EXPECT_EQ(first->layer().shadowOpacity(), 0);
     EXPECT_EQ(first->tintColor(), AppColors::cyberCyan());

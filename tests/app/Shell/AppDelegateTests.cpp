@@ -7,9 +7,9 @@
 #include "ShellTestFixture.h"
 #include "Views/Splash/SplashViewController.h"
 #include "platform/core/RunLoop.h"
-#include "platform/core/UUID.h"
 #include "platform/services/PushService.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ TEST_F(AppDelegateTest, LaunchOpensTheSplashAndRegistersTheTokenWithTheBackEnd)
     ASSERT_EQ(registrations.size(), 1u);
     const nlohmann::json body = nlohmann::json::parse(registrations[0].body);
     EXPECT_EQ(body["token"], "0aff00");
-    EXPECT_EQ(body["device_id"], AppDelegate::deviceIdentifierText());
+    EXPECT_EQ(body["device_id"], ui::Device::identifierForVendor());
     EXPECT_EQ(body["platform"], "ios");
     EXPECT_EQ(body["channel"], "apns");
 }
@@ -111,13 +111,6 @@ TEST_F(AppDelegateTest, ForegroundNotificationsShowWithAlertSoundAndBadge)
     unsigned options = 0;
     delegate->willPresentNotification([&options](unsigned given) { options = given; });
     EXPECT_EQ(options, AppDelegate::alert | AppDelegate::sound | AppDelegate::badge);
-}
-
-TEST_F(AppDelegateTest, DeviceIdentifierIsAStableUuid)
-{
-    const std::string identifier = AppDelegate::deviceIdentifierText();
-    EXPECT_TRUE(core::UUID::parse(identifier)) << identifier;
-    EXPECT_EQ(AppDelegate::deviceIdentifierText(), identifier);
 }
 
 TEST_F(ShellTest, OnlyWindowScenesGetAWindowWithASplash)

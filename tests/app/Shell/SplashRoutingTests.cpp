@@ -1,20 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "AppDelegate.h"
 #include "MainTabBarController.h"
 #include "ShellTestFixture.h"
 #include "Views/Auth/LoginViewController.h"
+#include "Views/Auth/VerifyViewController.h"
 #include "Views/Splash/RootRouter.h"
 #include "Views/Splash/SplashViewController.h"
 #include "platform/core/Bundle.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "support/ScreenHarness.h"
 
 namespace {
@@ -261,6 +266,33 @@ TEST_F(SplashRoutingTest, PresentedSignInOnlyDismissesItself)
     advance(ui::ViewController::transitionDuration);
     EXPECT_EQ(window().rootViewController(), tabs);
     EXPECT_FALSE(tabs->presentedViewController());
+}
+
+TEST_F(SplashRoutingTest, SignInAndVerificationCloseWithTheirXmarkItem)
+{
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<ui::ViewController>()> make;
+    };
+    const Case cases[] = {
+        {"sign-in", [] { return std::make_shared<LoginViewController>(); }},
+        {"verification", [] { return std::make_shared<VerifyViewController>(); }},
+    };
+    for (const Case& c : cases) {
+        auto tabs = std::make_shared<MainTabBarController>();
+        window().setRootViewController(tabs);
+        std::shared_ptr<ui::ViewController> screen = c.make();
+        tabs->present(std::make_shared<ui::NavigationController>(screen), false);
+        harness->drain();
+
+        std::shared_ptr<ui::BarButtonItem> close = screen->navigationItem().leftBarButtonItem();
+        ASSERT_TRUE(close) << c.name;
+        ASSERT_TRUE(close->image()) << c.name;
+        EXPECT_EQ(close->image()->symbolName(), "xmark") << c.name;
+        close->sendAction();
+        advance(ui::ViewController::transitionDuration);
+        EXPECT_FALSE(tabs->presentedViewController()) << c.name;
+    }
 }
 
 TEST_F(SplashRoutingTest, SignedOutUserNeverLandsOnTheMainTabs)

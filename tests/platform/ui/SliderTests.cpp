@@ -23,7 +23,7 @@ protected:
     }
     // The thumb's centre in window coordinates.
     ui::Point thumbCenter() const {
-        const ui::Rect r = slider->thumbRectForBounds(slider->bounds(), slider->trackRectForBounds(slider->bounds()), slider->value());
+        const ui::Rect r = slider->thumbRect(slider->bounds(), slider->trackRect(slider->bounds()), slider->value());
         return slider->convertPointTo({r.midX(), r.midY()}, nullptr);
     }
     std::shared_ptr<ui::Slider> slider;
@@ -48,7 +48,7 @@ TEST_F(SliderTests, CodeKeepsTheValueInRangeAndReportsNothing) {
 }
 
 TEST_F(SliderTests, DraggingTheThumbReportsContinuouslyOrOnceAtTheEnd) {
-    const ui::Rect track = slider->trackRectForBounds(slider->bounds());
+    const ui::Rect track = slider->trackRect(slider->bounds());
     const double travel = track.size.width - ui::Slider::thumbDiameter;
     const ui::Point start = thumbCenter();
     // A quarter of the travel to the right is a quarter of the range up.

@@ -99,7 +99,7 @@ TEST_F(TextEditingTests, LongTextScrollsToKeepTheCaretInSight) {
     field->setFrame({20, 100, 120, 44});
     field->becomeFirstResponder();
     dispatcher->typeText("这是一段比输入框长得多的文字");
-    const ui::Rect text = field->editingRectForBounds(field->bounds());
+    const ui::Rect text = field->editingRect(field->bounds());
     const auto inside = [&] {
         const ui::Rect caret = field->caretRect();
         return caret.minX() >= text.minX() - 1e-9 && caret.maxX() <= text.maxX() + 1e-9;
