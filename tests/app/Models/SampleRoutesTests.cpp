@@ -12,20 +12,14 @@
 #include "Models/AISessionModels.h"
 #include "Models/AIToolModels.h"
 #include "Models/CS2Models.h"
-#include "Models/CartModels.h"
-#include "Models/CouponModels.h"
 #include "Models/CreatorRevenueModels.h"
 #include "Models/DashboardModels.h"
 #include "Models/FeedbackModels.h"
 #include "Models/LiveDanmakuModels.h"
 #include "Models/LiveModels.h"
-#include "Models/MallModels.h"
-#include "Models/MembershipModels.h"
 #include "Models/RechargeModels.h"
 #include "Models/SteamModels.h"
 #include "Models/TournamentModels.h"
-#include "Models/TradeOrderModels.h"
-#include "Models/WalletModels.h"
 
 using nlohmann::json;
 
@@ -106,24 +100,6 @@ TEST(SampleRoutesTest, RepliesReadAsTheirRecords)
         {"live.json", "POST", "/live/rooms/{id}/danmaku", readsRecord(readLiveDanmakuItem)},
         {"live.json", "GET", "/live/rooms/{id}/gifts", readsList(readLiveGiftSendItem)},
         {"live.json", "POST", "/live/rooms/{id}/start", readsRecord(readLiveRoomItem)},
-        {"mall.json", "GET", "/trade/products", readsList(readProductItem)},
-        {"mall.json", "GET", "/trade/products/{id}", readsRecord(readProductItem)},
-        {"mall.json", "GET", "/trade/categories", readsList(readProductCategory)},
-        {"mall.json", "GET", "/trade/cart", readsList(readCartItem)},
-        {"mall.json", "GET", "/trade/orders", readsList(readTradeOrderItem)},
-        {"mall.json", "POST", "/trade/orders", readsRecord(readTradeOrderItem)},
-        {"mall.json", "GET", "/trade/orders/{id}", readsRecord(readTradeOrderItem)},
-        {"mall.json", "GET", "/trade/addresses", readsList(readAddressItem)},
-        {"mall.json", "POST", "/trade/addresses", readsRecord(readAddressItem)},
-        {"mall.json", "GET", "/trade/coupons", readsList(readCouponItem)},
-        {"membership.json", "GET", "/vip/packages", readsList(readVipPackageItem)},
-        {"membership.json", "GET", "/vip/status", readsRecord(readVipStatusItem)},
-        {"membership.json", "POST", "/vip/subscribe", readsRecord(readVipStatusItem)},
-        {"membership.json", "GET", "/vip/benefits", readsList(readVipBenefitItem)},
-        {"membership.json", "GET", "/user/balance", readsRecord(readBalanceInfoItem)},
-        {"membership.json", "POST", "/user/recharge", readsRecord(readBalanceInfoItem)},
-        {"membership.json", "GET", "/points/products", readsList(readPointsProductItem)},
-        {"membership.json", "GET", "/points/records", readsList(readPointsRecordItem)},
         {"recharge.json", "GET", "/recharge/amounts", readsList(readRechargeAmountItem)},
         {"recharge.json", "GET", "/recharge/payment-methods", readsList(readPaymentMethodItem)},
         {"recharge.json", "POST", "/recharge/orders", readsRecord(readRechargeOrderItem)},

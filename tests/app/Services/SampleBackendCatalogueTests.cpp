@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Services/Endpoints/AccountEndpoints.h"
+#include "Services/Endpoints/CommunityEndpoints.h"
+#include "Services/Endpoints/ContentEndpoints.h"
+#include "Services/Endpoints/DeviceEndpoints.h"
+#include "Services/Endpoints/EngagementEndpoints.h"
+#include "Services/Endpoints/MallEndpoints.h"
+#include "Services/Endpoints/MembershipEndpoints.h"
+#include "support/SampleBackendTest.h"
+
+using Flags = std::map<std::string, bool>;
+
+namespace {
+
+// One catalogue operation run against the sample back end: it must answer, and the reply must
+// decode into the record the client asks for.
+struct Row {
+    std::string name;
+    std::function<void(std::function<void(std::string failure)>)> start;
+};
+
+template <class T>
+Row answers(std::string name, std::function<void(Completion<T>)> operation)
+{
+    return {std::move(name), [operation](std::function<void(std::string)> finish) {
+                operation([finish](Result<T> result) {
+                    finish(result ? std::string() : result.error().errorDescription());
+                });
+            }};
+}
+
+class SampleBackendCatalogueTest : public testsupport::SampleBackendTest {
+protected:
+    void runRows(const std::vector<Row>& rows)
+    {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            auto failure = std::make_shared<std::optional<std::string>>();
+            row.start([failure](std::string text) { *failure = std::move(text); });
+            if (waitUntil([failure] { return failure->has_value(); })) {
+                EXPECT_EQ(**failure, "");
+            }
+        }
+    }
+};
+
+TEST_F(SampleBackendCatalogueTest, ReadsAnswerAndDecode)
+{
+    signInAsSample();
+    runRows({
+        // content
+        answers<PagedResponse<Post>>("feed", [](auto done) { NetworkService::getPosts(done); }),
+        answers<PagedResponse<Post>>("feed page 2", [](auto done) { NetworkService::getPosts(2, 10, done); }),
+        answers<Post>("post detail", [](auto done) { NetworkService::getPostDetail(2001, done); }),
+        answers<std::vector<Comment>>("comments", [](auto done) { NetworkService::getComments(2001, done); }),
+        answers<std::vector<Post>>("collections", [](auto done) { NetworkService::getCollections(done); }),
+        answers<std::vector<Post>>("own posts", [](auto done) { NetworkService::getUserPosts(done); }),
+        answers<std::vector<AnnouncementItem>>("announcements",
+                                               [](auto done) { NetworkService::getAnnouncements(done); }),
+        // account and social
+        answers<UserItem>("profile", [](auto done) { NetworkService::getUserProfile(done); }),
+        answers<UserStatsItem>("stats", [](auto done) { NetworkService::getUserStats(done); }),
+        answers<CheckInResponseItem>("check-in status", [](auto done) { NetworkService::getCheckInStatus(done); }),
+        answers<UserItem>("another user", [](auto done) { NetworkService::getUserById(10002, done); }),
+        answers<std::vector<UserItem>>("followings", [](auto done) { NetworkService::getFollowings(done); }),
+        answers<std::vector<UserItem>>("followers", [](auto done) { NetworkService::getFollowers(done); }),
+        // topics, games, search, notifications, tasks, gift packs, activities
+        answers<std::vector<TopicItem>>("topics", [](auto done) { NetworkService::getTopics(done); }),
+        answers<TopicDetailItem>("topic", [](auto done) { NetworkService::getTopicDetail(301, done); }),
+        answers<std::vector<Post>>("topic posts", [](auto done) { NetworkService::getTopicPosts(301, done); }),
+        answers<std::vector<GameItem>>("games", [](auto done) { NetworkService::getGames(done); }),
+        answers<GameDetailItem>("game", [](auto done) { NetworkService::getGameDetail(1, done); }),
+        answers<SearchResultItem>("search", [](auto done) { NetworkService::search("王者", std::nullopt, done); }),
+        answers<std::vector<UserItem>>("search users", [](auto done) { NetworkService::searchUsers("星", done); }),
+        answers<std::vector<GameItem>>("search games", [](auto done) { NetworkService::searchGames("原神", done); }),
+        answers<std::vector<Post>>("search posts", [](auto done) { NetworkService::searchPosts("打野", done); }),
+        answers<std::vector<NotificationItem>>("notifications",
+                                               [](auto done) { NetworkService::getNotifications(std::nullopt, done); }),
+        answers<std::vector<TaskItem>>("daily tasks", [](auto done) { NetworkService::getDailyTasks(done); }),
+        answers<std::vector<TaskItem>>("growth tasks", [](auto done) { NetworkService::getGrowthTasks(done); }),
+        answers<std::vector<GiftItem>>("gift packs", [](auto done) { NetworkService::getToolGifts(std::nullopt, done); }),
+        answers<std::vector<MyGiftItem>>("my gifts", [](auto done) { NetworkService::getMyGifts(done); }),
+        answers<std::vector<ActivityItem>>("activities",
+                                           [](auto done) { NetworkService::getActivities(std::nullopt, done); }),
+        answers<ActivityItem>("activity", [](auto done) { NetworkService::getActivityDetail(401, done); }),
+        // messages, team-up, badge centre, wallpapers, settings
+        answers<std::vector<ConversationItem>>("conversations", [](auto done) { NetworkService::getConversations(done); }),
+        answers<std::vector<MessageItem>>("messages", [](auto done) { NetworkService::getMessages(3001, done); }),
+        answers<std::vector<MessageNotificationItem>>(
+            "message notifications", [](auto done) { NetworkService::getMessageNotifications(done); }),
+        answers<std::vector<TeamPostItem>>("team-up posts", [](auto done) { NetworkService::getTeamPosts(std::nullopt, done); }),
+        answers<std::vector<AuthLevelItem>>("badge levels", [](auto done) { NetworkService::getAuthLevels(done); }),
+        answers<std::vector<AuthApplicationItem>>("badge applications",
+                                                  [](auto done) { NetworkService::getMyAuthApplications(done); }),
+        answers<std::vector<WallpaperItem>>("wallpapers",
+                                            [](auto done) { NetworkService::getWallpapers(std::nullopt, done); }),
+        answers<std::map<std::string, int64_t>>("notification settings",
+                                                [](auto done) { NetworkService::getNotificationSettings(done); }),
+        answers<TeamPostItem>("team-up post", [](auto done) { NetworkService::getTeamPostDetail(801, done); }),
+        answers<WallpaperItem>("wallpaper", [](auto done) { NetworkService::getWallpaperDetail(1, done); }),
+        answers<std::vector<OrderItem>>("orders", [](auto done) { NetworkService::getOrders(std::nullopt, done); }),
+        answers<OrderItem>("order", [](auto done) { NetworkService::getOrderDetail(1, done); }),
+        answers<AuthApplicationItem>("badge application",
+                                     [](auto done) { NetworkService::getAuthApplicationDetail(11, done); }),
+        answers<std::vector<GameRatingItem>>("game ratings", [](auto done) { NetworkService::getGameRatings(1, done); }),
+        // mall
+        answers<std::vector<ProductItem>>("products", [](auto done) {
+            NetworkService::getProducts(std::nullopt, std::nullopt, std::nullopt, done);
+        }),
+        answers<std::vector<ProductItem>>("products by keyword and price", [](auto done) {
+            NetworkService::getProducts(int64_t{1}, std::string("键盘"), std::string("price_asc"), done);
+        }),
+        answers<ProductItem>("product", [](auto done) { NetworkService::getProductDetail(1, done); }),
+        answers<std::vector<ProductCategory>>("categories", [](auto done) { NetworkService::getProductCategories(done); }),
+        answers<std::vector<CartItem>>("cart", [](auto done) { NetworkService::getCart(done); }),
+        answers<std::vector<TradeOrderItem>>("trade orders",
+                                             [](auto done) { NetworkService::getTradeOrders(std::nullopt, done); }),
+        answers<TradeOrderItem>("trade order", [](auto done) { NetworkService::getTradeOrderDetail(1, done); }),
+        answers<std::vector<AddressItem>>("addresses", [](auto done) { NetworkService::getAddresses(done); }),
+        answers<std::vector<CouponItem>>("coupons", [](auto done) { NetworkService::getCoupons(std::nullopt, done); }),
+        answers<std::vector<CouponItem>>("coupons to receive",
+                                         [](auto done) { NetworkService::getCoupons(std::string("available"), done); }),
+        // banners, membership, balance, points
+        answers<std::vector<BannerAdItem>>("banners", [](auto done) { NetworkService::getBanners(done); }),
+        answers<std::vector<FeedAdItem>>("feed ads", [](auto done) { NetworkService::getFeedAds(done); }),
+        answers<std::vector<VipPackageItem>>("membership packages", [](auto done) { NetworkService::getVipPackages(done); }),
+        answers<VipStatusItem>("membership", [](auto done) { NetworkService::getMyVipStatus(done); }),
+        answers<std::vector<VipBenefitItem>>("membership benefits", [](auto done) { NetworkService::getVipBenefits(done); }),
+        answers<BalanceInfoItem>("balance", [](auto done) { NetworkService::getBalance(done); }),
+        answers<std::vector<PointsProductItem>>("points mall",
+                                                [](auto done) { NetworkService::getPointsProducts(std::nullopt, done); }),
+        answers<std::vector<PointsRecordItem>>("points history",
+                                               [](auto done) { NetworkService::getPointsRecords(std::nullopt, done); }),
+    });
+}
+
+TEST_F(SampleBackendCatalogueTest, WritesAnswerAndDecode)
+{
+    signInAsSample();
+    runRows({
+        answers<Flags>("like", [](auto done) { NetworkService::togglePostLike(2001, done); }),
+        answers<Flags>("collect", [](auto done) { NetworkService::togglePostCollect(2001, done); }),
+        answers<Comment>("comment", [](auto done) { NetworkService::addComment(2001, "说得好", done); }),
+        answers<Post>("new post", [](auto done) {
+            NetworkService::createPost("周末开黑", "来人", std::nullopt, int64_t{301}, int64_t{1}, done);
+        }),
+        answers<CheckInResponseItem>("check in", [](auto done) { NetworkService::checkIn(done); }),
+        answers<bool>("follow", [](auto done) { NetworkService::followUser(10003, done); }),
+        answers<bool>("unfollow", [](auto done) { NetworkService::unfollowUser(10003, done); }),
+        answers<bool>("profile update", [](auto done) {
+            NetworkService::updateUserProfile(std::nullopt, std::string("新的简介"), std::nullopt, done);
+        }),
+        answers<UserItem>("profile details", [](auto done) {
+            NetworkService::updateUserProfileDetails("夜行者", "签名", "male", "1998-06-18", "上海", done);
+        }),
+        answers<MessageItem>("send message", [](auto done) { NetworkService::sendMessage(3001, "晚上开黑吗", done); }),
+        answers<ConversationItem>("open a conversation",
+                                  [](auto done) { NetworkService::createOrGetConversation(10006, done); }),
+        answers<bool>("follow topic", [](auto done) { NetworkService::followTopic(302, done); }),
+        answers<bool>("unfollow topic", [](auto done) { NetworkService::unfollowTopic(302, done); }),
+        answers<GameRatingItem>("rate a game",
+                                [](auto done) { NetworkService::submitGameRating(2, 4.5, std::string("好玩"), done); }),
+        answers<bool>("read a notification", [](auto done) { NetworkService::markNotificationAsRead(9001, done); }),
+        answers<bool>("read all notifications", [](auto done) { NetworkService::markAllNotificationsAsRead(done); }),
+        answers<PointRecordItem>("claim the check-in task", [](auto done) { NetworkService::claimTaskReward(701, done); }),
+        answers<std::string>("claim a gift pack", [](auto done) { NetworkService::claimGift(603, done); }),
+        answers<bool>("join an activity", [](auto done) { NetworkService::joinActivity(401, done); }),
+        answers<int64_t>("create a team-up post", [](auto done) {
+            NetworkService::createTeamPost("今晚上分", "来两个", int64_t{1}, done);
+        }),
+        answers<bool>("join a team-up post", [](auto done) { NetworkService::joinTeamPost(801, done); }),
+        answers<bool>("leave a team-up post", [](auto done) { NetworkService::leaveTeamPost(801, done); }),
+        answers<Flags>("like a wallpaper", [](auto done) { NetworkService::toggleWallpaperLike(2, done); }),
+        answers<bool>("download a wallpaper", [](auto done) { NetworkService::downloadWallpaper(2, done); }),
+        answers<AuthApplicationItem>("apply for a badge", [](auto done) {
+            NetworkService::applyAuth("purple", {{"reason", "主播"}}, done);
+        }),
+        answers<bool>("report a post", [](auto done) { NetworkService::reportPost(2002, "广告", done); }),
+        answers<bool>("report a user", [](auto done) { NetworkService::reportUser(10003, "骚扰", done); }),
+        answers<bool>("report a comment", [](auto done) { NetworkService::reportComment(5001, "不友善", done); }),
+        answers<bool>("notification settings", [](auto done) {
+            NetworkService::updateNotificationSettings({{"like_notification", 1}}, done);
+        }),
+        // mall: cart, address, coupon, order and its life
+        answers<bool>("add to cart", [](auto done) { NetworkService::addToCart(4, 2, done); }),
+        answers<bool>("change a cart line", [](auto done) { NetworkService::updateCartItem(1, 2, done); }),
+        answers<bool>("remove a cart line", [](auto done) { NetworkService::removeCartItem(2, done); }),
+        answers<AddressItem>("new address", [](auto done) {
+            NetworkService::createAddress("林夜", "13800138000", "广东省", "深圳市", "南山区", "科技园 1 号", done);
+        }),
+        answers<bool>("change an address", [](auto done) {
+            NetworkService::updateAddress(3, "林夜", "13800138000", "广东省", "深圳市", "南山区", "科技园 2 号", false, done);
+        }),
+        answers<bool>("default address", [](auto done) { NetworkService::setDefaultAddress(3, done); }),
+        answers<bool>("receive a coupon", [](auto done) { NetworkService::receiveCoupon(3, done); }),
+        answers<TradeOrderItem>("order", [](auto done) {
+            NetworkService::createOrder({{{"product_id", int64_t{1}}, {"quantity", 1}}}, int64_t{3}, int64_t{1}, 100,
+                                        std::string("尽快发货"), done);
+        }),
+        answers<bool>("pay", [](auto done) { NetworkService::payOrder(2, done); }),
+        answers<bool>("confirm receipt", [](auto done) { NetworkService::confirmReceive(2, done); }),
+        answers<TradeOrderItem>("second order", [](auto done) {
+            NetworkService::createOrder({{{"product_id", int64_t{2}}, {"quantity", 1}}}, std::nullopt, std::nullopt, 0,
+                                        std::nullopt, done);
+        }),
+        answers<bool>("cancel", [](auto done) { NetworkService::cancelTradeOrder(3, std::string("不要了"), done); }),
+        answers<TradeOrderItem>("third order", [](auto done) {
+            NetworkService::createOrder({{{"product_id", int64_t{3}}, {"quantity", 1}}}, std::nullopt, std::nullopt, 0,
+                                        std::nullopt, done);
+        }),
+        answers<bool>("pay the third", [](auto done) { NetworkService::payOrder(4, done); }),
+        answers<bool>("refund", [](auto done) { NetworkService::applyRefund(4, "尺码不对", done); }),
+        answers<TradeOrderItem>("fourth order", [](auto done) {
+            NetworkService::createOrder({{{"product_id", int64_t{5}}, {"quantity", 1}}}, std::nullopt, std::nullopt, 0,
+                                        std::nullopt, done);
+        }),
+        answers<bool>("cancel from the order list", [](auto done) { NetworkService::cancelOrder(5, done); }),
+        answers<bool>("clear the cart", [](auto done) { NetworkService::clearCart(done); }),
+        answers<bool>("delete an address", [](auto done) { NetworkService::deleteAddress(2, done); }),
+        // membership, balance, points
+        answers<BalanceInfoItem>("recharge", [](auto done) { NetworkService::rechargeBalance(100.0, done); }),
+        answers<VipStatusItem>("subscribe", [](auto done) { NetworkService::subscribeVip(1, done); }),
+        answers<bool>("exchange points", [](auto done) { NetworkService::exchangePointsProduct(3, done); }),
+        // own content last: edit and delete
+        answers<bool>("edit own post", [](auto done) { NetworkService::updatePost(2004, "新标题", "新内容", done); }),
+        answers<bool>("delete own comment", [](auto done) { NetworkService::deleteComment(5015, done); }),
+        answers<bool>("delete own post", [](auto done) { NetworkService::deletePost(2004, done); }),
+        answers<bool>("block", [](auto done) { NetworkService::blockUser(10003, done); }),
+        answers<bool>("unblock", [](auto done) { NetworkService::unblockUser(10003, done); }),
+        answers<bool>("change password", [](auto done) {
+            NetworkService::changePassword("quenvaro2026", "quenvaro2027", done);
+        }),
+    });
+}
+
+} // namespace

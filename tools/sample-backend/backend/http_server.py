@@ -1,0 +1,188 @@
+"""The HTTP side: one handler for the API, the media files and the live socket's upgrade.
+
+One log line per request: method, path (never the query), status. Bodies, tokens and passwords are
+never logged.
+"""
+
+import mimetypes
+import sys
+import threading
+import traceback
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from pathlib import Path
+from urllib.parse import unquote, urlsplit
+
+from . import legacy, pictures
+from .router import API_PREFIX, ApiError, Reply, Request, envelope
+
+MAX_BODY_BYTES = 32 * 1024 * 1024
+CONTENT_TYPES = {
+    ".png": "image/png",
+    ".jpg": "image/jpeg",
+    ".m3u8": "application/vnd.apple.mpegurl",
+    ".ts": "video/mp2t",
+    ".mp4": "video/mp4",
+}
+_log_lock = threading.Lock()
+
+
+def log(line):
+    with _log_lock:
+        sys.stderr.write(f"[sample-backend] {line}\n")
+        sys.stderr.flush()
+
+
+class BackEnd:
+    """What the handler answers from: the route table, the state, the fixed routes and media."""
+
+    def __init__(self, router, store, fixed_routes, media_dir):
+        self.router = router
+        self.store = store
+        self.fixed_routes = fixed_routes
+        self.media_dir = Path(media_dir).resolve()
+        self.live_socket = None  # set when the live socket can run (see live_socket.py)
+
+    # ---- API ------------------------------------------------------------------------------------
+    def answer_api(self, request, full_path):
+        route, found = self.router.find(request.method, request.path)
+        if route is None:
+            fixed = legacy.find(self.fixed_routes, request.method, full_path)
+            if fixed is not None:
+                return Reply(fixed.status, fixed.payload(self.store.picture))
+            if found or legacy.path_exists(self.fixed_routes, full_path):
+                return _failure(ApiError(405, f"{request.method} is not allowed on {request.path}"))
+            return _failure(ApiError(404, f"no route for {request.method} {request.path}"))
+        request.params = found
+        try:
+            with self.store.lock:
+                self._authenticate(request, route.auth)
+                data = route.handler(request, self.store)
+        except ApiError as error:
+            return _failure(error)
+        if isinstance(data, Reply):
+            return data
+        return Reply(200, envelope(data))
+
+    def _authenticate(self, request, mode):
+        if mode == "none":
+            return
+        header = request.headers.get("Authorization", "")
+        bearer = header[7:].strip() if header.startswith("Bearer ") else ""
+        request.user, request.token_state = self.store.authenticate(bearer)
+        if request.token_state == "invalid":
+            raise ApiError(401, "登录已过期，请重新登录")
+        if mode == "required" and request.user is None:
+            raise ApiError(401, "请先登录")
+
+    # ---- media ----------------------------------------------------------------------------------
+    def media_file(self, relative):
+        """The file under the media folder for /media/<relative>, drawing a picture on first use;
+        None when there is no such file or the path leaves the folder."""
+        if relative.startswith("pictures/") and relative.endswith(".png") and relative.count("/") == 1:
+            return pictures.ensure(self.media_dir / "pictures", relative[len("pictures/"):-4])
+        candidate = (self.media_dir / relative).resolve()
+        if self.media_dir not in candidate.parents or not candidate.is_file():
+            return None
+        return candidate
+
+
+def _failure(error):
+    return Reply(error.status, envelope(code=error.code, msg=error.message))
+
+
+class Handler(BaseHTTPRequestHandler):
+    server_version = "SampleBackend/2.0"
+    protocol_version = "HTTP/1.1"
+
+    @property
+    def backend(self):
+        return self.server.backend
+
+    def _answer(self):
+        # The request line arrives as Latin-1; clients that send raw UTF-8 instead of %-escapes
+        # still mean UTF-8.
+        split = urlsplit(self.path.encode("latin-1", "replace").decode("utf-8", "replace"))
+        path = unquote(split.path)
+        status = 500
+        try:
+            if path.startswith("/ws/") and self.headers.get("Upgrade", "").lower() == "websocket":
+                status = self._upgrade(path)
+                return
+            body = self._read_body()
+            if body is None:
+                status = self._send(Reply(413, envelope(code=413, msg="request body too large or malformed")))
+            elif path.startswith("/media/") and self.command in ("GET", "HEAD"):
+                status = self._send_media(path[len("/media/"):])
+            elif path == API_PREFIX or path.startswith(API_PREFIX + "/"):
+                request = Request(self.command, path[len(API_PREFIX):] or "/", split.query, self.headers, body)
+                status = self._send(self.backend.answer_api(request, path))
+            else:
+                status = self._send(_failure(ApiError(404, f"no route for {self.command} {path}")))
+        except (BrokenPipeError, ConnectionResetError):
+            status = 499
+        except Exception:  # a fault in a handler must not take the server down
+            traceback.print_exc()
+            status = self._send(Reply(500, envelope(code=500, msg="sample back end fault")))
+        finally:
+            log(f"{self.command} {path} {status}")
+
+    def _read_body(self):
+        if self.headers.get("Transfer-Encoding", "").lower() == "chunked":
+            return None
+        length = self.headers.get("Content-Length")
+        try:
+            size = int(length) if length else 0
+        except ValueError:
+            return None
+        if size < 0 or size > MAX_BODY_BYTES:
+            return None
+        return self.rfile.read(size) if size else b""
+
+    def _send(self, reply):
+        body = reply.encoded()
+        self.send_response(reply.status)
+        if reply.body is not None:
+            self.send_header("Content-Type", reply.content_type)
+        for name, value in reply.headers.items():
+            self.send_header(name, value)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(body)
+        return reply.status
+
+    def _send_media(self, relative):
+        file = self.backend.media_file(relative)
+        if file is None:
+            return self._send(Reply(404, envelope(code=404, msg="no such file")))
+        content_type = CONTENT_TYPES.get(file.suffix) or mimetypes.guess_type(file.name)[0] or "application/octet-stream"
+        return self._send(Reply(200, file.read_bytes(), content_type, {"Cache-Control": "max-age=3600"}))
+
+    def _upgrade(self, path):
+        socket_side = self.backend.live_socket
+        if socket_side is None:
+            self._send(Reply(503, envelope(code=503, msg="live socket unavailable (python3-websockets missing)")))
+            return 503
+        return socket_side.serve(self, path)
+
+    def log_message(self, format, *args):
+        pass  # one line per request is written by _answer
+
+    def log_error(self, format, *args):
+        log(format % args)
+
+    do_GET = do_HEAD = do_POST = do_PUT = do_PATCH = do_DELETE = _answer
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def __init__(self, port):
+        super().__init__(("127.0.0.1", port), Handler)
+        self.backend = None
+
+    @property
+    def base_url(self):
+        host, port = self.server_address[:2]
+        return f"http://{host}:{port}"

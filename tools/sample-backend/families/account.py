@@ -1,0 +1,141 @@
+"""The signed-in user, other users and the social graph (/user/..., /social/...)."""
+
+from datetime import date, timedelta
+
+from backend.common import add_points, wallet
+from backend.router import bad_request, not_found, route
+from backend.store import hash_password, password_matches
+
+CHECK_IN_POINTS = 20
+PROFILE_KEYS = ("nickname", "bio", "avatar", "gender", "birthday", "region")
+
+
+def _follows(store):
+    """Pairs (follower, followed); seeded from follows.json."""
+    return store.bag("follows", lambda: {(row["follower_id"], row["user_id"]) for row in store.table("follows")})
+
+
+def followers_of(store, user_id):
+    return [f for f, u in _follows(store) if u == user_id]
+
+
+def followings_of(store, user_id):
+    return [u for f, u in _follows(store) if f == user_id]
+
+
+@route("GET", "/user/profile", auth="required")
+def profile(req, store):
+    return store.public_user(req.user)
+
+
+@route("PUT", "/user/profile", auth="required")
+def update_profile(req, store):
+    changes = {}
+    for key in PROFILE_KEYS:
+        value = req.field(key, kind=str)
+        if value is not None:
+            changes[key] = value.strip()
+    if "nickname" in changes and not changes["nickname"]:
+        raise bad_request("昵称不能为空")
+    if len(changes.get("nickname", "")) > 20:
+        raise bad_request("昵称最多20个字")
+    req.user.update(changes, updated_at=store.now())
+    return store.public_user(req.user)
+
+
+@route("GET", "/user/stats", auth="required")
+def stats(req, store):
+    user_id = req.user["id"]
+    purse = wallet(store, user_id)
+    exp = purse.get("points", 0) // 2 + len(store.where("posts", user_id=user_id)) * 50
+    return {"post_count": len(store.where("posts", user_id=user_id)),
+            "follower_count": len(followers_of(store, user_id)),
+            "following_count": len(followings_of(store, user_id)),
+            "total_points": purse.get("points", 0),
+            "check_in_days": purse.get("check_in_days", 0),
+            "level": 1 + exp // 500, "exp": exp}
+
+
+def _check_in_reply(store, purse, earned):
+    return {"checked_in": 1 if purse.get("last_check_in") == store.today() else 0,
+            "consecutive_days": purse.get("consecutive_days", 0), "points_earned": earned,
+            "total_points": purse.get("points", 0), "today_date": store.today()}
+
+
+@route("GET", "/user/check-in/status", auth="required")
+def check_in_status(req, store):
+    return _check_in_reply(store, wallet(store, req.user["id"]), 0)
+
+
+@route("POST", "/user/check-in", auth="required")
+def check_in(req, store):
+    purse = wallet(store, req.user["id"])
+    today = store.today()
+    if purse.get("last_check_in") == today:
+        raise bad_request("今天已经签到过了")
+    yesterday = (date.fromisoformat(today) - timedelta(days=1)).isoformat()
+    purse["consecutive_days"] = purse.get("consecutive_days", 0) + 1 if purse.get("last_check_in") == yesterday else 1
+    purse["check_in_days"] = purse.get("check_in_days", 0) + 1
+    purse["last_check_in"] = today
+    add_points(store, req.user["id"], CHECK_IN_POINTS, "每日签到")
+    return _check_in_reply(store, purse, CHECK_IN_POINTS)
+
+
+@route("GET", "/user/{id:int}")
+def user_by_id(req, store):
+    return store.public_user(store.get("users", req.params["id"], "用户"))
+
+
+@route("PUT", "/user/password", auth="required")
+def change_password(req, store):
+    old, new = req.require("old_password"), req.require("new_password")
+    if not password_matches(old, req.user.get("password_hash")):
+        raise bad_request("原密码错误")
+    if len(new) < 6:
+        raise bad_request("新密码至少6位")
+    req.user["password_hash"] = hash_password(new)
+    return None
+
+
+def _other_user(req, store):
+    other = req.params["id"]
+    if store.user(other) is None:
+        raise not_found("用户")
+    if other == req.user["id"]:
+        raise bad_request("不能对自己这样操作")
+    return other
+
+
+@route("POST", "/social/follow/{id:int}", auth="required")
+def follow(req, store):
+    _follows(store).add((req.user["id"], _other_user(req, store)))
+    return None
+
+
+@route("DELETE", "/social/follow/{id:int}", auth="required")
+def unfollow(req, store):
+    _follows(store).discard((req.user["id"], _other_user(req, store)))
+    return None
+
+
+@route("GET", "/social/followings", auth="required")
+def followings(req, store):
+    return [store.public_user(store.user(u)) for u in sorted(followings_of(store, req.user["id"])) if store.user(u)]
+
+
+@route("GET", "/social/followers", auth="required")
+def followers(req, store):
+    return [store.public_user(store.user(f)) for f in sorted(followers_of(store, req.user["id"])) if store.user(f)]
+
+
+@route("POST", "/user/{id:int}/block", auth="required")
+def block(req, store):
+    store.bag("blocks", set).add((req.user["id"], _other_user(req, store)))
+    return None
+
+
+@route("DELETE", "/user/{id:int}/block", auth="required")
+def unblock(req, store):
+    store.bag("blocks", set).discard((req.user["id"], _other_user(req, store)))
+    return None
+

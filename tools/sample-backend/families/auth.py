@@ -1,0 +1,73 @@
+"""Sign-in, registration, verification codes and session renewal (/auth/...)."""
+
+import re
+
+from backend.router import ApiError, bad_request, route
+from backend.store import hash_password, password_matches
+
+PHONE = re.compile(r"^1\d{10}$")
+# The code every "sent" SMS carries on this back end (no SMS leaves the machine); see README.md.
+SAMPLE_SMS_CODE = "123456"
+
+
+def _signed_in(store, user):
+    token, refresh = store.issue_tokens(user["id"])
+    reply = store.public_user(user)
+    reply.update(token=token, refresh_token=refresh)
+    return reply
+
+
+def _phone(req):
+    phone = req.require("phone").strip()
+    if not PHONE.match(phone):
+        raise bad_request("请输入正确的手机号")
+    return phone
+
+
+@route("POST", "/auth/login", auth="none")
+def login(req, store):
+    phone = req.require("phone").strip()
+    password = req.require("password")
+    user = next((u for u in store.table("users") if phone in (u.get("phone"), u.get("username"))), None)
+    if user is None or not password_matches(password, user.get("password_hash")):
+        # 400, not 401: a 401 would make the client try to renew a session it does not have.
+        raise ApiError(400, "手机号或密码错误")
+    return _signed_in(store, user)
+
+
+@route("POST", "/auth/send-code", auth="none")
+def send_code(req, store):
+    _phone(req)
+    return None
+
+
+@route("POST", "/auth/register", auth="none")
+def register(req, store):
+    phone = _phone(req)
+    password = req.require("password")
+    if len(password) < 6:
+        raise bad_request("密码至少6位")
+    if req.require("code").strip() != store.settings.get("sms_code", SAMPLE_SMS_CODE):
+        raise bad_request("验证码错误")
+    if any(u.get("phone") == phone for u in store.table("users")):
+        raise ApiError(409, "该手机号已注册")
+    user = store.insert("users", {"id": store.next_id("users"), "phone": phone, "username": f"qv_{phone[-4:]}",
+                                  "nickname": f"玩家{phone[-4:]}", "avatar": store.picture(f"avatar-{phone}"),
+                                  "bio": "", "vip_level": 0, "credit_score": 80, "status": 1,
+                                  "created_at": store.now(), "password_hash": hash_password(password)})
+    return _signed_in(store, user)
+
+
+@route("POST", "/auth/refresh", auth="none")
+def refresh(req, store):
+    header = req.headers.get("Authorization", "")
+    refresh_token = header[7:].strip() if header.startswith("Bearer ") else req.json.get("refresh_token")
+    token, renewed = store.renew(refresh_token)
+    return {"token": token, "refresh_token": renewed}
+
+
+@route("POST", "/auth/logout", auth="none")
+def logout(req, store):
+    header = req.headers.get("Authorization", "")
+    store.revoke(header[7:].strip() if header.startswith("Bearer ") else None)
+    return None

@@ -1,0 +1,165 @@
+"""Posts, comments, collections and announcements (/content/...)."""
+
+from backend.common import matches_keyword, newest_first, post_view, toggle, user_brief
+from backend.router import ApiError, bad_request, page_of, paged, route
+
+TITLE_LIMIT = 100
+CONTENT_LIMIT = 5000
+
+
+def _posts(store, req):
+    """Posts in feed order (pinned first, then newest), narrowed by the request's filters."""
+    posts = [p for p in store.table("posts") if p.get("status", 1) == 1]
+    for key in ("user_id", "topic_id", "game_id"):
+        value = req.int_arg(key)
+        if value is not None:
+            posts = [p for p in posts if p.get(key) == value]
+    keyword = req.keyword("keyword", "q")
+    if keyword:
+        posts = [p for p in posts if matches_keyword(p, keyword, "title", "content")]
+    return sorted(newest_first(posts), key=lambda p: -int(bool(p.get("is_top"))))
+
+
+def _own_post(req, store):
+    post = store.get("posts", req.params["id"], "帖子")
+    if post.get("user_id") != req.user["id"]:
+        raise ApiError(403, "只能修改自己的帖子")
+    return post
+
+
+def _text(req, name, limit, required=True):
+    value = req.require(name) if required else (req.field(name, "", kind=str) or "")
+    value = value.strip()
+    if len(value) > limit:
+        raise bad_request(f"{'标题' if name == 'title' else '内容'}最多{limit}个字")
+    return value
+
+
+@route("GET", "/content/posts")
+def list_posts(req, store):
+    page = paged(_posts(store, req), req)
+    page["list"] = [post_view(store, p) for p in page["list"]]
+    return page
+
+
+@route("POST", "/content/posts", auth="required")
+def create_post(req, store):
+    title = _text(req, "title", TITLE_LIMIT)
+    content = _text(req, "content", CONTENT_LIMIT, required=False)
+    images = req.field("images", [], kind=list) or []
+    if not all(isinstance(i, str) for i in images) or len(images) > 9:
+        raise bad_request("最多9张图片")
+    post = {"id": store.next_id("posts"), "user_id": req.user["id"], "title": title, "content": content,
+            "content_type": "text", "images": images, "status": 1, "like_count": 0, "comment_count": 0,
+            "share_count": 0, "view_count": 0, "is_top": 0, "is_hot": 0, "is_essence": 0,
+            "created_at": store.now()}
+    for key in ("topic_id", "game_id"):
+        value = req.field(key, kind=int)
+        if value is not None:
+            post[key] = value
+    if images:
+        post["cover_image"] = images[0]
+    return post_view(store, store.insert("posts", post))
+
+
+@route("GET", "/content/posts/{id:int}")
+def post_detail(req, store):
+    post = store.get("posts", req.params["id"], "帖子")
+    post["view_count"] = post.get("view_count", 0) + 1
+    return post_view(store, post)
+
+
+@route("PUT", "/content/posts/{id:int}", auth="required")
+def update_post(req, store):
+    post = _own_post(req, store)
+    post.update(title=_text(req, "title", TITLE_LIMIT), content=_text(req, "content", CONTENT_LIMIT, False),
+                updated_at=store.now())
+    return None
+
+
+@route("DELETE", "/content/posts/{id:int}", auth="required")
+def delete_post(req, store):
+    post = _own_post(req, store)
+    store.remove("posts", post["id"])
+    store.tables["comments"] = [c for c in store.table("comments") if c.get("post_id") != post["id"]]
+    return None
+
+
+@route("POST", "/content/posts/{id:int}/like", auth="required")
+def like_post(req, store):
+    post = store.get("posts", req.params["id"], "帖子")
+    liked = toggle(store.bag("post_likes", set), (req.user["id"], post["id"]))
+    post["like_count"] = max(0, post.get("like_count", 0) + (1 if liked else -1))
+    return {"liked": liked}
+
+
+@route("POST", "/content/posts/{id:int}/collect", auth="required")
+def collect_post(req, store):
+    post = store.get("posts", req.params["id"], "帖子")
+    collected = toggle(_collections(store), (req.user["id"], post["id"]))
+    return {"collected": collected}
+
+
+def _collections(store):
+    return store.bag("collections", lambda: {(r["user_id"], r["post_id"]) for r in store.table("collections")})
+
+
+@route("GET", "/content/collections", auth="required")
+def collections(req, store):
+    mine = {post_id for user_id, post_id in _collections(store) if user_id == req.user["id"]}
+    posts = newest_first([p for p in store.table("posts") if p["id"] in mine])
+    return [post_view(store, p) for p in page_of(posts, req)]
+
+
+@route("GET", "/content/user/posts", auth="required")
+def my_posts(req, store):
+    user_id = req.int_arg("user_id", req.user["id"])
+    posts = newest_first(store.where("posts", user_id=user_id))
+    return [post_view(store, p) for p in page_of(posts, req)]
+
+
+def comment_view(store, comment):
+    view = dict(comment)
+    author = user_brief(store, comment.get("user_id"))
+    view.update(user=author, username=author.get("nickname"), avatar=author.get("avatar"))
+    return view
+
+
+@route("GET", "/content/comments/{id:int}/comments")
+def comments(req, store):
+    post = store.get("posts", req.params["id"], "帖子")
+    rows = sorted(store.where("comments", post_id=post["id"]), key=lambda c: c.get("created_at") or "")
+    return [comment_view(store, c) for c in rows]
+
+
+@route("POST", "/content/comments/{id:int}/comments", auth="required")
+def add_comment(req, store):
+    post = store.get("posts", req.params["id"], "帖子")
+    content = req.require("content").strip()
+    if len(content) > 500:
+        raise bad_request("评论最多500个字")
+    comment = {"id": store.next_id("comments"), "post_id": post["id"], "user_id": req.user["id"],
+               "content": content, "like_count": 0, "status": 1, "created_at": store.now()}
+    parent = req.field("parent_id", kind=int)
+    if parent is not None:
+        replied = store.get("comments", parent, "评论")
+        comment.update(parent_id=parent, reply_to_user_id=replied["user_id"])
+    post["comment_count"] = post.get("comment_count", 0) + 1
+    return comment_view(store, store.insert("comments", comment))
+
+
+@route("DELETE", "/content/comments/{id:int}", auth="required")
+def delete_comment(req, store):
+    comment = store.get("comments", req.params["id"], "评论")
+    if comment["user_id"] != req.user["id"]:
+        raise ApiError(403, "只能删除自己的评论")
+    store.remove("comments", comment["id"])
+    post = store.find("posts", comment["post_id"])
+    if post is not None:
+        post["comment_count"] = max(0, post.get("comment_count", 0) - 1)
+    return None
+
+
+@route("GET", "/content/announcements")
+def announcements(req, store):
+    return sorted(store.table("announcements"), key=lambda a: (-a.get("is_pinned", 0), -a.get("priority", 0)))

@@ -1,0 +1,52 @@
+"""The device and the app itself: push registration and the latest version (/push/..., /app/...)."""
+
+from backend.router import bad_request, route
+
+
+@route("POST", "/push/register")
+def push_register(req, store):
+    token = req.require("token").strip()
+    if len(token) > 512:
+        raise bad_request("token too long")
+    devices = store.bag("push_devices")
+    devices[req.field("device_id", "", kind=str) or token] = {
+        "token": token, "platform": req.field("platform", "ios", kind=str),
+        "channel": req.field("channel", "apns", kind=str),
+        "user_id": req.user["id"] if req.user else None, "registered_at": store.now()}
+    return None
+
+
+@route("GET", "/app/versions/latest")
+def latest_version(req, store):
+    versions = store.document("app_versions")
+    platform = req.arg("platform", "ios")
+    if platform not in versions:
+        raise bad_request(f"unknown platform {platform}")
+    return versions[platform]
+
+
+# ---- notification settings, kept per user ---------------------------------------------------------
+
+def _settings(store, user_id):
+    for row in store.table("notification_settings"):
+        if row.get("user_id") == user_id:
+            return row
+    return store.insert("notification_settings", {"user_id": user_id, "system_notification": 1,
+                                                  "private_message_notification": 1, "comment_notification": 1,
+                                                  "like_notification": 1})
+
+
+@route("GET", "/notification/settings", auth="required")
+def notification_settings(req, store):
+    return {k: v for k, v in _settings(store, req.user["id"]).items() if k not in ("id", "user_id")}
+
+
+@route("PUT", "/notification/settings", auth="required")
+def update_notification_settings(req, store):
+    row = _settings(store, req.user["id"])
+    for key, value in req.json.items():
+        if key in ("id", "user_id"):
+            continue
+        if not isinstance(value, int) or isinstance(value, bool) or value not in (0, 1):
+            raise bad_request(f"{key} 应为 0 或 1")
+        row[key] = value

@@ -1,0 +1,138 @@
+"""Banners and feed ads, membership, balance and the points mall."""
+
+from datetime import datetime, timedelta
+
+from backend.common import add_points, wallet
+from backend.router import bad_request, page_of, route
+
+LEVEL_NAMES = {1: "白银会员", 2: "黄金会员", 3: "钻石会员"}
+TIME_FORMAT = "%Y-%m-%d %H:%M:%S"
+RECHARGE_LIMIT = 50000
+
+
+@route("GET", "/content/banners")
+def banners(req, store):
+    position = req.arg("position")
+    found = [b for b in store.table("banners") if not position or b.get("position") == position]
+    return sorted(found, key=lambda b: b.get("sort_order", 0))
+
+
+@route("GET", "/feed-ads")
+def feed_ads(req, store):
+    return page_of(store.table("feed_ads"), req)
+
+
+# ---- membership -----------------------------------------------------------------------------------
+
+def membership_status(store, user_id):
+    row = next(iter(store.where("memberships", user_id=user_id)), None)
+    now = datetime.fromtimestamp(store.clock())
+    if row is None or datetime.strptime(row["end_at"], TIME_FORMAT) < now:
+        return {"is_vip": 0, "level": 0, "total_days": 0, "remaining_days": 0}
+    package = store.find("vip_packages", row.get("package_id")) or {}
+    remaining = (datetime.strptime(row["end_at"], TIME_FORMAT) - now).days + 1
+    return {"is_vip": 1, "level": row["level"], "level_name": LEVEL_NAMES.get(row["level"], "会员"),
+            "end_at": row["end_at"], "package_name": package.get("name"), "total_days": row.get("total_days", 0),
+            "remaining_days": max(0, remaining)}
+
+
+@route("GET", "/vip/packages")
+def vip_packages(req, store):
+    return store.table("vip_packages")
+
+
+@route("GET", "/vip/status", auth="required")
+def vip_status(req, store):
+    return membership_status(store, req.user["id"])
+
+
+@route("GET", "/vip/benefits")
+def vip_benefits(req, store):
+    return sorted(store.table("vip_benefits"), key=lambda b: b.get("min_level", 0))
+
+
+@route("POST", "/vip/subscribe", auth="required")
+def subscribe(req, store):
+    package = store.get("vip_packages", req.require("package_id", int), "会员套餐")
+    if req.field("pay_method", "balance", kind=str) != "balance":
+        raise bad_request("示例后端只支持余额支付")
+    user_id = req.user["id"]
+    purse = wallet(store, user_id)
+    if purse.get("balance", 0.0) + 1e-9 < package["price"]:
+        raise bad_request("余额不足，请先充值")
+    purse["balance"] = round(purse["balance"] - package["price"], 2)
+    purse["total_spent"] = round(purse.get("total_spent", 0.0) + package["price"], 2)
+    now = datetime.fromtimestamp(store.clock())
+    row = next(iter(store.where("memberships", user_id=user_id)), None)
+    # Time left on a current membership carries over; the level is the higher of the two.
+    start = max(now, datetime.strptime(row["end_at"], TIME_FORMAT)) if row else now
+    end = (start + timedelta(days=package["duration_days"])).replace(hour=23, minute=59, second=59)
+    if row is None:
+        row = store.insert("memberships", {"user_id": user_id, "level": 0, "total_days": 0})
+    row.update(level=max(row.get("level", 0), package["level"]), package_id=package["id"],
+               end_at=end.strftime(TIME_FORMAT), total_days=row.get("total_days", 0) + package["duration_days"])
+    req.user["vip_level"] = row["level"]
+    if package.get("points_bonus"):
+        add_points(store, user_id, package["points_bonus"], f"开通{package['name']}赠送", package["id"])
+    return membership_status(store, user_id)
+
+
+# ---- balance --------------------------------------------------------------------------------------
+
+def balance_view(purse):
+    return {"balance": purse.get("balance", 0.0), "points": purse.get("points", 0),
+            "total_recharge": purse.get("total_recharge", 0.0), "total_spent": purse.get("total_spent", 0.0)}
+
+
+@route("GET", "/user/balance", auth="required")
+def balance(req, store):
+    return balance_view(wallet(store, req.user["id"]))
+
+
+@route("POST", "/user/recharge", auth="required")
+def recharge(req, store):
+    amount = req.require("amount", float)
+    if not 0 < amount <= RECHARGE_LIMIT:
+        raise bad_request(f"充值金额应在0到{RECHARGE_LIMIT}元之间")
+    purse = wallet(store, req.user["id"])
+    purse["balance"] = round(purse.get("balance", 0.0) + amount, 2)
+    purse["total_recharge"] = round(purse.get("total_recharge", 0.0) + amount, 2)
+    return balance_view(purse)
+
+
+# ---- points mall ----------------------------------------------------------------------------------
+
+@route("GET", "/points/products")
+def points_products(req, store):
+    category = req.arg("category")
+    found = [p for p in store.table("points_products") if not category or p.get("category") == category]
+    return page_of(found, req)
+
+
+@route("POST", "/points/exchange", auth="required")
+def exchange(req, store):
+    item = store.get("points_products", req.require("product_id", int), "商品")
+    quantity = req.field("quantity", 1, kind=int)
+    if not 1 <= quantity <= 99:
+        raise bad_request("数量应在1到99之间")
+    if quantity > item.get("stock", 0):
+        raise bad_request("库存不足")
+    cost = item["points_price"] * quantity
+    if wallet(store, req.user["id"]).get("points", 0) < cost:
+        raise bad_request("积分不足")
+    item["stock"] -= quantity
+    item["exchange_count"] = item.get("exchange_count", 0) + quantity
+    add_points(store, req.user["id"], -cost, f"兑换{item['name']}", item["id"])
+
+
+@route("GET", "/points/records", auth="required")
+def points_records(req, store):
+    entries = sorted(store.where("point_records", user_id=req.user["id"]), key=lambda e: e["id"], reverse=True)
+    kind = req.arg("type")
+    if kind in ("earn", "income"):
+        entries = [e for e in entries if e["change_amount"] > 0]
+    elif kind in ("spend", "expense"):
+        entries = [e for e in entries if e["change_amount"] < 0]
+    elif kind is not None:
+        raise bad_request(f"未知的类型 {kind}")
+    return page_of(entries, req)
