@@ -1,0 +1,67 @@
+#include "platform/media/VideoFrame.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageContent.h"
+
+namespace media {
+
+VideoFrame::VideoFrame(int width, int height, double time)
+    : width_(std::max(0, width)), height_(std::max(0, height)), time_(time),
+      bytes_(static_cast<std::size_t>(width_) * height_ * 4) {
+    for (std::size_t i = 3; i < bytes_.size(); i += 4) bytes_[i] = 0xFF;
+}
+
+ui::PixelBuffer VideoFrame::pixels() const {
+    ui::PixelBuffer out(width_, height_);
+    auto& dst = out.bytes();
+    for (std::size_t i = 0; i + 3 < bytes_.size(); i += 4) {
+        dst[i] = bytes_[i + 2];
+        dst[i + 1] = bytes_[i + 1];
+        dst[i + 2] = bytes_[i];
+        dst[i + 3] = 0xFF;
+    }
+    return out;
+}
+
+std::shared_ptr<VideoFrame> VideoFrame::fromPixels(const ui::PixelBuffer& pixels, double time) {
+    auto frame = std::make_shared<VideoFrame>(pixels.width(), pixels.height(), time);
+    const auto& src = pixels.bytes();
+    auto* dst = frame->data();
+    // Transparent pixels are laid over black, as a camera would see them.
+    for (std::size_t i = 0; i + 3 < src.size(); i += 4) {
+        const unsigned a = src[i + 3];
+        dst[i] = static_cast<std::uint8_t>(src[i + 2] * a / 255);
+        dst[i + 1] = static_cast<std::uint8_t>(src[i + 1] * a / 255);
+        dst[i + 2] = static_cast<std::uint8_t>(src[i] * a / 255);
+        dst[i + 3] = 0xFF;
+    }
+    return frame;
+}
+
+namespace {
+
+const cairo_user_data_key_t frameKey{};
+
+void releaseFrame(void* holder) { delete static_cast<VideoFramePtr*>(holder); }
+
+} // namespace
+
+std::shared_ptr<ui::Image> imageFromFrame(const VideoFramePtr& frame) {
+    if (!frame || frame->width() == 0 || frame->height() == 0) return nullptr;
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, frame->width());
+    if (stride != frame->bytesPerRow()) return nullptr;
+    auto* surface = cairo_image_surface_create_for_data(const_cast<unsigned char*>(frame->data()), CAIRO_FORMAT_ARGB32,
+                                                        frame->width(), frame->height(), stride);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_surface_set_user_data(surface, &frameKey, new VideoFramePtr(frame), releaseFrame);
+    return std::make_shared<ui::Image>(std::make_shared<ui::BitmapContent>(surface));
+}
+
+} // namespace media

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/ui/PixelBuffer.h"
+
+namespace ui {
+class Image;
+}
+
+namespace media {
+
+// One picture of a video: rows of 8-bit blue, green, red and alpha (opaque) with no padding, the
+// byte order of the drawing surfaces, so a frame is shown without converting it. `time` is its
+// presentation time in seconds on its source's time line.
+class VideoFrame {
+public:
+    VideoFrame(int width, int height, double time = 0);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int bytesPerRow() const { return width_ * 4; }
+    double time() const { return time_; }
+    void setTime(double time) { time_ = time; }
+
+    std::uint8_t* data() { return bytes_.data(); }
+    const std::uint8_t* data() const { return bytes_.data(); }
+    std::uint8_t* row(int y) { return bytes_.data() + static_cast<std::size_t>(y) * bytesPerRow(); }
+    const std::uint8_t* row(int y) const { return bytes_.data() + static_cast<std::size_t>(y) * bytesPerRow(); }
+    std::size_t byteCount() const { return bytes_.size(); }
+
+    // Straight RGBA copies for tests and encoders.
+    ui::PixelBuffer pixels() const;
+    static std::shared_ptr<VideoFrame> fromPixels(const ui::PixelBuffer& pixels, double time = 0);
+
+private:
+    int width_;
+    int height_;
+    double time_;
+    std::vector<std::uint8_t> bytes_;
+};
+
+using VideoFramePtr = std::shared_ptr<const VideoFrame>;
+
+// An image that shows the frame without copying its pixels; the image keeps the frame alive.
+std::shared_ptr<ui::Image> imageFromFrame(const VideoFramePtr& frame);
+
+} // namespace media

@@ -1,0 +1,47 @@
+#pragma once
+
+// Internal to platform/media: small helpers around FFmpeg that every media source shares. The
+// FFmpeg headers themselves stay in the sources; this header only forward-declares its types.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+struct SwrContext;
+
+namespace media::ffmpeg {
+
+// Sets up the libraries once per process (networking, and FFmpeg's own console output turned off:
+// its lines can carry addresses and stream keys, so the layer writes its own, redacted lines).
+void ensureInitialized();
+
+// FFmpeg's text for an error code.
+std::string errorText(int code);
+
+struct FrameDeleter { void operator()(AVFrame* frame) const; };
+struct PacketDeleter { void operator()(AVPacket* packet) const; };
+struct CodecContextDeleter { void operator()(AVCodecContext* context) const; };
+struct SwsDeleter { void operator()(SwsContext* context) const; };
+struct SwrDeleter { void operator()(SwrContext* context) const; };
+
+using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
+using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
+using SwsPtr = std::unique_ptr<SwsContext, SwsDeleter>;
+using SwrPtr = std::unique_ptr<SwrContext, SwrDeleter>;
+
+FramePtr makeFrame();
+PacketPtr makePacket();
+
+// The scheme of an address FFmpeg is asked to open, with the wrappers that only decorate another
+// address ("crypto+http://...", "crypto:http://...") looked through; lower-cased.
+std::string innerScheme(std::string_view url);
+// True for http and https addresses: the only ones a player, or a playlist it reads, may open.
+bool isWebAddress(std::string_view url);
+
+} // namespace media::ffmpeg

@@ -1,0 +1,559 @@
+#include "platform/media/playback/PlaybackPipeline.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+#include "platform/media/codec/FFmpegSupport.h"
+#include "platform/ui/SystemText.h"
+
+namespace media::detail {
+
+using ffmpeg::CodecContextPtr;
+using ffmpeg::FramePtr;
+
+namespace {
+
+constexpr double epsilon = 1e-6;
+
+std::string refusedAddressText() {
+    return ui::systemText("只能播放 http 和 https 地址", "Only http and https addresses can be played");
+}
+
+std::string unsupportedText() { return ui::systemText("不支持的媒体格式", "The media format is not supported"); }
+
+// The user's words for why opening or reading failed, with FFmpeg's own text for detail.
+std::string failureText(int code) {
+    const std::string detail = " (" + ffmpeg::errorText(code) + ")";
+    switch (code) {
+    case AVERROR_HTTP_BAD_REQUEST:
+    case AVERROR_HTTP_UNAUTHORIZED:
+    case AVERROR_HTTP_FORBIDDEN:
+    case AVERROR_HTTP_NOT_FOUND:
+    case AVERROR_HTTP_OTHER_4XX:
+    case AVERROR_HTTP_SERVER_ERROR:
+        return ui::systemText("服务器无法提供该媒体", "The server cannot provide the media") + detail;
+    case AVERROR(ECONNREFUSED):
+    case AVERROR(EHOSTUNREACH):
+    case AVERROR(ENETUNREACH):
+        return ui::systemText("无法连接服务器", "Cannot connect to the server") + detail;
+    case AVERROR(ETIMEDOUT):
+        return ui::systemText("连接超时", "The connection timed out") + detail;
+    case AVERROR_INVALIDDATA:
+    case AVERROR_DECODER_NOT_FOUND:
+    case AVERROR_DEMUXER_NOT_FOUND:
+    case AVERROR_STREAM_NOT_FOUND:
+        return unsupportedText();
+    default:
+        return ui::systemText("无法播放该媒体", "The media cannot be played") + detail;
+    }
+}
+
+double seconds(std::int64_t value, AVRational base) { return static_cast<double>(value) * av_q2d(base); }
+
+} // namespace
+
+double DecodedAudio::duration() const {
+    return static_cast<double>(samples.size() / PlaybackPipeline::channels) / PlaybackPipeline::sampleRate;
+}
+
+struct PlaybackPipeline::Decoder {
+    int streamIndex = -1;
+    AVStream* stream = nullptr;
+    CodecContextPtr context;
+    FramePtr frame = ffmpeg::makeFrame();
+    ffmpeg::SwsPtr scaler;
+    ffmpeg::SwrPtr resampler;
+    int resamplerRate = 0;
+    int resamplerFormat = -1;
+    AVChannelLayout resamplerLayout{};
+    double frameDuration = 1.0 / 30;
+    double nextTime = 0; // where the next frame follows when it carries no time stamp
+    bool skipping = false; // dropping frames that end before PlaybackPipeline::skipBefore_
+
+    ~Decoder() { av_channel_layout_uninit(&resamplerLayout); }
+};
+
+PlaybackPipeline::PlaybackPipeline(PlaybackSource source, std::function<void()> wake, PlaybackLimits limits)
+    : source_(std::move(source)), wake_(std::move(wake)), limits_(limits) {
+    thread_ = std::thread([this] { run(); });
+}
+
+PlaybackPipeline::~PlaybackPipeline() {
+    abort_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        changed_.notify_all();
+    }
+    if (thread_.joinable()) thread_.join();
+}
+
+// ---- Reading from the main thread ------------------------------------------------------------
+
+PlaybackPipeline::Phase PlaybackPipeline::phase() const {
+    std::lock_guard lock(mutex_);
+    return phase_;
+}
+
+std::string PlaybackPipeline::error() const {
+    std::lock_guard lock(mutex_);
+    return error_;
+}
+
+PlaybackPipeline::Info PlaybackPipeline::info() const {
+    std::lock_guard lock(mutex_);
+    return info_;
+}
+
+bool PlaybackPipeline::reachedEnd() const {
+    std::lock_guard lock(mutex_);
+    return ended_;
+}
+
+double PlaybackPipeline::bufferedEnd() const {
+    std::lock_guard lock(mutex_);
+    return bufferedEndLocked();
+}
+
+double PlaybackPipeline::bufferedEndLocked() const {
+    if (ended_) return std::max(info_.hasVideo ? videoEnd_ : 0.0, info_.hasAudio ? audioEnd_ : 0.0);
+    if (info_.hasVideo && info_.hasAudio) return std::min(videoEnd_, audioEnd_);
+    return info_.hasVideo ? videoEnd_ : audioEnd_;
+}
+
+std::uint64_t PlaybackPipeline::servedSeek() const {
+    std::lock_guard lock(mutex_);
+    return servedSeek_;
+}
+
+VideoFramePtr PlaybackPipeline::takeVideo(double time) {
+    std::lock_guard lock(mutex_);
+    VideoFramePtr latest;
+    while (!video_.empty() && video_.front()->time() <= time + epsilon) {
+        latest = std::move(video_.front());
+        video_.pop_front();
+        videoBytes_ -= latest->byteCount();
+    }
+    if (latest) changed_.notify_all();
+    return latest;
+}
+
+std::optional<double> PlaybackPipeline::nextVideoTime() const {
+    std::lock_guard lock(mutex_);
+    if (video_.empty()) return std::nullopt;
+    return video_.front()->time();
+}
+
+std::vector<DecodedAudio> PlaybackPipeline::takeAudio(double time) {
+    std::lock_guard lock(mutex_);
+    std::vector<DecodedAudio> out;
+    while (!audio_.empty() && audio_.front().time < time) {
+        out.push_back(std::move(audio_.front()));
+        audio_.pop_front();
+    }
+    if (!out.empty()) changed_.notify_all();
+    return out;
+}
+
+std::optional<double> PlaybackPipeline::nextAudioTime() const {
+    std::lock_guard lock(mutex_);
+    if (audio_.empty()) return std::nullopt;
+    return audio_.front().time;
+}
+
+void PlaybackPipeline::setPlaybackTime(double time) {
+    std::lock_guard lock(mutex_);
+    playbackTime_ = time;
+    changed_.notify_all();
+}
+
+void PlaybackPipeline::requestWake() {
+    std::lock_guard lock(mutex_);
+    wakeRequested_ = true;
+}
+
+void PlaybackPipeline::seek(double time, std::uint64_t generation) {
+    std::lock_guard lock(mutex_);
+    seekRequest_ = {std::max(0.0, time), generation};
+    changed_.notify_all();
+}
+
+// ---- The worker --------------------------------------------------------------------------------
+
+void PlaybackPipeline::notify(bool always) {
+    // Holding mutex_.
+    if (!always && !wakeRequested_) return;
+    wakeRequested_ = false;
+    if (wake_) wake_();
+}
+
+void PlaybackPipeline::fail(std::string message) {
+    std::lock_guard lock(mutex_);
+    if (phase_ == Phase::Failed) return;
+    phase_ = Phase::Failed;
+    error_ = std::move(message);
+    notify(true);
+}
+
+void PlaybackPipeline::markEnded() {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+    if (seekToServe_) {
+        servedSeek_ = *seekToServe_;
+        seekToServe_.reset();
+    }
+    notify(true);
+}
+
+void PlaybackPipeline::run() {
+    ffmpeg::ensureInitialized();
+    if (open()) readLoop();
+    close();
+}
+
+int PlaybackPipeline::interruptCallback(void* opaque) {
+    return static_cast<PlaybackPipeline*>(opaque)->abort_.load() ? 1 : 0;
+}
+
+int PlaybackPipeline::checkedOpen(AVFormatContext* format, AVIOContext** pb, const char* url, int flags, AVDictionary** options) {
+    auto* self = static_cast<PlaybackPipeline*>(format->opaque);
+    // Bytes in memory open nothing else; an address, and every playlist, segment or key it names,
+    // must be http or https.
+    if (self->source_.bytes || !url || !ffmpeg::isWebAddress(url)) {
+        self->refusedAddress_ = true;
+        return AVERROR(EPERM);
+    }
+    return self->defaultOpen_(format, pb, url, flags, options);
+}
+
+int PlaybackPipeline::readBytes(void* opaque, std::uint8_t* buffer, int size) {
+    auto* self = static_cast<PlaybackPipeline*>(opaque);
+    const auto& bytes = *self->source_.bytes;
+    const auto left = static_cast<std::int64_t>(bytes.size()) - self->bytesPosition_;
+    if (left <= 0) return AVERROR_EOF;
+    const int count = static_cast<int>(std::min<std::int64_t>(left, size));
+    std::memcpy(buffer, bytes.data() + self->bytesPosition_, static_cast<std::size_t>(count));
+    self->bytesPosition_ += count;
+    return count;
+}
+
+std::int64_t PlaybackPipeline::seekBytes(void* opaque, std::int64_t offset, int whence) {
+    auto* self = static_cast<PlaybackPipeline*>(opaque);
+    const auto size = static_cast<std::int64_t>(self->source_.bytes->size());
+    if (whence & AVSEEK_SIZE) return size;
+    std::int64_t target = offset;
+    switch (whence & ~AVSEEK_FORCE) {
+    case SEEK_SET: break;
+    case SEEK_CUR: target = self->bytesPosition_ + offset; break;
+    case SEEK_END: target = size + offset; break;
+    default: return AVERROR(EINVAL);
+    }
+    if (target < 0 || target > size) return AVERROR(EINVAL);
+    self->bytesPosition_ = target;
+    return target;
+}
+
+bool PlaybackPipeline::open() {
+    format_ = avformat_alloc_context();
+    if (!format_) {
+        fail(failureText(AVERROR(ENOMEM)));
+        return false;
+    }
+    format_->interrupt_callback = {interruptCallback, this};
+    format_->opaque = this;
+    defaultOpen_ = format_->io_open;
+    format_->io_open = checkedOpen;
+    // Enough to know the streams; reading further (to estimate frame rates) would hold up the
+    // start of playback by several segments of a playlist. A playlist hands it on to its segments.
+    format_->max_analyze_duration = AV_TIME_BASE / 2;
+
+    AVDictionary* options = nullptr;
+    const char* url = nullptr;
+    if (source_.bytes) {
+        constexpr int bufferSize = 32 * 1024;
+        auto* buffer = static_cast<unsigned char*>(av_malloc(bufferSize));
+        bytesIO_ = avio_alloc_context(buffer, bufferSize, 0, this, readBytes, nullptr, seekBytes);
+        format_->pb = bytesIO_;
+        format_->flags |= AVFMT_FLAG_CUSTOM_IO;
+    } else {
+        if (!ffmpeg::isWebAddress(source_.url)) {
+            fail(refusedAddressText());
+            return false;
+        }
+        url = source_.url.c_str();
+        av_dict_set(&options, "protocol_whitelist", "http,https,tcp,tls,crypto", 0);
+        av_dict_set(&options, "rw_timeout", "15000000", 0); // a stalled server fails after 15 s
+    }
+    const int opened = avformat_open_input(&format_, url, nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0) {
+        if (abort_) return false;
+        fail(refusedAddress_ ? refusedAddressText() : failureText(opened));
+        return false;
+    }
+    const int found = avformat_find_stream_info(format_, nullptr);
+    if (abort_) return false;
+    if (refusedAddress_) {
+        fail(refusedAddressText());
+        return false;
+    }
+    if (found < 0) {
+        fail(failureText(found));
+        return false;
+    }
+
+    auto openDecoder = [&](AVMediaType type) -> std::unique_ptr<Decoder> {
+        const AVCodec* codec = nullptr;
+        const int index = av_find_best_stream(format_, type, -1, -1, &codec, 0);
+        if (index < 0 || !codec) return nullptr;
+        auto decoder = std::make_unique<Decoder>();
+        decoder->streamIndex = index;
+        decoder->stream = format_->streams[index];
+        decoder->context.reset(avcodec_alloc_context3(codec));
+        if (avcodec_parameters_to_context(decoder->context.get(), decoder->stream->codecpar) < 0) return nullptr;
+        decoder->context->thread_count = type == AVMEDIA_TYPE_VIDEO ? 2 : 1;
+        if (avcodec_open2(decoder->context.get(), codec, nullptr) < 0) return nullptr;
+        if (decoder->stream->avg_frame_rate.num > 0 && decoder->stream->avg_frame_rate.den > 0)
+            decoder->frameDuration = 1.0 / av_q2d(decoder->stream->avg_frame_rate);
+        return decoder;
+    };
+    videoDecoder_ = openDecoder(AVMEDIA_TYPE_VIDEO);
+    audioDecoder_ = openDecoder(AVMEDIA_TYPE_AUDIO);
+    if (!videoDecoder_ && !audioDecoder_) {
+        fail(unsupportedText());
+        return false;
+    }
+    for (unsigned i = 0; i < format_->nb_streams; ++i) {
+        const bool used = (videoDecoder_ && videoDecoder_->streamIndex == static_cast<int>(i)) ||
+                          (audioDecoder_ && audioDecoder_->streamIndex == static_cast<int>(i));
+        if (!used) format_->streams[i]->discard = AVDISCARD_ALL;
+    }
+    origin_ = format_->start_time != AV_NOPTS_VALUE ? seconds(format_->start_time, AV_TIME_BASE_Q) : 0;
+
+    std::lock_guard lock(mutex_);
+    info_.hasVideo = videoDecoder_ != nullptr;
+    info_.hasAudio = audioDecoder_ != nullptr;
+    if (videoDecoder_) {
+        info_.width = videoDecoder_->context->width;
+        info_.height = videoDecoder_->context->height;
+    }
+    if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0) info_.duration = seconds(format_->duration, AV_TIME_BASE_Q);
+    return true;
+}
+
+void PlaybackPipeline::close() {
+    videoDecoder_.reset();
+    audioDecoder_.reset();
+    if (format_) avformat_close_input(&format_);
+    if (bytesIO_) {
+        av_freep(&bytesIO_->buffer);
+        avio_context_free(&bytesIO_);
+    }
+}
+
+bool PlaybackPipeline::queueFullLocked() const {
+    const double ahead = std::max(info_.hasVideo ? videoEnd_ - playbackTime_ : 0.0, info_.hasAudio ? audioEnd_ - playbackTime_ : 0.0);
+    // Never stop reading while a stream in use has nothing queued: badly interleaved files would
+    // otherwise stall, up to a hard limit of four times the bounds.
+    if (ahead >= 4 * limits_.forwardSeconds || videoBytes_ >= 4 * limits_.videoBytes) return true;
+    const bool eachHasSome = (!info_.hasVideo || !video_.empty()) && (!info_.hasAudio || !audio_.empty());
+    return eachHasSome && (ahead >= limits_.forwardSeconds || videoBytes_ >= limits_.videoBytes);
+}
+
+bool PlaybackPipeline::waitForRoomOrSeek() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (abort_) return false;
+        if (seekRequest_) {
+            const auto [time, generation] = *seekRequest_;
+            seekRequest_.reset();
+            lock.unlock();
+            performSeek(time, generation);
+            lock.lock();
+            continue;
+        }
+        if (phase_ == Phase::Failed) return false;
+        if (ended_ || queueFullLocked()) {
+            changed_.wait(lock);
+            continue;
+        }
+        return true;
+    }
+}
+
+void PlaybackPipeline::performSeek(double time, std::uint64_t generation) {
+    const auto target = static_cast<std::int64_t>((time + origin_) * AV_TIME_BASE);
+    if (avformat_seek_file(format_, -1, INT64_MIN, target, target, 0) < 0)
+        av_seek_frame(format_, -1, target, AVSEEK_FLAG_BACKWARD);
+    for (Decoder* decoder : {videoDecoder_.get(), audioDecoder_.get()}) {
+        if (!decoder) continue;
+        avcodec_flush_buffers(decoder->context.get());
+        decoder->skipping = true;
+        decoder->nextTime = time;
+    }
+    skipBefore_ = time;
+    std::lock_guard lock(mutex_);
+    video_.clear();
+    videoBytes_ = 0;
+    audio_.clear();
+    videoEnd_ = audioEnd_ = playbackTime_ = time;
+    ended_ = false;
+    seekToServe_ = generation;
+}
+
+void PlaybackPipeline::readLoop() {
+    auto packet = ffmpeg::makePacket();
+    while (waitForRoomOrSeek()) {
+        const int result = av_read_frame(format_, packet.get());
+        if (abort_) return;
+        if (refusedAddress_) {
+            fail(refusedAddressText());
+            return;
+        }
+        if (result == AVERROR(EAGAIN)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        if (result == AVERROR_EOF || (result < 0 && format_->pb && avio_feof(format_->pb) && !format_->pb->error)) {
+            for (Decoder* decoder : {videoDecoder_.get(), audioDecoder_.get()})
+                if (decoder) decode(*decoder, nullptr);
+            if (phase() == Phase::Opening) {
+                fail(unsupportedText());
+                return;
+            }
+            markEnded();
+            continue;
+        }
+        if (result < 0) {
+            fail(failureText(result));
+            return;
+        }
+        for (Decoder* decoder : {videoDecoder_.get(), audioDecoder_.get()})
+            if (decoder && decoder->streamIndex == packet->stream_index) decode(*decoder, packet.get());
+        av_packet_unref(packet.get());
+    }
+}
+
+void PlaybackPipeline::decode(Decoder& decoder, const AVPacket* packet) {
+    const int sent = avcodec_send_packet(decoder.context.get(), packet);
+    if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_EOF) return; // a damaged packet is skipped
+    AVFrame* frame = decoder.frame.get();
+    for (;;) {
+        const int received = avcodec_receive_frame(decoder.context.get(), frame);
+        if (received < 0) break;
+        const AVRational base = decoder.stream->time_base;
+        double time = frame->best_effort_timestamp != AV_NOPTS_VALUE ? seconds(frame->best_effort_timestamp, base) - origin_
+                                                                     : decoder.nextTime;
+        if (decoder.context->codec_type == AVMEDIA_TYPE_VIDEO) {
+            const double duration = frame->pkt_duration > 0 ? seconds(frame->pkt_duration, base) : decoder.frameDuration;
+            decoder.nextTime = time + duration;
+            if (decoder.skipping && time + duration <= skipBefore_ + epsilon) {
+                av_frame_unref(frame);
+                continue;
+            }
+            decoder.skipping = false;
+            queueVideo(frame, time, duration);
+        } else {
+            decoder.nextTime = time + static_cast<double>(frame->nb_samples) / std::max(1, frame->sample_rate);
+            queueAudio(frame, time);
+        }
+        av_frame_unref(frame);
+    }
+}
+
+void PlaybackPipeline::queueVideo(const AVFrame* frame, double time, double duration) {
+    Decoder& decoder = *videoDecoder_;
+    const int width = frame->width, height = frame->height;
+    if (width <= 0 || height <= 0) return;
+    decoder.scaler.reset(sws_getCachedContext(decoder.scaler.release(), width, height, static_cast<AVPixelFormat>(frame->format),
+                                              width, height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (!decoder.scaler) return;
+    auto picture = std::make_shared<VideoFrame>(width, height, time);
+    std::uint8_t* destination[1] = {picture->data()};
+    const int destinationStride[1] = {picture->bytesPerRow()};
+    sws_scale(decoder.scaler.get(), frame->data, frame->linesize, 0, height, destination, destinationStride);
+
+    std::lock_guard lock(mutex_);
+    videoBytes_ += picture->byteCount();
+    video_.push_back(std::move(picture));
+    videoEnd_ = time + duration;
+    info_.width = width;
+    info_.height = height;
+    const bool first = phase_ == Phase::Opening;
+    if (first) phase_ = Phase::Ready;
+    const bool served = seekToServe_.has_value();
+    if (served) {
+        servedSeek_ = *seekToServe_;
+        seekToServe_.reset();
+    }
+    notify(first || served);
+}
+
+void PlaybackPipeline::queueAudio(const AVFrame* frame, double time) {
+    Decoder& decoder = *audioDecoder_;
+    if (frame->nb_samples <= 0 || frame->sample_rate <= 0) return;
+    if (!decoder.resampler || decoder.resamplerRate != frame->sample_rate || decoder.resamplerFormat != frame->format ||
+        av_channel_layout_compare(&decoder.resamplerLayout, &frame->ch_layout) != 0) {
+        AVChannelLayout output{};
+        av_channel_layout_default(&output, channels);
+        SwrContext* resampler = nullptr;
+        const int r = swr_alloc_set_opts2(&resampler, &output, AV_SAMPLE_FMT_FLT, sampleRate,
+                                          const_cast<AVChannelLayout*>(&frame->ch_layout),
+                                          static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
+        av_channel_layout_uninit(&output);
+        decoder.resampler.reset(resampler);
+        if (r < 0 || swr_init(resampler) < 0) {
+            decoder.resampler.reset();
+            return;
+        }
+        decoder.resamplerRate = frame->sample_rate;
+        decoder.resamplerFormat = frame->format;
+        av_channel_layout_uninit(&decoder.resamplerLayout);
+        av_channel_layout_copy(&decoder.resamplerLayout, &frame->ch_layout);
+    }
+    const int capacity = swr_get_out_samples(decoder.resampler.get(), frame->nb_samples);
+    if (capacity <= 0) return;
+    DecodedAudio chunk;
+    chunk.time = time;
+    chunk.samples.resize(static_cast<std::size_t>(capacity) * channels);
+    std::uint8_t* out[1] = {reinterpret_cast<std::uint8_t*>(chunk.samples.data())};
+    const int produced = swr_convert(decoder.resampler.get(), out, capacity, const_cast<const std::uint8_t**>(frame->extended_data),
+                                     frame->nb_samples);
+    if (produced <= 0) return;
+    chunk.samples.resize(static_cast<std::size_t>(produced) * channels);
+
+    if (decoder.skipping) {
+        // Cut the sound that lies before the seek target.
+        const double cut = skipBefore_ - chunk.time;
+        if (cut > 0) {
+            const auto drop = std::min(chunk.samples.size(), static_cast<std::size_t>(std::lround(cut * sampleRate)) * channels);
+            chunk.samples.erase(chunk.samples.begin(), chunk.samples.begin() + static_cast<std::ptrdiff_t>(drop));
+            chunk.time = skipBefore_;
+            if (chunk.samples.empty()) return;
+        }
+        decoder.skipping = false;
+    }
+
+    std::lock_guard lock(mutex_);
+    audioEnd_ = chunk.time + chunk.duration();
+    audio_.push_back(std::move(chunk));
+    const bool first = phase_ == Phase::Opening && !info_.hasVideo;
+    if (first) phase_ = Phase::Ready;
+    const bool served = seekToServe_.has_value() && !info_.hasVideo;
+    if (served) {
+        servedSeek_ = *seekToServe_;
+        seekToServe_.reset();
+    }
+    notify(first || served);
+}
+
+} // namespace media::detail

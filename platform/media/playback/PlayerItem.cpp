@@ -1,0 +1,34 @@
+#include "platform/media/playback/PlayerItem.h"
+
+#include <algorithm>
+
+#include "platform/media/playback/PlaybackPipeline.h"
+
+namespace media {
+
+namespace {
+
+// Decoded ahead of the playback time before playing on without waiting.
+constexpr double keepUpSeconds = 0.5;
+
+} // namespace
+
+std::shared_ptr<PlayerItem> PlayerItem::make(core::URL url) { return std::make_shared<PlayerItem>(std::move(url)); }
+
+PlayerItem::PlayerItem(core::URL url) : url_(std::move(url)) {}
+
+PlayerItem::~PlayerItem() = default;
+
+std::vector<PlayerItem::TimeRange> PlayerItem::loadedTimeRanges() const {
+    if (!pipeline_ || status_ != Status::ReadyToPlay) return {};
+    const double end = pipeline_->bufferedEnd();
+    if (end <= playbackTime_) return {};
+    return {TimeRange{playbackTime_, end - playbackTime_}};
+}
+
+bool PlayerItem::isPlaybackLikelyToKeepUp() const {
+    if (!pipeline_ || status_ != Status::ReadyToPlay) return false;
+    return pipeline_->reachedEnd() || pipeline_->bufferedEnd() - playbackTime_ >= keepUpSeconds;
+}
+
+} // namespace media

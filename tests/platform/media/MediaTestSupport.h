@@ -1,0 +1,41 @@
+#pragma once
+
+#include <dirent.h>
+
+#include <cstddef>
+#include <functional>
+
+#include "platform/core/RunLoop.h"
+#include "platform/media/playback/Player.h"
+
+namespace mediatest {
+
+// Runs the main loop until `done`, waiting on real time for work of the media threads; bounded.
+inline bool waitUntil(const std::function<bool()>& done, double seconds = 10) {
+    return core::RunLoop::main().runUntil(done, seconds);
+}
+
+// The end of what the current item has decoded ahead (its playback time when nothing is).
+inline double bufferedEnd(const media::Player& player) {
+    const auto ranges = player.currentItem() ? player.currentItem()->loadedTimeRanges()
+                                             : std::vector<media::PlayerItem::TimeRange>{};
+    return ranges.empty() ? player.currentTime() : ranges.back().start + ranges.back().duration;
+}
+
+// Waits until the player has decoded up to `time`, so that the clock can be moved that far.
+inline bool waitBuffered(const media::Player& player, double time) {
+    return waitUntil([&] { return bufferedEnd(player) >= time - 1e-3; });
+}
+
+// Threads of this process now.
+inline std::size_t threadCount() {
+    std::size_t count = 0;
+    if (DIR* dir = ::opendir("/proc/self/task")) {
+        while (const dirent* entry = ::readdir(dir))
+            if (entry->d_name[0] != '.') ++count;
+        ::closedir(dir);
+    }
+    return count;
+}
+
+} // namespace mediatest

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "MediaTestSupport.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/media/TestPattern.h"
+#include "platform/media/playback/Player.h"
+#include "support/ManualClockTest.h"
+#include "support/MediaFixtures.h"
+#include "support/MockBackend.h"
+#include "support/TempHome.h"
+
+using media::Player;
+using media::PlayerItem;
+using media::TestPattern;
+using mediatest::waitBuffered;
+using mediatest::waitUntil;
+using testsupport::MockReply;
+
+namespace {
+
+constexpr double fps = 15;
+// The middle of picture n, so that rounding of time stamps never decides which picture shows.
+double middleOf(int n) { return (n + 0.5) / fps; }
+
+class PlayerTest : public testsupport::ManualClockTest {
+protected:
+    std::shared_ptr<Player> playMovie(media::AssetWriter::FileType type = media::AssetWriter::FileType::HLS,
+                                      const std::string& name = "movie.m3u8") {
+        testsupport::writeTestMovie(home.path(), name, type);
+        const std::string base = testsupport::serveFolder(backend, home.path());
+        auto player = Player::make(*core::URL::parse(base + name));
+        EXPECT_TRUE(waitUntil([&] { return player->status() != Player::Status::Unknown; })) << "never became ready";
+        return player;
+    }
+
+    static std::optional<std::uint32_t> shownFrame(const Player& player) {
+        if (!player.currentFrame()) return std::nullopt;
+        return TestPattern::frameNumber(*player.currentFrame());
+    }
+
+    void moveTo(Player& player, double time) {
+        ASSERT_TRUE(waitBuffered(player, time + 0.1));
+        advance(time - player.currentTime());
+    }
+
+    testsupport::TempHome home;
+    testsupport::MockBackend backend;
+};
+
+TEST_F(PlayerTest, PlaysOnDemandHLSOnTheClockPausesResumesAndEnds) {
+    auto player = playMovie();
+    ASSERT_EQ(player->status(), Player::Status::ReadyToPlay) << player->errorText();
+    auto& item = *player->currentItem();
+    ASSERT_TRUE(item.duration());
+    EXPECT_NEAR(*item.duration(), 3.0, 0.1);
+    EXPECT_EQ(item.presentationSize(), (core::Size{96, 64}));
+    EXPECT_TRUE(item.hasVideo());
+    EXPECT_TRUE(item.hasAudio());
+    EXPECT_FALSE(item.isLive());
+    // Ready and paused: the first picture is shown and time stands still.
+    EXPECT_EQ(shownFrame(*player), 0u);
+    EXPECT_EQ(player->timeControlStatus(), Player::TimeControlStatus::Paused);
+
+    int ends = 0;
+    const auto token = core::NotificationCenter::defaultCenter().addObserver(
+        media::playerItemDidPlayToEndTimeNotification, &item, [&](const core::Notification&) { ++ends; });
+
+    player->play();
+    drain();
+    EXPECT_EQ(player->rate(), 1);
+    moveTo(*player, middleOf(14));
+    EXPECT_EQ(player->timeControlStatus(), Player::TimeControlStatus::Playing);
+    EXPECT_NEAR(player->currentTime(), middleOf(14), 1e-6);
+    EXPECT_EQ(shownFrame(*player), 14u);
+
+    player->pause();
+    drain();
+    advance(1.0);
+    EXPECT_EQ(player->timeControlStatus(), Player::TimeControlStatus::Paused);
+    EXPECT_NEAR(player->currentTime(), middleOf(14), 1e-6);
+    EXPECT_EQ(shownFrame(*player), 14u);
+
+    player->play();
+    drain();
+    moveTo(*player, middleOf(22));
+    EXPECT_EQ(shownFrame(*player), 22u);
+
+    ASSERT_TRUE(waitUntil([&] { return item.isPlaybackLikelyToKeepUp() && mediatest::bufferedEnd(*player) >= 2.99; }));
+    advance(2.0);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(player->timeControlStatus(), Player::TimeControlStatus::Paused);
+    EXPECT_EQ(player->rate(), 0);
+    EXPECT_NEAR(player->currentTime(), *item.duration(), 0.1);
+    EXPECT_EQ(shownFrame(*player), 44u);
+    advance(1.0);
+    EXPECT_EQ(ends, 1);
+    core::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+TEST_F(PlayerTest, SeekShowsThePictureAtTheTargetAndSupersedesAnEarlierSeek) {
+    auto player = playMovie();
+    ASSERT_EQ(player->status(), Player::Status::ReadyToPlay) << player->errorText();
+    std::vector<bool> outcomes;
+    player->seek(1.0, [&](bool finished) { outcomes.push_back(finished); });
+    player->seek(middleOf(30), [&](bool finished) { outcomes.push_back(finished); });
+    ASSERT_TRUE(waitUntil([&] { return outcomes.size() == 2; }));
+    EXPECT_EQ(outcomes, (std::vector<bool>{false, true}));
+    EXPECT_NEAR(player->currentTime(), middleOf(30), 1e-6);
+    EXPECT_EQ(shownFrame(*player), 30u);
+
+    // Playing on from there, and back to the start after the end.
+    player->play();
+    drain();
+    moveTo(*player, middleOf(36));
+    EXPECT_EQ(shownFrame(*player), 36u);
+    bool back = false;
+    player->seek(0, [&](bool finished) { back = finished; });
+    ASSERT_TRUE(waitUntil([&] { return back; }));
+    EXPECT_EQ(shownFrame(*player), 0u);
+}
+
+TEST_F(PlayerTest, PeriodicObserverFollowsPlaybackTime) {
+    auto player = playMovie();
+    std::vector<double> times;
+    player->addPeriodicTimeObserver(0.5, [&](double time) { times.push_back(time); });
+    player->play();
+    drain();
+    moveTo(*player, 1.25);
+    ASSERT_EQ(times.size(), 2u);
+    EXPECT_NEAR(times[0], 0.5, 1e-6);
+    EXPECT_NEAR(times[1], 1.0, 1e-6);
+    player->pause();
+    drain();
+    ASSERT_EQ(times.size(), 3u); // told where playback stopped
+    EXPECT_NEAR(times[2], 1.25, 1e-6);
+}
+
+TEST_F(PlayerTest, PlaysProgressiveMPEG4) {
+    auto player = playMovie(media::AssetWriter::FileType::MPEG4, "movie.mp4");
+    ASSERT_EQ(player->status(), Player::Status::ReadyToPlay) << player->errorText();
+    EXPECT_NEAR(*player->currentItem()->duration(), 3.0, 0.1);
+    player->play();
+    drain();
+    moveTo(*player, middleOf(20));
+    EXPECT_EQ(shownFrame(*player), 20u);
+}
+
+TEST_F(PlayerTest, WaitsWhileDecodingFallsBehindThenPlaysOn) {
+    testsupport::writeTestMovie(home.path(), "movie.m3u8", media::AssetWriter::FileType::HLS);
+    const std::string base = testsupport::serveFolder(backend, home.path());
+    // The third segment comes late.
+    std::ifstream in(home.path() / "movie002.ts", std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    backend.onRoot("GET", "/media/movie002.ts", MockReply::text(bytes.str(), 200, "video/mp2t").withDelay(5000));
+
+    auto player = Player::make(*core::URL::parse(base + "movie.m3u8"));
+    ASSERT_TRUE(waitUntil([&] { return player->status() == Player::Status::ReadyToPlay; }));
+    std::vector<Player::TimeControlStatus> changes;
+    player->addTimeControlStatusObserver([&](Player::TimeControlStatus status) { changes.push_back(status); });
+    player->play();
+    ASSERT_TRUE(waitUntil([&] { return player->timeControlStatus() == Player::TimeControlStatus::Playing; }));
+    ASSERT_TRUE(waitBuffered(*player, 1.8)); // the first two segments, nearly all of them
+    changes.clear();
+    advance(3.0);
+    EXPECT_EQ(player->timeControlStatus(), Player::TimeControlStatus::WaitingToPlayAtSpecifiedRate);
+    const double stoppedAt = player->currentTime();
+    // Where the decoded media ends, near the end of the second segment.
+    EXPECT_GE(stoppedAt, 1.8);
+    EXPECT_LE(stoppedAt, 2.05);
+    ASSERT_TRUE(waitUntil([&] { return player->timeControlStatus() == Player::TimeControlStatus::Playing; }));
+    EXPECT_NEAR(player->currentTime(), stoppedAt, 1e-6); // goes on from where it stopped
+    EXPECT_EQ(changes, (std::vector{Player::TimeControlStatus::WaitingToPlayAtSpecifiedRate,
+                                    Player::TimeControlStatus::Playing}));
+}
+
+TEST_F(PlayerTest, FailuresAreReportedAsFailed) {
+    backend.onRoot("GET", "/media/text.m3u8", MockReply::text("this is no playlist"));
+    backend.onRoot("GET", "/media/local.m3u8",
+                   MockReply::text("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\nfile:///tmp/segment0.ts\n#EXT-X-ENDLIST\n", 200,
+                                   "application/vnd.apple.mpegurl"));
+    backend.onRoot("GET", "/media/data.m3u8",
+                   MockReply::text("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\ndata:video/mp2t;base64,R0lG\n#EXT-X-ENDLIST\n",
+                                   200, "application/vnd.apple.mpegurl"));
+    const std::string refused = "http://127.0.0.1:" + std::to_string(testsupport::closedPort()) + "/a.m3u8";
+    struct Case {
+        std::string url;
+        std::string inText;
+    } cases[] = {
+        {backend.origin() + "/media/missing.m3u8", "404"},
+        {refused, "refused"},
+        {backend.origin() + "/media/text.m3u8", "not supported"},
+        {backend.origin() + "/media/local.m3u8", "http and https"},
+        {backend.origin() + "/media/data.m3u8", ""},
+        {"file:///etc/hostname", "http and https"},
+        {"rtmp://127.0.0.1/live/x", "http and https"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto player = Player::make(*core::URL::parse(c.url));
+        std::vector<Player::Status> reported;
+        player->addStatusObserver([&](Player::Status status) { reported.push_back(status); });
+        ASSERT_TRUE(waitUntil([&] { return player->status() != Player::Status::Unknown; }));
+        EXPECT_EQ(player->status(), Player::Status::Failed);
+        EXPECT_EQ(player->currentItem()->status(), PlayerItem::Status::Failed);
+        EXPECT_NE(player->errorText().find(c.inText), std::string::npos) << player->errorText();
+        EXPECT_EQ(reported, std::vector<Player::Status>{Player::Status::Failed});
+        EXPECT_EQ(player->currentFrame(), nullptr);
+    }
+}
+
+TEST_F(PlayerTest, ReleasingOrReplacingStopsTheWorkerAtOnce) {
+    const std::size_t before = mediatest::threadCount();
+    backend.onRoot("GET", "/media/slow.m3u8", MockReply::text("#EXTM3U\n").withDelay(8000));
+    {
+        auto player = Player::make(*core::URL::parse(backend.origin() + "/media/slow.m3u8"));
+        ASSERT_TRUE(backend.waitForRequests(1));
+        const auto start = std::chrono::steady_clock::now();
+        player->replaceCurrentItem(nullptr);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)); // not waiting for the reply
+        EXPECT_EQ(player->status(), Player::Status::Unknown);
+    }
+    {
+        auto player = playMovie();
+        ASSERT_EQ(player->status(), Player::Status::ReadyToPlay);
+        player->play();
+        drain();
+    }
+    drain();
+    EXPECT_EQ(mediatest::threadCount(), before);
+}
+
+} // namespace

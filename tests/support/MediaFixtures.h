@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "platform/media/AssetWriter.h"
+
+namespace testsupport {
+
+class MockBackend;
+
+// A movie of the test pattern (each picture carries its frame number) with the tone under it,
+// made by the platform's own encoder: small and short, so tests stay quick.
+struct TestMovie {
+    int width = 96;
+    int height = 64;
+    double frameRate = 15;
+    double seconds = 3;
+    bool audio = true;
+    double segmentDuration = 1; // HLS only
+};
+
+// Writes the movie into `folder` as `name` (an HLS playlist with its segments beside it, or a
+// single file) and returns its path.
+std::filesystem::path writeTestMovie(const std::filesystem::path& folder, const std::string& name,
+                                     media::AssetWriter::FileType type, const TestMovie& movie = {});
+
+// Serves every file of `folder` from the back end under "/media/<file name>", with the content
+// type its extension calls for. Returns the address of the folder ("http://127.0.0.1:PORT/media/").
+std::string serveFolder(MockBackend& backend, const std::filesystem::path& folder);
+
+// A loopback port with nothing listening on it.
+int closedPort();
+
+} // namespace testsupport
