@@ -71,6 +71,8 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
         while (ViewController* presented = old->presentedViewController()) {
             ViewController* top = presented;
             while (ViewController* above = top->presentedViewController()) top = above;
+            // Finishing a dismissal under way releases the controller; keep it for the check below.
+            const std::shared_ptr<ViewController> keep = top->shared_from_this();
             PresentationController* presentation = top->presentationController();
             presentation->finishTransition();
             if (top->presentationController() == presentation) presentation->dismissalTransition(false, nullptr, false);

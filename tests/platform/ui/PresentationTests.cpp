@@ -301,6 +301,18 @@ TEST_F(PresentationTests, ADyingPresenterTakesItsPresentationAlong) {
     EXPECT_EQ(window2->subviews().size(), 0u);
 }
 
+// A root swapped while a presented screen is still sliding out, and nobody else holds that screen.
+TEST_F(PresentationTests, SwappingTheRootDuringADismissalIsSafe) {
+    auto root = showRoot();
+    root->present(make("B"), true);
+    advance(duration);
+    root->dismiss(true);
+    advance(duration / 2);
+    window->setRootViewController(make("C"));
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    advance(duration);
+}
+
 // A screen that appears again when its presented screen goes can present at once.
 TEST_F(PresentationTests, PresentingAgainFromTheAppearanceCallbacks) {
     struct Screen : ui::ViewController {
