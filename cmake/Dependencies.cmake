@@ -9,7 +9,7 @@ find_package(ICU REQUIRED COMPONENTS uc i18n)
 pkg_check_modules(SECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(PANGO REQUIRED IMPORTED_TARGET pangocairo pango fontconfig)
-pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
+pkg_check_modules(PICTURES REQUIRED IMPORTED_TARGET libpng libjpeg libgif libwebp)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavdevice libswscale libswresample libavutil)
 find_package(ZXing QUIET)
@@ -22,8 +22,7 @@ target_link_libraries(orv_dep_core INTERFACE nlohmann_json::nlohmann_json CURL::
   OpenSSL::SSL OpenSSL::Crypto ICU::uc ICU::i18n PkgConfig::SECRET Threads::Threads)
 
 add_library(orv_dep_draw INTERFACE)
-target_link_libraries(orv_dep_draw INTERFACE PkgConfig::CAIRO PkgConfig::PANGO PkgConfig::WEBP)
-target_include_directories(orv_dep_draw INTERFACE /usr/include/stb)
+target_link_libraries(orv_dep_draw INTERFACE PkgConfig::CAIRO PkgConfig::PANGO PkgConfig::PICTURES)
 
 add_library(orv_dep_window INTERFACE)
 target_link_libraries(orv_dep_window INTERFACE PkgConfig::SDL2)

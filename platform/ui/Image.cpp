@@ -1,31 +1,12 @@
 #include "platform/ui/Image.h"
 
 #include "platform/ui/ImageContent.h"
+#include "platform/ui/ImageDecoder.h"
 #include "platform/ui/SymbolImage.h"
-
-// The decoders are third-party C; their own warnings are not ours to fix.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_NO_STDIO
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_ONLY_GIF
-#include <stb_image.h>
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#define STBI_WRITE_NO_STDIO
-#include <stb_image_write.h>
-#pragma GCC diagnostic pop
-#include <webp/decode.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -34,43 +15,10 @@ namespace ui {
 
 namespace {
 
-// Larger pictures are refused rather than decoded: a hostile file must not exhaust memory.
-constexpr long long maxPixels = 64LL * 1024 * 1024;
-
 std::mutex resourcesMutex;
 std::filesystem::path& resourcesOverride() {
     static std::filesystem::path path;
     return path;
-}
-
-bool isWebP(std::span<const std::uint8_t> bytes) {
-    return bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
-           std::memcmp(bytes.data() + 8, "WEBP", 4) == 0;
-}
-
-std::optional<PixelBuffer> decodeWebP(std::span<const std::uint8_t> bytes) {
-    int width = 0, height = 0;
-    if (!WebPGetInfo(bytes.data(), bytes.size(), &width, &height)) return std::nullopt;
-    if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > maxPixels) return std::nullopt;
-    PixelBuffer pixels(width, height);
-    const int stride = width * 4;
-    if (!WebPDecodeRGBAInto(bytes.data(), bytes.size(), pixels.bytes().data(), pixels.bytes().size(), stride))
-        return std::nullopt;
-    return pixels;
-}
-
-std::optional<PixelBuffer> decodeStb(std::span<const std::uint8_t> bytes) {
-    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) return std::nullopt;
-    int width = 0, height = 0, channels = 0;
-    const int length = static_cast<int>(bytes.size());
-    if (!stbi_info_from_memory(bytes.data(), length, &width, &height, &channels)) return std::nullopt;
-    if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > maxPixels) return std::nullopt;
-    stbi_uc* data = stbi_load_from_memory(bytes.data(), length, &width, &height, &channels, 4);
-    if (!data) return std::nullopt;
-    PixelBuffer pixels(width, height);
-    std::memcpy(pixels.bytes().data(), data, pixels.bytes().size());
-    stbi_image_free(data);
-    return pixels;
 }
 
 std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& path) {
@@ -88,9 +36,9 @@ std::filesystem::path programDirectory() {
 } // namespace
 
 std::shared_ptr<Image> Image::fromData(std::span<const std::uint8_t> bytes, double scale) {
-    std::optional<PixelBuffer> pixels = isWebP(bytes) ? decodeWebP(bytes) : decodeStb(bytes);
-    if (!pixels) return nullptr;
-    return fromPixels(*pixels, scale);
+    cairo_surface_t* surface = ImageDecoder::decode(bytes);
+    if (!surface) return nullptr;
+    return std::make_shared<Image>(std::make_shared<BitmapContent>(surface), scale);
 }
 
 std::shared_ptr<Image> Image::fromFile(const std::filesystem::path& path, double scale) {
@@ -241,23 +189,8 @@ std::vector<std::uint8_t> Image::pngData() const {
 }
 
 std::vector<std::uint8_t> Image::jpegData(double quality) const {
-    const PixelBuffer rgba = pixels();
-    // JPEG has no alpha: transparent parts come out black, as on the phone.
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(rgba.width()) * rgba.height() * 3);
-    for (std::size_t i = 0, j = 0; j < rgb.size(); i += 4, j += 3) {
-        const unsigned a = rgba.bytes()[i + 3];
-        for (int c = 0; c < 3; ++c) rgb[j + c] = static_cast<std::uint8_t>((rgba.bytes()[i + c] * a + 127) / 255);
-    }
     const int q = std::clamp(static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100)), 1, 100);
-    std::vector<std::uint8_t> out;
-    stbi_write_jpg_to_func(
-        [](void* context, void* data, int size) {
-            auto* bytes = static_cast<std::vector<std::uint8_t>*>(context);
-            auto* begin = static_cast<std::uint8_t*>(data);
-            bytes->insert(bytes->end(), begin, begin + size);
-        },
-        &out, rgba.width(), rgba.height(), 3, rgb.data(), q);
-    return out;
+    return ImageDecoder::encodeJpeg(pixels(), q);
 }
 
 } // namespace ui

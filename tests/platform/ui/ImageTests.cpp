@@ -3,12 +3,15 @@
 #include <webp/encode.h>
 
 #include <cstdlib>
+#include <iterator>
+#include <string>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageDecoder.h"
 #include "platform/ui/View.h"
 
 using ui::Color;
@@ -27,6 +30,14 @@ PixelBuffer sample() {
 
 int distance(PixelBuffer::Rgba a, PixelBuffer::Rgba b) {
     return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) + std::abs(a.a - b.a);
+}
+
+// A picture file from tests/fixtures/images.
+std::vector<std::uint8_t> fixture(const std::string& name) {
+    const char* source = std::getenv("ORV_SOURCE_DIR");
+    std::ifstream in(std::filesystem::path(source ? source : ".") / "tests" / "fixtures" / "images" / name,
+                     std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(ImageTest, PngRoundTripKeepsEveryPixel) {
@@ -147,6 +158,118 @@ TEST(ImageTest, NamedLooksInTheBundleImagesFolderOnly) {
 
     Image::setResourcesDirectory({});
     std::filesystem::remove_all(root);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ImageDecodingTest, HostileFilesAreRefusedCleanly) {
+    struct Case {
+        const char* file;
+        const char* console; // what the refusal says; empty when the file is refused as broken
+    } cases[] = {
+        // A Huffman table declaring 4,080 codes where a table holds 256.
+        {"jpeg-huffman-overflow.jpg", ""},
+        // Tiny files claiming huge pictures: refused from their headers, before any pixel memory.
+        {"gif-8000x8000-screen.gif", "refused a 8000 x 8000 GIF picture"},
+        {"jpeg-8192x8192-header.jpg", "refused a 8192 x 8192 JPEG picture"},
+        {"webp-8192x8192.webp", "refused a 8192 x 8192 WebP picture"},
+        {"png-65536x1024.png", "refused a 65536 x 1024 PNG picture"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto bytes = fixture(c.file);
+        ASSERT_FALSE(bytes.empty());
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(Image::fromData(bytes), nullptr);
+        const std::string console = testing::internal::GetCapturedStdout();
+        if (*c.console)
+            EXPECT_NE(console.find(c.console), std::string::npos) << console;
+        else
+            EXPECT_EQ(console, "");
+    }
+}
+
+TEST(ImageDecodingTest, SizeLimitsAreCairosSideAndTheScreenBudget) {
+    struct Case {
+        long long width, height;
+        bool accepted;
+    } cases[] = {
+        {32767, 1, true}, {32768, 1, false}, {1, 32768, false}, {4096, 4096, true},
+        {4097, 4096, false}, {8192, 2048, true}, {0, 10, false}, {10, -1, false},
+    };
+    testing::internal::CaptureStdout();
+    for (const auto& c : cases)
+        EXPECT_EQ(ui::ImageDecoder::accepts(c.width, c.height, "test"), c.accepted) << c.width << " x " << c.height;
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ui::ImageDecoder::maxPixels, 16'777'216);
+}
+
+TEST(ImageDecodingTest, DecodesEachFormatIntoItsPixels) {
+    // 32 x 32 progressive JPEG: red, yellow / black, green quadrants.
+    const auto quadrants = Image::fromData(fixture("quadrants-progressive.jpg"));
+    ASSERT_TRUE(quadrants);
+    const PixelBuffer q = quadrants->pixels();
+    EXPECT_LE(distance(q.pixel(4, 4), {255, 0, 0, 255}), 30);
+    EXPECT_LE(distance(q.pixel(27, 4), {255, 255, 0, 255}), 30);
+    EXPECT_LE(distance(q.pixel(4, 27), {0, 0, 0, 255}), 30);
+    EXPECT_LE(distance(q.pixel(27, 27), {0, 255, 0, 255}), 30);
+
+    // Greyscale JPEG: a ramp from black to white.
+    const auto ramp = Image::fromData(fixture("ramp-grey.jpg"));
+    ASSERT_TRUE(ramp);
+    const PixelBuffer r = ramp->pixels();
+    EXPECT_EQ(r.width(), 32);
+    EXPECT_LE(distance(r.pixel(0, 4), {0, 0, 0, 255}), 12);
+    EXPECT_LE(distance(r.pixel(31, 4), {255, 255, 255, 255}), 12);
+    EXPECT_EQ(r.pixel(16, 4).r, r.pixel(16, 4).b);
+
+    // Lossy WebP with an alpha channel: opaque blue left half, clear right half.
+    const auto webp = Image::fromData(fixture("half-clear.webp"));
+    ASSERT_TRUE(webp);
+    EXPECT_LE(distance(webp->pixels().pixel(2, 8), {0, 0, 255, 255}), 12);
+    EXPECT_EQ(webp->pixels().pixel(14, 8).a, 0);
+
+    // Interlaced GIF: a 6 x 10 frame at (1, 1) on an 8 x 12 screen; frame row y has colour y % 3
+    // (red, green, blue) and its first column the transparent index.
+    const auto gif = Image::fromData(fixture("rows-interlaced.gif"));
+    ASSERT_TRUE(gif);
+    const PixelBuffer g = gif->pixels();
+    ASSERT_EQ(g.width(), 8);
+    ASSERT_EQ(g.height(), 12);
+    const PixelBuffer::Rgba colours[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool painted = y >= 1 && y <= 10 && x >= 2 && x <= 6;
+            EXPECT_EQ(g.pixel(x, y), painted ? colours[(y - 1) % 3] : PixelBuffer::Rgba{}) << x << "," << y;
+        }
+}
+
+TEST(ImageDecodingTest, TruncatedPicturesGiveNoImage) {
+    std::uint8_t* encoded = nullptr;
+    const PixelBuffer source = sample();
+    const std::size_t size = WebPEncodeLosslessRGBA(source.bytes().data(), 16, 8, 16 * 4, &encoded);
+    const std::vector<std::uint8_t> webp(encoded, encoded + size);
+    WebPFree(encoded);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"png", Image::fromPixels(sample())->pngData()},
+        {"baseline jpeg", Image::fromPixels(sample())->jpegData(0.8)},
+        {"progressive jpeg", fixture("quadrants-progressive.jpg")},
+        {"webp", webp},
+        {"gif", fixture("rows-interlaced.gif")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Image::fromData(c.bytes)) << "whole, it decodes";
+        for (const std::size_t keep : {std::size_t{12}, c.bytes.size() / 2, c.bytes.size() * 3 / 4}) {
+            const std::vector<std::uint8_t> cut(c.bytes.begin(), c.bytes.begin() + static_cast<std::ptrdiff_t>(keep));
+            EXPECT_EQ(Image::fromData(cut), nullptr) << "first " << keep << " of " << c.bytes.size() << " bytes";
+        }
+    }
 }
 
 } // namespace
