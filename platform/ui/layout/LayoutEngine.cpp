@@ -370,32 +370,41 @@ struct LayoutEngine::Impl {
 
     // ---- generated constraints ------------------------------------------------------------------
 
+    // The view's size on one axis held to its content's size by hugging and compression
+    // resistance. An optional priority weighs against the edit variable carrying the content size
+    // (which is itself just short of required); a required one holds to the size as a number, so
+    // that nothing can move it and a conflict is broken like any other required constraint.
+    void addIntrinsicAxis(View& view, ViewLayoutState& state, LayoutAxis axis, double value) {
+        const int index = axis == LayoutAxis::Horizontal ? 0 : 1;
+        LayoutRectVariables& v = state.variables();
+        const cw::Variable& size = index == 0 ? v.width : v.height;
+        const cw::Strength hugging(state.hugging[index]), resistance(state.compressionResistance[index]);
+        cw::Expression content(value);
+        if (!hugging.isRequired() || !resistance.isRequired()) {
+            cw::Variable& intrinsic = state.intrinsicVariable(axis);
+            suggest(intrinsic, value);
+            content = cw::Expression(intrinsic);
+        }
+        const char* dimension = index == 0 ? ".width" : ".height";
+        require(Key{&view, index == 0 ? Slot::HugWidth : Slot::HugHeight}, nullptr,
+                size - (hugging.isRequired() ? cw::Expression(value) : content), cw::Relation::LessThanOrEqual,
+                hugging, [&] { return LayoutItem(view).name() + dimension + " hugs its content"; });
+        require(Key{&view, index == 0 ? Slot::CompressWidth : Slot::CompressHeight}, nullptr,
+                size - (resistance.isRequired() ? cw::Expression(value) : content), cw::Relation::GreaterThanOrEqual,
+                resistance, [&] { return LayoutItem(view).name() + dimension + " resists compression"; });
+    }
+
     void addIntrinsicConstraints(View& view, ViewLayoutState& state) {
         const Size size = view.intrinsicContentSize();
-        LayoutRectVariables& v = state.variables();
-        if (size.width >= 0) {
-            cw::Variable& intrinsic = state.intrinsicVariable(LayoutAxis::Horizontal);
-            suggest(intrinsic, size.width);
-            require(Key{&view, Slot::HugWidth}, nullptr, v.width - intrinsic, cw::Relation::LessThanOrEqual,
-                    cw::Strength(state.hugging[0]), [&] { return LayoutItem(view).name() + ".width hugs its content"; });
-            require(Key{&view, Slot::CompressWidth}, nullptr, v.width - intrinsic, cw::Relation::GreaterThanOrEqual,
-                    cw::Strength(state.compressionResistance[0]),
-                    [&] { return LayoutItem(view).name() + ".width resists compression"; });
-        }
+        if (size.width >= 0) addIntrinsicAxis(view, state, LayoutAxis::Horizontal, size.width);
         if (size.height >= 0) {
             double height = size.height;
             if (state.laidOutSize) {
                 const Size forWidth = view.intrinsicContentSizeForWidth(view.bounds().size.width);
                 if (forWidth.height >= 0) height = forWidth.height;
             }
-            cw::Variable& intrinsic = state.intrinsicVariable(LayoutAxis::Vertical);
-            suggest(intrinsic, height);
             intrinsicHeights.push_back({&view, height});
-            require(Key{&view, Slot::HugHeight}, nullptr, v.height - intrinsic, cw::Relation::LessThanOrEqual,
-                    cw::Strength(state.hugging[1]), [&] { return LayoutItem(view).name() + ".height hugs its content"; });
-            require(Key{&view, Slot::CompressHeight}, nullptr, v.height - intrinsic, cw::Relation::GreaterThanOrEqual,
-                    cw::Strength(state.compressionResistance[1]),
-                    [&] { return LayoutItem(view).name() + ".height resists compression"; });
+            addIntrinsicAxis(view, state, LayoutAxis::Vertical, height);
         }
     }
 
@@ -528,10 +537,11 @@ struct LayoutEngine::Impl {
                 const Size size = use.view->intrinsicContentSizeForWidth(state.variables().width.value());
                 if (size.height < 0 || std::abs(size.height - use.used) < 1e-9) continue;
                 use.used = size.height;
-                suggest(state.intrinsicVariable(LayoutAxis::Vertical), size.height);
+                addIntrinsicAxis(*use.view, state, LayoutAxis::Vertical, size.height);
                 changed = true;
             }
             if (!changed) break;
+            addPending();
             solver.updateVariables();
         }
     }
@@ -619,6 +629,8 @@ LayoutEngine::LayoutEngine() : impl_(std::make_unique<Impl>()) {}
 LayoutEngine::~LayoutEngine() = default;
 
 void LayoutEngine::noteChange() { ++changeCounter; }
+
+const cassowary::Solver& LayoutEngine::solver() const { return impl_->solver; }
 
 void LayoutEngine::layout(View& root) {
     if (running_) return;

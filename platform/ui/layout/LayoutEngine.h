@@ -9,6 +9,9 @@
 namespace ui {
 
 class View;
+namespace cassowary {
+class Solver;
+}
 
 // Lays out one view tree: reads the active constraints of every view in it, the frames of views
 // that translate their autoresizing masks, intrinsic sizes and guides; keeps an incremental
@@ -27,6 +30,9 @@ public:
     // nothing is applied.
     core::Size fittingSize(View& root, core::Size target, float horizontalPriority, float verticalPriority);
     bool isRunning() const { return running_; }
+
+    // The solver as the last pass left it (for benchmarks that set the same system up elsewhere).
+    const cassowary::Solver& solver() const;
 
     // Something a pass reads changed (a constraint's constant, an intrinsic size...).
     static void noteChange();

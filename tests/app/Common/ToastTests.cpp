@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "KitFixture.h"
 #include "Views/Common/Toast.h"
@@ -166,6 +168,51 @@ TEST_F(ToastTest, SitsAboveTheSafeAreaCentredAndWrapsWithin40PointMargins) {
         EXPECT_TRUE(toast->accessibilityIdentifier().starts_with("toast"));
         Toast::hide();
         advance(0.2);
+    }
+}
+
+TEST_F(ToastTest, EachToastFitsItsOwnTextWhateverCameBefore) {
+    const std::string wrapped = repeat("这是一条很长很长的提示消息", 4);
+    const std::string shortText = "已复制";
+    const std::string medium = "网络异常，请检查网络后重试";
+    // Shows a toast, lays the window out and gives the toast's width.
+    auto widthOf = [&](const std::string& message) {
+        Toast::showInfo(message, *host);
+        std::shared_ptr<ui::View> toast = Toast::current();
+        window->layoutIfNeeded();
+        return toast->frame().width();
+    };
+    std::map<std::string, double> alone;
+    for (const std::string* message : {&shortText, &medium, &wrapped}) {
+        alone[*message] = widthOf(*message);
+        Toast::hide();
+        advance(0.3);
+    }
+    ASSERT_LT(alone[shortText], alone[medium]);
+    ASSERT_LT(alone[medium], 310);
+    ASSERT_NEAR(alone[wrapped], 310, 0.5) << "a wrapped toast spans the room between the margins";
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> messages;
+        bool waitBetween; // the previous toast has left before the next one comes
+    };
+    const Case cases[] = {
+        {"long then short, the long one still fading", {wrapped, shortText}, false},
+        {"long then short, the long one gone", {wrapped, shortText}, true},
+        {"short, long, medium, short", {shortText, wrapped, medium, shortText}, false},
+        {"medium then short", {medium, shortText}, false},
+        {"short then long", {shortText, wrapped}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& message : c.messages) {
+            EXPECT_NEAR(widthOf(message), alone[message], 0.01) << message;
+            if (c.waitBetween)
+                advance(3);
+        }
+        Toast::hide();
+        advance(0.3);
     }
 }
 

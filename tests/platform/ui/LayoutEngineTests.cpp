@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/layout/StackView.h"
 #include "support/ManualClockTest.h"
 
 using namespace ui;
@@ -334,6 +336,144 @@ TEST_F(LayoutEngineTest, IntrinsicSizesHugAndResistByPriority) {
     LayoutConstraint::activate({width, height});
     root->layoutIfNeeded();
     EXPECT_EQ(label->frame(), Rect(145, 0, 10, 10));
+}
+
+TEST_F(LayoutEngineTest, RequiredHuggingAndCompressionResistanceHoldLikeRequiredConstraints) {
+    // A 100 x 20 view whose width is also required to be 150 (or 50).
+    struct Case {
+        std::string name;
+        float hugging, compression;
+        double requiredWidth;
+        double width;
+        std::string broken; // the console line's subject; empty: no conflict
+    };
+    const std::vector<Case> cases{
+        {"required hugging keeps the content width", 1000, 750, 150, 100, "box.width == 150"},
+        {"optional hugging gives way", 999, 750, 150, 150, ""},
+        {"required compression resistance keeps the content width", 250, 1000, 50, 100, "box.width == 50"},
+        {"optional compression resistance gives way", 250, 999, 50, 50, ""},
+        {"both required and no conflict", 1000, 1000, -1, 100, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        root = std::make_shared<View>(Rect{0, 0, 400, 800});
+        auto box = std::make_shared<SizedView>(Size{100, 20});
+        box->setAccessibilityIdentifier("box");
+        box->setTranslatesAutoresizingMaskIntoConstraints(false);
+        add(box);
+        box->setContentHuggingPriority(c.hugging, LayoutAxis::Horizontal);
+        box->setContentCompressionResistancePriority(c.compression, LayoutAxis::Horizontal);
+        LayoutConstraint::activate({box->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
+                                    box->topAnchor().constraintEqualTo(root->topAnchor())});
+        if (c.requiredWidth >= 0) box->widthAnchor().constraintEqualToConstant(c.requiredWidth)->setActive(true);
+        const std::string log = captureStderr([&] { root->layoutIfNeeded(); });
+        EXPECT_EQ(box->frame().size.width, c.width);
+        if (c.broken.empty()) {
+            EXPECT_EQ(log, "");
+            continue;
+        }
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find("breaking " + c.broken), std::string::npos) << log;
+        EXPECT_NE(log.find("box.width"), log.rfind("box.width")) << "names the content constraint too: " << log;
+        EXPECT_EQ(captureStderr([&] { root->layoutIfNeeded(); }), "") << "reported once";
+    }
+
+    // Required hugging follows a new content size, and a height that follows the width.
+    root = std::make_shared<View>(Rect{0, 0, 132, 800});
+    auto text = std::make_shared<WrappingView>(25);
+    text->setTranslatesAutoresizingMaskIntoConstraints(false);
+    add(text);
+    text->setContentHuggingPriority(1000, LayoutAxis::Vertical);
+    LayoutConstraint::activate({text->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 16),
+                                text->trailingAnchor().constraintLessThanOrEqualTo(root->trailingAnchor(), -16),
+                                text->topAnchor().constraintEqualTo(root->topAnchor())});
+    const std::string log = captureStderr([&] { root->layoutIfNeeded(); });
+    EXPECT_EQ(text->frame(), Rect(16, 0, 100, 60)) << log;
+    EXPECT_EQ(log, "");
+}
+
+TEST_F(LayoutEngineTest, ContentKeepsFittingAfterViewsComeAndGoAndSizesChange) {
+    // A centred bubble within 40-point margins around an icon and content in a row with an
+    // 18-point inset: its width is the content's plus 68, at most 310 in a 390-point root. Rounding left in the solver by
+    // earlier views (removed since) once kept every later bubble at 310.
+    // The bubbles' host is a frame-based view filling a window, as a screen's view would be.
+    auto window = std::make_shared<Window>(Rect{0, 0, 390, 844});
+    window->makeKeyAndVisible();
+    root = std::make_shared<View>(Rect{0, 0, 390, 844});
+    window->addSubview(root);
+    window->layoutIfNeeded();
+    struct Bubble {
+        std::shared_ptr<View> container;
+        std::shared_ptr<Label> content;
+    };
+    auto text = [](double characters) { return std::string(static_cast<std::size_t>(characters), 'x'); };
+    auto show = [&](double width) {
+        Bubble bubble{constrained(), std::make_shared<Label>()};
+        bubble.content->setNumberOfLines(0);
+        bubble.content->setText(text(width));
+        auto icon = std::make_shared<SizedView>(Size{23.7, 19.3}); // a symbol's glyph, held to 22 x 22
+        icon->setTranslatesAutoresizingMaskIntoConstraints(false);
+        auto stack = std::make_shared<StackView>(std::vector<std::shared_ptr<View>>{icon, bubble.content});
+        stack->setAxis(LayoutAxis::Horizontal);
+        stack->setSpacing(10);
+        stack->setAlignment(StackView::Alignment::Center);
+        stack->setTranslatesAutoresizingMaskIntoConstraints(false);
+        bubble.container->addSubview(stack);
+        add(bubble.container);
+        View& c = *bubble.container;
+        View& t = *stack;
+        LayoutConstraint::activate({c.centerXAnchor().constraintEqualTo(root->centerXAnchor()),
+                                    c.bottomAnchor().constraintEqualTo(root->safeAreaLayoutGuide().bottomAnchor(), -60),
+                                    c.leadingAnchor().constraintGreaterThanOrEqualTo(root->leadingAnchor(), 40),
+                                    c.trailingAnchor().constraintLessThanOrEqualTo(root->trailingAnchor(), -40),
+                                    t.topAnchor().constraintEqualTo(c.topAnchor(), 14),
+                                    t.bottomAnchor().constraintEqualTo(c.bottomAnchor(), -14),
+                                    t.leadingAnchor().constraintEqualTo(c.leadingAnchor(), 18),
+                                    t.trailingAnchor().constraintEqualTo(c.trailingAnchor(), -18),
+                                    icon->widthAnchor().constraintEqualToConstant(22),
+                                    icon->heightAnchor().constraintEqualToConstant(22)});
+        window->layoutIfNeeded();
+        return bubble;
+    };
+    auto expected = [&](double characters) {
+        Label probe;
+        probe.setText(text(characters));
+        return std::min(probe.intrinsicContentSize().width + 68, 310.0);
+    };
+
+    struct Case {
+        std::string name;
+        std::vector<double> widths;
+        bool keepPrevious; // the previous bubble stays while the next one shows
+    };
+    const std::vector<Case> cases{
+        {"wide, then narrow", {80, 4}, false},
+        {"narrow after narrow", {4, 4, 4}, false},
+        {"wide, narrow, medium, narrow", {80, 4, 25, 4}, false},
+        {"next to the previous one", {80, 4, 25}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bubble previous;
+        for (const double width : c.widths) {
+            Bubble bubble = show(width);
+            EXPECT_NEAR(bubble.container->frame().size.width, expected(width), 1e-6) << width;
+            if (!c.keepPrevious && previous.container) previous.container->removeFromSuperview();
+            root->layoutIfNeeded();
+            EXPECT_NEAR(bubble.container->frame().size.width, expected(width), 1e-6) << width << ", once the other left";
+            if (c.keepPrevious && previous.container) previous.container->removeFromSuperview();
+            previous = bubble;
+        }
+        previous.container->removeFromSuperview();
+    }
+
+    // One bubble whose content changes size again and again.
+    Bubble bubble = show(600);
+    for (const double width : {4, 80, 25, 4, 40, 1}) {
+        bubble.content->setText(text(width));
+        root->layoutIfNeeded();
+        EXPECT_NEAR(bubble.container->frame().size.width, expected(width), 1e-6) << width;
+    }
 }
 
 TEST_F(LayoutEngineTest, HeightFollowsTheSolvedWidth) {

@@ -27,6 +27,7 @@ struct ConstraintInfo {
     Constraint constraint;
     Tag tag;
     std::vector<std::uint64_t> variableIds;
+    std::uint64_t order = 0;
 };
 
 struct VariableInfo {
@@ -57,6 +58,7 @@ struct Solver::Impl {
     Row objective;
     Row* artificial = nullptr;
     std::uint64_t nextSymbolId = 1;
+    std::uint64_t nextOrder = 0;
 
     Symbol newSymbol(SymbolType type) { return Symbol{nextSymbolId++, type}; }
 
@@ -176,12 +178,17 @@ struct Solver::Impl {
     }
 
     // Primal simplex on `goal`: lowest-numbered improving column, lowest-numbered row among the
-    // tightest ratios (Bland's rule, so degenerate pivots cannot cycle).
+    // tightest ratios (Bland's rule, so degenerate pivots cannot cycle). An objective of weighted
+    // errors cannot fall without bound, so an improving column that no row limits is rounding left
+    // over from earlier pivots (weights reach 1e10): it is passed over, and the columns after it
+    // are still tried, rather than ending the search with the optimum not reached.
     void optimize(const Row& goal) {
+        std::vector<Symbol> unbounded;
         for (;;) {
             Symbol entering;
             for (const auto& [symbol, coefficient] : goal.cells()) {
-                if (symbol.type != SymbolType::Dummy && coefficient < 0) {
+                if (symbol.type != SymbolType::Dummy && coefficient < 0 &&
+                    std::find(unbounded.begin(), unbounded.end(), symbol) == unbounded.end()) {
                     entering = symbol;
                     break;
                 }
@@ -201,8 +208,10 @@ struct Solver::Impl {
                     }
                 }
             }
-            // Error terms are bounded below by zero, so an objective of errors is never unbounded.
-            if (!leaving.isValid()) return;
+            if (!leaving.isValid()) {
+                unbounded.push_back(entering);
+                continue;
+            }
             pivot(leaving, entering);
         }
     }
@@ -356,7 +365,7 @@ std::expected<void, SolverError> Solver::addConstraint(const Constraint& constra
 
     s.retainVariables(used);
     s.constraintByMarker.emplace(tag.marker.id, constraint.identity());
-    s.constraints.emplace(constraint.identity(), ConstraintInfo{constraint, tag, std::move(used)});
+    s.constraints.emplace(constraint.identity(), ConstraintInfo{constraint, tag, std::move(used), s.nextOrder++});
     s.optimize(s.objective);
     s.dualOptimize();
     return {};
@@ -439,6 +448,21 @@ std::expected<void, SolverError> Solver::suggestValue(const Variable& variable, 
     }
     s.dualOptimize();
     return {};
+}
+
+std::vector<Solver::Content> Solver::contents() const {
+    std::unordered_map<const void*, double> suggested;
+    for (const auto& [id, edit] : impl_->edits) suggested.emplace(edit.constraint.identity(), edit.constant);
+    std::vector<std::pair<std::uint64_t, Content>> ordered;
+    for (const auto& [identity, info] : impl_->constraints) {
+        const auto edit = suggested.find(identity);
+        ordered.push_back({info.order, Content{info.constraint, edit != suggested.end(),
+                                               edit != suggested.end() ? edit->second : 0.0}});
+    }
+    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Content> contents;
+    for (auto& [order, content] : ordered) contents.push_back(std::move(content));
+    return contents;
 }
 
 void Solver::updateVariables() {

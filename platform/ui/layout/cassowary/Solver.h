@@ -49,6 +49,16 @@ public:
     bool hasEditVariable(const Variable& variable) const;
     std::expected<void, SolverError> suggestValue(const Variable& variable, double value);
 
+    // What the solver holds, in the order it was added: each constraint, and each edit variable
+    // (its edit constraint) with the value last suggested. Enough to set up the same system again,
+    // here or in another solver.
+    struct Content {
+        Constraint constraint;
+        bool isEdit = false;
+        double suggestedValue = 0;
+    };
+    std::vector<Content> contents() const;
+
     // Writes the current solution into every variable the solver knows.
     void updateVariables();
     // Forgets every constraint and edit variable.
