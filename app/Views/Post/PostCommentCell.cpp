@@ -8,7 +8,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/layout/Anchors.h"
 
-namespace postdetail {
+namespace PostDetail {
 
 PostCommentCell::PostCommentCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)), avatarImageView(std::make_shared<CyberAvatarView>()),
@@ -83,4 +83,4 @@ std::string PostCommentCell::formatDate(const std::optional<core::Date>& date)
     return date ? relativeString(*date) : std::string();
 }
 
-} // namespace postdetail
+} // namespace PostDetail

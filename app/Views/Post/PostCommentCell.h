@@ -14,7 +14,7 @@ namespace ui {
 class Label;
 }
 
-namespace postdetail {
+namespace PostDetail {
 
 // One comment under a post: an empty avatar, the writer's name, how long ago it was written and
 // up to two lines of text. The same row, emptied, tells that the post has no comments yet. Its
@@ -44,4 +44,4 @@ private:
     std::shared_ptr<ui::Label> timeLabel;
 };
 
-} // namespace postdetail
+} // namespace PostDetail

@@ -29,8 +29,8 @@
 #include "platform/ui/layout/LayoutGuide.h"
 #include "platform/ui/layout/StackView.h"
 
-using postdetail::PostCommentCell;
-using postdetail::PostImageCell;
+using PostDetail::PostCommentCell;
+using PostDetail::PostImageCell;
 
 namespace {
 

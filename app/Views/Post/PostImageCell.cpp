@@ -5,7 +5,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/layout/Anchors.h"
 
-namespace postdetail {
+namespace PostDetail {
 
 PostImageCell::PostImageCell() : imageView(std::make_shared<ui::ImageView>())
 {
@@ -36,4 +36,4 @@ void PostImageCell::configure(const std::string& /*imageURL*/)
     imageView->setTintColor(AppColors::textTertiary());
 }
 
-} // namespace postdetail
+} // namespace PostDetail

@@ -9,7 +9,7 @@ namespace ui {
 class ImageView;
 }
 
-namespace postdetail {
+namespace PostDetail {
 
 // One item of a post's picture strip. Pictures are not downloaded here: every item shows the
 // "photo" symbol in a rounded dark tile the size the strip gives it.
@@ -29,4 +29,4 @@ private:
     std::shared_ptr<ui::ImageView> imageView;
 };
 
-} // namespace postdetail
+} // namespace PostDetail
