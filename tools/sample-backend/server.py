@@ -15,7 +15,8 @@ sys.path.insert(0, str(HERE))
 import families  # noqa: E402
 from backend import legacy, pictures  # noqa: E402
 from backend.http_server import BackEnd, Server, log  # noqa: E402
-from backend.router import ROUTER  # noqa: E402
+from backend.live_socket import AVAILABLE as LIVE_SOCKET_AVAILABLE, LiveSocket  # noqa: E402
+from backend.router import ROOT_ROUTER, ROUTER  # noqa: E402
 from backend.store import SeedError, Store  # noqa: E402
 
 
@@ -29,6 +30,10 @@ def main(argv=None):
     parser.add_argument("--token-lifetime", type=float, default=2 * 3600.0,
                         help="seconds an access token stays valid (the client renews it after)")
     parser.add_argument("--rtmp", default="", help="RTMP application address that going live publishes to")
+    parser.add_argument("--rtmp-hls", action="store_true",
+                        help="the RTMP server writes HLS of what is published into <media>/hls-live")
+    parser.add_argument("--live-interval", type=float, default=3.0,
+                        help="seconds between the sample viewers' danmaku, gifts and likes")
     args = parser.parse_args(argv)
 
     try:
@@ -44,8 +49,13 @@ def main(argv=None):
     except SeedError as error:
         log(str(error))
         return 2
-    store.settings.update(rtmp=args.rtmp, media_dir=str(args.media))
-    backend = BackEnd(ROUTER, store, fixed_routes, args.media)
+    store.settings.update(rtmp=args.rtmp, rtmp_hls=args.rtmp_hls, live_interval=args.live_interval,
+                          media_dir=str(args.media))
+    backend = BackEnd(ROUTER, ROOT_ROUTER, store, fixed_routes, args.media)
+    if LIVE_SOCKET_AVAILABLE:
+        backend.live_socket = LiveSocket(store)
+    else:
+        log("python3-websockets is missing: live rooms get no socket")
     server.backend = backend
 
     for name in sorted(pictures.referenced_names(store.tables, store.media("pictures/"))):

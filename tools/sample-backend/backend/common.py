@@ -59,6 +59,11 @@ def add_points(store, user_id, amount, reason, related_id=None):
     return store.insert("point_records", entry)
 
 
+def follows(store):
+    """Who follows whom: a set of (follower id, followed id), seeded from follows.json."""
+    return store.bag("follows", lambda: {(row["follower_id"], row["user_id"]) for row in store.table("follows")})
+
+
 def toggle(bag, key):
     """Flips membership of `key` in the set `bag`; True when it is now in."""
     if key in bag:

@@ -35,8 +35,9 @@ def log(line):
 class BackEnd:
     """What the handler answers from: the route table, the state, the fixed routes and media."""
 
-    def __init__(self, router, store, fixed_routes, media_dir):
+    def __init__(self, router, root_router, store, fixed_routes, media_dir):
         self.router = router
+        self.root_router = root_router
         self.store = store
         self.fixed_routes = fixed_routes
         self.media_dir = Path(media_dir).resolve()
@@ -62,6 +63,20 @@ class BackEnd:
         if isinstance(data, Reply):
             return data
         return Reply(200, envelope(data))
+
+    def answer_root(self, request):
+        """Paths outside the API that a family answers; None when none does."""
+        route, found = self.root_router.find(request.method, request.path)
+        if route is None:
+            return None
+        request.params = found
+        try:
+            with self.store.lock:
+                self._authenticate(request, route.auth)
+                reply = route.handler(request, self.store)
+        except ApiError as error:
+            return _failure(error)
+        return reply if isinstance(reply, Reply) else Reply(200, envelope(reply))
 
     def _authenticate(self, request, mode):
         if mode == "none":
@@ -117,7 +132,8 @@ class Handler(BaseHTTPRequestHandler):
                 request = Request(self.command, path[len(API_PREFIX):] or "/", split.query, self.headers, body)
                 status = self._send(self.backend.answer_api(request, path))
             else:
-                status = self._send(_failure(ApiError(404, f"no route for {self.command} {path}")))
+                reply = self.backend.answer_root(Request(self.command, path, split.query, self.headers, body))
+                status = self._send(reply or _failure(ApiError(404, f"no route for {self.command} {path}")))
         except (BrokenPipeError, ConnectionResetError):
             status = 499
         except Exception:  # a fault in a handler must not take the server down

@@ -231,19 +231,22 @@ class Router:
         return None, path_exists
 
 
-# Family modules register into this table when they are imported.
+# Family modules register into these tables when they are imported: API paths (below /api/v1),
+# and a few paths from the root that are no API (the live video playlists, the RTMP server's calls).
 ROUTER = Router()
+ROOT_ROUTER = Router()
 
 
-def route(method, path, auth="optional"):
-    """Registers the decorated function for `method path` (below /api/v1).
+def route(method, path, auth="optional", root=False):
+    """Registers the decorated function for `method path` (below /api/v1; with `root`, from the
+    root: such a handler answers with a `Reply` of its own).
 
     auth "optional": `req.user` is the signed-in user or None; a token that is sent but unknown or
     expired answers 401, so the client renews its session. "required": as optional, and 401 without
     a user. "none": the Authorization header is not read (sign-in, registration, renewal)."""
 
     def register(handler):
-        ROUTER.add(method, path, handler, auth)
+        (ROOT_ROUTER if root else ROUTER).add(method, path, handler, auth)
         return handler
 
     return register

@@ -2,7 +2,7 @@
 
 from datetime import date, timedelta
 
-from backend.common import add_points, wallet
+from backend.common import add_points, follows, wallet
 from backend.router import bad_request, not_found, route
 from backend.store import hash_password, password_matches
 
@@ -10,17 +10,12 @@ CHECK_IN_POINTS = 20
 PROFILE_KEYS = ("nickname", "bio", "avatar", "gender", "birthday", "region")
 
 
-def _follows(store):
-    """Pairs (follower, followed); seeded from follows.json."""
-    return store.bag("follows", lambda: {(row["follower_id"], row["user_id"]) for row in store.table("follows")})
-
-
 def followers_of(store, user_id):
-    return [f for f, u in _follows(store) if u == user_id]
+    return [f for f, u in follows(store) if u == user_id]
 
 
 def followings_of(store, user_id):
-    return [u for f, u in _follows(store) if f == user_id]
+    return [u for f, u in follows(store) if f == user_id]
 
 
 @route("GET", "/user/profile", auth="required")
@@ -108,13 +103,13 @@ def _other_user(req, store):
 
 @route("POST", "/social/follow/{id:int}", auth="required")
 def follow(req, store):
-    _follows(store).add((req.user["id"], _other_user(req, store)))
+    follows(store).add((req.user["id"], _other_user(req, store)))
     return None
 
 
 @route("DELETE", "/social/follow/{id:int}", auth="required")
 def unfollow(req, store):
-    _follows(store).discard((req.user["id"], _other_user(req, store)))
+    follows(store).discard((req.user["id"], _other_user(req, store)))
     return None
 
 

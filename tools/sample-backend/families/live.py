@@ -1,0 +1,491 @@
+"""Live rooms and streams, danmaku, gifts, rankings, replays, going live, the live socket's talk and
+the rooms' test-pattern video (/live/..., /ws/live/<id>, /hls/...)."""
+
+import random
+import re
+import secrets
+import threading
+import time
+from pathlib import Path
+from urllib.parse import parse_qs
+
+from backend import video
+from backend.common import follows, newest_first, toggle, user_brief, wallet
+from backend.http_server import log
+from backend.router import ApiError, Reply, bad_request, page_of, route
+
+DANMAKU_LIMIT = 100
+SEGMENT = re.compile(r"^seg\d{1,3}\.ts$")
+CHATTER = ["666", "主播好强", "这操作可以", "来了来了", "前排围观", "学到了", "好家伙", "稳住能赢", "冲冲冲",
+           "哈哈哈哈", "主播什么段位", "求带一把", "这波团战漂亮", "关注了", "晚上好"]
+COLOURS = [None, None, "#FF4D4F", "#FFD54F", "#4FC3F7"]
+PATTERN_TONES = {"testsrc2": 440, "smptebars": 523, "rgbtestsrc": 659, "testsrc": 392}
+
+
+# ---- how rooms read -------------------------------------------------------------------------------
+
+def _hls_url(store, room):
+    if room.get("stream_key") and store.settings.get("rtmp_hls"):
+        return store.media(f"hls-live/{room['stream_key']}.m3u8")
+    return f"{store.base_url}/hls/{room.get('pattern', 'testsrc2')}/live.m3u8"
+
+
+def room_view(store, room, viewer):
+    streamer = user_brief(store, room["user_id"])
+    category = store.find("live_categories", room.get("category_id")) or {}
+    game = store.find("games", room.get("game_id")) or {}
+    view = {"id": room["id"], "title": room["title"], "cover_url": room.get("cover_url"),
+            "user_id": room["user_id"], "username": streamer.get("nickname", ""),
+            "user_avatar": streamer.get("avatar"), "category_id": room.get("category_id"),
+            "category_name": category.get("name"), "status": room.get("status", 0),
+            "status_text": "直播中" if room.get("status") == 1 else "未开播",
+            "hls_url": _hls_url(store, room), "viewer_count": room.get("viewer_count", 0),
+            "like_count": room.get("like_count", 0), "start_time": room.get("start_time"),
+            "game_name": game.get("name"),
+            "is_followed": int(viewer is not None and (viewer["id"], room["user_id"]) in follows(store))}
+    if viewer is not None and viewer["id"] == room["user_id"] and room.get("stream_key"):
+        view["rtmp_url"] = f"{store.settings.get('rtmp', '').rstrip('/')}/{room['stream_key']}"
+    return view
+
+
+def stream_view(store, room, viewer):
+    """The same room as the stream lists read it."""
+    base = room_view(store, room, viewer)
+    return {"id": room["id"], "title": room["title"], "streamer": base["username"], "streamer_id": room["user_id"],
+            "game_id": room.get("game_id"), "game_name": base["game_name"], "category": base["category_name"],
+            "viewer_count": base["viewer_count"], "like_count": base["like_count"], "cover_image": room.get("cover_url"),
+            "thumb_image": room.get("cover_url"), "stream_url": base["hls_url"], "status": base["status"],
+            "is_live": base["status"] == 1, "tags": room.get("tags", []), "description": room.get("description"),
+            "created_at": room.get("created_at"), "started_at": room.get("start_time")}
+
+
+def _room(store, room_id):
+    return store.get("live_rooms", room_id, "直播间")
+
+
+def _own_room(req, store):
+    room = _room(store, req.params["id"])
+    if room["user_id"] != req.user["id"]:
+        raise ApiError(403, "只有主播本人可以这样操作")
+    return room
+
+
+def _live_rooms(store):
+    return sorted(store.table("live_rooms"), key=lambda r: (-r.get("status", 0), -r.get("viewer_count", 0)))
+
+
+# ---- stream lists ---------------------------------------------------------------------------------
+
+@route("GET", "/live/streams")
+def streams(req, store):
+    game_id = req.int_arg("game_id")
+    found = [r for r in _live_rooms(store) if game_id is None or r.get("game_id") == game_id]
+    return [stream_view(store, r, req.user) for r in page_of(found, req)]
+
+
+@route("GET", "/live/streams/{id:int}")
+def stream(req, store):
+    return stream_view(store, _room(store, req.params["id"]), req.user)
+
+
+@route("POST", "/live/streams/{id:int}/enter")
+def enter_stream(req, store):
+    _room(store, req.params["id"])["viewer_count"] += 1
+
+
+@route("POST", "/live/streams/{id:int}/like", auth="required")
+def like_stream(req, store):
+    room = _room(store, req.params["id"])
+    liked = toggle(store.bag("live_likes", set), (req.user["id"], room["id"]))
+    room["like_count"] = max(0, room.get("like_count", 0) + (1 if liked else -1))
+    return {"liked": liked}
+
+
+@route("POST", "/live/streams/{id:int}/follow", auth="required")
+def follow_stream(req, store):
+    room = _room(store, req.params["id"])
+    if room["user_id"] == req.user["id"]:
+        raise bad_request("不能关注自己")
+    return {"followed": toggle(follows(store), (req.user["id"], room["user_id"]))}
+
+
+@route("POST", "/live/streamers/{id:int}/follow", auth="required")
+def follow_streamer(req, store):
+    if store.user(req.params["id"]) is None:
+        raise ApiError(404, "主播不存在")
+    if req.params["id"] == req.user["id"]:
+        raise bad_request("不能关注自己")
+    follows(store).add((req.user["id"], req.params["id"]))
+
+
+@route("GET", "/live/games")
+def live_games(req, store):
+    ids = {r.get("game_id") for r in store.table("live_rooms")}
+    return [g for g in store.table("games") if g["id"] in ids]
+
+
+@route("GET", "/live/categories")
+def live_categories(req, store):
+    rooms = store.table("live_rooms")
+    return [dict(c, live_count=sum(1 for r in rooms if r.get("category_id") == c["id"] and r.get("status") == 1))
+            for c in sorted(store.table("live_categories"), key=lambda c: c.get("sort_order", 0))]
+
+
+# ---- rooms ----------------------------------------------------------------------------------------
+
+@route("GET", "/live/rooms")
+def rooms(req, store):
+    category = req.int_arg("category_id")
+    found = [r for r in _live_rooms(store) if category is None or r.get("category_id") == category]
+    return [room_view(store, r, req.user) for r in page_of(found, req)]
+
+
+@route("GET", "/live/rooms/{id:int}")
+def room(req, store):
+    return room_view(store, _room(store, req.params["id"]), req.user)
+
+
+@route("GET", "/live/following", auth="required")
+def following(req, store):
+    mine = {followed for follower, followed in follows(store) if follower == req.user["id"]}
+    return [room_view(store, r, req.user) for r in _live_rooms(store) if r["user_id"] in mine]
+
+
+@route("GET", "/live/followers", auth="required")
+def followers(req, store):
+    return [{"id": n + 1, "user_id": f, "user_name": user_brief(store, f).get("nickname"),
+             "user_avatar": user_brief(store, f).get("avatar")}
+            for n, f in enumerate(sorted(f for f, u in follows(store) if u == req.user["id"]))]
+
+
+@route("POST", "/live/rooms/{id:int}/enter")
+def enter_room(req, store):
+    _room(store, req.params["id"])["viewer_count"] += 1
+
+
+@route("POST", "/live/rooms/{id:int}/leave")
+def leave_room(req, store):
+    room = _room(store, req.params["id"])
+    room["viewer_count"] = max(0, room.get("viewer_count", 0) - 1)
+
+
+@route("POST", "/live/rooms/{id:int}/like", auth="required")
+def like_room(req, store):
+    room = _room(store, req.params["id"])
+    room["like_count"] = room.get("like_count", 0) + 1
+    _announce(store, room["id"], {"type": "like", "room_id": room["id"], "username": req.user.get("nickname"),
+                                  "count": 1})
+
+
+def danmaku_view(store, danmaku):
+    view = {k: v for k, v in danmaku.items() if k != "room_id"}
+    view["username"] = user_brief(store, danmaku["user_id"]).get("nickname", "")
+    return view
+
+
+@route("GET", "/live/rooms/{id:int}/danmakus")
+def danmakus(req, store):
+    room = _room(store, req.params["id"])
+    found = [d for d in store.where("live_danmakus", room_id=room["id"])]
+    since = req.int_arg("since")
+    if since is not None:
+        found = [d for d in found if d["id"] > since]
+    newest = sorted(found, key=lambda d: -d["id"])
+    return [danmaku_view(store, d) for d in reversed(page_of(newest, req, default_size=50))]
+
+
+def post_danmaku(store, room, user, content, colour=None):
+    """Keeps a danmaku and tells the room's sockets; returns the stored record."""
+    content = (content or "").strip()
+    if not content:
+        raise bad_request("弹幕不能为空")
+    if len(content) > DANMAKU_LIMIT:
+        raise bad_request(f"弹幕最多{DANMAKU_LIMIT}个字")
+    if (room["id"], user["id"]) in store.bag("live_mutes", set):
+        raise ApiError(403, "你已被主播禁言")
+    danmaku = {"room_id": room["id"], "user_id": user["id"], "content": content, "type": "text",
+               "created_at": store.now()}
+    if colour:
+        danmaku["color"] = colour
+    danmaku = store.insert("live_danmakus", danmaku)
+    _announce(store, room["id"], dict(danmaku_view(store, danmaku), type="danmaku", room_id=room["id"]))
+    return danmaku
+
+
+@route("POST", "/live/rooms/{id:int}/danmaku", auth="required")
+def send_danmaku(req, store):
+    room = _room(store, req.params["id"])
+    colour = req.field("color", kind=str)
+    if colour is not None and not re.fullmatch(r"#[0-9A-Fa-f]{6}", colour):
+        raise bad_request("颜色应为 #RRGGBB")
+    return danmaku_view(store, post_danmaku(store, room, req.user, req.require("content"), colour))
+
+
+@route("GET", "/live/gifts")
+def gifts(req, store):
+    return store.table("live_gifts")
+
+
+def gift_send_view(store, sent):
+    gift = store.find("live_gifts", sent["gift_id"]) or {}
+    sender = user_brief(store, sent["sender_id"])
+    return {"id": sent["id"], "gift_id": sent["gift_id"], "gift_name": gift.get("name", ""),
+            "gift_icon": gift.get("icon_url"), "sender_id": sent["sender_id"], "sender_name": sender.get("nickname", ""),
+            "sender_avatar": sender.get("avatar"), "count": sent["count"], "total_price": sent["total_price"],
+            "created_at": sent["created_at"]}
+
+
+@route("GET", "/live/rooms/{id:int}/gifts")
+def gift_sends(req, store):
+    room = _room(store, req.params["id"])
+    return [gift_send_view(store, s) for s in page_of(newest_first(store.where("live_gift_sends", room_id=room["id"])), req)]
+
+
+@route("POST", "/live/rooms/{id:int}/gift", auth="required")
+def send_gift(req, store):
+    room = _room(store, req.params["id"])
+    gift = store.get("live_gifts", req.require("gift_id", int), "礼物")
+    count = req.field("count", 1, kind=int)
+    if not 1 <= count <= 999:
+        raise bad_request("数量应在1到999之间")
+    price = round(gift["price"] * count, 2)
+    purse = wallet(store, req.user["id"])
+    if purse.get("balance", 0.0) + 1e-9 < price:
+        raise bad_request("余额不足，请先充值")
+    purse["balance"] = round(purse["balance"] - price, 2)
+    purse["total_spent"] = round(purse.get("total_spent", 0.0) + price, 2)
+    store.insert("live_gift_sends", {"room_id": room["id"], "gift_id": gift["id"], "sender_id": req.user["id"],
+                                     "count": count, "total_price": price, "created_at": store.now()})
+    _announce(store, room["id"], {"type": "gift", "room_id": room["id"], "username": req.user.get("nickname"),
+                                  "gift_id": gift["id"], "gift_name": gift["name"], "count": count})
+
+
+@route("GET", "/live/rankings")
+def rankings(req, store):
+    kind = req.arg("type", "popularity")
+    if kind == "popularity":
+        scores = {}
+        for r in store.table("live_rooms"):
+            scores[r["user_id"]] = scores.get(r["user_id"], 0) + r.get("viewer_count", 0) + r.get("like_count", 0)
+    elif kind in ("wealth", "contribution", "gift"):
+        scores = {}
+        for s in store.table("live_gift_sends"):
+            scores[s["sender_id"]] = scores.get(s["sender_id"], 0) + int(s["total_price"] * 10)
+    else:
+        raise bad_request(f"未知的榜单 {kind}")
+    ordered = sorted(scores.items(), key=lambda item: -item[1])
+    rows = [{"id": n + 1, "user_id": u, "username": user_brief(store, u).get("nickname", ""),
+             "avatar": user_brief(store, u).get("avatar"), "score": score, "rank": n + 1, "type": kind}
+            for n, (u, score) in enumerate(ordered)]
+    return page_of(rows, req)
+
+
+@route("GET", "/live/replays")
+def replays(req, store):
+    rows = []
+    for replay in newest_first(store.table("live_replays")):
+        room = store.find("live_rooms", replay.get("room_id")) or {}
+        view = {k: v for k, v in replay.items() if k != "room_id"}
+        view.update(username=user_brief(store, replay["user_id"]).get("nickname", ""),
+                    replay_url=f"{store.base_url}/hls/{room.get('pattern', 'testsrc2')}/replay.m3u8")
+        rows.append(view)
+    return page_of(rows, req)
+
+
+# ---- going live -----------------------------------------------------------------------------------
+
+@route("POST", "/live/rooms", auth="required")
+def create_room(req, store):
+    title = req.require("title").strip()
+    if len(title) > 30:
+        raise bad_request("标题最多30个字")
+    category = req.field("category_id", kind=int)
+    if category is not None:
+        store.get("live_categories", category, "分类")
+    # One room per streamer: creating again renames the room.
+    room = next(iter(store.where("live_rooms", user_id=req.user["id"])), None)
+    if room is None:
+        room = store.insert("live_rooms", {"user_id": req.user["id"], "status": 0, "viewer_count": 0, "like_count": 0,
+                                           "created_at": store.now(), "pattern": "testsrc2"})
+    room.update(title=title, cover_url=req.field("cover_url", kind=str) or store.picture(f"cover-room-{room['id']}"))
+    if category is not None:
+        room["category_id"] = category
+    return room_view(store, room, req.user)
+
+
+@route("POST", "/live/rooms/{id:int}/start", auth="required")
+def start_live(req, store):
+    room = _own_room(req, store)
+    if not store.settings.get("rtmp"):
+        raise ApiError(503, "推流服务未启动（需要 nginx 的 RTMP 模块）")
+    room.update(status=1, start_time=store.now(), stream_key=f"room{room['id']}-{secrets.token_hex(8)}")
+    return room_view(store, room, req.user)
+
+
+@route("POST", "/live/rooms/{id:int}/stop", auth="required")
+def stop_live(req, store):
+    room = _own_room(req, store)
+    room.update(status=0, viewer_count=0)
+    room.pop("stream_key", None)
+
+
+@route("DELETE", "/live/rooms/{id:int}", auth="required")
+def delete_room(req, store):
+    room = _own_room(req, store)
+    store.remove("live_rooms", room["id"])
+    _socket(store).close_where(room["id"], lambda c: True, 4004, "room closed")
+
+
+def _moderated_user(req, store):
+    room = _own_room(req, store)
+    target = req.require("user_id", int)
+    if store.user(target) is None:
+        raise ApiError(404, "用户不存在")
+    if target == req.user["id"]:
+        raise bad_request("不能对自己这样操作")
+    return room, target
+
+
+@route("POST", "/live/rooms/{id:int}/mute", auth="required")
+def mute(req, store):
+    room, target = _moderated_user(req, store)
+    store.bag("live_mutes", set).add((room["id"], target))
+
+
+@route("POST", "/live/rooms/{id:int}/kick", auth="required")
+def kick(req, store):
+    room, target = _moderated_user(req, store)
+    _socket(store).close_where(room["id"], lambda c: c.user is not None and c.user["id"] == target, 4003, "kicked")
+
+
+@route("POST", "/rtmp/publish", auth="none", root=True)
+def rtmp_publish(req, store):
+    """The RTMP server asks before it accepts a stream: only a key of a room that went live may publish."""
+    form = parse_qs(req.body_bytes.decode("utf-8", "replace"))
+    key = (form.get("name") or [""])[0]
+    live = any(r.get("stream_key") == key and r.get("status") == 1 for r in store.table("live_rooms"))
+    return Reply(200 if key and live else 403, b"", "text/plain")
+
+
+# ---- the test-pattern video -----------------------------------------------------------------------
+
+def _pattern_folder(store, pattern):
+    if pattern not in PATTERN_TONES:
+        raise ApiError(404, "no such video")
+    return Path(store.settings["media_dir"]) / "hls" / pattern
+
+
+@route("GET", "/hls/{pattern}/live.m3u8", auth="none", root=True)
+def live_video(req, store):
+    _pattern_folder(store, req.params["pattern"])
+    return Reply(200, video.live_playlist(store.clock()).encode(), "application/vnd.apple.mpegurl",
+                 {"Cache-Control": "no-cache"})
+
+
+@route("GET", "/hls/{pattern}/replay.m3u8", auth="none", root=True)
+def replay_video(req, store):
+    _pattern_folder(store, req.params["pattern"])
+    return Reply(200, video.vod_playlist().encode(), "application/vnd.apple.mpegurl")
+
+
+@route("GET", "/hls/{pattern}/{segment}", auth="none", root=True)
+def video_segment(req, store):
+    folder = _pattern_folder(store, req.params["pattern"])
+    if not SEGMENT.match(req.params["segment"]) or not (folder / req.params["segment"]).is_file():
+        raise ApiError(404, "no such segment")
+    return Reply(200, (folder / req.params["segment"]).read_bytes(), "video/mp2t")
+
+
+# ---- the live socket ------------------------------------------------------------------------------
+
+def _socket(store):
+    return store.settings.get("live_socket") or _NoSocket()
+
+
+class _NoSocket:
+    def send_to_room(self, room_id, message):
+        pass
+
+    def close_where(self, room_id, predicate, code=4003, reason=""):
+        pass
+
+
+def _announce(store, room_id, message):
+    """Tells a room's sockets, after the request that caused it has answered its own state."""
+    socket = _socket(store)
+    threading.Thread(target=socket.send_to_room, args=(room_id, message), daemon=True).start()
+
+
+def _accepts(store):
+    def check(room_id):
+        return None if store.find("live_rooms", room_id) else "直播间不存在"
+    return check
+
+
+def _on_open(store):
+    def opened(connection):
+        connection.send({"type": "system", "room_id": connection.room_id, "content": "欢迎来到直播间，请文明发言"})
+    return opened
+
+
+def _on_frame(store):
+    def received(connection, message):
+        kind = str(message.get("type", "")).lower()
+        if kind != "danmaku":
+            return  # pings and anything else need no answer
+        if connection.user is None:
+            connection.send({"type": "system", "room_id": connection.room_id, "content": "登录后才能发弹幕"})
+            return
+        content = message.get("content")
+        try:
+            with store.lock:
+                # The room is the socket's own, whatever room the frame names.
+                post_danmaku(store, _room(store, connection.room_id), connection.user,
+                             content if isinstance(content, str) else "")
+        except ApiError as error:
+            connection.send({"type": "system", "room_id": connection.room_id, "content": error.message})
+    return received
+
+
+def _chatter(store, socket, interval):
+    """Sample viewers talking in every room someone watches: danmaku mostly, now and then a gift or
+    a like."""
+    speakers = [u for u in store.table("users") if u["id"] != 10001] or store.table("users")
+    chance = random.Random(7)
+    while True:
+        time.sleep(interval)
+        for room_id in socket.busy_rooms():
+            speaker = chance.choice(speakers)
+            roll = chance.random()
+            if roll < 0.65:
+                message = {"type": "danmaku", "room_id": room_id, "user_id": speaker["id"],
+                           "username": speaker.get("nickname"), "content": chance.choice(CHATTER)}
+                colour = chance.choice(COLOURS)
+                if colour:
+                    message["color"] = colour
+            elif roll < 0.85:
+                gift = chance.choice(store.table("live_gifts"))
+                message = {"type": "gift", "room_id": room_id, "username": speaker.get("nickname"),
+                           "gift_id": gift["id"], "gift_name": gift["name"], "count": chance.choice([1, 1, 2, 5, 10])}
+            else:
+                message = {"type": "like", "room_id": room_id, "username": speaker.get("nickname"),
+                           "count": chance.randint(1, 20)}
+            socket.send_to_room(room_id, message)
+
+
+def setup(store, backend):
+    socket = backend.live_socket
+    if socket is not None:
+        store.settings["live_socket"] = socket
+        socket.accepts, socket.on_open, socket.on_frame = _accepts(store), _on_open(store), _on_frame(store)
+        interval = float(store.settings.get("live_interval") or 3.0)
+        threading.Thread(target=_chatter, args=(store, socket, interval), daemon=True, name="live-chatter").start()
+
+    def make_video():
+        patterns = sorted({r.get("pattern", "testsrc2") for r in store.table("live_rooms")})
+        for pattern in patterns:
+            if not video.make_pattern(Path(store.settings["media_dir"]) / "hls" / pattern, pattern,
+                                      PATTERN_TONES.get(pattern, 440)):
+                log("no test-pattern video (ffmpeg missing or failed): live rooms play nothing")
+                return
+    threading.Thread(target=make_video, daemon=True, name="live-video").start()
