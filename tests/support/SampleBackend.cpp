@@ -142,6 +142,28 @@ std::vector<std::string> SampleBackend::requestLines() const
     return lines;
 }
 
+bool SampleBackend::expireTokens()
+{
+    const auto times = [this] {
+        const std::string text = log();
+        size_t count = 0;
+        for (size_t at = text.find("access tokens expired"); at != std::string::npos;
+             at = text.find("access tokens expired", at + 1))
+            ++count;
+        return count;
+    };
+    const size_t before = times();
+    if (pid_ <= 0 || ::kill(pid_, SIGUSR1) != 0)
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (times() > before)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 bool SampleBackend::sawRequest(const std::string& prefix, double timeoutSeconds) const
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);

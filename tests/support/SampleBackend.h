@@ -33,6 +33,9 @@ public:
     // "POST /api/v1/auth/login"); waits (bounded, real time) for it to appear.
     bool sawRequest(const std::string& prefix, double timeoutSeconds = 5.0) const;
     std::string log() const;
+    // Makes every access token the back end gave out expired (its next use answers 401), and
+    // waits (bounded) until the back end says so.
+    bool expireTokens();
 
     // The interpreter the back end runs on: Debian's own (it has python3-websockets), else python3.
     static std::string python();

@@ -11,7 +11,7 @@ void SampleBackendTest::SetUp()
 {
     ManualClockTest::SetUp();
     home_ = std::make_unique<TempHome>();
-    backend_ = std::make_unique<SampleBackend>();
+    backend_ = std::make_unique<SampleBackend>(backendArguments());
     ASSERT_TRUE(backend_->running()) << backend_->failure();
     NetworkService::setBaseURLOverride(backend_->baseURL());
     CacheService::shared().clearUser();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Services/Network/Result.h"
 #include "support/ManualClockTest.h"
@@ -22,6 +23,9 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+    // The back end's command-line options; going live is answered with an RTMP address on loopback
+    // (nothing listens there unless a test starts an RTMP server).
+    virtual std::vector<std::string> backendArguments() const { return {"--rtmp", "rtmp://127.0.0.1:1935/live"}; }
 
     SampleBackend& backend() { return *backend_; }
     // Signs in with the sample account and stores the session as the sign-in screen does.

@@ -6,6 +6,7 @@ route files in routes/ answer the paths no family answers yet. Listens on 127.0.
 """
 
 import argparse
+import signal
 import sys
 from pathlib import Path
 
@@ -65,6 +66,13 @@ def main(argv=None):
         if setup is not None:
             setup(store, backend)
 
+    def expire_tokens(signum, frame):
+        with store.lock:
+            store.expire_tokens()
+        log("access tokens expired")
+
+    # `kill -USR1 <pid>` makes every access token expired, so the client's renewal can be watched.
+    signal.signal(signal.SIGUSR1, expire_tokens)
     print(f"[sample-backend] {len(ROUTER.routes)} routes, {len(fixed_routes)} fixed routes; "
           f"base URL {server.base_url}/api/v1", flush=True)
     try:

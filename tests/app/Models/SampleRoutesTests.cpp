@@ -15,8 +15,6 @@
 #include "Models/CreatorRevenueModels.h"
 #include "Models/DashboardModels.h"
 #include "Models/FeedbackModels.h"
-#include "Models/LiveDanmakuModels.h"
-#include "Models/LiveModels.h"
 #include "Models/RechargeModels.h"
 #include "Models/SteamModels.h"
 #include "Models/TournamentModels.h"
@@ -86,20 +84,6 @@ TEST(SampleRoutesTest, RepliesReadAsTheirRecords)
         Check check;
     };
     const Case cases[] = {
-        {"live.json", "GET", "/live/streams", readsList(readLiveStreamItem)},
-        {"live.json", "GET", "/live/streams/{id}", readsRecord(readLiveStreamItem)},
-        {"live.json", "GET", "/live/categories", readsList(readLiveCategoryItem)},
-        {"live.json", "GET", "/live/following", readsList(readLiveRoomItem)},
-        {"live.json", "GET", "/live/gifts", readsList(readLiveGiftItem)},
-        {"live.json", "GET", "/live/rankings", readsList(readLiveRankingItem)},
-        {"live.json", "GET", "/live/replays", readsList(readLiveReplayItem)},
-        {"live.json", "GET", "/live/rooms", readsList(readLiveRoomItem)},
-        {"live.json", "POST", "/live/rooms", readsRecord(readLiveRoomItem)},
-        {"live.json", "GET", "/live/rooms/{id}", readsRecord(readLiveRoomItem)},
-        {"live.json", "GET", "/live/rooms/{id}/danmakus", readsList(readLiveDanmakuItem)},
-        {"live.json", "POST", "/live/rooms/{id}/danmaku", readsRecord(readLiveDanmakuItem)},
-        {"live.json", "GET", "/live/rooms/{id}/gifts", readsList(readLiveGiftSendItem)},
-        {"live.json", "POST", "/live/rooms/{id}/start", readsRecord(readLiveRoomItem)},
         {"recharge.json", "GET", "/recharge/amounts", readsList(readRechargeAmountItem)},
         {"recharge.json", "GET", "/recharge/payment-methods", readsList(readPaymentMethodItem)},
         {"recharge.json", "POST", "/recharge/orders", readsRecord(readRechargeOrderItem)},

@@ -7,13 +7,23 @@
 #include <string>
 #include <vector>
 
+#include "Services/Endpoints/AIToolEndpoints.h"
 #include "Services/Endpoints/AccountEndpoints.h"
+#include "Services/Endpoints/CS2Endpoints.h"
 #include "Services/Endpoints/CommunityEndpoints.h"
 #include "Services/Endpoints/ContentEndpoints.h"
+#include "Services/Endpoints/DashboardEndpoints.h"
 #include "Services/Endpoints/DeviceEndpoints.h"
 #include "Services/Endpoints/EngagementEndpoints.h"
+#include "Services/Endpoints/LiveRoomEndpoints.h"
+#include "Services/Endpoints/LiveStreamEndpoints.h"
 #include "Services/Endpoints/MallEndpoints.h"
 #include "Services/Endpoints/MembershipEndpoints.h"
+#include "Services/Endpoints/RechargeEndpoints.h"
+#include "Services/Endpoints/SettingsEndpoints.h"
+#include "Services/Endpoints/TournamentEndpoints.h"
+#include "Services/Network/Uploads.h"
+#include "support/SampleBackend.h"
 #include "support/SampleBackendTest.h"
 
 using Flags = std::map<std::string, bool>;
@@ -35,6 +45,13 @@ Row answers(std::string name, std::function<void(Completion<T>)> operation)
                     finish(result ? std::string() : result.error().errorDescription());
                 });
             }};
+}
+
+// A real one-pixel PNG, as the upload operations send a picture.
+std::string samplePng()
+{
+    static const char png[] = "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x02\x00\x00\x00\x90\x77\x53\xde\x00\x00\x00\x0c\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\x00\x00\x03\x01\x01\x00\xc9\xfe\x92\xef\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+    return std::string(png, sizeof png - 1);
 }
 
 class SampleBackendCatalogueTest : public testsupport::SampleBackendTest {
@@ -139,6 +156,74 @@ TEST_F(SampleBackendCatalogueTest, ReadsAnswerAndDecode)
                                                 [](auto done) { NetworkService::getPointsProducts(std::nullopt, done); }),
         answers<std::vector<PointsRecordItem>>("points history",
                                                [](auto done) { NetworkService::getPointsRecords(std::nullopt, done); }),
+        // live
+        answers<std::vector<LiveStreamItem>>("streams", [](auto done) { NetworkService::getLiveStreams(std::nullopt, done); }),
+        answers<LiveStreamItem>("stream", [](auto done) { NetworkService::getLiveStreamDetail(1, done); }),
+        answers<std::vector<GameItem>>("live games", [](auto done) { NetworkService::getLiveGames(done); }),
+        answers<std::vector<LiveDanmakuItem>>("room danmaku", [](auto done) { NetworkService::getLiveDanmakus(1, done); }),
+        answers<std::vector<LiveDanmakuItem>>("danmaku since",
+                                              [](auto done) { NetworkService::getDanmakus(1, int64_t{1}, done); }),
+        answers<LiveRoomItem>("room", [](auto done) { NetworkService::getLiveRoomDetail(1, done); }),
+        answers<std::vector<LiveRoomItem>>("rooms", [](auto done) { NetworkService::getLiveRooms(std::nullopt, done); }),
+        answers<std::vector<LiveCategoryItem>>("live categories", [](auto done) { NetworkService::getLiveCategories(done); }),
+        answers<std::vector<LiveRankingItem>>("rankings", [](auto done) { NetworkService::getLiveRankings(done); }),
+        answers<std::vector<LiveReplayItem>>("replays", [](auto done) { NetworkService::getLiveReplays(done); }),
+        answers<std::vector<LiveRoomItem>>("followed lives", [](auto done) { NetworkService::getFollowingLives(done); }),
+        answers<std::vector<LiveGiftItem>>("gift catalogue", [](auto done) { NetworkService::getGifts(done); }),
+        answers<std::vector<LiveGiftSendItem>>("gifts sent", [](auto done) { NetworkService::getGiftSends(1, done); }),
+        answers<std::vector<FollowerItem>>("live followers", [](auto done) { NetworkService::getLiveRoomFollowers(done); }),
+        // settings
+        answers<std::map<std::string, bool>>("privacy", [](auto done) { NetworkService::getPrivacySettings(done); }),
+        answers<std::vector<GameItem>>("my games", [](auto done) { NetworkService::getGameRecords(done); }),
+        // tournaments
+        answers<std::vector<TournamentItem>>("tournaments", [](auto done) {
+            NetworkService::getTournaments(std::nullopt, std::nullopt, std::nullopt, done);
+        }),
+        answers<TournamentItem>("tournament", [](auto done) { NetworkService::getTournamentDetail(1, done); }),
+        answers<std::vector<TournamentMatchItem>>("matches", [](auto done) { NetworkService::getTournamentMatches(1, done); }),
+        answers<std::vector<TournamentRankingItem>>("standings",
+                                                    [](auto done) { NetworkService::getTournamentRanking(1, done); }),
+        answers<std::vector<TournamentItem>>("tournament banners",
+                                             [](auto done) { NetworkService::getTournamentBanners(done); }),
+        answers<std::vector<TournamentItem>>("my tournaments", [](auto done) { NetworkService::getMyTournaments(done); }),
+        // CS2 and Steam
+        answers<CS2RankInfo>("rank", [](auto done) { NetworkService::getCS2RankInfo(done); }),
+        answers<PagedResponse<CS2RankListItem>>("rank list", [](auto done) { NetworkService::getCS2RankList(done); }),
+        answers<PagedResponse<CS2MatchRecord>>("match records", [](auto done) { NetworkService::getCS2MatchRecords(done); }),
+        answers<PagedResponse<CS2CustomRoom>>("custom rooms", [](auto done) { NetworkService::getCS2CustomRoomList(done); }),
+        answers<CS2CustomRoom>("custom room", [](auto done) { NetworkService::getCS2CustomRoomDetail(1, done); }),
+        answers<std::vector<CS2CustomRoomPlayer>>("custom room players",
+                                                  [](auto done) { NetworkService::getCS2CustomRoomPlayers(1, done); }),
+        answers<CS2SteamBindInfo>("Steam binding", [](auto done) { NetworkService::getCS2SteamBindInfo(done); }),
+        // creator dashboard
+        answers<DataDashboardOverviewItem>("dashboard", [](auto done) { NetworkService::getDashboardOverview(done); }),
+        answers<ActivityDataItem>("activity data", [](auto done) { NetworkService::getActivityData(done); }),
+        answers<std::vector<ActivityDataItem>>("activity series", [](auto done) {
+            NetworkService::getDashboardActivityDetail("daily", std::nullopt, std::nullopt, done);
+        }),
+        answers<ContentDataItem>("content data", [](auto done) { NetworkService::getContentData(done); }),
+        answers<InteractionDataItem>("interaction data", [](auto done) { NetworkService::getInteractionData(done); }),
+        answers<RevenueDataItem>("revenue", [](auto done) { NetworkService::getRevenueData(done); }),
+        answers<CreatorRevenueData>("creator revenue", [](auto done) { NetworkService::getCreatorRevenueData(done); }),
+        answers<std::vector<RevenueDataItem>>("revenue series", [](auto done) {
+            NetworkService::getRevenueDetail("daily", std::nullopt, std::nullopt, done);
+        }),
+        answers<std::vector<AISuggestionItem>>("suggestions", [](auto done) { NetworkService::getAISuggestions(done); }),
+        // feedback and AI tools
+        answers<std::vector<FeedbackTypeItem>>("feedback types", [](auto done) { NetworkService::getFeedbackTypes(done); }),
+        answers<std::vector<AIToolItem>>("AI tools", [](auto done) { NetworkService::getAITools(done); }),
+        answers<AIToolStatusItem>("AI tool status", [](auto done) { NetworkService::getAIToolStatus("copywriting", done); }),
+        answers<std::vector<AIToolUsageRecordItem>>("AI usage",
+                                                    [](auto done) { NetworkService::getAIUsageRecords(std::nullopt, done); }),
+        answers<std::vector<AICompanionSessionItem>>("companion sessions",
+                                                     [](auto done) { NetworkService::getCompanionSessions(done); }),
+        answers<std::vector<AICustomerServiceMessageItem>>(
+            "customer-service messages", [](auto done) { NetworkService::getCustomerServiceMessages(1, done); }),
+        // recharge
+        answers<std::vector<RechargeAmountItem>>("recharge amounts", [](auto done) { NetworkService::getRechargeAmounts(done); }),
+        answers<std::vector<PaymentMethodItem>>("payment methods", [](auto done) { NetworkService::getPaymentMethods(done); }),
+        answers<std::vector<RechargeRecordItem>>("recharge records", [](auto done) { NetworkService::getRechargeRecords(done); }),
+        answers<RechargeOrderItem>("recharge order", [](auto done) { NetworkService::getRechargeOrderStatus(1, done); }),
     });
 }
 
@@ -176,6 +261,10 @@ TEST_F(SampleBackendCatalogueTest, WritesAnswerAndDecode)
         answers<int64_t>("create a team-up post", [](auto done) {
             NetworkService::createTeamPost("今晚上分", "来两个", int64_t{1}, done);
         }),
+        answers<TeamPostItem>("edit own team-up post", [](auto done) {
+            NetworkService::updateTeamPost(804, "今晚上分", "来三个", 4, done);
+        }),
+        answers<bool>("delete own team-up post", [](auto done) { NetworkService::deleteTeamPost(804, done); }),
         answers<bool>("join a team-up post", [](auto done) { NetworkService::joinTeamPost(801, done); }),
         answers<bool>("leave a team-up post", [](auto done) { NetworkService::leaveTeamPost(801, done); }),
         answers<Flags>("like a wallpaper", [](auto done) { NetworkService::toggleWallpaperLike(2, done); }),
@@ -235,10 +324,95 @@ TEST_F(SampleBackendCatalogueTest, WritesAnswerAndDecode)
         answers<bool>("delete own post", [](auto done) { NetworkService::deletePost(2004, done); }),
         answers<bool>("block", [](auto done) { NetworkService::blockUser(10003, done); }),
         answers<bool>("unblock", [](auto done) { NetworkService::unblockUser(10003, done); }),
+        // live: watch, talk, give, go live
+        answers<bool>("enter a stream", [](auto done) { NetworkService::enterLiveStream(1, done); }),
+        answers<Flags>("like a stream", [](auto done) { NetworkService::likeLiveStream(1, done); }),
+        answers<Flags>("follow a streamer", [](auto done) { NetworkService::followLiveStreamer(2, done); }),
+        answers<bool>("follow a streamer by id", [](auto done) { NetworkService::followStreamer(10005, done); }),
+        answers<LiveDanmakuItem>("danmaku", [](auto done) { NetworkService::sendLiveDanmaku(1, "主播加油", done); }),
+        answers<bool>("coloured danmaku", [](auto done) {
+            NetworkService::sendDanmaku(1, "好看", std::string("#FF4D4F"), done);
+        }),
+        answers<bool>("enter a room", [](auto done) { NetworkService::enterLiveRoom(1, done); }),
+        answers<bool>("like a room", [](auto done) { NetworkService::likeLiveRoom(1, done); }),
+        answers<bool>("send a gift", [](auto done) { NetworkService::sendGift(1, 2, 3, done); }),
+        answers<bool>("leave a room", [](auto done) { NetworkService::leaveLiveRoom(1, done); }),
+        answers<LiveRoomItem>("own room", [](auto done) {
+            NetworkService::createLiveRoom("晚间开黑", std::nullopt, int64_t{1}, done);
+        }),
+        answers<bool>("mute a viewer", [](auto done) { NetworkService::muteUserInLiveRoom(5, 10003, done); }),
+        answers<bool>("kick a viewer", [](auto done) { NetworkService::kickUserFromLiveRoom(5, 10003, done); }),
+        answers<LiveRoomItem>("go live", [](auto done) { NetworkService::startLive(5, done); }),
+        answers<bool>("stop", [](auto done) { NetworkService::stopLive(5, done); }),
+        answers<bool>("delete own room", [](auto done) { NetworkService::deleteLiveRoom(5, done); }),
+        // settings, device, uploads
+        answers<bool>("privacy", [](auto done) {
+            NetworkService::updatePrivacySettings({{"show_online_status", false}}, done);
+        }),
+        answers<bool>("bind a phone", [](auto done) { NetworkService::updatePhone("13900139000", "123456", done); }),
+        answers<bool>("bind an e-mail", [](auto done) { NetworkService::updateEmail("me@example.com", "123456", done); }),
+        answers<QrCodeConfirmResponse>("desktop sign-in", [](auto done) {
+            NetworkService::confirmQrCode("QVPC-DEMO-0001", done);
+        }),
+        answers<UploadResultItem>("upload a picture", [](auto done) { NetworkService::uploadImage(samplePng(), done); }),
+        answers<UploadResultItem>("upload an avatar", [](auto done) { NetworkService::uploadAvatar(samplePng(), done); }),
+        answers<UploadResultItem>("upload a post picture",
+                                  [](auto done) { NetworkService::uploadPostImage(samplePng(), done); }),
+        // tournaments, CS2, feedback, AI tools, recharge
+        answers<bool>("sign up for a tournament", [](auto done) {
+            NetworkService::registerTournament(1, std::string("夜行者战队"), std::nullopt, done);
+        }),
+        answers<bool>("withdraw", [](auto done) { NetworkService::unregisterTournament(1, done); }),
+        answers<CS2CustomRoom>("create a custom room", [](auto done) {
+            NetworkService::createCS2CustomRoom("练枪房", "de_dust2", "competitive", 10, done);
+        }),
+        answers<CS2CustomRoom>("join a custom room", [](auto done) { NetworkService::joinCS2CustomRoom(1, done); }),
+        answers<bool>("leave a custom room", [](auto done) { NetworkService::leaveCS2CustomRoom(1, done); }),
+        answers<CS2SteamBindInfo>("bind Steam", [](auto done) {
+            NetworkService::bindCS2Steam("76561198000000000", "nightwalker", std::nullopt, 1, 0, 1200, std::nullopt, done);
+        }),
+        answers<bool>("feedback", [](auto done) {
+            NetworkService::submitFeedback("bug", "列表偶尔不刷新", std::nullopt, std::nullopt, done);
+        }),
+        answers<AICopywritingResponse>("copywriting", [](auto done) {
+            NetworkService::generateCopywriting("post", {"开黑", "上分"}, std::nullopt, std::nullopt, done);
+        }),
+        answers<AIImageGenResponse>("image generation", [](auto done) {
+            NetworkService::generateAIImage("赛博朋克城市", std::nullopt, std::nullopt, done);
+        }),
+        answers<AIStrategyResponse>("strategy", [](auto done) { NetworkService::generateStrategy(1, "beginner", done); }),
+        answers<AIDataAnalysisResponse>("data analysis",
+                                        [](auto done) { NetworkService::analyzeData("match", std::nullopt, done); }),
+        answers<AICompanionSessionItem>("companion",
+                                        [](auto done) { NetworkService::createCompanionSession("friend", done); }),
+        answers<bool>("end companion", [](auto done) { NetworkService::endCompanionSession(1, done); }),
+        answers<AICustomerServiceSessionItem>("customer service", [](auto done) {
+            NetworkService::createCustomerServiceSession(std::nullopt, done);
+        }),
+        answers<AICustomerServiceMessageItem>("ask customer service", [](auto done) {
+            NetworkService::sendCustomerServiceMessage(1, "怎么充值", done);
+        }),
+        answers<bool>("rate customer service",
+                      [](auto done) { NetworkService::completeCustomerServiceSession(1, 5, done); }),
+        answers<RechargeOrderItem>("recharge", [](auto done) { NetworkService::createRechargeOrder(1, 1, done); }),
+        answers<RechargeOrderItem>("confirm a recharge", [](auto done) { NetworkService::confirmRechargeOrder(1, done); }),
+        answers<bool>("send a code", [](auto done) { NetworkService::sendVerificationCode("13800138000", done); }),
+        answers<std::map<std::string, bool>>("check a code",
+                                             [](auto done) { NetworkService::verifyCode("13800138000", "123456", done); }),
+        answers<bool>("registration code", [](auto done) { NetworkService::sendVerifyCode("13800138000", done); }),
         answers<bool>("change password", [](auto done) {
             NetworkService::changePassword("quenvaro2026", "quenvaro2027", done);
         }),
     });
+}
+
+TEST_F(SampleBackendCatalogueTest, RegistrationSignsTheNewUserIn)
+{
+    std::optional<UserItem> user = value<UserItem>(
+        [](auto done) { NetworkService::registerUser("13700137000", "secret12", "123456", done); });
+    ASSERT_TRUE(user);
+    EXPECT_TRUE(user->token && user->refreshToken);
+    EXPECT_EQ(user->phone, "13700137000");
 }
 
 } // namespace

@@ -50,3 +50,19 @@ def update_notification_settings(req, store):
         if not isinstance(value, int) or isinstance(value, bool) or value not in (0, 1):
             raise bad_request(f"{key} 应为 0 或 1")
         row[key] = value
+
+
+# ---- confirming a desktop sign-in by its QR code ---------------------------------------------------
+
+@route("POST", "/cs/qrcode/confirm", auth="required")
+def confirm_qr_code(req, store):
+    token = req.require("qr_token").strip()
+    login = next((q for q in store.table("qr_logins") if q.get("qr_token") == token), None)
+    if login is None:
+        return {"status": "invalid"}
+    if login.get("confirmed_by"):
+        return {"status": "used"}
+    if (login.get("expires_at") or "9999") < store.now():
+        return {"status": "expired"}
+    login.update(confirmed_by=req.user["id"], confirmed_at=store.now())
+    return {"status": "confirmed", "zembra_uid": req.user["id"], "steam_bind_status": 0, "need_bind_pc": False}
