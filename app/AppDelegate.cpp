@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Services/CacheService.h"
 #include "Services/Endpoints/DeviceEndpoints.h"
 #include "Views/Splash/SplashViewController.h"
 #include "platform/core/DispatchQueue.h"
@@ -21,6 +22,8 @@ std::shared_ptr<AppDelegate> AppDelegate::current()
 
 bool AppDelegate::didFinishLaunching()
 {
+    CacheService::shared().clearSessionIfNotRemembered();
+
     // Asked at every launch, so a user who allows notifications later is registered next time.
     services::PushService::shared().requestAuthorization(
         services::PushService::Alert | services::PushService::Badge | services::PushService::Sound,

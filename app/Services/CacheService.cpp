@@ -140,6 +140,18 @@ void CacheService::clearUser()
 {
     clearKeychain();
     core::UserDefaults::standard().removeObject(signedInFlagKey);
+    core::UserDefaults::standard().removeObject(remembersSessionKey);
+}
+
+void CacheService::setRemembersSession(bool remembers)
+{
+    core::UserDefaults::standard().setBool(remembersSessionKey, remembers);
+}
+
+void CacheService::clearSessionIfNotRemembered()
+{
+    if (core::UserDefaults::standard().boolValue(remembersSessionKey) == false)
+        clearUser();
 }
 
 void CacheService::clearKeychain()

@@ -41,6 +41,14 @@ public:
     // start-up take a signed-out user for a signed-in one.
     void clearUser();
 
+    // Whether the session outlives this run of the app (the sign-in screen's "记住登录状态"): a
+    // session not remembered is ended at the next launch. Kept in the user defaults under this key
+    // until the session is cleared.
+    static constexpr const char* remembersSessionKey = "rememberLoginState";
+    void setRemembersSession(bool remembers);
+    // At launch, before anything reads the session: clears one the user chose not to remember.
+    void clearSessionIfNotRemembered();
+
     // The file cache. A key names one file in the cache folder; a key that could name anything
     // else (empty, ".", "..", holding "/" or a NUL) is refused: nothing is written, nothing read.
     template <class T>

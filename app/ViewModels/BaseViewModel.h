@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class NetworkError;
 
@@ -27,6 +28,19 @@ public:
     // onSuccess, then onUpdate, in one main-queue turn.
     void notifySuccess();
     void notifyUpdate();
+
+protected:
+    // Wraps a reply handler so that it runs with this view model only while the view model still
+    // exists: `handler(self, args...)` with `self` as a Derived&; a reply that comes later is
+    // dropped. The wrapper holds the view model weakly, whoever owns it.
+    template <class Derived, class Handler>
+    auto whileAlive(Handler handler)
+    {
+        return [weakSelf = std::weak_ptr<BaseViewModel*>(self_), handler = std::move(handler)](auto&&... args) mutable {
+            if (std::shared_ptr<BaseViewModel*> self = weakSelf.lock())
+                handler(static_cast<Derived&>(**self), std::forward<decltype(args)>(args)...);
+        };
+    }
 
 private:
     // Runs `deliver` on the main queue with this view model, unless it is gone by then.

@@ -1,0 +1,77 @@
+#include "Views/Auth/AuthForm.h"
+
+#include "Constants/AppColors.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/BezierPath.h"
+#include "platform/ui/GradientLayer.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/ShapeLayer.h"
+#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+
+namespace AuthForm {
+
+std::shared_ptr<ui::GradientLayer> makeGradientLayer(ui::View& root)
+{
+    auto gradient = ui::GradientLayer::make();
+    gradient->setColors({AppColors::deepSpaceBlack(), AppColors::deepSpaceBlue(), AppColors::deepSpaceBlack()});
+    gradient->setLocations({0, 0.5, 1});
+    gradient->setStartPoint({0, 0});
+    gradient->setEndPoint({1, 1});
+    root.layer().insertSublayer(gradient, 0);
+    return gradient;
+}
+
+std::shared_ptr<ui::ShapeLayer> makeGridLayer(ui::View& root, const ui::GradientLayer& gradient, const ui::Color& color)
+{
+    auto grid = ui::ShapeLayer::make();
+    grid->setStrokeColor(color.withAlphaComponent(0.1));
+    grid->setLineWidth(0.5);
+    grid->setFillColor(std::nullopt);
+    root.layer().insertSublayerAbove(grid, &gradient);
+    return grid;
+}
+
+ui::BezierPath gridPath(core::Size size)
+{
+    ui::BezierPath path;
+    for (double x = 0; x < size.width; x += gridSpacing) {
+        path.moveTo({x, 0});
+        path.lineTo({x, size.height});
+    }
+    for (double y = 0; y < size.height; y += gridSpacing) {
+        path.moveTo({0, y});
+        path.lineTo({size.width, y});
+    }
+    return path;
+}
+
+void observeKeyboard(ui::ViewController& screen, std::weak_ptr<ui::ScrollView> scrollView)
+{
+    core::NotificationCenter& center = core::NotificationCenter::defaultCenter();
+    std::weak_ptr<const void> observer = screen.weak_from_this();
+    center.addObserver(observer, core::keyboardWillShowNotification, nullptr,
+                       [scrollView](const core::Notification& notification) {
+                           std::shared_ptr<ui::ScrollView> scroll = scrollView.lock();
+                           std::optional<core::Rect> frame = core::keyboardFrameEnd(notification);
+                           if (!scroll || !frame)
+                               return;
+                           scroll->setContentInset({0, 0, frame->height(), 0});
+                       });
+    center.addObserver(observer, core::keyboardWillHideNotification, nullptr,
+                       [scrollView](const core::Notification&) {
+                           if (std::shared_ptr<ui::ScrollView> scroll = scrollView.lock())
+                               scroll->setContentInset({});
+                       });
+}
+
+void dismissKeyboardOnTap(ui::View& root)
+{
+    root.addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([](ui::GestureRecognizer& tap) {
+        if (ui::View* view = tap.view())
+            view->endEditing(true);
+    }));
+}
+
+} // namespace AuthForm

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/core/Geometry.h"
+
+namespace ui {
+class BezierPath;
+class Color;
+class GradientLayer;
+class ScrollView;
+class ShapeLayer;
+class View;
+class ViewController;
+} // namespace ui
+
+// What the account forms share: the dark diagonal backdrop, the line grid over it, and a scroll
+// view that makes room for the keyboard.
+namespace AuthForm {
+
+// Points between two grid lines.
+inline constexpr double gridSpacing = 40;
+
+// Deep-space black to deep-space blue and back, corner to corner; inserted at the bottom of
+// `root`'s layer. Its frame follows the root view's bounds at each layout pass (the screen sets it).
+std::shared_ptr<ui::GradientLayer> makeGradientLayer(ui::View& root);
+// Thin lines in `color` at 10 % opacity, inserted just above `gradient`. The layer keeps no frame
+// of its own: its path is drawn in the root view's coordinates.
+std::shared_ptr<ui::ShapeLayer> makeGridLayer(ui::View& root, const ui::GradientLayer& gradient, const ui::Color& color);
+// Vertical lines at x = 0, 40, ... below the width and horizontal ones at y = 0, 40, ... below
+// the height, each across the whole size.
+ui::BezierPath gridPath(core::Size size);
+
+// For `screen`'s lifetime: a keyboard about to show makes the scroll view's bottom inset its
+// height (a notification without an end frame changes nothing); one about to hide takes every
+// inset away.
+void observeKeyboard(ui::ViewController& screen, std::weak_ptr<ui::ScrollView> scrollView);
+// A tap on `root` outside any control ends editing.
+void dismissKeyboardOnTap(ui::View& root);
+
+} // namespace AuthForm
