@@ -34,25 +34,32 @@ public:
 };
 
 // Worker threads that take blocks from one FIFO. The global pool has several; a serial queue one.
+// The threads share the FIFO's state, so that a queue released by one of its own blocks (the block
+// held the queue's last owner) ends cleanly: that thread is let go and finishes by itself once the
+// block returns and the FIFO is drained, instead of waiting for itself.
 class Workers {
 public:
-    explicit Workers(unsigned count) {
-        for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
+    explicit Workers(unsigned count) : state_(std::make_shared<State>()) {
+        for (unsigned i = 0; i < count; ++i) threads_.emplace_back([state = state_] { work(*state); });
     }
     ~Workers() {
         {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
+            std::lock_guard lock(state_->mutex);
+            state_->stopping = true;
         }
-        wake_.notify_all();
-        for (auto& t : threads_) t.join();
+        state_->wake.notify_all();
+        const auto current = std::this_thread::get_id();
+        for (auto& t : threads_) {
+            if (t.get_id() == current) t.detach();
+            else t.join();
+        }
     }
     void push(DispatchQueue::Block block) {
         {
-            std::lock_guard lock(mutex_);
-            blocks_.push_back(std::move(block));
+            std::lock_guard lock(state_->mutex);
+            state_->blocks.push_back(std::move(block));
         }
-        wake_.notify_one();
+        state_->wake.notify_one();
     }
     bool ownsCurrentThread() const {
         const auto id = std::this_thread::get_id();
@@ -60,24 +67,28 @@ public:
     }
 
 private:
-    void work() {
+    struct State {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<DispatchQueue::Block> blocks;
+        bool stopping = false;
+    };
+
+    static void work(State& state) {
         for (;;) {
             DispatchQueue::Block block;
             {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return stopping_ || !blocks_.empty(); });
-                if (blocks_.empty()) return; // stopping and drained
-                block = std::move(blocks_.front());
-                blocks_.pop_front();
+                std::unique_lock lock(state.mutex);
+                state.wake.wait(lock, [&] { return state.stopping || !state.blocks.empty(); });
+                if (state.blocks.empty()) return; // stopping and drained
+                block = std::move(state.blocks.front());
+                state.blocks.pop_front();
             }
             block();
         }
     }
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<DispatchQueue::Block> blocks_;
-    bool stopping_ = false;
+    std::shared_ptr<State> state_;
     std::vector<std::thread> threads_;
 };
 

@@ -3,6 +3,9 @@
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
+#include "platform/host/SDLAudioDevice.h"
+#include "platform/media/audio/AudioOutput.h"
+#include "platform/media/capture/CaptureDevice.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Pasteboard.h"
 
@@ -227,6 +230,9 @@ bool WindowHost::run() {
     const auto hidden = center.addObserver(core::keyboardWillHideNotification, nullptr,
                                            [this](const core::Notification&) { setTextInputActive(false); });
     setTextInputActive(Keyboard::shared().isVisible());
+    // Sound plays on the desktop's output, and the camera and microphone ask the user in the window.
+    media::AudioOutput::installDevice(std::make_unique<SDLAudioDevice>());
+    media::CaptureDevice::setAccessPrompt(media::CaptureDevice::alertPrompt());
     impl_->running = true;
     impl_->renderer.invalidateAll();
     auto& loop = core::RunLoop::main();
@@ -244,6 +250,8 @@ bool WindowHost::run() {
     }
     center.removeObserver(shown);
     center.removeObserver(hidden);
+    media::CaptureDevice::setAccessPrompt(nullptr);
+    media::AudioOutput::installDevice(nullptr);
     if (Pasteboard::general().bridge() == &impl_->clipboard) Pasteboard::general().setBridge(nullptr);
     impl_->close();
     return true;

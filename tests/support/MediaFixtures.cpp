@@ -49,20 +49,27 @@ std::filesystem::path writeTestMovie(const std::filesystem::path& folder, const 
     return path;
 }
 
-std::string serveFolder(MockBackend& backend, const std::filesystem::path& folder) {
+std::string readBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string serveFolder(MockBackend& backend, const std::filesystem::path& folder, bool belowAPI) {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (!entry.is_regular_file()) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
         const auto extension = entry.path().extension().string();
         const std::string type = extension == ".m3u8" ? "application/vnd.apple.mpegurl"
                                  : extension == ".ts" ? "video/mp2t"
                                  : extension == ".mp4" ? "video/mp4"
                                                        : "application/octet-stream";
-        backend.onRoot("GET", "/media/" + entry.path().filename().string(), MockReply::text(bytes.str(), 200, type));
+        auto reply = MockReply::text(readBytes(entry.path()), 200, type);
+        const std::string path = "/media/" + entry.path().filename().string();
+        if (belowAPI) backend.on("GET", path, reply);
+        else backend.onRoot("GET", path, reply);
     }
-    return backend.origin() + "/media/";
+    return (belowAPI ? backend.baseURL() : backend.origin()) + "/media/";
 }
 
 int closedPort() {

@@ -25,9 +25,12 @@ struct TestMovie {
 std::filesystem::path writeTestMovie(const std::filesystem::path& folder, const std::string& name,
                                      media::AssetWriter::FileType type, const TestMovie& movie = {});
 
-// Serves every file of `folder` from the back end under "/media/<file name>", with the content
+// Serves every file of `folder` from the back end under "/media/<file name>" (below the API prefix
+// when `belowAPI`, so that a test can replace one file's route with a handler), with the content
 // type its extension calls for. Returns the address of the folder ("http://127.0.0.1:PORT/media/").
-std::string serveFolder(MockBackend& backend, const std::filesystem::path& folder);
+std::string serveFolder(MockBackend& backend, const std::filesystem::path& folder, bool belowAPI = false);
+// The bytes of a file.
+std::string readBytes(const std::filesystem::path& file);
 
 // A loopback port with nothing listening on it.
 int closedPort();

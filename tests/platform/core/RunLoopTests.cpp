@@ -95,6 +95,22 @@ TEST_F(RunLoopTest, SerialQueueRunsInOrderAndSyncWaits) {
     EXPECT_TRUE(nested);
 }
 
+TEST_F(RunLoopTest, SerialQueueReleasedByItsOwnBlockEndsCleanly) {
+    // An object that owns its queue, kept alive only by the block running on that queue.
+    struct Owner {
+        std::shared_ptr<DispatchQueue> queue = DispatchQueue::makeSerial("test.owned");
+    };
+    std::atomic<bool> ran{false};
+    {
+        auto owner = std::make_shared<Owner>();
+        owner->queue->async([owner, &ran]() mutable {
+            owner.reset(); // the last reference: the queue goes while its block runs
+            ran = true;
+        });
+    }
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return ran.load(); }, 5));
+}
+
 TEST_F(RunLoopTest, TimersRepeatOnCadenceAndStopWithTheirOwner) {
     int ticks = 0;
     auto timer = core::Timer::scheduledTimer(1.0, true, [&](core::Timer&) { ++ticks; });

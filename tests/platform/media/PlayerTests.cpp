@@ -150,14 +150,21 @@ TEST_F(PlayerTest, PlaysProgressiveMPEG4) {
     EXPECT_EQ(shownFrame(*player), 20u);
 }
 
-TEST_F(PlayerTest, WaitsWhileDecodingFallsBehindThenPlaysOn) {
+TEST_F(PlayerTest, WaitsForMoreMediaThenPlaysOnFromWhereItStopped) {
     testsupport::writeTestMovie(home.path(), "movie.m3u8", media::AssetWriter::FileType::HLS);
     const std::string base = testsupport::serveFolder(backend, home.path());
-    // The third segment comes late.
-    std::ifstream in(home.path() / "movie002.ts", std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    backend.onRoot("GET", "/media/movie002.ts", MockReply::text(bytes.str(), 200, "video/mp2t").withDelay(5000));
+    // A live playlist that so far lists the first two segments; the third comes later.
+    const std::string full = testsupport::readBytes(home.path() / "movie.m3u8");
+    std::string live;
+    std::istringstream lines(full);
+    for (std::string line; std::getline(lines, line);) {
+        if (line == "movie002.ts") break;
+        if (line.starts_with("#EXT-X-PLAYLIST-TYPE")) continue;
+        live += line + "\n";
+    }
+    live.erase(live.rfind("#EXTINF")); // the third segment's entry
+    const auto playlist = [](std::string text) { return MockReply::text(std::move(text), 200, "application/vnd.apple.mpegurl"); };
+    backend.onRoot("GET", "/media/movie.m3u8", playlist(live));
 
     auto player = Player::make(*core::URL::parse(base + "movie.m3u8"));
     ASSERT_TRUE(waitUntil([&] { return player->status() == Player::Status::ReadyToPlay; }));
@@ -165,6 +172,7 @@ TEST_F(PlayerTest, WaitsWhileDecodingFallsBehindThenPlaysOn) {
     player->addTimeControlStatusObserver([&](Player::TimeControlStatus status) { changes.push_back(status); });
     player->play();
     ASSERT_TRUE(waitUntil([&] { return player->timeControlStatus() == Player::TimeControlStatus::Playing; }));
+    EXPECT_TRUE(player->currentItem()->isLive());
     ASSERT_TRUE(waitBuffered(*player, 1.8)); // the first two segments, nearly all of them
     changes.clear();
     advance(3.0);
@@ -173,6 +181,7 @@ TEST_F(PlayerTest, WaitsWhileDecodingFallsBehindThenPlaysOn) {
     // Where the decoded media ends, near the end of the second segment.
     EXPECT_GE(stoppedAt, 1.8);
     EXPECT_LE(stoppedAt, 2.05);
+    backend.onRoot("GET", "/media/movie.m3u8", playlist(full)); // the next reload finds the rest
     ASSERT_TRUE(waitUntil([&] { return player->timeControlStatus() == Player::TimeControlStatus::Playing; }));
     EXPECT_NEAR(player->currentTime(), stoppedAt, 1e-6); // goes on from where it stopped
     EXPECT_EQ(changes, (std::vector{Player::TimeControlStatus::WaitingToPlayAtSpecifiedRate,

@@ -1,0 +1,257 @@
+#include "platform/media/streaming/RTMPConnection.h"
+
+#include <chrono>
+
+#include "platform/core/Log.h"
+#include "platform/core/URL.h"
+#include "platform/media/streaming/RTMPConnectionImpl.h"
+
+namespace media {
+
+using rtmp::AMFValue;
+using rtmp::SocketError;
+
+namespace {
+
+StreamingError fromSocket(const SocketError& error, const std::string& endpoint) {
+    switch (error.kind) {
+    case SocketError::Kind::TimedOut: return StreamingError::make(StreamingError::Code::TimedOut, endpoint);
+    case SocketError::Kind::Secure: return StreamingError::make(StreamingError::Code::SecureConnectionFailed, endpoint);
+    case SocketError::Kind::Closed: return StreamingError::make(StreamingError::Code::ConnectionLost, endpoint);
+    case SocketError::Kind::Aborted: return StreamingError::make(StreamingError::Code::NotConnected, endpoint);
+    case SocketError::Kind::Resolve:
+    case SocketError::Kind::Refused:
+    case SocketError::Kind::Other: return StreamingError::make(StreamingError::Code::ConnectionFailed, endpoint + ": " + error.detail);
+    }
+    return StreamingError::make(StreamingError::Code::ConnectionFailed, endpoint);
+}
+
+void completeOnMain(const StreamingCompletion& completion, StreamingResult result) {
+    if (!completion) return;
+    core::DispatchQueue::main().async([completion, result = std::move(result)] { completion(result); });
+}
+
+} // namespace
+
+// ---- The inside -----------------------------------------------------------------------------------
+
+RTMPConnection::Impl::~Impl() { close(); }
+
+RTMPConnection::Impl::Deadline RTMPConnection::Impl::deadline() const {
+    std::lock_guard lock(mutex);
+    return rtmp::RTMPSocket::Clock::now() +
+           std::chrono::duration_cast<rtmp::RTMPSocket::Clock::duration>(std::chrono::duration<double>(timeout));
+}
+
+bool RTMPConnection::Impl::isConnected() const {
+    std::lock_guard lock(mutex);
+    return connected && !lost;
+}
+
+StreamingError RTMPConnection::Impl::lostError() const { return StreamingError::make(StreamingError::Code::ConnectionLost, endpoint); }
+
+StreamingResult RTMPConnection::Impl::connect(const std::string& text) {
+    const auto url = core::URL::parse(text);
+    if (!url || !url->isAbsolute()) return std::unexpected(StreamingError::make(StreamingError::Code::InvalidAddress));
+    const bool secure = url->scheme() == "rtmps";
+    if (url->scheme() != "rtmp" && !secure) return std::unexpected(StreamingError::make(StreamingError::Code::UnsupportedScheme));
+    std::string application = core::percentDecode(url->path());
+    while (!application.empty() && application.front() == '/') application.erase(application.begin());
+    while (!application.empty() && application.back() == '/') application.pop_back();
+    if (url->host().empty() || application.empty()) return std::unexpected(StreamingError::make(StreamingError::Code::InvalidAddress));
+    const int port = url->port().value_or(secure ? 443 : 1935);
+    const std::string base = url->scheme() + "://" + url->host() + ":" + std::to_string(port) + "/" + application;
+    {
+        std::lock_guard lock(mutex);
+        if (connected && !lost) return std::unexpected(StreamingError::make(StreamingError::Code::InvalidState));
+    }
+    close();
+    {
+        std::lock_guard lock(mutex);
+        endpoint = base;
+        lost = false;
+        results.clear();
+        statuses.clear();
+    }
+
+    const auto until = deadline();
+    socket = std::make_unique<rtmp::RTMPSocket>();
+    session = std::make_unique<rtmp::RTMPSession>(*socket);
+    if (auto r = socket->connect(url->host(), port, secure, until); !r) {
+        core::log("[RTMP] cannot connect to " + base + ": " + r.error().detail);
+        return std::unexpected(fromSocket(r.error(), base));
+    }
+    if (auto r = session->handshake(until); !r) {
+        core::log("[RTMP] handshake with " + base + " failed: " + r.error().detail);
+        return std::unexpected(r.error().kind == SocketError::Kind::TimedOut ? fromSocket(r.error(), base)
+                                                                             : StreamingError::make(StreamingError::Code::Rejected, base));
+    }
+    reader = std::thread([this] { readLoop(); });
+
+    // The query, if any, travels with the application name and the address, for the server only.
+    const std::string query = url->query() ? "?" + *url->query() : std::string();
+    auto reply = call("connect", {}, 0,
+                      AMFValue::makeObject({{"app", AMFValue::makeString(application + query)},
+                                            {"type", AMFValue::makeString("nonprivate")},
+                                            {"flashVer", AMFValue::makeString("FMLE/3.0 (compatible; FMSc/1.0)")},
+                                            {"tcUrl", AMFValue::makeString(base + query)}}));
+    if (!reply) {
+        core::log("[RTMP] " + base + " did not accept the connection");
+        const auto code = reply.error().code == StreamingError::Code::TimedOut ? StreamingError::Code::TimedOut
+                                                                                : StreamingError::Code::Rejected;
+        close();
+        return std::unexpected(StreamingError::make(code, base));
+    }
+    const std::string status = reply->size() > 3 ? (*reply)[3].stringProperty("code") : std::string();
+    if ((*reply)[0].string != "_result" || (status != "NetConnection.Connect.Success" && !status.empty())) {
+        core::log("[RTMP] " + base + " refused the connection: " + status);
+        close();
+        return std::unexpected(StreamingError::make(StreamingError::Code::Rejected, status.empty() ? base : base + ": " + status));
+    }
+    {
+        std::lock_guard lock(mutex);
+        connected = true;
+    }
+    core::log("[RTMP] connected to " + base);
+    return {};
+}
+
+void RTMPConnection::Impl::close() {
+    if (socket) socket->abort();
+    if (reader.joinable()) reader.join();
+    {
+        std::lock_guard lock(mutex);
+        if (connected) core::log("[RTMP] closed the connection to " + endpoint);
+        connected = false;
+        lost = true;
+        changed.notify_all();
+    }
+    session.reset();
+    socket.reset();
+}
+
+void RTMPConnection::Impl::readLoop() {
+    for (;;) {
+        // The reader waits for the server without end; closing aborts the socket.
+        auto message = session->receive(rtmp::RTMPSocket::Clock::now() + std::chrono::hours(24 * 365));
+        if (!message) {
+            std::lock_guard lock(mutex);
+            if (connected && message.error().kind != SocketError::Kind::Aborted)
+                core::log("[RTMP] the connection to " + endpoint + " was lost: " + message.error().detail);
+            lost = true;
+            changed.notify_all();
+            return;
+        }
+        if (message->type != rtmp::CommandAMF0) continue;
+        auto values = rtmp::decodeAll(message->payload);
+        if (!values || values->size() < 2 || (*values)[0].type != AMFValue::Type::String) continue;
+        const std::string& name = (*values)[0].string;
+        std::lock_guard lock(mutex);
+        if (name == "_result" || name == "_error") {
+            results[(*values)[1].number] = std::move(*values);
+            changed.notify_all();
+        } else if (name == "onStatus" && values->size() > 3) {
+            statuses[message->streamId].push_back((*values)[3]);
+            changed.notify_all();
+        }
+    }
+}
+
+std::expected<std::vector<AMFValue>, StreamingError> RTMPConnection::Impl::call(const std::string& name,
+                                                                                 std::vector<AMFValue> arguments,
+                                                                                 std::uint32_t streamId,
+                                                                                 std::optional<AMFValue> commandObject) {
+    double transaction;
+    {
+        std::lock_guard lock(mutex);
+        if (lost || !session) return std::unexpected(StreamingError::make(StreamingError::Code::NotConnected));
+        transaction = name == "connect" ? 1 : nextTransaction++;
+    }
+    std::vector<AMFValue> values{AMFValue::makeString(name), AMFValue::makeNumber(transaction),
+                                 commandObject.value_or(AMFValue::makeNull())};
+    for (auto& a : arguments) values.push_back(std::move(a));
+    const auto until = deadline();
+    if (auto r = session->send(rtmp::CommandChunks, rtmp::CommandAMF0, 0, streamId, rtmp::encodeAll(values), until); !r)
+        return std::unexpected(fromSocket(r.error(), endpoint));
+    std::unique_lock lock(mutex);
+    const bool answered = changed.wait_until(lock, until, [&] { return lost || results.contains(transaction); });
+    if (auto it = results.find(transaction); it != results.end()) {
+        auto reply = std::move(it->second);
+        results.erase(it);
+        return reply;
+    }
+    if (!answered) return std::unexpected(StreamingError::make(StreamingError::Code::TimedOut, endpoint));
+    return std::unexpected(lostError());
+}
+
+StreamingResult RTMPConnection::Impl::notify(const std::string& name, std::vector<AMFValue> arguments, std::uint32_t streamId) {
+    std::vector<AMFValue> values{AMFValue::makeString(name), AMFValue::makeNumber(0), AMFValue::makeNull()};
+    for (auto& a : arguments) values.push_back(std::move(a));
+    return send(rtmp::CommandChunks, rtmp::CommandAMF0, 0, streamId, rtmp::encodeAll(values));
+}
+
+std::expected<AMFValue, StreamingError> RTMPConnection::Impl::waitForStatus(std::uint32_t streamId) {
+    const auto until = deadline();
+    std::unique_lock lock(mutex);
+    const bool arrived = changed.wait_until(lock, until, [&] { return lost || !statuses[streamId].empty(); });
+    auto& queue = statuses[streamId];
+    if (!queue.empty()) {
+        auto info = std::move(queue.front());
+        queue.pop_front();
+        return info;
+    }
+    if (!arrived) return std::unexpected(StreamingError::make(StreamingError::Code::TimedOut, endpoint));
+    return std::unexpected(lostError());
+}
+
+StreamingResult RTMPConnection::Impl::send(std::uint32_t chunkStream, std::uint8_t type, std::uint32_t timestamp,
+                                           std::uint32_t streamId, std::string_view payload) {
+    {
+        std::lock_guard lock(mutex);
+        if (lost || !session) return std::unexpected(StreamingError::make(StreamingError::Code::NotConnected));
+    }
+    if (auto r = session->send(chunkStream, type, timestamp, streamId, payload, deadline()); !r)
+        return std::unexpected(fromSocket(r.error(), endpoint));
+    return {};
+}
+
+// ---- The connection --------------------------------------------------------------------------------
+
+std::shared_ptr<RTMPConnection> RTMPConnection::make() { return std::shared_ptr<RTMPConnection>(new RTMPConnection); }
+
+RTMPConnection::RTMPConnection() : impl_(std::make_shared<Impl>()) {}
+
+RTMPConnection::~RTMPConnection() {
+    // Operations still queued hold the inside alive and finish on their own; a connection no one
+    // holds is closed by the last of them.
+    auto impl = impl_;
+    impl->queue->async([impl] { impl->close(); });
+}
+
+void RTMPConnection::connect(const std::string& url, StreamingCompletion completion) {
+    auto impl = impl_;
+    impl->queue->async([impl, url, completion = std::move(completion)] { completeOnMain(completion, impl->connect(url)); });
+}
+
+void RTMPConnection::close(StreamingCompletion completion) {
+    auto impl = impl_;
+    impl->queue->async([impl, completion = std::move(completion)] {
+        impl->close();
+        completeOnMain(completion, {});
+    });
+}
+
+bool RTMPConnection::isConnected() const { return impl_->isConnected(); }
+
+double RTMPConnection::timeout() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->timeout;
+}
+
+void RTMPConnection::setTimeout(double seconds) {
+    if (!(seconds > 0)) return;
+    std::lock_guard lock(impl_->mutex);
+    impl_->timeout = seconds;
+}
+
+} // namespace media

@@ -1,0 +1,65 @@
+#pragma once
+
+// Internal to platform/media: the inside of an RTMP connection, shared with its streams.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <expected>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/core/DispatchQueue.h"
+#include "platform/media/streaming/AMF0.h"
+#include "platform/media/streaming/RTMPConnection.h"
+#include "platform/media/streaming/RTMPSession.h"
+#include "platform/media/streaming/RTMPSocket.h"
+
+namespace media {
+
+struct RTMPConnection::Impl {
+    using Deadline = rtmp::RTMPSocket::Clock::time_point;
+
+    std::shared_ptr<core::DispatchQueue> queue = core::DispatchQueue::makeSerial("media.rtmp.connection");
+
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    double timeout = defaultTimeout;
+    bool connected = false;
+    bool lost = false;
+    std::string endpoint; // scheme, host, port and application: what log lines and errors may name
+    std::unique_ptr<rtmp::RTMPSocket> socket;
+    std::unique_ptr<rtmp::RTMPSession> session;
+    std::thread reader;
+    double nextTransaction = 2; // 1 is the connect command's
+    std::map<double, std::vector<rtmp::AMFValue>> results;
+    std::map<std::uint32_t, std::deque<rtmp::AMFValue>> statuses;
+
+    ~Impl();
+
+    Deadline deadline() const;
+    StreamingResult connect(const std::string& url);
+    void close();
+
+    // Sends a command and waits for its _result or _error (the whole reply).
+    std::expected<std::vector<rtmp::AMFValue>, StreamingError> call(const std::string& name, std::vector<rtmp::AMFValue> arguments,
+                                                                    std::uint32_t streamId, std::optional<rtmp::AMFValue> commandObject);
+    // Sends a command that has no reply.
+    StreamingResult notify(const std::string& name, std::vector<rtmp::AMFValue> arguments, std::uint32_t streamId);
+    // The next onStatus information object for a stream.
+    std::expected<rtmp::AMFValue, StreamingError> waitForStatus(std::uint32_t streamId);
+    StreamingResult send(std::uint32_t chunkStream, std::uint8_t type, std::uint32_t timestamp, std::uint32_t streamId,
+                         std::string_view payload);
+    bool isConnected() const;
+
+private:
+    void readLoop();
+    StreamingError lostError() const;
+};
+
+} // namespace media

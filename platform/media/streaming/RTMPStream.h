@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/media/MediaSettings.h"
+#include "platform/media/streaming/MediaMixer.h"
+#include "platform/media/streaming/RTMPConnection.h"
+#include "platform/media/streaming/StreamingError.h"
+
+namespace media {
+
+// A stream on an RTMP connection. Added to a mixer as an output, it encodes what the mixer
+// captures (H.264 and AAC by the settings below) and sends it while published. Operations run in
+// order on a queue of the stream's own and complete once, on the main queue; encoding and sending
+// run on another queue, dropping pictures when the network falls behind. The published name is
+// never written to the log.
+class RTMPStream : public MixerOutput, public std::enable_shared_from_this<RTMPStream> {
+public:
+    enum class ReadyState { Initialized, Publishing, Closed };
+
+    struct Statistics {
+        std::uint64_t videoFramesSent = 0;
+        std::uint64_t audioFramesSent = 0;
+        std::uint64_t bytesSent = 0;
+        std::uint64_t videoFramesDropped = 0;
+    };
+
+    static std::shared_ptr<RTMPStream> make(std::shared_ptr<RTMPConnection> connection);
+    ~RTMPStream() override;
+
+    // Publishes under `name` as a live stream once the server has confirmed it; none unpublishes.
+    void publish(std::optional<std::string> name, StreamingCompletion completion);
+    // Unpublishes if needed; the stream takes no further operations.
+    void close(StreamingCompletion completion);
+
+    ReadyState readyState() const;
+    Statistics statistics() const;
+    // Applied at the next publish.
+    VideoSettings videoSettings() const;
+    void setVideoSettings(VideoSettings settings);
+    AudioSettings audioSettings() const;
+    void setAudioSettings(AudioSettings settings);
+
+    void mixerDidOutput(const VideoFramePtr& frame) override;
+    void mixerDidOutput(const AudioBuffer& buffer) override;
+    void mixerInputsChanged(bool hasVideo, bool hasAudio) override;
+
+    struct Impl;
+
+private:
+    RTMPStream() = default;
+    std::shared_ptr<Impl> impl_;
+};
+
+} // namespace media

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "MediaTestSupport.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/media/TestPattern.h"
+#include "platform/media/capture/CaptureDevice.h"
+#include "platform/media/capture/SyntheticDevices.h"
+#include "support/ManualClockTest.h"
+#include "support/TempHome.h"
+
+using media::AuthorizationStatus;
+using media::CaptureDevice;
+using media::MediaType;
+
+namespace {
+
+class CaptureDeviceTest : public testsupport::ManualClockTest {
+protected:
+    void TearDown() override {
+        CaptureDevice::setAccessPrompt(nullptr);
+        CaptureDevice::setAuthorizationOverride(MediaType::Video, std::nullopt);
+        CaptureDevice::setAuthorizationOverride(MediaType::Audio, std::nullopt);
+        ::unsetenv("ORV_SYNTHETIC_CAPTURE");
+        testsupport::ManualClockTest::TearDown();
+    }
+    testsupport::TempHome home;
+};
+
+TEST_F(CaptureDeviceTest, AuthorisationIsAskedOnceThenStoredOrPinned) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> stored;       // the answer already kept
+        std::optional<bool> allowedSetting;       // the headless answer
+        std::optional<bool> promptAnswer;         // a prompt installed, answering this
+        std::optional<AuthorizationStatus> pinned; // a test's override
+        AuthorizationStatus before;
+        bool granted;
+        AuthorizationStatus after;
+        int prompts;
+    } cases[] = {
+        {"nothing stored, headless default", {}, {}, {}, {}, AuthorizationStatus::NotDetermined, true, AuthorizationStatus::Authorized, 0},
+        {"nothing stored, headless refusal", {}, false, {}, {}, AuthorizationStatus::NotDetermined, false, AuthorizationStatus::Denied, 0},
+        {"asked in the window, allowed", {}, {}, true, {}, AuthorizationStatus::NotDetermined, true, AuthorizationStatus::Authorized, 1},
+        {"asked in the window, refused", {}, {}, false, {}, AuthorizationStatus::NotDetermined, false, AuthorizationStatus::Denied, 1},
+        {"stored denial is not asked again", "denied", true, true, {}, AuthorizationStatus::Denied, false, AuthorizationStatus::Denied, 0},
+        {"stored grant", "authorized", false, false, {}, AuthorizationStatus::Authorized, true, AuthorizationStatus::Authorized, 0},
+        {"restricted", "restricted", true, true, {}, AuthorizationStatus::Restricted, false, AuthorizationStatus::Restricted, 0},
+        {"pinned over a stored denial", "denied", {}, true, AuthorizationStatus::Authorized, AuthorizationStatus::Authorized, true,
+         AuthorizationStatus::Authorized, 0},
+        {"pinned refusal", {}, {}, true, AuthorizationStatus::Denied, AuthorizationStatus::Denied, false, AuthorizationStatus::Denied, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& defaults = core::UserDefaults::standard();
+        defaults.removeAll();
+        if (c.stored) defaults.setString("CaptureAccess.video", *c.stored);
+        if (c.allowedSetting) defaults.setBool(CaptureDevice::accessAllowedKey, *c.allowedSetting);
+        int prompts = 0;
+        CaptureDevice::setAccessPrompt(nullptr);
+        if (c.promptAnswer) {
+            CaptureDevice::setAccessPrompt([&, answer = *c.promptAnswer](MediaType type, std::function<void(bool)> reply) {
+                EXPECT_EQ(type, MediaType::Video);
+                ++prompts;
+                reply(answer);
+            });
+        }
+        CaptureDevice::setAuthorizationOverride(MediaType::Video, c.pinned);
+        EXPECT_EQ(CaptureDevice::authorizationStatus(MediaType::Video), c.before);
+
+        std::vector<bool> answers;
+        CaptureDevice::requestAccess(MediaType::Video, [&](bool granted) { answers.push_back(granted); });
+        EXPECT_TRUE(answers.empty()); // on the main queue, not at once
+        drain();
+        CaptureDevice::requestAccess(MediaType::Video, [&](bool granted) { answers.push_back(granted); });
+        drain();
+        EXPECT_EQ(answers, (std::vector<bool>{c.granted, c.granted}));
+        EXPECT_EQ(CaptureDevice::authorizationStatus(MediaType::Video), c.after);
+        EXPECT_EQ(prompts, c.prompts);
+        // Audio keeps its own answer.
+        EXPECT_EQ(CaptureDevice::authorizationStatus(MediaType::Audio), AuthorizationStatus::NotDetermined);
+    }
+}
+
+TEST_F(CaptureDeviceTest, DefaultDevicesWithAndWithoutTheSyntheticOnes) {
+    using Position = CaptureDevice::Position;
+    using DeviceType = CaptureDevice::DeviceType;
+    const bool machineHasCamera = std::filesystem::exists("/dev/video0");
+    if (!machineHasCamera) EXPECT_EQ(CaptureDevice::defaultDevice(MediaType::Video), nullptr);
+
+    core::UserDefaults::standard().setBool(CaptureDevice::syntheticDevicesKey, true);
+    auto camera = CaptureDevice::defaultDevice(MediaType::Video);
+    ASSERT_NE(camera, nullptr);
+    if (!machineHasCamera) {
+        EXPECT_TRUE(camera->isSynthetic());
+        EXPECT_EQ(camera->deviceType(), DeviceType::BuiltInWideAngleCamera);
+        EXPECT_EQ(camera->position(), Position::Front);
+        EXPECT_EQ(CaptureDevice::defaultDevice(DeviceType::BuiltInWideAngleCamera, MediaType::Video, Position::Front), camera);
+        EXPECT_EQ(CaptureDevice::defaultDevice(DeviceType::BuiltInWideAngleCamera, MediaType::Video, Position::Back), nullptr);
+    }
+    auto microphone = CaptureDevice::defaultDevice(MediaType::Audio);
+    ASSERT_NE(microphone, nullptr);
+    EXPECT_TRUE(microphone->isSynthetic());
+    EXPECT_EQ(microphone->mediaType(), MediaType::Audio);
+    EXPECT_EQ(CaptureDevice::defaultDevice(MediaType::Audio), microphone); // one shared instance
+
+    core::UserDefaults::standard().setBool(CaptureDevice::syntheticDevicesKey, false);
+    ::setenv("ORV_SYNTHETIC_CAPTURE", "1", 1); // the scripts' switch
+    EXPECT_EQ(CaptureDevice::defaultDevice(MediaType::Audio), microphone);
+
+    // A test's own source comes before every camera.
+    auto own = media::TestPatternCamera::make();
+    CaptureDevice::installTestVideoSource(own);
+    EXPECT_EQ(CaptureDevice::defaultDevice(MediaType::Video), own);
+    CaptureDevice::installTestVideoSource(nullptr);
+}
+
+TEST_F(CaptureDeviceTest, TestPatternCameraFollowsTheClock) {
+    auto camera = media::TestPatternCamera::make();
+    camera->setActiveFormat({64, 48, 15});
+    std::mutex mutex;
+    std::vector<media::VideoFramePtr> frames;
+    const double start = clock->now();
+    ASSERT_TRUE(camera->startVideo([&](const media::VideoFramePtr& frame) {
+        std::lock_guard lock(mutex);
+        frames.push_back(frame);
+    }));
+    EXPECT_FALSE(camera->startVideo([](const media::VideoFramePtr&) {})); // one consumer at a time
+    EXPECT_FALSE(camera->startAudio([](const media::AudioBuffer&) {}));
+    advance(1.0);
+    ASSERT_TRUE(mediatest::waitUntil([&] {
+        std::lock_guard lock(mutex);
+        return frames.size() == 16;
+    }));
+    for (std::size_t n = 0; n < frames.size(); ++n) {
+        EXPECT_EQ(media::TestPattern::frameNumber(*frames[n]), n);
+        EXPECT_NEAR(frames[n]->time(), start + n / 15.0, 1e-9);
+        EXPECT_EQ(frames[n]->width(), 64);
+    }
+    camera->stop();
+    advance(1.0);
+    core::RunLoop::main().runUntil([] { return false; }, 0.1);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(frames.size(), 16u); // nothing after stop
+}
+
+TEST_F(CaptureDeviceTest, ToneMicrophoneDeliversExactlyTheTimeAdvanced) {
+    auto microphone = media::ToneMicrophone::make();
+    std::size_t samples = 0;
+    double firstTime = -1;
+    ASSERT_TRUE(microphone->startAudio([&](const media::AudioBuffer& buffer) {
+        if (firstTime < 0) firstTime = buffer.time;
+        EXPECT_EQ(buffer.sampleRate, 48000);
+        EXPECT_EQ(buffer.channels, 1);
+        samples += buffer.frameCount();
+    }));
+    advance(0.505);
+    microphone->flush();
+    EXPECT_EQ(samples, 24240u);
+    EXPECT_DOUBLE_EQ(firstTime, 0);
+    microphone->stop();
+    advance(0.5);
+    microphone->flush();
+    EXPECT_EQ(samples, 24240u);
+}
+
+} // namespace

@@ -1,0 +1,400 @@
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "MediaTestSupport.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/media/TestPattern.h"
+#include "platform/media/capture/CaptureDevice.h"
+#include "platform/media/capture/SyntheticDevices.h"
+#include "platform/media/playback/Player.h"
+#include "platform/media/streaming/MediaMixer.h"
+#include "platform/media/streaming/PreviewView.h"
+#include "platform/media/streaming/RTMPConnection.h"
+#include "platform/media/streaming/RTMPStream.h"
+#include "platform/render/Snapshot.h"
+#include "support/ManualClockTest.h"
+#include "support/MediaFixtures.h"
+#include "support/NginxRtmpServer.h"
+#include "support/ScreenHarness.h"
+#include "support/TempHome.h"
+
+using media::CaptureDevice;
+using media::MediaType;
+using media::StreamingError;
+using media::StreamingResult;
+using mediatest::waitUntil;
+
+namespace {
+
+// What a recording holds, read with FFmpeg directly: the test checks the bytes the server wrote.
+struct Recording {
+    int videoStreams = 0, audioStreams = 0;
+    AVCodecID videoCodec = AV_CODEC_ID_NONE, audioCodec = AV_CODEC_ID_NONE;
+    int width = 0, height = 0;
+    bool firstVideoPacketIsKey = false;
+    int videoPackets = 0;
+};
+
+std::optional<Recording> readRecording(const std::filesystem::path& path) {
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return std::nullopt;
+    Recording r;
+    if (avformat_find_stream_info(format, nullptr) >= 0) {
+        for (unsigned i = 0; i < format->nb_streams; ++i) {
+            const AVCodecParameters* p = format->streams[i]->codecpar;
+            if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
+                ++r.videoStreams;
+                r.videoCodec = p->codec_id;
+                r.width = p->width;
+                r.height = p->height;
+            } else if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
+                ++r.audioStreams;
+                r.audioCodec = p->codec_id;
+            }
+        }
+        av_seek_frame(format, -1, 0, AVSEEK_FLAG_BACKWARD);
+        AVPacket* packet = av_packet_alloc();
+        while (av_read_frame(format, packet) >= 0) {
+            if (format->streams[packet->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+                if (r.videoPackets++ == 0) r.firstVideoPacketIsKey = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+            }
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+    }
+    avformat_close_input(&format);
+    return r;
+}
+
+// A loopback TLS server with a certificate of its own making, which no client should trust: it
+// takes one connection and tries the TLS handshake.
+class UntrustedTLSServer {
+public:
+    UntrustedTLSServer() {
+        EVP_PKEY* key = EVP_EC_gen("P-256");
+        X509* certificate = X509_new();
+        ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
+        X509_gmtime_adj(X509_getm_notBefore(certificate), 0);
+        X509_gmtime_adj(X509_getm_notAfter(certificate), 3600);
+        X509_set_pubkey(certificate, key);
+        X509_NAME_add_entry_by_txt(X509_get_subject_name(certificate), "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509_set_issuer_name(certificate, X509_get_subject_name(certificate));
+        X509_sign(certificate, key, EVP_sha256());
+        context_ = SSL_CTX_new(TLS_server_method());
+        SSL_CTX_use_certificate(context_, certificate);
+        SSL_CTX_use_PrivateKey(context_, key);
+        X509_free(certificate);
+        EVP_PKEY_free(key);
+
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_, 4);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] {
+            const int client = ::accept(listener_, nullptr, nullptr);
+            if (client < 0) return;
+            SSL* ssl = SSL_new(context_);
+            SSL_set_fd(ssl, client);
+            SSL_accept(ssl); // the client gives up on our certificate
+            SSL_free(ssl);
+            ::close(client);
+        });
+    }
+    ~UntrustedTLSServer() {
+        ::shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        ::close(listener_);
+        SSL_CTX_free(context_);
+    }
+    int port() const { return port_; }
+
+private:
+    SSL_CTX* context_ = nullptr;
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+class StreamingTest : public testsupport::ManualClockTest {
+protected:
+    void SetUp() override {
+        testsupport::ManualClockTest::SetUp();
+        core::UserDefaults::standard().setBool(CaptureDevice::syntheticDevicesKey, true);
+        CaptureDevice::setAuthorizationOverride(MediaType::Video, media::AuthorizationStatus::Authorized);
+        CaptureDevice::setAuthorizationOverride(MediaType::Audio, media::AuthorizationStatus::Authorized);
+        camera = media::TestPatternCamera::make();
+        camera->setActiveFormat({160, 120, 15});
+        CaptureDevice::installTestVideoSource(camera);
+    }
+    void TearDown() override {
+        CaptureDevice::installTestVideoSource(nullptr);
+        CaptureDevice::setAuthorizationOverride(MediaType::Video, std::nullopt);
+        CaptureDevice::setAuthorizationOverride(MediaType::Audio, std::nullopt);
+        testsupport::ManualClockTest::TearDown();
+    }
+
+    // Runs an operation and waits (real time, bounded) for its completion.
+    static StreamingResult await(const std::function<void(media::StreamingCompletion)>& operation, double seconds = 15) {
+        std::optional<StreamingResult> result;
+        operation([&](StreamingResult r) { result = std::move(r); });
+        if (!waitUntil([&] { return result.has_value(); }, seconds))
+            return std::unexpected(StreamingError::make(StreamingError::Code::TimedOut, "the test waited in vain"));
+        return *result;
+    }
+    static void awaitDone(const std::function<void(std::function<void()>)>& operation) {
+        bool done = false;
+        operation([&] { done = true; });
+        ASSERT_TRUE(waitUntil([&] { return done; }));
+    }
+
+    static std::shared_ptr<media::RTMPStream> smallStream(std::shared_ptr<media::RTMPConnection> connection) {
+        auto stream = media::RTMPStream::make(std::move(connection));
+        stream->setVideoSettings({160, 120, 15, 300'000, 1});
+        stream->setAudioSettings({media::AudioFormat::AAC, 44100, 2, 64'000, 16});
+        return stream;
+    }
+
+    // What the layer writes to the console while the guard lives; shown when the test failed.
+    class ConsoleCapture {
+    public:
+        ConsoleCapture() {
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+        }
+        std::string take() {
+            if (!taken_) {
+                text_ = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+                taken_ = true;
+            }
+            return text_;
+        }
+        ~ConsoleCapture() {
+            const std::string text = take();
+            if (testing::Test::HasFailure()) std::cout << text;
+        }
+
+    private:
+        bool taken_ = false;
+        std::string text_;
+    };
+
+    testsupport::TempHome home;
+    std::shared_ptr<media::TestPatternCamera> camera;
+};
+
+#define REQUIRE_NGINX(server)                                                                          \
+    if (auto reason = testsupport::NginxRtmpServer::unavailableReason()) GTEST_SKIP() << *reason;     \
+    ASSERT_TRUE((server).isRunning()) << (server).failure()
+
+TEST_F(StreamingTest, PublishesCameraAndMicrophoneIntoTheServer) {
+    testsupport::NginxRtmpServer server;
+    REQUIRE_NGINX(server);
+    const std::string key = "k3y-5ecret";
+    ConsoleCapture console;
+
+    auto mixer = media::MediaMixer::make();
+    auto connection = media::RTMPConnection::make();
+    auto stream = smallStream(connection);
+    auto preview = std::make_shared<media::PreviewView>(core::Rect{0, 0, 160, 120});
+    mixer->addOutput(stream);
+    mixer->addOutput(preview);
+    ASSERT_TRUE(await([&](auto done) { mixer->attachVideo(CaptureDevice::defaultDevice(MediaType::Video), done); }));
+    ASSERT_TRUE(await([&](auto done) { mixer->attachAudio(CaptureDevice::defaultDevice(MediaType::Audio), done); }));
+    awaitDone([&](auto done) { mixer->startRunning(done); });
+
+    // The address's query goes to the server only; the name's query is not part of the stream.
+    auto connected = await([&](auto done) { connection->connect(server.rtmpURL() + "?token=qu3ry", done); });
+    ASSERT_TRUE(connected) << connected.error().description << server.logs();
+    EXPECT_TRUE(connection->isConnected());
+    auto published = await([&](auto done) { stream->publish(key + "?auth=s1gn", done); });
+    ASSERT_TRUE(published) << published.error().description;
+    EXPECT_EQ(stream->readyState(), media::RTMPStream::ReadyState::Publishing);
+
+    // Three seconds of the clock: 45 pictures at 15 a second.
+    for (int step = 0; step < 30; ++step) advance(0.1);
+    ASSERT_TRUE(waitUntil([&] { return stream->statistics().videoFramesSent >= 45; })) << stream->statistics().videoFramesSent;
+
+    // While live: listed by the server, and its HLS plays here.
+    const auto stat = server.fetch("/stat");
+    ASSERT_TRUE(stat);
+    EXPECT_NE(stat->find("<name>" + key + "</name>"), std::string::npos);
+    EXPECT_NE(stat->find("<publishing/>"), std::string::npos);
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(server.prefix() / "hls" / (key + ".m3u8")); }));
+    auto player = media::Player::make(*core::URL::parse(server.hlsURL(key)));
+    ASSERT_TRUE(waitUntil([&] { return player->status() != media::Player::Status::Unknown; })) << "HLS never ready";
+    ASSERT_EQ(player->status(), media::Player::Status::ReadyToPlay) << player->errorText();
+    EXPECT_TRUE(player->currentItem()->isLive());
+    ASSERT_TRUE(player->currentFrame());
+    EXPECT_TRUE(media::TestPattern::frameNumber(*player->currentFrame())) << "the picture is the test pattern";
+    EXPECT_EQ(player->currentItem()->presentationSize(), (core::Size{160, 120}));
+    player.reset();
+
+    // The preview shows the pattern too.
+    drain();
+    ASSERT_TRUE(preview->currentFrame());
+    const auto shown = ui::snapshot(*preview, testsupport::ScreenHarness::snapshotPath("media/preview.png"), 1);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(media::TestPattern::frameNumber(*shown));
+
+    // Unpublish, close the stream, close the connection: each waited for, as the broadcast does.
+    ASSERT_TRUE(await([&](auto done) { stream->publish(std::nullopt, done); }));
+    EXPECT_EQ(stream->readyState(), media::RTMPStream::ReadyState::Initialized);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto after = server.fetch("/stat");
+        return after && after->find("<name>" + key + "</name>") == std::string::npos;
+    }));
+    ASSERT_TRUE(await([&](auto done) { stream->close(done); }));
+    EXPECT_EQ(stream->readyState(), media::RTMPStream::ReadyState::Closed);
+    EXPECT_FALSE(await([&](auto done) { stream->publish(key, done); })); // a closed stream takes nothing more
+    ASSERT_TRUE(await([&](auto done) { connection->close(done); }));
+    EXPECT_FALSE(connection->isConnected());
+    awaitDone([&](auto done) { mixer->stopRunning(done); });
+    awaitDone([&](auto done) { mixer->removeOutput(preview, done); });
+
+    // The recording: one H.264 and one AAC stream of the configured size, starting on a key frame.
+    const auto file = server.recordingPath(key);
+    std::optional<Recording> recording;
+    ASSERT_TRUE(waitUntil([&] { return (recording = readRecording(file)) && recording->videoPackets >= 40; }));
+    EXPECT_EQ(recording->videoStreams, 1);
+    EXPECT_EQ(recording->audioStreams, 1);
+    EXPECT_EQ(recording->videoCodec, AV_CODEC_ID_H264);
+    EXPECT_EQ(recording->audioCodec, AV_CODEC_ID_AAC);
+    EXPECT_EQ(recording->width, 160);
+    EXPECT_EQ(recording->height, 120);
+    EXPECT_TRUE(recording->firstVideoPacketIsKey);
+    EXPECT_GE(recording->videoPackets, 44);
+    EXPECT_LE(recording->videoPackets, 47);
+
+    const std::string logs = console.take();
+    EXPECT_EQ(logs.find(key), std::string::npos) << logs;
+    EXPECT_EQ(logs.find("qu3ry"), std::string::npos) << logs;
+    EXPECT_EQ(logs.find("s1gn"), std::string::npos) << logs;
+    EXPECT_NE(logs.find("[RTMP] publishing on rtmp://127.0.0.1"), std::string::npos) << logs;
+}
+
+TEST_F(StreamingTest, ConnectingFailsWithinTheBound) {
+    testsupport::NginxRtmpServer server;
+    REQUIRE_NGINX(server);
+    // A server that takes the connection and never answers.
+    const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(silent, 4), 0);
+    ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::string port = std::to_string(server.rtmpPort());
+    UntrustedTLSServer untrusted;
+
+    struct Case {
+        std::string url;
+        StreamingError::Code code;
+        double timeout = 10;
+    } cases[] = {
+        {"rtmp://127.0.0.1:" + std::to_string(testsupport::closedPort()) + "/live", StreamingError::Code::ConnectionFailed},
+        {"rtmp://127.0.0.1:" + port + "/nosuchapp", StreamingError::Code::Rejected},
+        {"http://127.0.0.1:" + port + "/live", StreamingError::Code::UnsupportedScheme},
+        {"rtmp:///live", StreamingError::Code::InvalidAddress},
+        {"rtmp://127.0.0.1:" + port, StreamingError::Code::InvalidAddress},
+        {"rtmps://127.0.0.1:" + std::to_string(untrusted.port()) + "/live", StreamingError::Code::SecureConnectionFailed},
+        {"rtmps://127.0.0.1:" + port + "/live", StreamingError::Code::TimedOut, 1.5}, // a plain server never answers TLS
+        {"rtmp://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/live", StreamingError::Code::TimedOut, 1.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto connection = media::RTMPConnection::make();
+        connection->setTimeout(c.timeout);
+        auto result = await([&](auto done) { connection->connect(c.url, done); }, c.timeout + 10);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().code, c.code) << result.error().description;
+        EXPECT_FALSE(connection->isConnected());
+    }
+    ::close(silent);
+}
+
+TEST_F(StreamingTest, PublishingNeedsAConnectionAndAFreeName) {
+    testsupport::NginxRtmpServer server;
+    REQUIRE_NGINX(server);
+    auto unconnected = smallStream(media::RTMPConnection::make());
+    auto refused = await([&](auto done) { unconnected->publish("name", done); });
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().code, StreamingError::Code::NotConnected);
+
+    auto first = media::RTMPConnection::make();
+    auto second = media::RTMPConnection::make();
+    ASSERT_TRUE(await([&](auto done) { first->connect(server.rtmpURL(), done); }));
+    ASSERT_TRUE(await([&](auto done) { second->connect(server.rtmpURL(), done); }));
+    auto a = smallStream(first);
+    auto b = smallStream(second);
+    ASSERT_TRUE(await([&](auto done) { a->publish("same", done); }));
+    auto again = await([&](auto done) { a->publish("same", done); });
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error().code, StreamingError::Code::InvalidState);
+    auto taken = await([&](auto done) { b->publish("same", done); });
+    ASSERT_FALSE(taken);
+    EXPECT_EQ(taken.error().code, StreamingError::Code::PublishFailed) << taken.error().description;
+
+    // Once the first lets go, the name is free.
+    ASSERT_TRUE(await([&](auto done) { a->publish(std::nullopt, done); }));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto stat = server.fetch("/stat");
+        return stat && stat->find("<publishing/>") == std::string::npos;
+    }));
+    EXPECT_TRUE(await([&](auto done) { b->publish("same", done); }));
+    // The server going away ends publishing without a hang.
+    ASSERT_TRUE(await([&](auto done) { second->close(done); }));
+    EXPECT_FALSE(await([&](auto done) { b->publish("other", done); }));
+}
+
+TEST_F(StreamingTest, AttachingWithoutAccessIsRefused) {
+    auto mixer = media::MediaMixer::make();
+    CaptureDevice::setAuthorizationOverride(MediaType::Video, media::AuthorizationStatus::Denied);
+    auto denied = await([&](auto done) { mixer->attachVideo(CaptureDevice::defaultDevice(MediaType::Video), done); });
+    ASSERT_FALSE(denied);
+    EXPECT_EQ(denied.error().code, StreamingError::Code::NotAuthorized);
+    EXPECT_EQ(mixer->videoDevice(), nullptr);
+    EXPECT_FALSE(camera->isRunning());
+
+    CaptureDevice::setAuthorizationOverride(MediaType::Audio, media::AuthorizationStatus::Restricted);
+    auto restricted = await([&](auto done) { mixer->attachAudio(CaptureDevice::defaultDevice(MediaType::Audio), done); });
+    ASSERT_FALSE(restricted);
+    EXPECT_EQ(restricted.error().code, StreamingError::Code::NotAuthorized);
+
+    // A camera given as a microphone, and a camera that another user holds.
+    CaptureDevice::setAuthorizationOverride(MediaType::Audio, media::AuthorizationStatus::Authorized);
+    CaptureDevice::setAuthorizationOverride(MediaType::Video, media::AuthorizationStatus::Authorized);
+    EXPECT_FALSE(await([&](auto done) { mixer->attachAudio(camera, done); }));
+    ASSERT_TRUE(camera->startVideo([](const media::VideoFramePtr&) {}));
+    auto busy = await([&](auto done) { mixer->attachVideo(camera, done); });
+    ASSERT_FALSE(busy);
+    EXPECT_EQ(busy.error().code, StreamingError::Code::DeviceUnavailable);
+    camera->stop();
+    EXPECT_TRUE(await([&](auto done) { mixer->attachVideo(camera, done); }));
+    EXPECT_TRUE(camera->isRunning());
+    mixer.reset();
+    EXPECT_TRUE(waitUntil([&] { return !camera->isRunning(); })); // a released mixer lets its devices go
+}
+
+} // namespace
