@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/core/AtomicFile.h"
+#include "platform/core/FileLocations.h"
 #include "platform/core/Log.h"
 
 namespace core {
@@ -81,6 +82,10 @@ std::optional<fs::path> Bundle::pathForResource(std::string_view name, std::stri
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return std::nullopt;
     return path;
+}
+
+std::optional<fs::path> Bundle::appStoreReceiptURL() const {
+    return FileLocations::appDataDirectory() / "StoreReceipt";
 }
 
 } // namespace core

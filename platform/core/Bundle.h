@@ -41,6 +41,10 @@ public:
     // when there is none or the name reaches outside the folder.
     std::optional<std::filesystem::path> pathForResource(std::string_view name, std::string_view extension = {}) const;
 
+    // Where the store keeps this installation's purchase receipt: a file in the app-data folder,
+    // which does not exist before the first purchase.
+    std::optional<std::filesystem::path> appStoreReceiptURL() const;
+
 private:
     std::filesystem::path resources_;
     std::unique_ptr<nlohmann::json> info_;

@@ -35,6 +35,8 @@ def main(argv=None):
                         help="the RTMP server writes HLS of what is published into <media>/hls-live")
     parser.add_argument("--live-interval", type=float, default=3.0,
                         help="seconds between the sample viewers' danmaku, gifts and likes")
+    parser.add_argument("--bundle-info", type=Path, default=HERE.parents[1] / "app" / "Resources" / "Info.json",
+                        help="the client's Info.json: its bundle id and store receipt key check recharge receipts")
     args = parser.parse_args(argv)
 
     try:
@@ -51,7 +53,7 @@ def main(argv=None):
         log(str(error))
         return 2
     store.settings.update(rtmp=args.rtmp, rtmp_hls=args.rtmp_hls, live_interval=args.live_interval,
-                          media_dir=str(args.media))
+                          media_dir=str(args.media), bundle_info=str(args.bundle_info))
     backend = BackEnd(ROUTER, ROOT_ROUTER, store, fixed_routes, args.media)
     if LIVE_SOCKET_AVAILABLE:
         backend.live_socket = LiveSocket(store)

@@ -15,7 +15,6 @@
 #include "Models/CreatorRevenueModels.h"
 #include "Models/DashboardModels.h"
 #include "Models/FeedbackModels.h"
-#include "Models/RechargeModels.h"
 #include "Models/SteamModels.h"
 #include "Models/TournamentModels.h"
 
@@ -84,14 +83,7 @@ TEST(SampleRoutesTest, RepliesReadAsTheirRecords)
         Check check;
     };
     const Case cases[] = {
-        {"recharge.json", "GET", "/recharge/amounts", readsList(readRechargeAmountItem)},
-        {"recharge.json", "GET", "/recharge/payment-methods", readsList(readPaymentMethodItem)},
-        {"recharge.json", "POST", "/recharge/orders", readsRecord(readRechargeOrderItem)},
-        {"recharge.json", "GET", "/recharge/orders/{id}", readsRecord(readRechargeOrderItem)},
-        {"recharge.json", "POST", "/recharge/orders/{id}/iap-verify", readsRecord(readRechargeOrderItem)},
-        {"recharge.json", "POST", "/recharge/orders/{id}/confirm", readsRecord(readRechargeOrderItem)},
-        {"recharge.json", "GET", "/recharge/records", readsList(readRechargeRecordItem)},
-        {"recharge.json", "POST", "/sms/verify", reads(kindReader<std::map<std::string, bool>>())},
+        {"sms.json", "POST", "/sms/verify", reads(kindReader<std::map<std::string, bool>>())},
         {"tournament.json", "GET", "/tournament/list", readsList(readTournamentItem)},
         {"tournament.json", "GET", "/tournament/banners", readsList(readTournamentItem)},
         {"tournament.json", "GET", "/tournament/my", readsList(readTournamentItem)},

@@ -125,4 +125,27 @@ TEST(NumberFormatterTest, DecimalGroupingAndFractionDigits) {
     EXPECT_EQ(integers.format(int64_t{-9223372036854775807 - 1}), "-9,223,372,036,854,775,808");
 }
 
+TEST(NumberFormatterTest, MoneyInTheLocalesWay) {
+    struct Case {
+        const char* locale;
+        const char* currency;
+        double value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"zh_CN", "CNY", 6, "¥6.00"},
+        {"zh_CN", "CNY", 1234.5, "¥1,234.50"},
+        {"en_US", "USD", 0.99, "$0.99"},
+        {"en_US", "JPY", 120, "¥120"},
+        {"zh_CN", "not a code", 6, "6.00"},
+    };
+    for (const Case& c : cases) {
+        core::NumberFormatter formatter;
+        formatter.setLocale(Locale(c.locale));
+        formatter.setNumberStyle(core::NumberFormatter::Style::currency);
+        formatter.setCurrencyCode(c.currency);
+        EXPECT_EQ(formatter.format(c.value), c.expected) << c.currency << " " << c.locale;
+    }
+}
+
 } // namespace

@@ -1,0 +1,414 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Base64.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Locale.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/services/PaymentQueue.h"
+#include "platform/services/ProductsRequest.h"
+#include "platform/services/StoreReceipt.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+#include "support/ManualClockTest.h"
+#include "support/ReceiptVerifier.h"
+#include "support/ScreenHarness.h"
+#include "support/TempHome.h"
+
+namespace {
+
+using services::PaymentQueue;
+using services::PaymentTransaction;
+using services::StoreError;
+using State = services::PaymentTransactionState;
+using Decision = PaymentQueue::Decision;
+
+const std::string coin6 = "com.morvexzembra.coin.6";
+const std::string coin30 = "com.morvexzembra.coin.30";
+
+mode_t modeOf(const std::filesystem::path& file) {
+    struct stat info{};
+    return ::stat(file.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+
+std::filesystem::path receiptFile() { return core::Bundle::main().appStoreReceiptURL().value(); }
+
+// Every update an observer heard, in order.
+class Recorder : public services::PaymentTransactionObserver {
+public:
+    void updatedTransactions(PaymentQueue&, const std::vector<PaymentTransaction>& transactions) override {
+        updates.push_back(transactions);
+    }
+    // The states of one transaction across the updates, in order.
+    std::vector<State> statesOf(const std::string& id) const {
+        std::vector<State> states;
+        for (const auto& update : updates) {
+            for (const auto& t : update) {
+                if (t.transactionIdentifier == id) states.push_back(t.transactionState);
+            }
+        }
+        return states;
+    }
+    const PaymentTransaction& last() const { return updates.back().back(); }
+
+    std::vector<std::vector<PaymentTransaction>> updates;
+};
+
+class PaymentQueueTests : public testsupport::ManualClockTest {
+protected:
+    void SetUp() override {
+        ManualClockTest::SetUp();
+        core::Locale::setCurrent(core::Locale("zh_CN"));
+        queue = std::make_unique<PaymentQueue>();
+        queue->addTransactionObserver(recorder);
+    }
+    void TearDown() override {
+        core::Locale::setCurrent(std::nullopt);
+        ManualClockTest::TearDown();
+    }
+    // Buys `product` with the decider answering `decision`; the transaction as last reported.
+    PaymentTransaction buy(const std::string& product, PaymentQueue::BuyerAnswer answer, int quantity = 1) {
+        queue->setBuyerDecider([answer](const PaymentTransaction&, const services::Product&) { return answer; });
+        queue->add({product, quantity});
+        drain();
+        return recorder->last();
+    }
+
+    testsupport::TempHome home;
+    std::unique_ptr<PaymentQueue> queue;
+    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+};
+
+// ---- Products -----------------------------------------------------------------------------------
+
+class ProductsAnswer : public services::ProductsRequestDelegate {
+public:
+    void productsRequestDidReceive(services::ProductsRequest&, const services::ProductsResponse& r) override { response = r; }
+    void requestDidFail(services::ProductsRequest&, const StoreError& e) override { error = e; }
+    std::optional<services::ProductsResponse> response;
+    std::optional<StoreError> error;
+};
+
+TEST_F(PaymentQueueTests, ProductsAreLookedUpInTheProductFile) {
+    auto answer = std::make_shared<ProductsAnswer>();
+    auto request = services::ProductsRequest::make({coin30 + "_month", "com.example.nothing", coin6});
+    request->setDelegate(answer);
+    request->start();
+    EXPECT_FALSE(answer->response) << "the answer comes later, on the main queue";
+    drain();
+    ASSERT_TRUE(answer->response);
+    ASSERT_EQ(answer->response->products.size(), 2u);
+    const services::Product& six = answer->response->products[0];
+    EXPECT_EQ(six.productIdentifier, coin6);
+    EXPECT_EQ(six.localizedTitle, "600 金币");
+    EXPECT_EQ(six.localizedPrice(), "¥6.00");
+    EXPECT_EQ(answer->response->products[1].productIdentifier, coin30 + "_month");
+    EXPECT_EQ(answer->response->invalidProductIdentifiers, std::vector<std::string>{"com.example.nothing"});
+
+    struct Case {
+        const char* name;
+        std::optional<std::string> contents;
+    };
+    const Case unreadable[] = {
+        {"no file", std::nullopt},
+        {"not JSON", "[{\"identifier\": "},
+        {"an entry without a price", R"([{"identifier": "a", "title": "A", "description": "", "currency": "CNY"}])"},
+        {"a negative price", R"([{"identifier": "a", "title": "A", "description": "", "price": -1, "currency": "CNY"}])"},
+    };
+    for (const Case& c : unreadable) {
+        SCOPED_TRACE(c.name);
+        const auto file = home.path() / "products.json";
+        std::filesystem::remove(file);
+        if (c.contents) {
+            ASSERT_FALSE(core::AtomicFile::write(file, *c.contents));
+        }
+        core::UserDefaults::standard().setString(services::ProductCatalogue::productsFileKey, file.string());
+        auto failing = std::make_shared<ProductsAnswer>();
+        auto again = services::ProductsRequest::make({coin6});
+        again->setDelegate(failing);
+        again->start();
+        drain();
+        EXPECT_FALSE(failing->response);
+        ASSERT_TRUE(failing->error);
+        EXPECT_EQ(failing->error->domain, "StoreErrorDomain");
+        EXPECT_NE(failing->error->localizedDescription().find("无法读取商品信息"), std::string::npos);
+    }
+
+    SCOPED_TRACE("a request given up answers nothing");
+    auto dropped = std::make_shared<ProductsAnswer>();
+    auto gone = services::ProductsRequest::make({coin6});
+    gone->setDelegate(dropped);
+    gone->start();
+    gone.reset();
+    drain();
+    EXPECT_FALSE(dropped->response || dropped->error);
+}
+
+// ---- Purchases ----------------------------------------------------------------------------------
+
+TEST_F(PaymentQueueTests, EachBuyerAnswerEndsTheTransactionItsWay) {
+    struct Case {
+        const char* name;
+        PaymentQueue::BuyerAnswer answer;
+        State state;
+        std::optional<int> errorCode;
+        std::string errorText;
+    };
+    const Case cases[] = {
+        {"purchase", {Decision::purchase, std::nullopt}, State::purchased, std::nullopt, ""},
+        {"cancel", {Decision::cancel, std::nullopt}, State::failed, StoreError::paymentCancelled, "已取消购买。"},
+        {"fail", {Decision::fail, StoreError::make(StoreError::unknown, "银行卡被拒绝")}, State::failed, 0, "银行卡被拒绝"},
+        {"defer", {Decision::defer, std::nullopt}, State::deferred, std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder->updates.clear();
+        queue->setBuyerDecider([&](const PaymentTransaction& t, const services::Product& product) {
+            EXPECT_EQ(t.transactionState, State::purchasing);
+            EXPECT_EQ(product.productIdentifier, coin6);
+            return c.answer;
+        });
+        queue->add({coin6, 1});
+        EXPECT_TRUE(recorder->updates.empty()) << "nothing is reported inside add()";
+        drain();
+        ASSERT_EQ(recorder->updates.size(), 2u);
+        const std::string id = recorder->updates[0][0].transactionIdentifier;
+        EXPECT_EQ(recorder->statesOf(id), (std::vector<State>{State::purchasing, c.state}));
+        const PaymentTransaction& ended = recorder->last();
+        EXPECT_EQ(ended.error.has_value(), c.errorCode.has_value());
+        if (c.errorCode) {
+            EXPECT_EQ(ended.error->domain, StoreError::errorDomain);
+            EXPECT_EQ(ended.error->code, *c.errorCode);
+            EXPECT_EQ(ended.error->localizedDescription(), c.errorText);
+        }
+    }
+    EXPECT_EQ(queue->transactions().size(), 4u) << "all four stay until finished";
+}
+
+TEST_F(PaymentQueueTests, TransactionIdentifiersAreUnique) {
+    queue->setBuyerDecider([](const auto&, const auto&) { return PaymentQueue::BuyerAnswer{Decision::purchase, {}}; });
+    for (int i = 0; i < 3; ++i) queue->add({coin6, 1});
+    drain();
+    std::set<std::string> ids;
+    for (const auto& t : queue->transactions()) ids.insert(t.transactionIdentifier);
+    EXPECT_EQ(ids.size(), 3u);
+}
+
+TEST_F(PaymentQueueTests, DeferredPurchasesAreDecidedLater) {
+    const PaymentTransaction approved = buy(coin6, {Decision::defer, {}});
+    const PaymentTransaction declined = buy(coin30, {Decision::defer, {}});
+    ASSERT_EQ(declined.transactionState, State::deferred);
+    EXPECT_FALSE(std::filesystem::exists(receiptFile())) << "nothing is bought yet";
+
+    EXPECT_TRUE(queue->resolveDeferred(approved.transactionIdentifier, true));
+    EXPECT_TRUE(queue->resolveDeferred(declined.transactionIdentifier, false));
+    drain();
+    EXPECT_EQ(recorder->statesOf(approved.transactionIdentifier),
+              (std::vector<State>{State::purchasing, State::deferred, State::purchased}));
+    EXPECT_EQ(recorder->statesOf(declined.transactionIdentifier),
+              (std::vector<State>{State::purchasing, State::deferred, State::failed}));
+    EXPECT_EQ(recorder->last().error->code, StoreError::paymentNotAllowed);
+    EXPECT_FALSE(queue->resolveDeferred(approved.transactionIdentifier, false)) << "only a deferred one is decided";
+    EXPECT_FALSE(queue->resolveDeferred("no-such-transaction", true));
+}
+
+TEST_F(PaymentQueueTests, PaymentsThatCannotGoAheadFail) {
+    struct Case {
+        const char* name;
+        std::string product;
+        int quantity;
+        bool allowed;
+        int code;
+    };
+    const Case cases[] = {
+        {"payments switched off", coin6, 1, false, StoreError::paymentNotAllowed},
+        {"unknown product", "com.example.nothing", 1, true, StoreError::storeProductNotAvailable},
+        {"no quantity", coin6, 0, true, StoreError::paymentInvalid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::UserDefaults::standard().setBool(PaymentQueue::paymentsAllowedKey, c.allowed);
+        EXPECT_EQ(PaymentQueue::canMakePayments(), c.allowed);
+        bool asked = false;
+        queue->setBuyerDecider([&](const auto&, const auto&) {
+            asked = true;
+            return PaymentQueue::BuyerAnswer{};
+        });
+        queue->add({c.product, c.quantity});
+        drain();
+        EXPECT_FALSE(asked) << "the buyer is not asked";
+        EXPECT_EQ(recorder->last().transactionState, State::failed);
+        EXPECT_EQ(recorder->last().error->code, c.code);
+    }
+    core::UserDefaults::standard().removeObject(PaymentQueue::paymentsAllowedKey);
+    EXPECT_TRUE(PaymentQueue::canMakePayments()) << "absent means allowed";
+}
+
+TEST_F(PaymentQueueTests, FinishingRemovesATransactionButNeverAPurchasingOne) {
+    queue->setBuyerDecider([](const auto&, const auto&) { return PaymentQueue::BuyerAnswer{}; });
+    queue->add({coin6, 1});
+    ASSERT_EQ(queue->transactions().size(), 1u);
+    const PaymentTransaction purchasing = queue->transactions().front();
+    EXPECT_FALSE(queue->finishTransaction(purchasing));
+    drain();
+    const PaymentTransaction purchased = recorder->last();
+    ASSERT_EQ(purchased.transactionState, State::purchased);
+    EXPECT_TRUE(queue->finishTransaction(purchased));
+    EXPECT_TRUE(queue->transactions().empty());
+    EXPECT_FALSE(queue->finishTransaction(purchased)) << "finished once";
+}
+
+TEST_F(PaymentQueueTests, ObserversAreHeldWeaklyAndCanLeave) {
+    auto passing = std::make_shared<Recorder>();
+    queue->addTransactionObserver(passing);
+    auto leaving = std::make_shared<Recorder>();
+    queue->addTransactionObserver(leaving);
+    queue->removeTransactionObserver(leaving.get());
+    passing.reset();
+    buy(coin6, {Decision::purchase, {}});
+    EXPECT_TRUE(leaving->updates.empty());
+    EXPECT_EQ(recorder->updates.size(), 2u);
+}
+
+TEST_F(PaymentQueueTests, ARestoredTransactionNamesThePurchaseItBringsBack) {
+    const PaymentTransaction bought = buy(coin6, {Decision::purchase, {}});
+    queue->injectRestoredTransaction(coin6);
+    drain();
+    EXPECT_EQ(recorder->last().transactionState, State::restored);
+    EXPECT_EQ(recorder->last().originalTransactionIdentifier, bought.transactionIdentifier);
+    EXPECT_TRUE(queue->finishTransaction(recorder->last()));
+}
+
+// ---- Kept across runs ---------------------------------------------------------------------------
+
+TEST_F(PaymentQueueTests, UnfinishedTransactionsOutliveTheQueue) {
+    const PaymentTransaction kept = buy(coin6, {Decision::purchase, {}});
+    const PaymentTransaction finished = buy(coin30, {Decision::purchase, {}});
+    const PaymentTransaction waiting = buy(coin30, {Decision::defer, {}});
+    EXPECT_TRUE(queue->finishTransaction(finished));
+    EXPECT_EQ(modeOf(PaymentQueue::defaultStoreFile()), 0600u);
+
+    queue = std::make_unique<PaymentQueue>();
+    auto next = std::make_shared<Recorder>();
+    queue->addTransactionObserver(next);
+    EXPECT_TRUE(next->updates.empty());
+    drain();
+    ASSERT_EQ(next->updates.size(), 1u) << "one first delivery of everything unfinished";
+    ASSERT_EQ(next->updates[0].size(), 2u);
+    EXPECT_EQ(next->updates[0][0].transactionIdentifier, kept.transactionIdentifier);
+    EXPECT_EQ(next->updates[0][0].transactionState, State::purchased);
+    EXPECT_EQ(next->updates[0][1].transactionIdentifier, waiting.transactionIdentifier);
+    EXPECT_EQ(next->updates[0][1].transactionState, State::deferred);
+
+    EXPECT_TRUE(queue->resolveDeferred(waiting.transactionIdentifier, true)) << "still decidable after a restart";
+    drain();
+    EXPECT_EQ(next->statesOf(waiting.transactionIdentifier), (std::vector<State>{State::deferred, State::purchased}));
+    for (const PaymentTransaction& t : std::vector(queue->transactions())) EXPECT_TRUE(queue->finishTransaction(t));
+    queue = std::make_unique<PaymentQueue>();
+    EXPECT_TRUE(queue->transactions().empty());
+}
+
+TEST_F(PaymentQueueTests, ADamagedStoreFileIsSetAsideAndReported) {
+    ASSERT_FALSE(core::AtomicFile::write(PaymentQueue::defaultStoreFile(), "{\"version\": 1, \"transactions\": [{\"id\": 3}]}"));
+    queue = std::make_unique<PaymentQueue>();
+    ASSERT_TRUE(queue->storeProblem());
+    EXPECT_NE(queue->storeProblem()->find("damaged"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(PaymentQueue::defaultStoreFile().string() + ".corrupt"));
+    EXPECT_TRUE(queue->transactions().empty());
+    queue->addTransactionObserver(recorder);
+    EXPECT_EQ(buy(coin6, {Decision::purchase, {}}).transactionState, State::purchased) << "the queue works on";
+}
+
+// ---- Receipt ------------------------------------------------------------------------------------
+
+TEST_F(PaymentQueueTests, TheReceiptListsEveryPurchaseAndOnlyTheKeyMakesIt) {
+    EXPECT_FALSE(std::filesystem::exists(receiptFile())) << "no receipt before the first purchase";
+    const PaymentTransaction first = buy(coin6, {Decision::purchase, {}});
+    buy(coin30, {Decision::cancel, {}});
+    const PaymentTransaction second = buy(coin30, {Decision::purchase, {}}, 2);
+    EXPECT_EQ(modeOf(receiptFile()), 0600u);
+
+    const std::string receipt = core::Base64::encode(core::AtomicFile::read(receiptFile()).value());
+    testsupport::ReceiptVerifier verifier;
+    const auto purchases = verifier.verify(receipt);
+    ASSERT_TRUE(purchases) << purchases.error();
+    ASSERT_EQ(purchases->size(), 2u);
+    EXPECT_EQ((*purchases)[0].transactionIdentifier, first.transactionIdentifier);
+    EXPECT_EQ((*purchases)[0].productIdentifier, coin6);
+    EXPECT_EQ((*purchases)[1].transactionIdentifier, second.transactionIdentifier);
+    EXPECT_EQ((*purchases)[1].quantity, 2);
+
+    std::string changed = core::AtomicFile::read(receiptFile()).value();
+    changed[changed.find("quantity") + 10] ^= 1;
+    EXPECT_FALSE(verifier.verify(changed)) << "a changed byte";
+    testsupport::ReceiptVerifier otherKey("another key", core::Bundle::main().string("CFBundleIdentifier").value_or(""));
+    EXPECT_FALSE(otherKey.verify(receipt)) << "a wrong key";
+    testsupport::ReceiptVerifier otherApp(core::Bundle::main().string(services::StoreReceipt::keySetting).value_or(""),
+                                          "com.example.other");
+    EXPECT_FALSE(otherApp.verify(receipt)) << "another app";
+    EXPECT_FALSE(verifier.verify("not base64!"));
+
+    const auto redeemed = verifier.redeem(receipt, coin6);
+    ASSERT_TRUE(redeemed) << redeemed.error();
+    EXPECT_EQ(redeemed->transactionIdentifier, first.transactionIdentifier);
+    EXPECT_FALSE(verifier.redeem(receipt, coin6)) << "a reused transaction";
+    EXPECT_FALSE(verifier.redeem(receipt, "com.morvexzembra.coin.98")) << "a product not bought";
+}
+
+// ---- The confirmation sheet ---------------------------------------------------------------------
+
+class PurchaseConfirmationTests : public ::testing::Test {
+protected:
+    void SetUp() override {
+        core::Locale::setCurrent(core::Locale("zh_CN"));
+        h.setRoot(screen);
+        queue.addTransactionObserver(recorder);
+    }
+    void TearDown() override { core::Locale::setCurrent(std::nullopt); }
+
+    testsupport::TempHome home;
+    testsupport::ScreenHarness h;
+    std::shared_ptr<ui::ViewController> screen = std::make_shared<ui::ViewController>();
+    PaymentQueue queue;
+    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+};
+
+TEST_F(PurchaseConfirmationTests, TheBuyerConfirmsOnASheetOverTheKeyWindow) {
+    struct Case {
+        const char* button;
+        State state;
+    };
+    for (const Case c : {Case{"购买", State::purchased}, Case{"取消", State::failed}}) {
+        SCOPED_TRACE(c.button);
+        queue.add({coin30, 1});
+        h.advance(ui::ViewController::transitionDuration);
+        ui::AlertController* sheet = h.alert();
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->title(), "3000 金币");
+        EXPECT_NE(h.findContainingText("¥30.00"), nullptr);
+        EXPECT_EQ(recorder->last().transactionState, State::purchasing) << "nothing is decided before the tap";
+        ASSERT_TRUE(h.chooseAlertAction(c.button));
+        EXPECT_EQ(recorder->last().transactionState, c.state);
+    }
+    EXPECT_EQ(recorder->last().error->code, StoreError::paymentCancelled);
+}
+
+TEST_F(PurchaseConfirmationTests, ConfirmationSheetSnapshot) {
+    screen->view()->setBackgroundColor(ui::Color::systemBackground());
+    queue.add({coin30, 1});
+    h.advance(ui::ViewController::transitionDuration);
+    ASSERT_NE(h.alert(), nullptr);
+    const auto pixels = h.snapshot("services/purchase-confirmation-sheet.png");
+    ASSERT_TRUE(pixels.has_value()) << pixels.error();
+}
+
+} // namespace

@@ -1,0 +1,180 @@
+"""Coin recharge: amounts, payment methods, orders and their receipt check, records (/recharge/...).
+
+An order is paid through the app's store: the client buys the order's coin product there and sends
+the store's receipt to POST /recharge/orders/{id}/iap-verify. The receipt is a JSON object
+{"payload": P, "signature": S} in base64, where S is the hex HMAC-SHA256 of P under the key the
+client's bundle carries (Info.json "STORE_RECEIPT_KEY"; this back end reads the same file, see
+--bundle-info). The check: the signature, the bundle id, a purchase of the order's product, and
+that purchase not used for any order before. Only then is the order done and the coins credited.
+"""
+
+import base64
+import binascii
+import hmac
+import json
+import math
+from datetime import datetime, timedelta
+from hashlib import sha256
+
+from backend.common import newest_first, wallet
+from backend.router import ApiError, bad_request, page_of, route
+
+PENDING, DONE, FAILED = 0, 2, 3
+STATUS_TEXT = {PENDING: "待支付", 1: "已支付", DONE: "已完成", FAILED: "已关闭"}
+ORDER_LIFETIME = timedelta(minutes=30)
+TIME_FORMAT = "%Y-%m-%d %H:%M:%S"
+
+
+def is_store_method(name):
+    lower = name.lower()
+    return "apple" in lower or "iap" in lower
+
+
+def method_code(name):
+    if is_store_method(name):
+        return "apple"
+    lower = name.lower()
+    if "支付宝" in name or "alipay" in lower:
+        return "alipay"
+    if "微信" in name or "wechat" in lower:
+        return "wechat"
+    return lower
+
+
+def product_identifier(amount, method_name):
+    """The store product of a coin purchase, by the client's rule: the amount rounded half away from
+    zero (at least 1), with a period suffix taken from the method's name."""
+    whole = max(1, int(math.copysign(math.floor(abs(amount) + 0.5), amount)))
+    lower = method_name.lower()
+    suffix = ""
+    for word, hanzi, ending in (("month", "月", "_month"), ("year", "年", "_year"), ("week", "周", "_week")):
+        if word in lower or hanzi in method_name:
+            suffix = ending
+            break
+    return f"com.morvexzembra.coin.{whole}{suffix}"
+
+
+def order_view(order):
+    return {k: v for k, v in order.items() if not k.startswith("_")}
+
+
+def _my_order(req, store):
+    order = store.find("recharge_orders", req.params["id"])
+    if order is None or order["user_id"] != req.user["id"]:
+        raise ApiError(404, "订单不存在")
+    return order
+
+
+# ---- what is on offer ---------------------------------------------------------------------------
+
+@route("GET", "/recharge/amounts")
+def amounts(req, store):
+    return sorted(store.table("recharge_amounts"), key=lambda a: a.get("sort_order", 0))
+
+
+@route("GET", "/recharge/payment-methods")
+def payment_methods(req, store):
+    return sorted(store.table("payment_methods"), key=lambda m: m.get("sort_order", 0))
+
+
+# ---- orders -------------------------------------------------------------------------------------
+
+@route("POST", "/recharge/orders", auth="required")
+def create_order(req, store):
+    amount = store.get("recharge_amounts", req.require("amount_id", int), "充值金额")
+    method = store.get("payment_methods", req.require("payment_method_id", int), "支付方式")
+    if not method.get("is_enabled", True):
+        raise bad_request("该支付方式暂不可用")
+    now = datetime.fromtimestamp(store.clock())
+    order_id = store.next_id("recharge_orders")
+    return order_view(store.insert("recharge_orders", {
+        "id": order_id, "order_no": f"R{now:%Y%m%d}{order_id:04d}", "user_id": req.user["id"],
+        "amount": amount["amount"], "bonus": float(amount.get("bonus", 0)), "payment_method": method_code(method["name"]),
+        "status": PENDING, "status_text": STATUS_TEXT[PENDING], "created_at": now.strftime(TIME_FORMAT),
+        "expired_at": (now + ORDER_LIFETIME).strftime(TIME_FORMAT),
+        "_product_id": product_identifier(amount["amount"], method["name"])}))
+
+
+@route("GET", "/recharge/orders/{id:int}", auth="required")
+def order_status(req, store):
+    return order_view(_my_order(req, store))
+
+
+@route("POST", "/recharge/orders/{id:int}/confirm", auth="required")
+def confirm_order(req, store):
+    # Payment is proven only by a receipt; asking for confirmation credits nothing by itself.
+    return order_view(_my_order(req, store))
+
+
+def _receipt_purchases(store, text):
+    """The purchases of a genuine receipt of this app; ApiError(400) for anything else."""
+    key = store.settings.get("receipt_key", "")
+    if not key:
+        raise ApiError(500, "示例后端未配置收据密钥")
+    try:
+        receipt = json.loads(base64.b64decode(text, validate=True).decode("utf-8"))
+        payload, signature = receipt["payload"], receipt["signature"]
+        if not isinstance(payload, str) or not isinstance(signature, str):
+            raise TypeError("payload and signature are texts")
+    except (binascii.Error, UnicodeDecodeError, ValueError, KeyError, TypeError):
+        raise bad_request("收据格式不正确") from None
+    expected = hmac.new(key.encode("utf-8"), payload.encode("utf-8"), sha256).hexdigest()
+    if not hmac.compare_digest(expected, signature):
+        raise bad_request("收据签名无效")
+    try:
+        content = json.loads(payload)
+        bundle_id, purchases = content["bundle_id"], content["purchases"]
+    except (ValueError, KeyError, TypeError):
+        raise bad_request("收据格式不正确") from None
+    if bundle_id != store.settings.get("bundle_id"):
+        raise bad_request("收据不属于本应用")
+    if not isinstance(purchases, list):
+        raise bad_request("收据格式不正确")
+    return [p for p in purchases if isinstance(p, dict)]
+
+
+@route("POST", "/recharge/orders/{id:int}/iap-verify", auth="required")
+def verify_receipt(req, store):
+    order = _my_order(req, store)
+    if order["status"] == DONE:
+        return order_view(order)  # verified before: answered as it stands, nothing credited again
+    if order["status"] != PENDING:
+        raise bad_request("订单已关闭")
+    purchases = _receipt_purchases(store, req.require("receipt"))
+    used = store.bag("used_store_transactions", set)
+    matching = [p for p in purchases if p.get("product_id") == order["_product_id"]]
+    unused = [p for p in matching if isinstance(p.get("transaction_id"), str) and p["transaction_id"] not in used]
+    if not unused:
+        raise bad_request("该购买已用于其他订单" if matching else "收据中没有该订单的购买")
+    purchase = max(unused, key=lambda p: p.get("purchase_date_ms") or 0)
+    used.add(purchase["transaction_id"])
+
+    order.update(status=DONE, status_text=STATUS_TEXT[DONE], paid_at=store.now(),
+                 _transaction_id=purchase["transaction_id"])
+    purse = wallet(store, order["user_id"])
+    purse["balance"] = round(purse.get("balance", 0.0) + order["amount"] + order["bonus"], 2)
+    purse["total_recharge"] = round(purse.get("total_recharge", 0.0) + order["amount"], 2)
+    store.insert("recharge_records", {"user_id": order["user_id"], "amount": order["amount"], "bonus": order["bonus"],
+                                      "payment_method": order["payment_method"], "status": DONE,
+                                      "created_at": order["paid_at"]})
+    return order_view(order)
+
+
+# ---- history ------------------------------------------------------------------------------------
+
+@route("GET", "/recharge/records", auth="required")
+def records(req, store):
+    mine = store.where("recharge_records", user_id=req.user["id"])
+    return page_of(newest_first(sorted(mine, key=lambda r: r["id"], reverse=True)), req)
+
+
+def setup(store, backend):
+    """Reads the receipt key and bundle id from the client's bundle information (--bundle-info)."""
+    path = store.settings.get("bundle_info")
+    try:
+        with open(path, encoding="utf-8") as file:
+            info = json.load(file)
+    except (OSError, TypeError, ValueError):
+        info = {}
+    store.settings.setdefault("receipt_key", info.get("STORE_RECEIPT_KEY", ""))
+    store.settings.setdefault("bundle_id", info.get("CFBundleIdentifier", ""))
