@@ -1,6 +1,7 @@
 #include "platform/services/PaymentQueue.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Bundle.h"
@@ -100,6 +101,14 @@ void PaymentQueue::askBuyer(const std::string& transactionIdentifier) {
 }
 
 void PaymentQueue::presentConfirmation(const std::string& transactionIdentifier, const Product& product) {
+    if (auto shown = sheet_.lock(); shown && shown->presentingViewController()) {
+        waitingForSheet_.push_back(transactionIdentifier);
+        return;
+    }
+    if (!sheetTransaction_.empty()) {
+        // The last sheet went away unanswered (its window changed its screens under it).
+        answer(std::exchange(sheetTransaction_, {}), {Decision::fail, StoreError::make(StoreError::clientInvalid)});
+    }
     const ui::Window* window = ui::Window::keyWindow();
     ui::ViewController* top = window ? window->topmostViewController() : nullptr;
     const int quantity = find(transactionIdentifier)->payment.quantity;
@@ -108,7 +117,7 @@ void PaymentQueue::presentConfirmation(const std::string& transactionIdentifier,
                                            ui::AlertControllerStyle::ActionSheet);
     auto choose = [this, transactionIdentifier](Decision decision) {
         return onQueue(self_, [transactionIdentifier, decision](PaymentQueue& queue, ui::AlertAction&) {
-            queue.answer(transactionIdentifier, {decision, std::nullopt});
+            queue.sheetAnswered(transactionIdentifier, decision);
         });
     };
     auto buy = ui::AlertAction::make(ui::systemText("购买", "Buy"), ui::AlertActionStyle::Default, choose(Decision::purchase));
@@ -119,6 +128,20 @@ void PaymentQueue::presentConfirmation(const std::string& transactionIdentifier,
     if (!sheet->presentingViewController()) {
         // Nowhere to ask: the purchase cannot go ahead, and it must not hang as purchasing.
         answer(transactionIdentifier, {Decision::fail, StoreError::make(StoreError::clientInvalid)});
+        return;
+    }
+    sheet_ = sheet;
+    sheetTransaction_ = transactionIdentifier;
+}
+
+void PaymentQueue::sheetAnswered(const std::string& transactionIdentifier, Decision decision) {
+    if (sheetTransaction_ == transactionIdentifier) sheetTransaction_.clear();
+    sheet_.reset();
+    answer(transactionIdentifier, {decision, std::nullopt});
+    if (!waitingForSheet_.empty()) {
+        const std::string next = waitingForSheet_.front();
+        waitingForSheet_.pop_front();
+        askBuyer(next);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -10,6 +11,10 @@
 #include "platform/services/PaymentTransaction.h"
 #include "platform/services/Product.h"
 #include "platform/services/TransactionStore.h"
+
+namespace ui {
+class AlertController;
+}
 
 namespace services {
 
@@ -28,7 +33,7 @@ public:
 //
 // Adding a payment makes a transaction that is reported purchasing; then the buyer is asked. By
 // default that is a confirmation sheet over the key window (the product's title, price, buy and
-// cancel); a settable decider answers instead (headless runs and tests). The answer ends the
+// cancel), one payment at a time; a settable decider answers instead (headless runs and tests). The answer ends the
 // transaction purchased (the receipt is rewritten first), failed (cancelled: paymentCancelled;
 // or with the decider's error) or deferred until resolveDeferred() decides it.
 //
@@ -87,6 +92,7 @@ private:
     PaymentTransaction* find(const std::string& transactionIdentifier);
     void askBuyer(const std::string& transactionIdentifier);
     void presentConfirmation(const std::string& transactionIdentifier, const Product& product);
+    void sheetAnswered(const std::string& transactionIdentifier, Decision decision);
     void answer(const std::string& transactionIdentifier, BuyerAnswer answer);
     void complete(PaymentTransaction& transaction, PaymentTransactionState state, std::optional<StoreError> error = {});
     void persist();
@@ -99,6 +105,10 @@ private:
     std::vector<PurchaseRecord> purchases_;
     std::vector<std::weak_ptr<PaymentTransactionObserver>> observers_;
     BuyerDecider decider_;
+    // The confirmation sheet on screen, the payment it asks about, and the payments waiting for it.
+    std::weak_ptr<ui::AlertController> sheet_;
+    std::string sheetTransaction_;
+    std::deque<std::string> waitingForSheet_;
     std::optional<std::string> storeProblem_;
     // Work queued for later finds the queue through this; it ends with the queue.
     std::shared_ptr<PaymentQueue*> self_;

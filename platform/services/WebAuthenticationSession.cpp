@@ -1,9 +1,8 @@
 #include "platform/services/WebAuthenticationSession.h"
 
-#include <cctype>
-
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Log.h"
+#include "platform/core/Text.h"
 #include "platform/services/LoopbackCallbackListener.h"
 #include "platform/services/WebAuthenticationWaitSheet.h"
 #include "platform/ui/Application.h"
@@ -16,13 +15,8 @@ namespace {
 
 bool isWebPage(const core::URL& url) { return (url.scheme() == "http" || url.scheme() == "https") && !url.host().empty(); }
 
-std::string lowercase(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 bool isLoopbackCallback(const core::URL& address, const std::string& scheme) {
-    return address.scheme() == "http" && lowercase(scheme) == "http" && address.isLoopback() && address.user().empty() &&
+    return address.scheme() == "http" && core::Text::lowercased(scheme) == "http" && address.isLoopback() && address.user().empty() &&
            address.port() && *address.port() > 0 && *address.port() <= 65535 && address.path().starts_with('/');
 }
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -382,24 +383,39 @@ protected:
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
 };
 
-TEST_F(PurchaseConfirmationTests, TheBuyerConfirmsOnASheetOverTheKeyWindow) {
+TEST_F(PurchaseConfirmationTests, TheBuyerConfirmsOnASheetOverTheKeyWindowOnePaymentAtATime) {
+    queue.add({coin30, 1});
+    queue.add({coin6, 2});
     struct Case {
+        std::string product;
+        const char* title;
+        const char* price;
         const char* button;
         State state;
     };
-    for (const Case c : {Case{"购买", State::purchased}, Case{"取消", State::failed}}) {
+    const Case cases[] = {
+        {coin30, "3000 金币", "¥30.00", "购买", State::purchased},
+        {coin6, "600 金币", "2 × ¥6.00", "取消", State::failed},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
-        queue.add({coin30, 1});
         h.advance(ui::ViewController::transitionDuration);
+        ASSERT_EQ(h.presentedControllers().size(), 1u) << "one sheet at a time";
         ui::AlertController* sheet = h.alert();
         ASSERT_NE(sheet, nullptr);
-        EXPECT_EQ(sheet->title(), "3000 金币");
-        EXPECT_NE(h.findContainingText("¥30.00"), nullptr);
-        EXPECT_EQ(recorder->last().transactionState, State::purchasing) << "nothing is decided before the tap";
+        EXPECT_EQ(sheet->title(), c.title);
+        EXPECT_NE(h.findContainingText(c.price), nullptr);
+        const auto asked = std::ranges::find(queue.transactions(), c.product,
+                                             [](const PaymentTransaction& t) { return t.payment.productIdentifier; });
+        ASSERT_NE(asked, queue.transactions().end());
+        EXPECT_EQ(asked->transactionState, State::purchasing) << "nothing is decided before the tap";
         ASSERT_TRUE(h.chooseAlertAction(c.button));
+        EXPECT_EQ(recorder->last().payment.productIdentifier, c.product);
         EXPECT_EQ(recorder->last().transactionState, c.state);
     }
     EXPECT_EQ(recorder->last().error->code, StoreError::paymentCancelled);
+    h.advance(ui::ViewController::transitionDuration);
+    EXPECT_EQ(h.alert(), nullptr);
 }
 
 TEST_F(PurchaseConfirmationTests, ConfirmationSheetSnapshot) {
