@@ -2,6 +2,7 @@
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
@@ -65,6 +66,16 @@ std::string Text::trimmingWhitespaceAndNewlines(std::string_view text) {
         end = previous;
     }
     return toUtf8(unicode.tempSubStringBetween(start, end));
+}
+
+bool Text::canonicallyEquivalent(std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    if (U_FAILURE(status)) return false;
+    const icu::UnicodeString left = nfd->normalize(toUnicode(a), status);
+    const icu::UnicodeString right = nfd->normalize(toUnicode(b), status);
+    return U_SUCCESS(status) && left == right;
 }
 
 std::string Text::lowercased(std::string_view text) { return toUtf8(toUnicode(text).toLower(icu::Locale::getRoot())); }

@@ -15,6 +15,9 @@ public:
     // Removes Unicode white space and line breaks (spaces, tabs, U+3000, U+00A0, CR, LF, U+2028...)
     // at both ends.
     static std::string trimmingWhitespaceAndNewlines(std::string_view text);
+    // Equal under Unicode canonical equivalence: "é" as one character and e + combining accent
+    // are the same text; nothing else (case, width, white space) is folded.
+    static bool canonicallyEquivalent(std::string_view a, std::string_view b);
     // Full case mapping, independent of the device locale ("ß" upper-cases to "SS").
     static std::string lowercased(std::string_view text);
     static std::string uppercased(std::string_view text);

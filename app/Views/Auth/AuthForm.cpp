@@ -9,6 +9,7 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 namespace AuthForm {
 
@@ -72,6 +73,13 @@ void dismissKeyboardOnTap(ui::View& root)
         if (ui::View* view = tap.view())
             view->endEditing(true);
     }));
+}
+
+ui::View& toastHost(ui::ViewController& screen)
+{
+    ui::View& root = *screen.view();
+    ui::Window* window = root.window();
+    return window ? *window : root;
 }
 
 } // namespace AuthForm

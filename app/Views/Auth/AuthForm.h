@@ -38,4 +38,8 @@ void observeKeyboard(ui::ViewController& screen, std::weak_ptr<ui::ScrollView> s
 // A tap on `root` outside any control ends editing.
 void dismissKeyboardOnTap(ui::View& root);
 
+// Where a screen that is about to make way shows its outcome: its window, so the toast stays in
+// sight over whatever comes next; the screen's own view when it is in no window.
+ui::View& toastHost(ui::ViewController& screen);
+
 } // namespace AuthForm

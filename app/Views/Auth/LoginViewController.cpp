@@ -26,7 +26,6 @@
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/layout/Anchors.h"
-#include "platform/ui/Window.h"
 #include "platform/ui/layout/LayoutGuide.h"
 
 namespace LoginScreen {
@@ -374,9 +373,7 @@ void LoginViewController::showSignInError(const NetworkError& error)
 void LoginViewController::didSignIn()
 {
     CacheService::shared().setRemembersSession(rememberMeSwitch->isOn());
-    // Shown by the window, so that it stays in sight while this screen makes way.
-    ui::View* window = view()->window();
-    Toast::showSuccess("登录成功", window ? *window : *view());
+    Toast::showSuccess("登录成功", AuthForm::toastHost(*this));
     RootRouter::finishSignIn(*this);
 }
 

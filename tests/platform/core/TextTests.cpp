@@ -54,6 +54,25 @@ TEST(TextTest, CaseMappingIsUnicodeAware) {
     EXPECT_EQ(Text::uppercased("中文"), "中文");
 }
 
+TEST(TextTest, CanonicalEquivalenceFoldsCompositionOnly) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"Caf\u00e9", "Cafe\u0301", true},          // precomposed and combining accent
+        {"\u1e69", "s\u0323\u0307", true},          // two marks, in either canonical order
+        {"s\u0307\u0323", "s\u0323\u0307", true},
+        {"Abc1", "abc1", false},                     // case is not folded
+        {"\uff21", "A", false},                      // nor width
+        {"pass ", "pass", false},                    // nor white space
+        {"", "", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(core::Text::canonicallyEquivalent(c.a, c.b), c.equal) << c.a << " / " << c.b;
+}
+
 TEST(TextTest, Utf16AndUtf8OffsetsConvertBothWays) {
     const std::string text = "a你😀b"; // bytes: a(1) 你(3) 😀(4) b(1); UTF-16: 1, 1, 2, 1
     struct Case {
