@@ -1,13 +1,39 @@
+// Layout speed, and the same constraint systems timed with python3-kiwisolver (a widely used
+// Cassowary solver) in the same run. After Google Benchmark's own figures the program prints a
+// side-by-side table with the ratios against their goals:
+// - adding the bench screen's constraints to a fresh solver: ours / kiwisolver <= 1.0;
+// - the first full layout pass of that screen / kiwisolver's add time <= 1.5;
+// - one constraint's constant changed and laid out again / kiwisolver removing and adding that
+//   constraint on the solved system <= 2.0;
+// - growth from 100 to 200 to 400 views of random screens, ours no worse than kiwisolver's.
+// The systems are written to the temp folder as JSON (bench/kiwi_peer.py reads them).
 #include <benchmark/benchmark.h>
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <random>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/ui/View.h"
 #include "platform/ui/layout/ConstraintMaker.h"
 #include "platform/ui/layout/LayoutConstraint.h"
+#include "platform/ui/layout/LayoutEngine.h"
+#include "platform/ui/layout/ViewLayoutState.h"
+#include "platform/ui/layout/cassowary/Solver.h"
 
 namespace {
+
+namespace cw = ui::cassowary;
 
 class TextStandIn : public ui::View {
 public:
@@ -18,17 +44,17 @@ private:
     double width_;
 };
 
-// A screen of 50 rows, each a card with an icon, a title and a detail line: 200 views, about 700
-// constraints. Returns the root; `rowHeight` receives the first card's height constraint.
-std::shared_ptr<ui::View> makeScreen(std::shared_ptr<ui::Constraint>& rowHeight) {
+// A screen of `rows` rows, each a card with an icon, a title and a detail line: 4 views and about
+// 14 constraints a row (50 rows: 200 views). `rowHeight` receives the first card's height.
+std::shared_ptr<ui::View> makeScreen(std::shared_ptr<ui::Constraint>& rowHeight, int rows = 50) {
     auto root = std::make_shared<ui::View>(ui::Rect{0, 0, 390, 844});
     std::shared_ptr<ui::View> previous;
-    for (int row = 0; row < 50; ++row) {
+    for (int row = 0; row < rows; ++row) {
         auto card = std::make_shared<ui::View>();
         root->addSubview(card);
         auto icon = std::make_shared<ui::View>();
-        auto title = std::make_shared<TextStandIn>(80 + row);
-        auto detail = std::make_shared<TextStandIn>(200 - row);
+        auto title = std::make_shared<TextStandIn>(80 + row % 100);
+        auto detail = std::make_shared<TextStandIn>(200 - row % 100);
         card->addSubview(icon);
         card->addSubview(title);
         card->addSubview(detail);
@@ -56,8 +82,63 @@ std::shared_ptr<ui::View> makeScreen(std::shared_ptr<ui::Constraint>& rowHeight)
         });
         previous = card;
     }
+    rowHeight->layoutConstraints().front()->setIdentifier("row-height");
     return root;
 }
+
+// A random screen of `count` views: nested panels, text with content sizes, rows and columns,
+// optional spacing and size preferences at several priorities. The same count gives the same
+// screen.
+std::shared_ptr<ui::View> makeRandomScreen(int count) {
+    std::mt19937 random(static_cast<std::uint32_t>(count) * 7919u);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<std::uint32_t>(n)); };
+    auto root = std::make_shared<ui::View>(ui::Rect{0, 0, 390, 844});
+    std::vector<std::shared_ptr<ui::View>> views{root};
+    std::vector<std::shared_ptr<ui::View>> lastChild(1);
+    for (int i = 1; i <= count; ++i) {
+        const int parentIndex = i < 4 ? 0 : pick(std::min<int>(static_cast<int>(views.size()), 1 + i / 3));
+        auto& parent = views[static_cast<std::size_t>(parentIndex)];
+        std::shared_ptr<ui::View> view =
+            pick(2) == 0 ? std::make_shared<TextStandIn>(30 + 5 * pick(30)) : std::make_shared<ui::View>();
+        parent->addSubview(view);
+        auto previous = lastChild[static_cast<std::size_t>(parentIndex)];
+        const bool text = dynamic_cast<TextStandIn*>(view.get()) != nullptr;
+        view->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+            if (previous) make.top.equalTo(previous->snp().bottom).offset(4 * pick(4));
+            else make.top.equalToSuperview().offset(8);
+            make.leading.equalToSuperview().offset(8 + 4 * pick(3));
+            if (pick(2) == 0) make.trailing.lessThanOrEqualToSuperview().offset(-8);
+            else make.trailing.equalToSuperview().offset(-8).priority(pick(2) == 0 ? 750 : 250);
+            if (!text) make.height.greaterThanOrEqualTo(20 + 4 * pick(10));
+            if (pick(4) == 0) make.width.equalTo(100 + 10 * pick(10)).priority(500);
+        });
+        lastChild[static_cast<std::size_t>(parentIndex)] = view;
+        views.push_back(view);
+        lastChild.emplace_back();
+    }
+    for (std::size_t p = 0; p < views.size(); ++p)
+        if (lastChild[p] && p > 0) lastChild[p]->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+            make.bottom.lessThanOrEqualToSuperview().offset(-8);
+        });
+    return root;
+}
+
+const cw::Solver& solverOf(ui::View& root) { return root.layoutState().engine->solver(); }
+
+// Sets the solver's contents up again in a fresh solver.
+void replay(cw::Solver& solver, const std::vector<cw::Solver::Content>& contents) {
+    for (const auto& content : contents) {
+        if (!content.isEdit) {
+            (void)solver.addConstraint(content.constraint);
+            continue;
+        }
+        const cw::Variable& variable = content.constraint.expression().terms().front().variable;
+        (void)solver.addEditVariable(variable, content.constraint.strength());
+        (void)solver.suggestValue(variable, content.suggestedValue);
+    }
+}
+
+// ---- Google Benchmark figures --------------------------------------------------------------------
 
 void BM_LayoutScreenFromScratch(benchmark::State& state) {
     for (auto _ : state) {
@@ -88,6 +169,174 @@ void BM_LayoutScreenAfterOneConstantChange(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutScreenAfterOneConstantChange)->Unit(benchmark::kMicrosecond);
 
+void BM_BareSolverAddsTheScreensConstraints(benchmark::State& state) {
+    std::shared_ptr<ui::Constraint> rowHeight;
+    auto root = makeScreen(rowHeight);
+    root->layoutIfNeeded();
+    const auto contents = solverOf(*root).contents();
+    for (auto _ : state) {
+        cw::Solver solver;
+        replay(solver, contents);
+        benchmark::DoNotOptimize(solver.constraintCount());
+    }
+}
+BENCHMARK(BM_BareSolverAddsTheScreensConstraints)->Unit(benchmark::kMillisecond);
+
+// ---- side by side with kiwisolver --------------------------------------------------------------
+
+double medianSeconds(int runs, const std::function<void()>& prepare, const std::function<void()>& work) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        prepare();
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
+    return times[static_cast<std::size_t>(runs / 2)];
+}
+
+// The solver's contents as bench/kiwi_peer.py reads them; `changed` names the constraint whose
+// constant the update step sets to `newConstant`.
+nlohmann::json exportSystem(const std::vector<cw::Solver::Content>& contents, const std::string& changed = {},
+                            double newConstant = 0) {
+    std::unordered_map<std::uint64_t, int> index;
+    auto number = [&](const cw::Variable& v) { return index.try_emplace(v.id(), static_cast<int>(index.size())).first->second; };
+    nlohmann::json items = nlohmann::json::array();
+    nlohmann::json change;
+    for (const auto& content : contents) {
+        const cw::Constraint& c = content.constraint;
+        const cw::Strength strength = c.strength();
+        const nlohmann::json weight = strength.isRequired() ? nlohmann::json(nullptr) : nlohmann::json(strength.weight());
+        if (content.isEdit) {
+            items.push_back({{"kind", "edit"},
+                             {"variable", number(c.expression().terms().front().variable)},
+                             {"weight", weight},
+                             {"value", content.suggestedValue}});
+            continue;
+        }
+        nlohmann::json terms = nlohmann::json::array();
+        for (const auto& term : c.expression().terms()) terms.push_back({number(term.variable), term.coefficient});
+        const char* relation = c.relation() == cw::Relation::Equal ? "=="
+                               : c.relation() == cw::Relation::LessThanOrEqual ? "<="
+                                                                               : ">=";
+        if (!changed.empty() && c.name().find(changed) != std::string::npos) {
+            // `height - 64 == 0`: the constant sits in the expression with its sign turned.
+            change = {{"item", items.size()}, {"constant", -newConstant}};
+        }
+        items.push_back({{"kind", "constraint"},
+                         {"terms", terms},
+                         {"constant", c.expression().constant()},
+                         {"relation", relation},
+                         {"weight", weight}});
+    }
+    nlohmann::json system = {{"variables", index.size()}, {"items", items}};
+    if (!change.is_null()) system["change"] = change;
+    return system;
+}
+
+nlohmann::json runKiwi(const nlohmann::json& system, const std::string& name) {
+    const auto file = std::filesystem::temp_directory_path() / ("orv-layout-" + name + ".json");
+    std::ofstream(file) << system.dump();
+    const char* source = std::getenv("ORV_SOURCE_DIR");
+    const std::string script = (std::filesystem::path(source ? source : ".") / "bench" / "kiwi_peer.py").string();
+    const std::string command = "/usr/bin/python3 '" + script + "' '" + file.string() + "' 2>&1";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+        pclose(pipe);
+    }
+    auto parsed = nlohmann::json::parse(output, nullptr, false);
+    if (parsed.is_discarded()) std::fprintf(stderr, "kiwisolver peer failed: %s\n", output.c_str());
+    return parsed;
+}
+
+std::string loadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+void row(const char* what, double ours, double theirs, const char* unit, double goal) {
+    std::printf("  %-48s %10.3f %s %10.3f %s %7.2f   <= %.1f %s\n", what, ours, unit, theirs, unit, ours / theirs, goal,
+                ours / theirs <= goal ? "met" : "NOT met");
+}
+
+void compareWithKiwi() {
+    constexpr int runs = 30;
+    std::printf("\nSide by side with python3-kiwisolver (median of %d runs; load average %s)\n", runs,
+                loadAverage().c_str());
+    std::printf("  %-48s %13s %13s %7s   goal\n", "", "ours", "kiwisolver", "ratio");
+
+    std::shared_ptr<ui::Constraint> rowHeight;
+    auto screen = makeScreen(rowHeight);
+    screen->layoutIfNeeded();
+    const auto contents = solverOf(*screen).contents();
+    const nlohmann::json kiwi = runKiwi(exportSystem(contents, "\"row-height\"", 80), "screen");
+    if (kiwi.is_discarded()) return;
+    const double kiwiAdd = kiwi["add_ms"].get<double>() - kiwi["loop_overhead_ms"].get<double>();
+
+    const double add = medianSeconds(runs, [] {}, [&] {
+        cw::Solver solver;
+        replay(solver, contents);
+    });
+    std::shared_ptr<ui::View> fresh;
+    const double firstPass = medianSeconds(
+        runs, [&] { fresh = makeScreen(rowHeight); }, [&] { fresh->layoutIfNeeded(); });
+    fresh.reset();
+    double height = 64;
+    std::shared_ptr<ui::Constraint> changing;
+    auto solved = makeScreen(changing);
+    solved->layoutIfNeeded();
+    const double change = medianSeconds(
+        2000, [] {},
+        [&] {
+            height = height == 64 ? 80 : 64;
+            changing->updateOffset(height);
+            solved->layoutIfNeeded();
+        });
+    std::printf("  bench screen: %zu constraints and edits in the solver (kiwisolver: %d + %d)\n", contents.size(),
+                kiwi["constraints"].get<int>(), kiwi["edits"].get<int>());
+    row("add the screen's constraints (ms)", add * 1e3, kiwiAdd, "ms", 1.0);
+    row("first full layout pass vs kiwisolver's add (ms)", firstPass * 1e3, kiwiAdd, "ms", 1.5);
+    row("one constant changed, laid out (us)", change * 1e6, kiwi["update_us"].get<double>(), "us", 2.0);
+    std::printf("  (kiwisolver's update with Python's call cost: %.2f us; its updateVariables: %.2f us; "
+                "Python loop cost taken off its add: %.3f ms)\n",
+                kiwi["update_raw_us"].get<double>(), kiwi["update_variables_us"].get<double>(),
+                kiwi["loop_overhead_ms"].get<double>());
+
+    std::printf("  growth with size, random screens (add the constraints to a fresh solver, ms):\n");
+    double previousOurs = 0, previousKiwi = 0;
+    for (const int count : {100, 200, 400}) {
+        auto random = makeRandomScreen(count);
+        random->layoutIfNeeded();
+        const auto system = solverOf(*random).contents();
+        const nlohmann::json peer = runKiwi(exportSystem(system), "random-" + std::to_string(count));
+        if (peer.is_discarded()) return;
+        const double theirs = peer["add_ms"].get<double>() - peer["loop_overhead_ms"].get<double>();
+        const double ours = medianSeconds(runs, [] {}, [&] {
+                                cw::Solver solver;
+                                replay(solver, system);
+                            }) * 1e3;
+        std::printf("    %3d views, %4zu items: ours %8.3f ms, kiwisolver %8.3f ms, ratio %5.2f", count, system.size(),
+                    ours, theirs, ours / theirs);
+        if (previousOurs > 0)
+            std::printf("; growth ours %.2fx, kiwisolver %.2fx %s", ours / previousOurs, theirs / previousKiwi,
+                        ours / previousOurs <= theirs / previousKiwi * 1.05 ? "(met)" : "(NOT met)");
+        std::printf("\n");
+        previousOurs = ours;
+        previousKiwi = theirs;
+    }
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    compareWithKiwi();
+    return 0;
+}

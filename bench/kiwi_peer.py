@@ -1,0 +1,115 @@
+#!/usr/bin/python3
+"""Times python3-kiwisolver on constraint systems written by LayoutBench, for its side-by-side
+figures. Usage: kiwi_peer.py SYSTEM.json [RUNS]. Prints one JSON object on standard output.
+
+A system file holds `variables` (how many) and `items` in the order the solver received them:
+{"kind": "constraint", "terms": [[variable, coefficient], ...], "constant": c,
+ "relation": "<=" | "==" | ">=", "weight": w or null (required)} or
+{"kind": "edit", "variable": v, "weight": w, "value": x}.
+An optional `change` names one constraint item and a new constant: the update timed is that
+constraint removed and added again with the new constant (alternating with the old one).
+
+Weights are the objective weights of our solver; they are scaled into kiwisolver's range below
+its required strength (only their ratios matter to the solution). Python's own loop costs are
+measured with a loop of hasConstraint calls over the same constraints and subtracted.
+"""
+import json
+import statistics
+import sys
+import time
+
+import kiwisolver as kiwi
+
+SCALE = 1e-3
+
+
+def build(system):
+    variables = [kiwi.Variable("v%d" % i) for i in range(system["variables"])]
+    steps = []
+    for item in system["items"]:
+        if item["kind"] == "constraint":
+            steps.append(("constraint", make_constraint(variables, item, item["constant"])))
+        else:
+            steps.append(("edit", variables[item["variable"]], item["weight"] * SCALE, item["value"]))
+    return variables, steps
+
+
+def make_constraint(variables, item, constant):
+    expression = kiwi.Expression([kiwi.Term(variables[v], c) for v, c in item["terms"]], constant)
+    weight = kiwi.strength.required if item["weight"] is None else item["weight"] * SCALE
+    return kiwi.Constraint(expression, item["relation"], weight)
+
+
+def replay(steps):
+    solver = kiwi.Solver()
+    start = time.perf_counter()
+    for step in steps:
+        if step[0] == "constraint":
+            solver.addConstraint(step[1])
+        else:
+            solver.addEditVariable(step[1], step[2])
+            solver.suggestValue(step[1], step[3])
+    return time.perf_counter() - start, solver
+
+
+def loop_overhead(steps, solver):
+    constraints = [step[1] for step in steps if step[0] == "constraint"]
+    start = time.perf_counter()
+    for constraint in constraints:
+        solver.hasConstraint(constraint)
+    for step in steps:
+        if step[0] == "edit":
+            solver.hasEditVariable(step[1])
+            solver.hasEditVariable(step[1])
+    return time.perf_counter() - start
+
+
+def main():
+    with open(sys.argv[1]) as handle:
+        system = json.load(handle)
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 30
+    variables, steps = build(system)
+    adds, overheads = [], []
+    solver = None
+    for _ in range(runs):
+        seconds, solver = replay(steps)
+        adds.append(seconds)
+        overheads.append(loop_overhead(steps, solver))
+    result = {
+        "add_ms": statistics.median(adds) * 1e3,
+        "loop_overhead_ms": statistics.median(overheads) * 1e3,
+        "constraints": sum(1 for step in steps if step[0] == "constraint"),
+        "edits": sum(1 for step in steps if step[0] == "edit"),
+    }
+    change = system.get("change")
+    if change:
+        item = system["items"][change["item"]]
+        index = sum(1 for i in system["items"][: change["item"]] if i["kind"] == "constraint")
+        old = [step[1] for step in steps if step[0] == "constraint"][index]
+        new = make_constraint(variables, item, change["constant"])
+        pair = [old, new]
+        rounds = 2000
+        updates, refreshes = [], []
+        for r in range(rounds):
+            leaving, entering = pair[r % 2], pair[(r + 1) % 2]
+            start = time.perf_counter()
+            solver.removeConstraint(leaving)
+            solver.addConstraint(entering)
+            middle = time.perf_counter()
+            solver.updateVariables()
+            end = time.perf_counter()
+            updates.append(middle - start)
+            refreshes.append(end - middle)
+        start = time.perf_counter()
+        for r in range(rounds):
+            solver.hasConstraint(pair[r % 2])
+            solver.hasConstraint(pair[(r + 1) % 2])
+        call_overhead = (time.perf_counter() - start) / rounds
+        result["update_us"] = max(0.0, statistics.median(updates) - call_overhead) * 1e6
+        result["update_raw_us"] = statistics.median(updates) * 1e6
+        result["update_variables_us"] = statistics.median(refreshes) * 1e6
+    print(json.dumps(result))
+
+
+if __name__ == "__main__":
+    main()
