@@ -302,10 +302,10 @@ void compareWithKiwi() {
     row("add the screen's constraints (ms)", add * 1e3, kiwiAdd, "ms", 1.0);
     row("first full layout pass vs kiwisolver's add (ms)", firstPass * 1e3, kiwiAdd, "ms", 1.5);
     row("one constant changed, laid out (us)", change * 1e6, kiwi["update_us"].get<double>(), "us", 2.0);
-    std::printf("  (kiwisolver's update with Python's call cost: %.2f us; its updateVariables: %.2f us; "
-                "Python loop cost taken off its add: %.3f ms)\n",
-                kiwi["update_raw_us"].get<double>(), kiwi["update_variables_us"].get<double>(),
-                kiwi["loop_overhead_ms"].get<double>());
+    std::printf("  (kiwisolver's update: %.2f us as an edit variable's new value, %.2f us removing and adding the "
+                "constraint; its updateVariables %.2f us; Python's loop cost taken off its add: %.3f ms)\n",
+                kiwi["update_edit_us"].get<double>(), kiwi["update_remove_add_us"].get<double>(),
+                kiwi["update_variables_us"].get<double>(), kiwi["loop_overhead_ms"].get<double>());
 
     std::printf("  growth with size, random screens (add the constraints to a fresh solver, ms):\n");
     double previousOurs = 0, previousKiwi = 0;

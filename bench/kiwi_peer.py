@@ -6,8 +6,10 @@ A system file holds `variables` (how many) and `items` in the order the solver r
 {"kind": "constraint", "terms": [[variable, coefficient], ...], "constant": c,
  "relation": "<=" | "==" | ">=", "weight": w or null (required)} or
 {"kind": "edit", "variable": v, "weight": w, "value": x}.
-An optional `change` names one constraint item and a new constant: the update timed is that
-constraint removed and added again with the new constant (alternating with the old one).
+An optional `change` names one constraint item and a new constant. Two updates are timed on the
+solved system, alternating between the old and the new constant: the constraint removed and added
+again, and (Cassowary's way to move a constant) the constant made an edit variable whose value is
+suggested; `update_us` is the faster of the two.
 
 Weights are the objective weights of our solver; they are scaled into kiwisolver's range below
 its required strength (only their ratios matter to the solution). Python's own loop costs are
@@ -64,6 +66,41 @@ def loop_overhead(steps, solver):
     return time.perf_counter() - start
 
 
+def edit_update(system, change, variables, steps, index, rounds):
+    """The changed constraint's constant as an edit variable: `terms - e rel 0`, e suggested."""
+    item = system["items"][change["item"]]
+    constant = kiwi.Variable("constant")
+    terms = [kiwi.Term(variables[v], c) for v, c in item["terms"]] + [kiwi.Term(constant, -1.0)]
+    weight = kiwi.strength.required if item["weight"] is None else item["weight"] * SCALE
+    replaced = kiwi.Constraint(kiwi.Expression(terms, 0.0), item["relation"], weight)
+    solver = kiwi.Solver()
+    seen = 0
+    for step in steps:
+        if step[0] != "constraint":
+            solver.addEditVariable(step[1], step[2])
+            solver.suggestValue(step[1], step[3])
+            continue
+        if seen == index:
+            solver.addConstraint(replaced)
+            solver.addEditVariable(constant, kiwi.strength.strong)
+            solver.suggestValue(constant, -item["constant"])
+        else:
+            solver.addConstraint(step[1])
+        seen += 1
+    solver.updateVariables()
+    values = [-item["constant"], -change["constant"]]
+    times = []
+    for r in range(rounds):
+        start = time.perf_counter()
+        solver.suggestValue(constant, values[(r + 1) % 2])
+        times.append(time.perf_counter() - start)
+    start = time.perf_counter()
+    for r in range(rounds):
+        solver.hasEditVariable(constant)
+    call_overhead = (time.perf_counter() - start) / rounds
+    return max(0.0, statistics.median(times) - call_overhead) * 1e6
+
+
 def main():
     with open(sys.argv[1]) as handle:
         system = json.load(handle)
@@ -105,9 +142,10 @@ def main():
             solver.hasConstraint(pair[r % 2])
             solver.hasConstraint(pair[(r + 1) % 2])
         call_overhead = (time.perf_counter() - start) / rounds
-        result["update_us"] = max(0.0, statistics.median(updates) - call_overhead) * 1e6
-        result["update_raw_us"] = statistics.median(updates) * 1e6
+        result["update_remove_add_us"] = max(0.0, statistics.median(updates) - call_overhead) * 1e6
         result["update_variables_us"] = statistics.median(refreshes) * 1e6
+        result["update_edit_us"] = edit_update(system, change, variables, steps, index, rounds)
+        result["update_us"] = min(result["update_remove_add_us"], result["update_edit_us"])
     print(json.dumps(result))
 
 

@@ -53,14 +53,14 @@ LayoutConstraint::~LayoutConstraint() = default;
 void LayoutConstraint::setConstant(double constant) {
     if (constant_ == constant) return;
     constant_ = constant;
-    if (isActive()) LayoutEngine::noteChange();
+    if (isActive()) LayoutEngine::noteConstraintChange(*this);
 }
 
 void LayoutConstraint::setPriority(float priority) {
     priority = std::clamp(priority, 1.0f, requiredPriority);
     if (priority_ == priority) return;
     priority_ = priority;
-    if (isActive()) LayoutEngine::noteChange();
+    if (isActive()) LayoutEngine::noteConstraintChange(*this);
 }
 
 void LayoutConstraint::setActive(bool active) {

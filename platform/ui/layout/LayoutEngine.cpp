@@ -1,10 +1,13 @@
 #include "platform/ui/layout/LayoutEngine.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/ui/View.h"
@@ -19,7 +22,29 @@ namespace cw = cassowary;
 
 namespace {
 
+// Every change a pass reads. Constants, priorities and content sizes are also noted one by one, so
+// that the next pass can re-read just those; anything else (the view tree, guides, masks, stack
+// arrangements...) makes the next pass read everything.
 std::uint64_t changeCounter = 0;
+std::uint64_t structureCounter = 0;
+struct NotedChange {
+    std::uint64_t sequence;
+    const void* object; // a LayoutConstraint, or a View whose content size changed
+    bool isView;
+};
+std::deque<NotedChange> notedChanges;
+// The newest change no longer in notedChanges: an engine that read less than that reads all.
+std::uint64_t droppedUpTo = 0;
+constexpr std::size_t maxNotedChanges = 512;
+
+void note(const void* object, bool isView) {
+    notedChanges.push_back({++changeCounter, object, isView});
+    if (notedChanges.size() > maxNotedChanges) {
+        droppedUpTo = notedChanges.front().sequence;
+        notedChanges.pop_front();
+    }
+}
+
 // Shared by every engine, so marks left by one engine never pass for another's.
 std::uint64_t stampCounter = 0;
 
@@ -201,6 +226,7 @@ struct LayoutEngine::Impl {
     struct IntrinsicHeight {
         View* view;
         double used;
+        double width = std::numeric_limits<double>::quiet_NaN(); // the solved width `used` is for
     };
     std::vector<IntrinsicHeight> intrinsicHeights;
     struct SafeAreaUse {
@@ -209,6 +235,18 @@ struct LayoutEngine::Impl {
     };
     std::vector<SafeAreaUse> safeAreaUses;
     std::unordered_map<const View*, Rect> targets;
+
+    // What the last full read saw, for passes that follow noted changes only.
+    bool following = false;
+    View* readRoot = nullptr;
+    std::uint64_t readStructure = 0;
+    std::uint64_t readSequence = 0;
+    std::unordered_map<const View*, std::size_t> memberIndex;
+    std::unordered_map<const LayoutConstraint*, std::size_t> userIndex;
+    std::vector<View*> framedMembers;
+    std::vector<View*> arranged;
+    // For views with content sizes: which dimensions they had.
+    std::unordered_map<const View*, unsigned> contentShape;
 
     static void report(const cw::Constraint& broken, const cw::SolverError& error) {
         std::string line = "[Layout] Unable to satisfy constraints; breaking " + broken.name();
@@ -332,15 +370,15 @@ struct LayoutEngine::Impl {
         members.clear();
         guides.clear();
         userConstraints.clear();
-        intrinsicHeights.clear();
         safeAreaUses.clear();
 
+        arranged.clear();
         preorder(*root, [&](View& view) {
             ViewLayoutState& state = view.layoutState();
             state.treeStamp = generation;
-            if (state.arrangedBy && view.isHidden() != state.arrangedAsHidden) {
-                state.arrangedBy->setNeedsUpdateConstraints();
-            }
+            if (!state.arrangedBy) return;
+            arranged.push_back(&view);
+            if (view.isHidden() != state.arrangedAsHidden) state.arrangedBy->setNeedsUpdateConstraints();
         });
         preorder(*root, [&](View& view) {
             ViewLayoutState& state = view.layoutState();
@@ -403,9 +441,28 @@ struct LayoutEngine::Impl {
                 const Size forWidth = view.intrinsicContentSizeForWidth(view.bounds().size.width);
                 if (forWidth.height >= 0) height = forWidth.height;
             }
-            intrinsicHeights.push_back({&view, height});
+            noteIntrinsicHeight(view, height);
             addIntrinsicAxis(view, state, LayoutAxis::Vertical, height);
         }
+    }
+
+    void noteIntrinsicHeight(View& view, double height) {
+        if (!following) {
+            intrinsicHeights.push_back({&view, height});
+            return;
+        }
+        for (auto& use : intrinsicHeights) {
+            if (use.view != &view) continue;
+            use.used = height;
+            use.width = std::numeric_limits<double>::quiet_NaN();
+            return;
+        }
+        intrinsicHeights.push_back({&view, height});
+    }
+
+    static unsigned shapeOf(const View& view) {
+        const Size size = view.intrinsicContentSize();
+        return (size.width >= 0 ? 1u : 0u) | (size.height >= 0 ? 2u : 0u);
     }
 
     void addRootConstraints(View& view, ViewLayoutState& state) {
@@ -505,36 +562,117 @@ struct LayoutEngine::Impl {
 
     // ---- solving --------------------------------------------------------------------------------
 
+    void addMemberConstraints(View& view) {
+        ViewLayoutState& state = view.layoutState();
+        if (&view == root) {
+            addRootConstraints(view, state);
+        } else if (state.translatesAutoresizingMask) {
+            addFrameConstraints(view, state);
+        } else {
+            addIntrinsicConstraints(view, state);
+        }
+    }
+
     void solve() {
-        generation = ++stampCounter;
         removedThisPass = false;
+        following = canFollowChanges();
+        if (following) {
+            followChanges();
+        } else {
+            readEverything();
+        }
+        if (members.empty()) return;
+        solveWidthsAndHeights();
+    }
+
+    // The whole tree read again: every constraint, content size, frame and guide.
+    void readEverything() {
+        generation = ++stampCounter;
+        readRoot = root;
+        readStructure = structureCounter;
+        readSequence = changeCounter;
+        intrinsicHeights.clear();
         gather();
         if (members.empty()) {
             sweep();
             return;
         }
-        for (View* view : members) {
-            ViewLayoutState& state = view->layoutState();
-            if (view == root) {
-                addRootConstraints(*view, state);
-            } else if (state.translatesAutoresizingMask) {
-                addFrameConstraints(*view, state);
-            } else {
-                addIntrinsicConstraints(*view, state);
-            }
-        }
+        for (View* view : members) addMemberConstraints(*view);
         for (LayoutGuide* guide : guides) addGuideConstraints(*guide);
         for (const auto& constraint : userConstraints) addUserConstraint(constraint);
         sweep();
         if (removedThisPass) retryRejected();
         addPending();
 
+        memberIndex.clear();
+        framedMembers.clear();
+        contentShape.clear();
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            View* view = members[i];
+            memberIndex.emplace(view, i);
+            if (view != root && view->layoutState().translatesAutoresizingMask) framedMembers.push_back(view);
+            else contentShape.emplace(view, shapeOf(*view));
+        }
+        userIndex.clear();
+        for (std::size_t i = 0; i < userConstraints.size(); ++i) userIndex.emplace(userConstraints[i].get(), i);
+    }
+
+    // Only constants, priorities and content sizes changed since the last pass (as noted): those
+    // are read again, with the few inputs nobody announces (the root's size, frame-based views,
+    // guides' insets and offsets). The solver sees the same changes in the same order as it would
+    // from a full read, so the frames are the same.
+    bool canFollowChanges() const {
+        if (fitting || root != readRoot || structureCounter != readStructure || readSequence < droppedUpTo ||
+            members.empty()) {
+            return false;
+        }
+        for (const View* view : arranged)
+            if (view->isHidden() != view->layoutState().arrangedAsHidden) return false;
+        for (auto it = notedChanges.rbegin(); it != notedChanges.rend() && it->sequence > readSequence; ++it) {
+            if (!it->isView) continue;
+            const auto shape = contentShape.find(static_cast<const View*>(it->object));
+            if (shape != contentShape.end() && shape->second != shapeOf(*shape->first)) return false;
+        }
+        return true;
+    }
+
+    void followChanges() {
+        std::vector<std::size_t> memberOrder;
+        std::vector<std::size_t> userOrder;
+        for (auto it = notedChanges.rbegin(); it != notedChanges.rend() && it->sequence > readSequence; ++it) {
+            if (it->isView) {
+                if (auto found = memberIndex.find(static_cast<const View*>(it->object)); found != memberIndex.end())
+                    memberOrder.push_back(found->second);
+            } else if (auto found = userIndex.find(static_cast<const LayoutConstraint*>(it->object));
+                       found != userIndex.end()) {
+                userOrder.push_back(found->second);
+            }
+        }
+        readSequence = changeCounter;
+        for (View* view : framedMembers) memberOrder.push_back(memberIndex.at(view));
+        if (auto found = memberIndex.find(root); found != memberIndex.end()) memberOrder.push_back(found->second);
+        for (auto* order : {&memberOrder, &userOrder}) {
+            std::sort(order->begin(), order->end());
+            order->erase(std::unique(order->begin(), order->end()), order->end());
+        }
+        safeAreaUses.clear();
+        for (const std::size_t i : memberOrder) addMemberConstraints(*members[i]);
+        for (LayoutGuide* guide : guides) addGuideConstraints(*guide);
+        for (const std::size_t i : userOrder) addUserConstraint(userConstraints[i]);
+        if (removedThisPass) retryRejected();
+        addPending();
+    }
+
+    void solveWidthsAndHeights() {
         solver.updateVariables();
         for (int round = 0; round < maxWidthRounds; ++round) {
             bool changed = false;
             for (auto& use : intrinsicHeights) {
                 ViewLayoutState& state = use.view->layoutState();
-                const Size size = use.view->intrinsicContentSizeForWidth(state.variables().width.value());
+                const double width = state.variables().width.value();
+                if (width == use.width) continue; // its height for this width is known
+                use.width = width;
+                const Size size = use.view->intrinsicContentSizeForWidth(width);
                 if (size.height < 0 || std::abs(size.height - use.used) < 1e-9) continue;
                 use.used = size.height;
                 addIntrinsicAxis(*use.view, state, LayoutAxis::Vertical, size.height);
@@ -628,7 +766,14 @@ struct LayoutEngine::Impl {
 LayoutEngine::LayoutEngine() : impl_(std::make_unique<Impl>()) {}
 LayoutEngine::~LayoutEngine() = default;
 
-void LayoutEngine::noteChange() { ++changeCounter; }
+void LayoutEngine::noteChange() {
+    ++changeCounter;
+    ++structureCounter;
+}
+
+void LayoutEngine::noteConstraintChange(const LayoutConstraint& constraint) { note(&constraint, false); }
+
+void LayoutEngine::noteIntrinsicSizeChange(const View& view) { note(&view, true); }
 
 const cassowary::Solver& LayoutEngine::solver() const { return impl_->solver; }
 

@@ -8,6 +8,7 @@
 
 namespace ui {
 
+class LayoutConstraint;
 class View;
 namespace cassowary {
 class Solver;
@@ -34,8 +35,13 @@ public:
     // The solver as the last pass left it (for benchmarks that set the same system up elsewhere).
     const cassowary::Solver& solver() const;
 
-    // Something a pass reads changed (a constraint's constant, an intrinsic size...).
+    // Something a pass reads changed: the view tree, guides, masks, priorities of content... The
+    // next pass reads everything again.
     static void noteChange();
+    // An active constraint's constant or priority changed; a view's content size changed. The next
+    // pass re-reads just these (unless something else changed too).
+    static void noteConstraintChange(const LayoutConstraint& constraint);
+    static void noteIntrinsicSizeChange(const View& view);
 
 private:
     struct Impl;

@@ -136,7 +136,7 @@ std::optional<double> View::lastBaselineOffsetFromBottom() const { return std::n
 void View::invalidateIntrinsicContentSize() {
     if (superview()) superview()->layoutState().needsLayout = true;
     layoutState().needsLayout = true;
-    LayoutEngine::noteChange();
+    LayoutEngine::noteIntrinsicSizeChange(*this);
 }
 
 float View::contentHuggingPriority(LayoutAxis axis) const { return layoutState().hugging[axisIndex(axis)]; }

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <limits>
-#include <map>
 #include <unordered_map>
 
 #include "platform/ui/layout/cassowary/SolverRow.h"
+#include "platform/ui/layout/cassowary/SolverTableau.h"
 
 namespace ui::cassowary {
 
@@ -13,6 +13,7 @@ using detail::nearZero;
 using detail::Row;
 using detail::Symbol;
 using detail::SymbolType;
+using detail::Tableau;
 
 namespace {
 
@@ -21,6 +22,9 @@ namespace {
 struct Tag {
     Symbol marker;
     Symbol other;
+    // Their coefficients in the constraint's own equation, `expression + these = 0`.
+    double markerCoefficient = 0;
+    double otherCoefficient = 0;
 };
 
 struct ConstraintInfo {
@@ -53,7 +57,7 @@ struct Solver::Impl {
     std::unordered_map<std::uint64_t, const void*> constraintByMarker;
     std::unordered_map<std::uint64_t, VariableInfo> variables;
     std::unordered_map<std::uint64_t, EditInfo> edits;
-    std::map<Symbol, Row> rows;
+    Tableau rows;
     std::vector<Symbol> infeasible;
     Row objective;
     Row* artificial = nullptr;
@@ -85,7 +89,7 @@ struct Solver::Impl {
         for (auto id : ids) {
             auto it = variables.find(id);
             if (it == variables.end() || --it->second.uses > 0) continue;
-            rows.erase(it->second.symbol);
+            if (rows.contains(it->second.symbol)) rows.erase(it->second.symbol);
             variables.erase(it);
         }
     }
@@ -98,8 +102,8 @@ struct Solver::Impl {
         for (const auto& term : expression.terms()) {
             if (nearZero(term.coefficient)) continue;
             const Symbol symbol = symbolFor(term.variable, used);
-            if (auto basic = rows.find(symbol); basic != rows.end()) {
-                row.insert(basic->second, term.coefficient);
+            if (const Row* basic = rows.find(symbol)) {
+                row.insert(*basic, term.coefficient);
             } else {
                 row.insert(symbol, term.coefficient);
             }
@@ -111,9 +115,11 @@ struct Solver::Impl {
         case Relation::GreaterThanOrEqual: {
             const double sign = constraint.relation() == Relation::LessThanOrEqual ? 1.0 : -1.0;
             tag.marker = newSymbol(SymbolType::Slack);
+            tag.markerCoefficient = sign;
             row.insert(tag.marker, sign);
             if (!strength.isRequired()) {
                 tag.other = newSymbol(SymbolType::Error);
+                tag.otherCoefficient = -sign;
                 row.insert(tag.other, -sign);
                 objective.insert(tag.other, strength.weight());
             }
@@ -122,10 +128,13 @@ struct Solver::Impl {
         case Relation::Equal:
             if (strength.isRequired()) {
                 tag.marker = newSymbol(SymbolType::Dummy);
+                tag.markerCoefficient = 1.0;
                 row.insert(tag.marker, 1.0);
             } else {
                 tag.marker = newSymbol(SymbolType::Error);
                 tag.other = newSymbol(SymbolType::Error);
+                tag.markerCoefficient = -1.0;
+                tag.otherCoefficient = 1.0;
                 row.insert(tag.marker, -1.0);
                 row.insert(tag.other, 1.0);
                 objective.insert(tag.marker, strength.weight());
@@ -160,25 +169,24 @@ struct Solver::Impl {
         return found;
     }
 
+    // Every row below zero afterwards (but external ones) goes to the dual simplex, in symbol order.
     void substitute(Symbol symbol, const Row& row) {
-        for (auto& [basic, other] : rows) {
-            other.substitute(symbol, row);
-            if (basic.type != SymbolType::External && other.constant() < 0) infeasible.push_back(basic);
-        }
+        rows.substitute(symbol, row);
+        infeasible.insert(infeasible.end(), rows.negativeRows().begin(), rows.negativeRows().end());
         objective.substitute(symbol, row);
         if (artificial) artificial->substitute(symbol, row);
     }
 
     void pivot(Symbol leaving, Symbol entering) {
-        auto node = rows.extract(leaving);
-        Row row = std::move(node.mapped());
+        Row row = rows.extract(leaving);
         row.solveFor(leaving, entering);
         substitute(entering, row);
-        rows.emplace(entering, std::move(row));
+        rows.insert(entering, std::move(row));
     }
 
     // Primal simplex on `goal`: lowest-numbered improving column, lowest-numbered row among the
-    // tightest ratios (Bland's rule, so degenerate pivots cannot cycle). An objective of weighted
+    // tightest ratios (Bland's rule, so degenerate pivots cannot cycle); only the rows holding the
+    // entering symbol can bound it. An objective of weighted
     // errors cannot fall without bound, so an improving column that no row limits is rounding left
     // over from earlier pivots (weights reach 1e10): it is passed over, and the columns after it
     // are still tried, rather than ending the search with the optimum not reached.
@@ -197,12 +205,13 @@ struct Solver::Impl {
 
             Symbol leaving;
             double ratio = std::numeric_limits<double>::max();
-            for (const auto& [basic, row] : rows) {
+            for (const Symbol basic : rows.holders(entering)) {
                 if (basic.type == SymbolType::External) continue;
+                const Row& row = *rows.find(basic);
                 const double coefficient = row.coefficientFor(entering);
                 if (coefficient < 0) {
                     const double candidate = -row.constant() / coefficient;
-                    if (candidate < ratio) {
+                    if (candidate < ratio || (candidate == ratio && basic < leaving)) {
                         ratio = candidate;
                         leaving = basic;
                     }
@@ -221,12 +230,12 @@ struct Solver::Impl {
         while (!infeasible.empty()) {
             const Symbol leaving = infeasible.back();
             infeasible.pop_back();
-            auto it = rows.find(leaving);
-            if (it == rows.end() || nearZero(it->second.constant()) || it->second.constant() >= 0) continue;
+            const Row* row = rows.find(leaving);
+            if (!row || nearZero(row->constant()) || row->constant() >= 0) continue;
 
             Symbol entering;
             double ratio = std::numeric_limits<double>::max();
-            for (const auto& [symbol, coefficient] : it->second.cells()) {
+            for (const auto& [symbol, coefficient] : row->cells()) {
                 if (coefficient > 0 && symbol.type != SymbolType::Dummy) {
                     const double candidate = objective.coefficientFor(symbol) / coefficient;
                     if (candidate < ratio) {
@@ -255,33 +264,31 @@ struct Solver::Impl {
     // tableau still describes exactly the constraints it had before.
     bool addWithArtificialVariable(const Row& row, std::vector<Constraint>& conflicts) {
         const Symbol art = newSymbol(SymbolType::Slack);
-        rows.emplace(art, row);
+        rows.insert(art, row);
         Row goal = row;
         artificial = &goal;
         optimize(goal);
         artificial = nullptr;
         const bool success = nearZero(goal.constant());
 
-        auto it = rows.find(art);
         if (!success) {
             // The minimum is positive, so the artificial variable is basic; its row only defines it.
             conflicts = constraintsMarkedIn(goal);
-            if (it != rows.end()) rows.erase(it);
+            if (rows.contains(art)) rows.erase(art);
             infeasible.clear();
             optimize(objective);
             return false;
         }
-        if (it != rows.end()) {
-            auto node = rows.extract(it);
-            Row artRow = std::move(node.mapped());
+        if (rows.contains(art)) {
+            Row artRow = rows.extract(art);
             if (!artRow.cells().empty()) {
                 const Symbol entering = anyPivotableSymbol(artRow);
                 artRow.solveFor(art, entering);
                 substitute(entering, artRow);
-                rows.emplace(entering, std::move(artRow));
+                rows.insert(entering, std::move(artRow));
             }
         }
-        for (auto& [basic, other] : rows) other.remove(art);
+        rows.removeEverywhere(art);
         objective.remove(art);
         return true;
     }
@@ -291,26 +298,33 @@ struct Solver::Impl {
     // hold dummies only, and pivoting anywhere else would leave a dummy basic over symbols that
     // can move, so its equality would silently stop holding.
     Symbol markerLeavingRow(Symbol marker) const {
-        for (const auto& [basic, row] : rows) {
-            if (basic.type == SymbolType::Dummy && row.coefficientFor(marker) != 0) return basic;
+        Symbol dummy;
+        for (const Symbol basic : rows.holders(marker)) {
+            if (basic.type == SymbolType::Dummy && (!dummy.isValid() || basic < dummy)) dummy = basic;
         }
+        if (dummy.isValid()) return dummy;
         double bestNegative = std::numeric_limits<double>::max();
         double bestPositive = std::numeric_limits<double>::max();
         Symbol negative, positive, external;
-        for (const auto& [basic, row] : rows) {
+        // The tightest ratio on each side, the lowest-numbered row among equals.
+        auto tighter = [](double candidate, Symbol basic, double best, Symbol chosen) {
+            return candidate < best || (candidate == best && basic < chosen);
+        };
+        for (const Symbol basic : rows.holders(marker)) {
+            const Row& row = *rows.find(basic);
             const double coefficient = row.coefficientFor(marker);
             if (coefficient == 0) continue;
             if (basic.type == SymbolType::External) {
-                if (!external.isValid()) external = basic;
+                if (!external.isValid() || basic < external) external = basic;
             } else if (coefficient < 0) {
                 const double ratio = -row.constant() / coefficient;
-                if (ratio < bestNegative) {
+                if (tighter(ratio, basic, bestNegative, negative)) {
                     bestNegative = ratio;
                     negative = basic;
                 }
             } else {
                 const double ratio = row.constant() / coefficient;
-                if (ratio < bestPositive) {
+                if (tighter(ratio, basic, bestPositive, positive)) {
                     bestPositive = ratio;
                     positive = basic;
                 }
@@ -321,9 +335,35 @@ struct Solver::Impl {
         return external;
     }
 
+    // The constant of a constraint's equation `expression + k * marker (+ k' * other) = 0` moved by
+    // `delta`, for an optional constraint (an edit): the same as the marker standing for itself
+    // plus delta / k, which touches only the marker's row when it is basic (or the other error
+    // symbol's likewise), else the rows that hold it. Rows left below zero go to the dual simplex;
+    // optimality holds, as the objective's coefficients do not change.
+    void shiftConstant(const Tag& tag, double delta) {
+        if (rows.contains(tag.marker)) {
+            if (rows.addToConstant(tag.marker, -delta / tag.markerCoefficient) < 0) infeasible.push_back(tag.marker);
+        } else if (tag.other.isValid() && rows.contains(tag.other)) {
+            if (rows.addToConstant(tag.other, -delta / tag.otherCoefficient) < 0) infeasible.push_back(tag.other);
+        } else {
+            const double shift = delta / tag.markerCoefficient;
+            std::vector<Symbol> holders = rows.holders(tag.marker);
+            std::sort(holders.begin(), holders.end());
+            for (const Symbol basic : holders) {
+                const double coefficient = rows.find(basic)->coefficientFor(tag.marker);
+                if (coefficient != 0 && rows.addToConstant(basic, shift * coefficient) < 0 &&
+                    basic.type != SymbolType::External) {
+                    infeasible.push_back(basic);
+                }
+            }
+            objective.add(shift * objective.coefficientFor(tag.marker));
+        }
+        dualOptimize();
+    }
+
     void removeErrorFromObjective(Symbol error, double weight) {
-        if (auto it = rows.find(error); it != rows.end()) {
-            objective.insert(it->second, -weight);
+        if (const Row* row = rows.find(error)) {
+            objective.insert(*row, -weight);
         } else {
             objective.insert(error, -weight);
         }
@@ -354,7 +394,7 @@ std::expected<void, SolverError> Solver::addConstraint(const Constraint& constra
     if (subject.isValid()) {
         row.solveFor(subject);
         s.substitute(subject, row);
-        s.rows.emplace(subject, std::move(row));
+        s.rows.insert(subject, std::move(row));
     } else {
         std::vector<Constraint> conflicts;
         if (!s.addWithArtificialVariable(row, conflicts)) {
@@ -383,11 +423,10 @@ std::expected<void, SolverError> Solver::removeConstraint(const Constraint& cons
     if (info.tag.marker.type == SymbolType::Error) s.removeErrorFromObjective(info.tag.marker, strength.weight());
     if (info.tag.other.type == SymbolType::Error) s.removeErrorFromObjective(info.tag.other, strength.weight());
 
-    if (auto row = s.rows.find(info.tag.marker); row != s.rows.end()) {
-        s.rows.erase(row);
+    if (s.rows.contains(info.tag.marker)) {
+        s.rows.erase(info.tag.marker);
     } else if (const Symbol leaving = s.markerLeavingRow(info.tag.marker); leaving.isValid()) {
-        auto node = s.rows.extract(leaving);
-        Row pivoted = std::move(node.mapped());
+        Row pivoted = s.rows.extract(leaving);
         pivoted.solveFor(leaving, info.tag.marker);
         s.substitute(info.tag.marker, pivoted);
     }
@@ -432,21 +471,8 @@ std::expected<void, SolverError> Solver::suggestValue(const Variable& variable, 
     const double delta = value - info.constant;
     info.constant = value;
 
-    // The edit constraint reads `variable - constant = plus - minus`; moving the constant by delta
-    // is the same as shifting the error symbols, which touches only the rows that hold them.
-    if (auto row = s.rows.find(info.tag.marker); row != s.rows.end()) {
-        if (row->second.add(-delta) < 0) s.infeasible.push_back(info.tag.marker);
-    } else if (auto other = s.rows.find(info.tag.other); other != s.rows.end()) {
-        if (other->second.add(delta) < 0) s.infeasible.push_back(info.tag.other);
-    } else {
-        for (auto& [basic, row] : s.rows) {
-            const double coefficient = row.coefficientFor(info.tag.marker);
-            if (coefficient != 0 && row.add(delta * coefficient) < 0 && basic.type != SymbolType::External) {
-                s.infeasible.push_back(basic);
-            }
-        }
-    }
-    s.dualOptimize();
+    // The edit constraint reads `variable - constant = plus - minus`.
+    s.shiftConstant(info.tag, -delta);
     return {};
 }
 
@@ -467,8 +493,8 @@ std::vector<Solver::Content> Solver::contents() const {
 
 void Solver::updateVariables() {
     for (auto& [id, info] : impl_->variables) {
-        auto row = impl_->rows.find(info.symbol);
-        info.variable.setValue(row == impl_->rows.end() ? 0.0 : row->second.constant());
+        const Row* row = impl_->rows.find(info.symbol);
+        info.variable.setValue(row ? row->constant() : 0.0);
     }
 }
 

@@ -33,7 +33,7 @@ void Row::insert(Symbol symbol, double coefficient) {
     }
 }
 
-void Row::insert(const Row& other, double coefficient) {
+void Row::insert(const Row& other, double coefficient, CellChanges* changes) {
     constant_ += other.constant_ * coefficient;
     // Rows are merged many times per pivot; the buffer of the previous merge is reused.
     static thread_local std::vector<Cell> merged;
@@ -46,11 +46,15 @@ void Row::insert(const Row& other, double coefficient) {
             merged.push_back(*mine++);
         } else if (mine == cells_.end() || theirs->first < mine->first) {
             const double value = theirs->second * coefficient;
-            if (!nearZero(value)) merged.emplace_back(theirs->first, value);
+            if (!nearZero(value)) {
+                merged.emplace_back(theirs->first, value);
+                if (changes) changes->added.push_back(theirs->first);
+            }
             ++theirs;
         } else {
             const double value = mine->second + theirs->second * coefficient;
             if (!nearZero(value)) merged.emplace_back(mine->first, value);
+            else if (changes) changes->removed.push_back(mine->first);
             ++mine;
             ++theirs;
         }
@@ -81,12 +85,12 @@ void Row::solveFor(Symbol lhs, Symbol rhs) {
     solveFor(rhs);
 }
 
-void Row::substitute(Symbol symbol, const Row& row) {
+void Row::substitute(Symbol symbol, const Row& row, CellChanges* changes) {
     auto it = find(symbol);
     if (it == cells_.end()) return;
     const double coefficient = it->second;
     cells_.erase(it);
-    insert(row, coefficient);
+    insert(row, coefficient, changes);
 }
 
 } // namespace ui::cassowary::detail

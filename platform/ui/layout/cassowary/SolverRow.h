@@ -24,6 +24,15 @@ struct Symbol {
     bool operator==(const Symbol& other) const { return id == other.id; }
 };
 
+// The symbols that came into and went out of a row's cells in one change.
+struct CellChanges {
+    std::vector<Symbol> added, removed;
+    void clear() {
+        added.clear();
+        removed.clear();
+    }
+};
+
 // One tableau row, read as `basic = constant + sum(coefficient * symbol)`. Cells stay sorted by
 // symbol and never hold a coefficient that rounds to zero.
 class Row {
@@ -38,16 +47,17 @@ public:
 
     double add(double value) { return constant_ += value; }
     void insert(Symbol symbol, double coefficient);
-    // Adds `coefficient * other`.
-    void insert(const Row& other, double coefficient);
+    // Adds `coefficient * other`; `changes`, when given, learns which symbols came and went.
+    void insert(const Row& other, double coefficient, CellChanges* changes = nullptr);
     void remove(Symbol symbol);
     void reverseSign();
     // Rewrites `0 = this` as `symbol = ...`; the symbol leaves the cells.
     void solveFor(Symbol symbol);
     // The row was `lhs = this`; makes it `rhs = ...` with lhs moved into the cells.
     void solveFor(Symbol lhs, Symbol rhs);
-    // Replaces `symbol` by the expression `row` wherever it appears.
-    void substitute(Symbol symbol, const Row& row);
+    // Replaces `symbol` by the expression `row` wherever it appears; `changes` as for insert
+    // (`symbol` itself is not listed among the removed).
+    void substitute(Symbol symbol, const Row& row, CellChanges* changes = nullptr);
 
 private:
     std::vector<Cell>::iterator find(Symbol symbol);

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/ui/layout/cassowary/SolverRow.h"
+
+// The tableau's rows, private to the solver.
+namespace ui::cassowary::detail {
+
+// The rows of the tableau by basic symbol, with an index from each symbol to the rows that hold
+// it, so that a pivot rewrites only the rows it concerns rather than walking them all; and the
+// rows that have gone below zero, for the dual simplex. Every change to a row goes through here.
+class Tableau {
+public:
+    Row* find(Symbol basic);
+    const Row* find(Symbol basic) const;
+    bool contains(Symbol basic) const { return rows_.contains(basic.id); }
+
+    void insert(Symbol basic, Row row);
+    Row extract(Symbol basic);
+    void erase(Symbol basic) { (void)extract(basic); }
+    // Adds `value` to the constant of a row; its new constant.
+    double addToConstant(Symbol basic, double value);
+    // Replaces `symbol` by `row` in every row that holds it.
+    void substitute(Symbol symbol, const Row& row);
+    // Takes `symbol` out of every row's cells.
+    void removeEverywhere(Symbol symbol);
+
+    // The basic symbols of the rows that hold `symbol`, in no particular order.
+    const std::vector<Symbol>& holders(Symbol symbol) const;
+    // The rows below zero whose basic symbol is not external, in symbol order.
+    const std::set<Symbol>& negativeRows() const { return negative_; }
+
+private:
+    struct Basic {
+        Symbol symbol;
+        Row row;
+    };
+    void track(Symbol basic, const Row& row);
+    void untrack(Symbol basic, const Row& row);
+    void noteSign(Symbol basic, const Row& row);
+    void dropHolder(Symbol symbol, Symbol basic);
+
+    std::unordered_map<std::uint64_t, Basic> rows_;
+    std::unordered_map<std::uint64_t, std::vector<Symbol>> holders_;
+    std::set<Symbol> negative_;
+    CellChanges changes_;
+};
+
+} // namespace ui::cassowary::detail
