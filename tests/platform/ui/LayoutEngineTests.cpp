@@ -476,6 +476,61 @@ TEST_F(LayoutEngineTest, ContentKeepsFittingAfterViewsComeAndGoAndSizesChange) {
     }
 }
 
+TEST_F(LayoutEngineTest, ALayoutAfterConstantOrContentChangesReadsOnlyThose) {
+    // A column of 12 views with content sizes that count how often layout asks for them.
+    class CountingContent : public SizedView {
+    public:
+        using SizedView::SizedView;
+        Size intrinsicContentSize() const override {
+            ++asked;
+            return SizedView::intrinsicContentSize();
+        }
+        mutable int asked = 0;
+    };
+    std::vector<std::shared_ptr<CountingContent>> rows;
+    std::vector<std::shared_ptr<LayoutConstraint>> gaps;
+    for (int i = 0; i < 12; ++i) {
+        auto row = std::make_shared<CountingContent>(Size{100.0 + i, 20});
+        row->setTranslatesAutoresizingMaskIntoConstraints(false);
+        add(row);
+        gaps.push_back(i == 0 ? row->topAnchor().constraintEqualTo(root->topAnchor(), 8)
+                              : row->topAnchor().constraintEqualTo(rows.back()->bottomAnchor(), 8));
+        LayoutConstraint::activate({gaps.back(), row->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 16)});
+        rows.push_back(row);
+    }
+    root->layoutIfNeeded();
+    auto askedOf = [&] {
+        std::vector<int> asked;
+        for (auto& row : rows) {
+            asked.push_back(row->asked);
+            row->asked = 0;
+        }
+        return asked;
+    };
+    const std::vector<int> first = askedOf();
+    EXPECT_EQ(std::count(first.begin(), first.end(), 0), 0) << "the first pass reads everything";
+
+    gaps[5]->setConstant(20);
+    root->layoutIfNeeded();
+    EXPECT_EQ(askedOf(), std::vector<int>(12, 0)) << "a constant change reads no content size";
+    EXPECT_EQ(rows[5]->frame().origin.y, 5 * 28 + 20.0);
+    EXPECT_EQ(rows[11]->frame().origin.y, 11 * 28 + 20.0);
+
+    rows[3]->setSize({50, 40});
+    root->layoutIfNeeded();
+    const std::vector<int> asked = askedOf();
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(asked[i] > 0, i == 3) << i;
+    EXPECT_EQ(rows[3]->frame().size, (Size{50, 40}));
+    EXPECT_EQ(rows[11]->frame().origin.y, 11 * 28 + 40.0);
+
+    auto extra = add(constrained());
+    LayoutConstraint::activate({extra->topAnchor().constraintEqualTo(root->topAnchor()),
+                                extra->leadingAnchor().constraintEqualTo(root->leadingAnchor())});
+    root->layoutIfNeeded();
+    const std::vector<int> afterTreeChange = askedOf();
+    EXPECT_EQ(std::count(afterTreeChange.begin(), afterTreeChange.end(), 0), 0) << "a new view: everything again";
+}
+
 TEST_F(LayoutEngineTest, HeightFollowsTheSolvedWidth) {
     auto text = std::make_shared<WrappingView>(25); // 250 points on one line
     text->setTranslatesAutoresizingMaskIntoConstraints(false);
