@@ -14,6 +14,10 @@ namespace testsupport {
 // destructor stops the process. Pictures are drawn into the build folder, shared between tests.
 class SampleBackend {
 public:
+    // The sample account (tools/sample-backend/README.md).
+    static constexpr const char* samplePhone = "13800138000";
+    static constexpr const char* samplePassword = "quenvaro2026";
+
     explicit SampleBackend(std::vector<std::string> extraArguments = {});
     ~SampleBackend();
     SampleBackend(const SampleBackend&) = delete;

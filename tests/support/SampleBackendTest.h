@@ -17,9 +17,8 @@ namespace testsupport {
 // back end process (its own state) the client is pointed at, and the manual clock.
 class SampleBackendTest : public ManualClockTest {
 protected:
-    // The sample account of tools/sample-backend/README.md.
-    static constexpr const char* samplePhone = "13800138000";
-    static constexpr const char* samplePassword = "quenvaro2026";
+    static constexpr const char* samplePhone = SampleBackend::samplePhone;
+    static constexpr const char* samplePassword = SampleBackend::samplePassword;
 
     void SetUp() override;
     void TearDown() override;

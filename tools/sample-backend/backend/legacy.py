@@ -2,7 +2,8 @@
 
 A file is a list of routes or {"envelope": bool, "routes": [...]}; a route has "method", "path"
 (from the root, "/api/v1/..."; a segment "{name}" matches any one segment), "status" and "body".
-Addresses of outside picture hosts in a body are pointed at the back end's own pictures.
+Picture addresses in a body (an outside picture host's, or "/images/...") are pointed at the back
+end's own pictures.
 """
 
 import json
@@ -10,6 +11,7 @@ import re
 
 METHODS = ("GET", "POST", "PUT", "PATCH", "DELETE")
 OUTSIDE_PICTURE = re.compile(r"^https?://picsum\.photos/seed/([A-Za-z0-9-]+)/(\d+)(?:/(\d+))?$")
+RELATIVE_PICTURE = re.compile(r"^/images/([a-z0-9/-]+)\.(?:png|jpg)$")
 
 
 class RouteFileError(Exception):
@@ -47,6 +49,9 @@ class FixedRoute:
 
 def _local_pictures(value, picture_url):
     if isinstance(value, str):
+        relative = RELATIVE_PICTURE.match(value)
+        if relative:
+            return picture_url("legacy-" + relative.group(1).replace("/", "-"))
         found = OUTSIDE_PICTURE.match(value)
         if not found:
             return value

@@ -45,7 +45,7 @@ def room_view(store, room, viewer):
             "is_followed": int(viewer is not None and (viewer["id"], room["user_id"]) in follows(store))}
     if viewer is not None and viewer["id"] == room["user_id"] and room.get("stream_key"):
         view["rtmp_url"] = f"{store.settings.get('rtmp', '').rstrip('/')}/{room['stream_key']}"
-    return view
+    return {k: v for k, v in view.items() if v is not None}
 
 
 def stream_view(store, room, viewer):

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Services/CacheService.h"
+#include "Services/NetworkService.h"
+#include "support/MainJobWalk.h"
+#include "support/SampleBackend.h"
+#include "support/ScreenHarness.h"
+#include "support/TempHome.h"
+
+namespace {
+
+using testsupport::MainJobWalk;
+using testsupport::SampleBackend;
+using testsupport::ScreenHarness;
+
+bool shows(const MainJobWalk::Step& step, const std::string& text)
+{
+    return std::ranges::any_of(step.texts, [&text](const std::string& shown) { return shown.find(text) != std::string::npos; });
+}
+
+const MainJobWalk::Step* stepNamed(const MainJobWalk& walk, const std::string& name)
+{
+    for (const MainJobWalk::Step& step : walk.steps())
+        if (step.name == name)
+            return &step;
+    return nullptr;
+}
+
+// The program from its start against the sample back end, walked through sign-in, the tabs and a
+// post: what the back end was asked, and what the window showed.
+class MainJobWalkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(backend.running()) << backend.failure();
+        ScreenHarness::setBaseURLInjector(
+            [](const std::optional<std::string>& baseURL) { NetworkService::setBaseURLOverride(baseURL); });
+        NetworkService::setBaseURLOverride(backend.baseURL());
+        harness = std::make_unique<ScreenHarness>();
+    }
+    void TearDown() override
+    {
+        harness.reset();
+        NetworkService::setBaseURLOverride(std::nullopt);
+        CacheService::shared().clearUser();
+    }
+
+    testsupport::TempHome home;
+    SampleBackend backend;
+    std::unique_ptr<ScreenHarness> harness;
+};
+
+TEST_F(MainJobWalkTest, SignsInAndWalksTheTabsAndAPost)
+{
+    MainJobWalk walk(*harness, ScreenHarness::snapshotPath("main-walk"), SampleBackend::samplePhone,
+                     SampleBackend::samplePassword, {.pictureScale = 1, .pictureWait = 0.2});
+    walk.startApp();
+    walk.signIn();
+    walk.visitTabs();
+    walk.openPost();
+
+    // Start-up registered for push and asked for the latest version; signing in went through.
+    EXPECT_TRUE(backend.sawRequest("POST /api/v1/push/register 200"));
+    EXPECT_TRUE(backend.sawRequest("GET /api/v1/app/versions/latest 200"));
+    EXPECT_TRUE(backend.sawRequest("POST /api/v1/auth/login 200"));
+    EXPECT_TRUE(CacheService::shared().isLoggedIn());
+    // The post's detail and comments were read, and nothing was refused along the way.
+    EXPECT_TRUE(backend.sawRequest("GET /api/v1/content/posts/2001 200"));
+    EXPECT_TRUE(backend.sawRequest("GET /api/v1/content/comments/2001/comments 200"));
+    for (const std::string& line : backend.requestLines())
+        EXPECT_EQ(line.find(" 401"), std::string::npos) << line;
+
+    const MainJobWalk::Step* signedIn = stepNamed(walk, "signed-in");
+    ASSERT_TRUE(signedIn);
+    for (const std::string& title : MainJobWalk::tabTitles())
+        EXPECT_TRUE(shows(*signedIn, title)) << title;
+    for (size_t index = 1; index <= MainJobWalk::tabTitles().size(); ++index)
+        EXPECT_TRUE(stepNamed(walk, "tab-" + std::to_string(index))) << "tab " << index;
+
+    const MainJobWalk::Step* post = stepNamed(walk, "post");
+    ASSERT_TRUE(post);
+    EXPECT_TRUE(shows(*post, "S35赛季打野上分思路总结"));
+    EXPECT_TRUE(shows(*post, "星辰大海"));
+    EXPECT_TRUE(shows(*post, "学到了，今晚就去试试这个刷野路线"));
+    for (const MainJobWalk::Step& step : walk.steps()) {
+        if (step.waitsFor.empty()) {
+            EXPECT_FALSE(step.picture.empty()) << step.name;
+        }
+    }
+}
+
+} // namespace

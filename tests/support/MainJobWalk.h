@@ -1,0 +1,74 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+class AppDelegate;
+
+namespace testsupport {
+
+class ScreenHarness;
+
+// The app's main job walked the way a user goes through it, against a running back end (the
+// sample back end): the splash, signing in with the sample account, each of the five tabs, a post
+// with its comments, a chat, a live room and the cart. The app runs in the harness's window from
+// its own start-up. Each step that shows something writes a picture into the snapshot folder;
+// a step whose screen is not built yet is recorded as waiting for it, and the walk goes on.
+class MainJobWalk {
+public:
+    struct Step {
+        std::string name;
+        // The picture written for the step (empty when none).
+        std::filesystem::path picture;
+        // What the step waits for when its screen is not built yet (empty when it ran).
+        std::string waitsFor;
+        // Texts the window showed when the picture was taken.
+        std::vector<std::string> texts;
+    };
+
+    struct Options {
+        // Pixels per point of the pictures.
+        double pictureScale = 3;
+        // Real time a step waits, before its picture, for the pictures its screen asked for.
+        double pictureWait = 1.0;
+    };
+
+    // `phone` and `password` sign in; the harness's window must be the one the app is given.
+    MainJobWalk(ScreenHarness& harness, std::filesystem::path snapshots, std::string phone, std::string password,
+                Options options);
+    ~MainJobWalk();
+
+    // Every step, in order.
+    void run();
+
+    void startApp();
+    void signIn();
+    void visitTabs();
+    void openPost();
+    void openChat();
+    void openLiveRoom();
+    void openCart();
+
+    const std::vector<Step>& steps() const { return steps_; }
+
+    // The tab titles, in the tab bar's order.
+    static const std::vector<std::string>& tabTitles();
+
+private:
+    void record(const std::string& name);
+    void waiting(const std::string& name, const std::string& screen);
+    // Waits (real time, bounded) until a view shows `text`.
+    bool waitForText(const std::string& text, double timeoutSeconds = 8.0);
+
+    ScreenHarness& harness_;
+    std::filesystem::path snapshots_;
+    std::string phone_;
+    std::string password_;
+    Options options_;
+    std::shared_ptr<AppDelegate> delegate_;
+    std::vector<Step> steps_;
+};
+
+} // namespace testsupport

@@ -1,0 +1,82 @@
+// The app's main job walked headless against a running back end, the way a user goes through it:
+// the splash, signing in with the sample account, the five tabs, a post with its comments, a chat,
+// a live room and the cart. Writes a picture per step and lists the steps that wait for screens
+// not built yet. The app starts signed out, in a private home folder.
+//
+//   main-walk --base-url http://127.0.0.1:8765/api/v1 [--snapshots DIR]
+//
+// Without --base-url it talks to $ORV_BASE_URL.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Services/NetworkService.h"
+#include "platform/core/RunLoop.h"
+#include "support/MainJobWalk.h"
+#include "support/SampleBackend.h"
+#include "support/ScreenHarness.h"
+#include "support/TempHome.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Options {
+    fs::path snapshots = "snapshots";
+    std::string baseURL;
+};
+
+std::optional<Options> parseOptions(int argc, char** argv)
+{
+    Options options;
+    if (const char* base = std::getenv("ORV_BASE_URL"))
+        options.baseURL = base;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--snapshots" && i + 1 < argc) {
+            options.snapshots = argv[++i];
+        } else if (argument == "--base-url" && i + 1 < argc) {
+            options.baseURL = argv[++i];
+        } else {
+            options.baseURL.clear();
+            break;
+        }
+    }
+    if (options.baseURL.empty()) {
+        std::fprintf(stderr, "usage: %s --base-url URL [--snapshots DIR]\n", argv[0]);
+        return std::nullopt;
+    }
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::optional<Options> options = parseOptions(argc, argv);
+    if (!options)
+        return 2;
+    core::RunLoop::main().bindCurrentThreadAsMain();
+    fs::create_directories(options->snapshots);
+    const fs::path snapshots = fs::absolute(options->snapshots);
+
+    testsupport::TempHome home;
+    testsupport::ScreenHarness::setBaseURLInjector(
+        [](const std::optional<std::string>& baseURL) { NetworkService::setBaseURLOverride(baseURL); });
+    NetworkService::setBaseURLOverride(options->baseURL);
+    int waiting = 0;
+    {
+        testsupport::ScreenHarness harness;
+        testsupport::MainJobWalk walk(harness, snapshots, testsupport::SampleBackend::samplePhone,
+                                      testsupport::SampleBackend::samplePassword, {});
+        walk.run();
+        for (const auto& step : walk.steps())
+            waiting += step.waitsFor.empty() ? 0 : 1;
+    }
+    std::printf("[walk] pictures in %s; %d step(s) wait for screens not built yet\n", snapshots.c_str(), waiting);
+    return 0;
+}
