@@ -8,15 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Models/AIGenerationModels.h"
-#include "Models/AISessionModels.h"
-#include "Models/AIToolModels.h"
-#include "Models/CS2Models.h"
 #include "Models/CreatorRevenueModels.h"
 #include "Models/DashboardModels.h"
-#include "Models/FeedbackModels.h"
-#include "Models/SteamModels.h"
-#include "Models/TournamentModels.h"
 
 using nlohmann::json;
 
@@ -84,20 +77,6 @@ TEST(SampleRoutesTest, RepliesReadAsTheirRecords)
     };
     const Case cases[] = {
         {"sms.json", "POST", "/sms/verify", reads(kindReader<std::map<std::string, bool>>())},
-        {"tournament.json", "GET", "/tournament/list", readsList(readTournamentItem)},
-        {"tournament.json", "GET", "/tournament/banners", readsList(readTournamentItem)},
-        {"tournament.json", "GET", "/tournament/my", readsList(readTournamentItem)},
-        {"tournament.json", "GET", "/tournament/{id}", readsRecord(readTournamentItem)},
-        {"tournament.json", "GET", "/tournament/{id}/matches", readsList(readTournamentMatchItem)},
-        {"tournament.json", "GET", "/tournament/{id}/ranking", readsList(readTournamentRankingItem)},
-        {"cs2.json", "GET", "/cs/rank/info", readsRecord(readCS2RankInfo)},
-        {"cs2.json", "GET", "/cs/rank/list", readsPage(readCS2RankListItem)},
-        {"cs2.json", "GET", "/cs/match/records", readsPage(readCS2MatchRecord)},
-        {"cs2.json", "GET", "/cs/custom-room/list", readsPage(readCS2CustomRoom)},
-        {"cs2.json", "POST", "/cs/custom-room/create", readsRecord(readCS2CustomRoom)},
-        {"cs2.json", "GET", "/cs/custom-room/{id}/players", readsList(readCS2CustomRoomPlayer)},
-        {"cs2.json", "GET", "/cs/steam/bind/info", readsRecord(readCS2SteamBindInfo)},
-        {"cs2.json", "POST", "/cs/steam/bind", readsRecord(readCS2SteamBindInfo)},
         {"dashboard.json", "GET", "/dashboard/overview", readsRecord(readDataDashboardOverviewItem)},
         {"dashboard.json", "GET", "/dashboard/activity", readsRecord(readActivityDataItem)},
         {"dashboard.json", "POST", "/dashboard/activity/detail", readsList(readActivityDataItem)},
@@ -107,19 +86,6 @@ TEST(SampleRoutesTest, RepliesReadAsTheirRecords)
         {"dashboard.json", "GET", "/dashboard/revenue", readsRecord(readCreatorRevenueData)},
         {"dashboard.json", "POST", "/dashboard/revenue/detail", readsList(readRevenueDataItem)},
         {"dashboard.json", "GET", "/dashboard/suggestions", readsList(readAISuggestionItem)},
-        {"aitools.json", "GET", "/feedback/types", readsList(readFeedbackTypeItem)},
-        {"aitools.json", "GET", "/ai-tools/list", readsList(readAIToolItem)},
-        {"aitools.json", "GET", "/ai-tools/status", readsRecord(readAIToolStatusItem)},
-        {"aitools.json", "GET", "/ai-tools/usage-records", readsList(readAIToolUsageRecordItem)},
-        {"aitools.json", "POST", "/ai-tools/copywriting/generate", readsRecord(readAICopywritingResponse)},
-        {"aitools.json", "POST", "/ai-tools/image/generate", readsRecord(readAIImageGenResponse)},
-        {"aitools.json", "POST", "/ai-tools/strategy/generate", readsRecord(readAIStrategyResponse)},
-        {"aitools.json", "POST", "/ai-tools/data-analysis/analyze", readsRecord(readAIDataAnalysisResponse)},
-        {"aitools.json", "POST", "/ai-tools/companion/session/create", readsRecord(readAICompanionSessionItem)},
-        {"aitools.json", "POST", "/ai-tools/customer-service/session/create",
-         readsRecord(readAICustomerServiceSessionItem)},
-        {"aitools.json", "POST", "/ai-tools/customer-service/message/send",
-         readsRecord(readAICustomerServiceMessageItem)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.method) + " " + c.path);

@@ -385,7 +385,7 @@ TEST_F(SampleBackendCatalogueTest, WritesAnswerAndDecode)
                                         [](auto done) { NetworkService::analyzeData("match", std::nullopt, done); }),
         answers<AICompanionSessionItem>("companion",
                                         [](auto done) { NetworkService::createCompanionSession("friend", done); }),
-        answers<bool>("end companion", [](auto done) { NetworkService::endCompanionSession(1, done); }),
+        answers<bool>("end companion", [](auto done) { NetworkService::endCompanionSession(2, done); }),
         answers<AICustomerServiceSessionItem>("customer service", [](auto done) {
             NetworkService::createCustomerServiceSession(std::nullopt, done);
         }),
