@@ -81,9 +81,7 @@ class BackEnd:
     def _authenticate(self, request, mode):
         if mode == "none":
             return
-        header = request.headers.get("Authorization", "")
-        bearer = header[7:].strip() if header.startswith("Bearer ") else ""
-        request.user, request.token_state = self.store.authenticate(bearer)
+        request.user, request.token_state = self.store.authenticate(request.bearer)
         if request.token_state == "invalid":
             raise ApiError(401, "登录已过期，请重新登录")
         if mode == "required" and request.user is None:

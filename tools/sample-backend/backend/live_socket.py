@@ -12,6 +12,7 @@ import re
 import threading
 
 from .http_server import log
+from .router import bearer_token
 
 try:
     from websockets.frames import Opcode
@@ -108,10 +109,8 @@ class LiveSocket:
             status, refusal = 404, "no such live room"
         else:
             room_id = int(found.group(1))
-            header = handler.headers.get("Authorization", "")
-            bearer = header[7:].strip() if header.startswith("Bearer ") else ""
             with self.store.lock:
-                user, state = self.store.authenticate(bearer)
+                user, state = self.store.authenticate(bearer_token(handler.headers))
                 problem = self.accepts(room_id) if self.accepts else None
             if state == "invalid":
                 status, refusal = 401, "登录已过期，请重新登录"

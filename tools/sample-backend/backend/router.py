@@ -30,6 +30,12 @@ class ApiError(Exception):
         self.code = status if code is None else code
 
 
+def bearer_token(headers):
+    """The token of an "Authorization: Bearer <token>" header ("" without one)."""
+    header = headers.get("Authorization", "") or ""
+    return header[7:].strip() if header.startswith("Bearer ") else ""
+
+
 def not_found(what="记录"):
     return ApiError(404, f"{what}不存在")
 
@@ -141,6 +147,10 @@ class Request:
         return value
 
     # ---- user ---------------------------------------------------------------------------------
+    @property
+    def bearer(self):
+        return bearer_token(self.headers)
+
     def require_user(self):
         if self.user is None:
             raise ApiError(401, "请先登录")

@@ -109,6 +109,13 @@ class Store:
             raise not_found(what)
         return record
 
+    def get_owned(self, name, record_id, user_id, what="记录", owner_key="user_id"):
+        """A record of `user_id`'s own; another user's record answers 404 as a missing one would."""
+        record = self.find(name, record_id)
+        if record is None or record.get(owner_key) != user_id:
+            raise not_found(what)
+        return record
+
     def where(self, name, **conditions):
         return [r for r in self.table(name) if all(r.get(k) == v for k, v in conditions.items())]
 

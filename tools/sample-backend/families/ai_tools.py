@@ -128,16 +128,9 @@ def companion(req, store):
                                                   "cost_points": 0})
 
 
-def _own(req, store, table, session_id, what):
-    session = store.get(table, session_id, what)
-    if session["user_id"] != req.user["id"]:
-        raise ApiError(404, f"{what}不存在")
-    return session
-
-
 @route("POST", "/ai-tools/companion/session/{id:int}/end", auth="required")
 def end_companion(req, store):
-    session = _own(req, store, "ai_companion_sessions", req.params["id"], "会话")
+    session = store.get_owned("ai_companion_sessions", req.params["id"], req.user["id"], "会话")
     if session["status"] != 1:
         raise bad_request("会话已结束")
     session.update(status=2, ended_at=store.now())
@@ -162,7 +155,7 @@ def customer_service(req, store):
 
 @route("POST", "/ai-tools/customer-service/message/send", auth="required")
 def ask(req, store):
-    session = _own(req, store, "ai_service_sessions", req.require("session_id", int), "会话")
+    session = store.get_owned("ai_service_sessions", req.require("session_id", int), req.user["id"], "会话")
     if session["status"] == 2:
         raise bad_request("会话已结束")
     content = req.require("content").strip()[:500]
@@ -177,13 +170,13 @@ def ask(req, store):
 
 @route("GET", "/ai-tools/customer-service/session/{id:int}/messages", auth="required")
 def service_messages(req, store):
-    session = _own(req, store, "ai_service_sessions", req.params["id"], "会话")
+    session = store.get_owned("ai_service_sessions", req.params["id"], req.user["id"], "会话")
     return page_of(store.where("ai_service_messages", session_id=session["id"]), req, default_size=50)
 
 
 @route("POST", "/ai-tools/customer-service/session/{id:int}/complete", auth="required")
 def rate_service(req, store):
-    session = _own(req, store, "ai_service_sessions", req.params["id"], "会话")
+    session = store.get_owned("ai_service_sessions", req.params["id"], req.user["id"], "会话")
     rating = req.require("rating", int)
     if not 1 <= rating <= 5:
         raise bad_request("评分应在1到5之间")

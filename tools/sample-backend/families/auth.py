@@ -60,14 +60,12 @@ def register(req, store):
 
 @route("POST", "/auth/refresh", auth="none")
 def refresh(req, store):
-    header = req.headers.get("Authorization", "")
-    refresh_token = header[7:].strip() if header.startswith("Bearer ") else req.json.get("refresh_token")
-    token, renewed = store.renew(refresh_token)
+    # The client sends its refresh token as the bearer.
+    token, renewed = store.renew(req.bearer or req.json.get("refresh_token"))
     return {"token": token, "refresh_token": renewed}
 
 
 @route("POST", "/auth/logout", auth="none")
 def logout(req, store):
-    header = req.headers.get("Authorization", "")
-    store.revoke(header[7:].strip() if header.startswith("Bearer ") else None)
+    store.revoke(req.bearer)
     return None

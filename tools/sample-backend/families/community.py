@@ -144,10 +144,7 @@ def order_summary(store, order):
 
 
 def _my_order(req, store):
-    order = store.get("orders", req.params["id"], "订单")
-    if order.get("user_id") != req.user["id"]:
-        raise ApiError(404, "订单不存在")
-    return order
+    return store.get_owned("orders", req.params["id"], req.user["id"], "订单")
 
 
 @route("GET", "/order/list", auth="required")
@@ -197,10 +194,7 @@ def apply_auth(req, store):
 
 @route("GET", "/auth-center/application/{id:int}", auth="required")
 def auth_application(req, store):
-    application = store.get("auth_applications", req.params["id"], "申请")
-    if application["user_id"] != req.user["id"]:
-        raise ApiError(404, "申请不存在")
-    return application
+    return store.get_owned("auth_applications", req.params["id"], req.user["id"], "申请")
 
 
 # ---- reports --------------------------------------------------------------------------------------

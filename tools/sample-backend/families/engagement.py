@@ -3,7 +3,7 @@
 import secrets
 
 from backend.common import add_points, matches_keyword, newest_first, post_view, user_brief
-from backend.router import ApiError, bad_request, page_of, route
+from backend.router import bad_request, page_of, route
 
 HOT_POSTS = 3
 
@@ -182,10 +182,7 @@ def notifications(req, store):
 
 @route("POST", "/notification/{id:int}/read", auth="required")
 def read_notification(req, store):
-    note = store.get("notifications", req.params["id"], "通知")
-    if note.get("user_id") != req.user["id"]:
-        raise ApiError(404, "通知不存在")
-    note["is_read"] = 1
+    store.get_owned("notifications", req.params["id"], req.user["id"], "通知")["is_read"] = 1
 
 
 @route("POST", "/notification/read-all", auth="required")

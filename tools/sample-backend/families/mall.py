@@ -1,7 +1,7 @@
 """The mall: products, categories, cart, orders, addresses and coupons (/trade/...)."""
 
 from backend.common import add_points, matches_keyword, newest_first, wallet
-from backend.router import ApiError, bad_request, page_of, route
+from backend.router import bad_request, page_of, route
 
 STATUS_TEXT = {0: "待付款", 1: "已付款", 2: "已发货", 3: "已完成", 4: "已取消", 5: "已退款"}
 POINTS_PER_YUAN = 100
@@ -52,10 +52,7 @@ def cart_view(store, line):
 
 
 def _my_line(req, store):
-    line = store.get("cart_items", req.params["id"], "购物车商品")
-    if line["user_id"] != req.user["id"]:
-        raise ApiError(404, "购物车商品不存在")
-    return line
+    return store.get_owned("cart_items", req.params["id"], req.user["id"], "购物车商品")
 
 
 def _quantity(req):
@@ -121,10 +118,7 @@ def _make_default(store, user_id, address):
 
 
 def _my_address(req, store):
-    address = store.get("addresses", req.params["id"], "地址")
-    if address["user_id"] != req.user["id"]:
-        raise ApiError(404, "地址不存在")
-    return address
+    return store.get_owned("addresses", req.params["id"], req.user["id"], "地址")
 
 
 def address_view(address):
@@ -233,10 +227,7 @@ def order_view(store, order):
 
 
 def _my_order(req, store):
-    order = store.get("orders", req.params["id"], "订单")
-    if order["user_id"] != req.user["id"]:
-        raise ApiError(404, "订单不存在")
-    return order
+    return store.get_owned("orders", req.params["id"], req.user["id"], "订单")
 
 
 def _order_lines(req, store):
