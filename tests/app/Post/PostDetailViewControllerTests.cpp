@@ -248,9 +248,9 @@ TEST_F(PostDetailTest, LikeAndCollectFollowTheirRepliesOrFlip)
 
 TEST_F(PostDetailTest, WritesIgnoreTapsWhileTheirRequestRuns)
 {
-    backend().on("POST", likePath, MockReply::envelope({{"liked", true}}).withDelay(400));
-    backend().on("POST", collectPath, MockReply::envelope({{"collected", true}}).withDelay(400));
-    backend().on("POST", commentsPath, MockReply::envelope(commentJson(9, "沙发")).withDelay(400));
+    backend().on("POST", likePath, MockReply::envelope({{"liked", true}}).withDelay(2000));
+    backend().on("POST", collectPath, MockReply::envelope({{"collected", true}}).withDelay(2000));
+    backend().on("POST", commentsPath, MockReply::envelope(commentJson(9, "沙发")).withDelay(2000));
     open(std::make_shared<PostDetailViewController>(samplePost()));
 
     harness->tap(likeButton());

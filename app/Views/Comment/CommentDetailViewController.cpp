@@ -1,0 +1,238 @@
+#include "Views/Comment/CommentDetailViewController.h"
+
+#include "Constants/AppColors.h"
+#include "Services/Endpoints/ContentEndpoints.h"
+#include "Views/Comment/CommentCell.h"
+#include "Views/Comment/CommentReplyBar.h"
+#include "Views/Comment/CommentReplyCell.h"
+#include "Views/Common/EmptyStateView.h"
+#include "Views/Common/LoadingView.h"
+#include "Views/Common/Toast.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutGuide.h"
+
+using CommentDetail::CommentCell;
+using CommentDetail::CommentReplyBar;
+using CommentDetail::CommentReplyCell;
+
+namespace {
+constexpr double replyBarHeight = 60;
+constexpr double keyboardAnimationDuration = 0.25;
+} // namespace
+
+CommentDetailViewController::CommentDetailViewController(int64_t postId)
+    : postId(postId), tableView(std::make_shared<ui::TableView>()),
+      refreshControl(std::make_shared<ui::RefreshControl>()), replyBar(std::make_shared<CommentReplyBar>())
+{
+}
+
+CommentDetailViewController::~CommentDetailViewController() = default;
+
+void CommentDetailViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupUI();
+    setupKeyboardObservers();
+    loadData();
+}
+
+// ---- Layout ------------------------------------------------------------------------------------
+
+void CommentDetailViewController::setupUI()
+{
+    view()->setBackgroundColor(AppColors::background());
+    setTitle("评论详情");
+    setupTableView();
+    setupReplyBar();
+    setupEmptyState();
+}
+
+void CommentDetailViewController::setupTableView()
+{
+    ui::View& root = *view();
+    tableView->setBackgroundColor(ui::Color::clear());
+    tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    tableView->setKeyboardDismissMode(ui::ScrollViewKeyboardDismissMode::Interactive);
+    tableView->setRowHeight(ui::TableView::automaticDimension);
+    tableView->setEstimatedRowHeight(100);
+    tableView->registerClass<CommentCell>(CommentCell::reuseIdentifier);
+    tableView->registerClass<CommentReplyCell>(CommentReplyCell::reuseIdentifier);
+    auto self = std::static_pointer_cast<CommentDetailViewController>(shared_from_this());
+    tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+
+    refreshControl->setTintColor(AppColors::primary());
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    refreshControl->addTarget(weakSelf, [this](ui::Control&) { refreshData(); }, ui::ControlEvent::ValueChanged);
+    tableView->setRefreshControl(refreshControl);
+
+    tableView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(tableView);
+    ui::LayoutConstraint::activate({
+        tableView->topAnchor().constraintEqualTo(root.topAnchor()),
+        tableView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        tableView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        tableView->bottomAnchor().constraintEqualTo(root.safeAreaLayoutGuide().bottomAnchor(), -replyBarHeight),
+    });
+}
+
+void CommentDetailViewController::setupReplyBar()
+{
+    ui::View& root = *view();
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    replyBar->onSend = [weakSelf, this](const std::string& text) {
+        if (auto self = weakSelf.lock())
+            sendComment(text);
+    };
+    replyBar->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(replyBar);
+    replyBarBottom = replyBar->bottomAnchor().constraintEqualTo(root.safeAreaLayoutGuide().bottomAnchor());
+    ui::LayoutConstraint::activate({
+        replyBar->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        replyBar->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        replyBarBottom,
+        replyBar->heightAnchor().constraintEqualToConstant(replyBarHeight),
+    });
+}
+
+void CommentDetailViewController::setupEmptyState()
+{
+    ui::View& root = *view();
+    emptyStateView = std::make_shared<EmptyStateView>();
+    // Without a list there is nothing to pull, so the placeholder offers the reload itself.
+    emptyStateView->configure(ui::Image::systemName("bubble.left"), "暂无评论", "来说说你的看法吧", true);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    emptyStateView->action = [weakSelf, this] {
+        if (auto self = weakSelf.lock())
+            loadData();
+    };
+    emptyStateView->setHidden(true);
+    emptyStateView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(emptyStateView);
+    // It spans the space above the reply bar, so that its button lies inside it and takes taps,
+    // and the bar stays usable.
+    ui::LayoutConstraint::activate({
+        emptyStateView->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
+        emptyStateView->widthAnchor().constraintEqualTo(root.widthAnchor(), 0.8),
+        emptyStateView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
+        emptyStateView->bottomAnchor().constraintEqualTo(replyBar->topAnchor()),
+    });
+}
+
+void CommentDetailViewController::setupKeyboardObservers()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto& center = core::NotificationCenter::defaultCenter();
+    center.addObserver(weakSelf, core::keyboardWillShowNotification, nullptr,
+                       [this](const core::Notification& n) { keyboardWillShow(n); });
+    center.addObserver(weakSelf, core::keyboardWillHideNotification, nullptr,
+                       [this](const core::Notification& n) { keyboardWillHide(n); });
+}
+
+// ---- Data --------------------------------------------------------------------------------------
+
+void CommentDetailViewController::loadData()
+{
+    // The overlay covers the screen while a load runs, so a second one has nothing to add.
+    if (loadingView)
+        return;
+    loadingView = LoadingView::show(*view());
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::getComments(postId, [weakSelf, this](Result<std::vector<Comment>> result) {
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        loadingView->hide();
+        loadingView.reset();
+        // A failed load keeps the list the user was reading.
+        if (result)
+            comments = std::move(*result);
+        else
+            Toast::showError("评论加载失败: " + result.error().localizedDescription(), *view());
+        updateUI();
+        refreshControl->endRefreshing();
+    });
+}
+
+void CommentDetailViewController::refreshData()
+{
+    loadData();
+}
+
+void CommentDetailViewController::updateUI()
+{
+    tableView->reloadData();
+    emptyStateView->setHidden(!comments.empty());
+    tableView->setHidden(comments.empty());
+}
+
+int CommentDetailViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return static_cast<int>(comments.size());
+}
+
+std::shared_ptr<ui::TableViewCell> CommentDetailViewController::cellForRowAt(ui::TableView& table,
+                                                                             ui::IndexPath indexPath)
+{
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    if (indexPath.row < 0 || row >= comments.size())
+        return table.dequeueReusableCell(CommentCell::reuseIdentifier, indexPath);
+    const Comment& comment = comments[row];
+    if (comment.parentId) {
+        auto cell = std::static_pointer_cast<CommentReplyCell>(
+            table.dequeueReusableCell(CommentReplyCell::reuseIdentifier, indexPath));
+        cell->configure(comment);
+        return cell;
+    }
+    auto cell = std::static_pointer_cast<CommentCell>(table.dequeueReusableCell(CommentCell::reuseIdentifier, indexPath));
+    cell->configure(comment);
+    return cell;
+}
+
+void CommentDetailViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
+{
+    table.deselectRow(indexPath, true);
+    replyBar->becomeFirstResponder();
+}
+
+void CommentDetailViewController::sendComment(const std::string& content)
+{
+    if (content.empty() || isSending)
+        return;
+    isSending = true;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::addComment(postId, content, [weakSelf, this](Result<Comment> result) {
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        isSending = false;
+        if (!result) {
+            Toast::showError("评论发送失败: " + result.error().localizedDescription(), *view());
+            return;
+        }
+        comments.insert(comments.begin(), std::move(*result));
+        updateUI();
+        replyBar->clearText();
+        Toast::showSuccess("评论发送成功", *view());
+    });
+}
+
+// ---- Keyboard ----------------------------------------------------------------------------------
+
+void CommentDetailViewController::keyboardWillShow(const core::Notification& notification)
+{
+    const std::optional<core::Rect> frame = core::keyboardFrameEnd(notification);
+    if (!frame)
+        return;
+    replyBarBottom->setConstant(-frame->height() + view()->safeAreaInsets().bottom);
+    ui::View::animate(keyboardAnimationDuration, [this] { view()->layoutIfNeeded(); });
+}
+
+void CommentDetailViewController::keyboardWillHide(const core::Notification&)
+{
+    replyBarBottom->setConstant(0);
+    ui::View::animate(keyboardAnimationDuration, [this] { view()->layoutIfNeeded(); });
+}
