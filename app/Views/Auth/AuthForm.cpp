@@ -4,11 +4,14 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/BezierPath.h"
 #include "platform/ui/GradientLayer.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/layout/Anchors.h"
 #include "platform/ui/Window.h"
 
 namespace AuthForm {
@@ -48,6 +51,28 @@ ui::BezierPath gridPath(core::Size size)
     return path;
 }
 
+void installScrollColumn(ui::View& root, const std::shared_ptr<ui::ScrollView>& scrollView,
+                         const std::shared_ptr<ui::View>& contentView)
+{
+    scrollView->setShowsVerticalScrollIndicator(false);
+    scrollView->setKeyboardDismissMode(ui::ScrollView::KeyboardDismissMode::Interactive);
+    scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(scrollView);
+    contentView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    scrollView->addSubview(contentView);
+    ui::LayoutConstraint::activate({
+        scrollView->topAnchor().constraintEqualTo(root.topAnchor()),
+        scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        scrollView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
+        contentView->topAnchor().constraintEqualTo(scrollView->topAnchor()),
+        contentView->leadingAnchor().constraintEqualTo(scrollView->leadingAnchor()),
+        contentView->trailingAnchor().constraintEqualTo(scrollView->trailingAnchor()),
+        contentView->bottomAnchor().constraintEqualTo(scrollView->bottomAnchor()),
+        contentView->widthAnchor().constraintEqualTo(scrollView->widthAnchor()),
+    });
+}
+
 void observeKeyboard(ui::ViewController& screen, std::weak_ptr<ui::ScrollView> scrollView)
 {
     core::NotificationCenter& center = core::NotificationCenter::defaultCenter();
@@ -73,6 +98,15 @@ void dismissKeyboardOnTap(ui::View& root)
         if (ui::View* view = tap.view())
             view->endEditing(true);
     }));
+}
+
+void applyDarkNavigationBar(ui::NavigationController& navigation)
+{
+    ui::NavigationBarAppearance appearance;
+    appearance.backgroundColor = AppColors::deepSpaceBlack();
+    appearance.titleTextAttributes.foregroundColor = AppColors::textPrimary();
+    appearance.shadowColor = AppColors::divider();
+    navigation.navigationBar().setStandardAppearance(appearance);
 }
 
 ui::View& toastHost(ui::ViewController& screen)

@@ -8,6 +8,7 @@ namespace ui {
 class BezierPath;
 class Color;
 class GradientLayer;
+class NavigationController;
 class ScrollView;
 class ShapeLayer;
 class View;
@@ -31,12 +32,21 @@ std::shared_ptr<ui::ShapeLayer> makeGridLayer(ui::View& root, const ui::Gradient
 // the height, each across the whole size.
 ui::BezierPath gridPath(core::Size size);
 
+// The form's scrolling column: `scrollView` fills `root` (its own edges, not the safe area), shows
+// no vertical indicator and lets a drag take the keyboard away; `contentView` fills the scroll
+// view and is as wide as it, so its height comes from what the screen stacks in it.
+void installScrollColumn(ui::View& root, const std::shared_ptr<ui::ScrollView>& scrollView,
+                         const std::shared_ptr<ui::View>& contentView);
+
 // For `screen`'s lifetime: a keyboard about to show makes the scroll view's bottom inset its
 // height (a notification without an end frame changes nothing); one about to hide takes every
 // inset away.
 void observeKeyboard(ui::ViewController& screen, std::weak_ptr<ui::ScrollView> scrollView);
 // A tap on `root` outside any control ends editing.
 void dismissKeyboardOnTap(ui::View& root);
+
+// A dark navigation bar over the forms, so their white bar items show.
+void applyDarkNavigationBar(ui::NavigationController& navigation);
 
 // Where a screen that is about to make way shows its outcome: its window, so the toast stays in
 // sight over whatever comes next; the screen's own view when it is in no window.

@@ -149,26 +149,7 @@ void LoginViewController::updateGridLayer()
 
 void LoginViewController::setupScrollView()
 {
-    ui::View& root = *view();
-    scrollView->setShowsVerticalScrollIndicator(false);
-    scrollView->setKeyboardDismissMode(ui::ScrollView::KeyboardDismissMode::Interactive);
-    scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    root.addSubview(scrollView);
-
-    contentView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    scrollView->addSubview(contentView);
-
-    ui::LayoutConstraint::activate({
-        scrollView->topAnchor().constraintEqualTo(root.topAnchor()),
-        scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
-        scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
-        scrollView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
-        contentView->topAnchor().constraintEqualTo(scrollView->topAnchor()),
-        contentView->leadingAnchor().constraintEqualTo(scrollView->leadingAnchor()),
-        contentView->trailingAnchor().constraintEqualTo(scrollView->trailingAnchor()),
-        contentView->bottomAnchor().constraintEqualTo(scrollView->bottomAnchor()),
-        contentView->widthAnchor().constraintEqualTo(scrollView->widthAnchor()),
-    });
+    AuthForm::installScrollColumn(*view(), scrollView, contentView);
 }
 
 void LoginViewController::setupLogo()

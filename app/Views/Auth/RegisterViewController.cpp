@@ -19,7 +19,6 @@
 #include "platform/ui/GradientLayer.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ScrollView.h"
@@ -142,12 +141,8 @@ void RegisterViewController::viewWillAppear(bool animated)
     if (!navigation)
         return;
     navigation->setNavigationBarHidden(false, animated);
-    // The sign-in stack's bar shows only here: dark like the form, so the white back item shows.
-    ui::NavigationBarAppearance appearance;
-    appearance.backgroundColor = AppColors::deepSpaceBlack();
-    appearance.titleTextAttributes.foregroundColor = AppColors::textPrimary();
-    appearance.shadowColor = AppColors::divider();
-    navigation->navigationBar().setStandardAppearance(appearance);
+    // The sign-in stack's bar shows only here.
+    AuthForm::applyDarkNavigationBar(*navigation);
 }
 
 // Leaving stops the count where it is: the code button stays disabled with its last title.
@@ -191,24 +186,7 @@ void RegisterViewController::updateGridLayer()
 
 void RegisterViewController::setupScrollView()
 {
-    ui::View& root = *view();
-    scrollView->setShowsVerticalScrollIndicator(false);
-    scrollView->setKeyboardDismissMode(ui::ScrollView::KeyboardDismissMode::Interactive);
-    scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    root.addSubview(scrollView);
-    contentView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    scrollView->addSubview(contentView);
-    ui::LayoutConstraint::activate({
-        scrollView->topAnchor().constraintEqualTo(root.topAnchor()),
-        scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
-        scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
-        scrollView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
-        contentView->topAnchor().constraintEqualTo(scrollView->topAnchor()),
-        contentView->leadingAnchor().constraintEqualTo(scrollView->leadingAnchor()),
-        contentView->trailingAnchor().constraintEqualTo(scrollView->trailingAnchor()),
-        contentView->bottomAnchor().constraintEqualTo(scrollView->bottomAnchor()),
-        contentView->widthAnchor().constraintEqualTo(scrollView->widthAnchor()),
-    });
+    AuthForm::installScrollColumn(*view(), scrollView, contentView);
 }
 
 void RegisterViewController::setupTitle()
