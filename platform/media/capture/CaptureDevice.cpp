@@ -21,6 +21,7 @@ struct Registry {
     std::shared_ptr<CaptureDevice> systemMicrophone;
     bool systemMicrophoneLooked = false;
     std::shared_ptr<CaptureDevice> testPatternCamera;
+    std::shared_ptr<ImageFileCamera> imageFileCamera;
     std::shared_ptr<CaptureDevice> toneMicrophone;
 };
 
@@ -55,6 +56,10 @@ std::shared_ptr<CaptureDevice> CaptureDevice::defaultDevice(MediaType type) {
     const bool synthetic = syntheticDevicesEnabled();
     if (type == MediaType::Video) {
         if (r.testVideoSource) return r.testVideoSource;
+        if (const auto file = core::UserDefaults::standard().string(imageFileCameraKey); file && !file->empty()) {
+            if (!r.imageFileCamera || r.imageFileCamera->path() != *file) r.imageFileCamera = ImageFileCamera::make(*file);
+            return r.imageFileCamera;
+        }
         if (!r.systemCameraLooked) {
             r.systemCamera = detail::SystemCaptureDevice::firstCamera();
             r.systemCameraLooked = true;

@@ -86,6 +86,8 @@ public:
     Format activeFormat() const;
     // Cameras: the size and rate to capture at, applied at the next start.
     virtual void setActiveFormat(Format format);
+    // Whether the device can capture at that size and rate.
+    virtual bool supportsFormat(const Format& format) const { return format.width > 0 && format.height > 0; }
 
     // Starts delivering; fails when the device is taken, is of the other media type, or cannot be
     // opened. Callers check permission first.

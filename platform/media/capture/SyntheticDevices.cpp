@@ -1,9 +1,12 @@
 #include "platform/media/capture/SyntheticDevices.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "platform/core/Clock.h"
 #include "platform/media/TestPattern.h"
+#include "platform/ui/Image.h"
 
 namespace media {
 
@@ -13,51 +16,45 @@ double now() { return core::Clock::current().now(); }
 
 } // namespace
 
-// ---- Test-pattern camera ------------------------------------------------------------------------
+// ---- Clock-driven cameras ------------------------------------------------------------------------
 
-std::shared_ptr<TestPatternCamera> TestPatternCamera::make() { return std::shared_ptr<TestPatternCamera>(new TestPatternCamera); }
+ClockDrivenCamera::~ClockDrivenCamera() = default;
 
-TestPatternCamera::TestPatternCamera()
-    : CaptureDevice({MediaType::Video, DeviceType::BuiltInWideAngleCamera, Position::Front, "synthetic.camera.test-pattern",
-                     "Test Pattern Camera", true}) {}
-
-TestPatternCamera::~TestPatternCamera() { stop(); }
-
-std::uint64_t TestPatternCamera::framesDelivered() const {
+std::uint64_t ClockDrivenCamera::framesDelivered() const {
     std::lock_guard lock(stateMutex_);
     return delivered_;
 }
 
-std::expected<void, std::string> TestPatternCamera::open() {
+std::expected<void, std::string> ClockDrivenCamera::open() {
     std::lock_guard lock(stateMutex_);
     ++generation_;
     format_ = activeFormat();
     start_ = now();
     next_ = 0;
     delivered_ = 0;
-    if (!queue_) queue_ = core::DispatchQueue::makeSerial("media.camera.test-pattern");
+    if (!queue_) queue_ = core::DispatchQueue::makeSerial("media.camera." + uniqueID());
     scheduleNext();
     return {};
 }
 
-void TestPatternCamera::close() {
+void ClockDrivenCamera::close() {
     std::lock_guard lock(stateMutex_);
     ++generation_;
     if (timer_) core::RunLoop::main().cancel(timer_);
     timer_ = 0;
 }
 
-void TestPatternCamera::scheduleNext() {
+void ClockDrivenCamera::scheduleNext() {
     // Holding stateMutex_.
     const double at = start_ + static_cast<double>(next_) / format_.frameRate;
     std::weak_ptr<CaptureDevice> weakSelf = weak_from_this();
     const std::uint64_t generation = generation_;
     timer_ = core::RunLoop::main().schedule(at, [weakSelf, generation] {
-        if (auto self = weakSelf.lock()) static_cast<TestPatternCamera&>(*self).tick(generation);
+        if (auto self = weakSelf.lock()) static_cast<ClockDrivenCamera&>(*self).tick(generation);
     });
 }
 
-void TestPatternCamera::tick(std::uint64_t generation) {
+void ClockDrivenCamera::tick(std::uint64_t generation) {
     std::lock_guard lock(stateMutex_);
     if (generation != generation_) return;
     const std::uint64_t number = next_++;
@@ -67,15 +64,113 @@ void TestPatternCamera::tick(std::uint64_t generation) {
     queue_->async([weakSelf, generation, number, time, format] {
         auto self = weakSelf.lock();
         if (!self) return;
-        auto& camera = static_cast<TestPatternCamera&>(*self);
+        auto& camera = static_cast<ClockDrivenCamera&>(*self);
+        {
+            std::lock_guard lock(camera.stateMutex_);
+            if (generation != camera.generation_) return;
+        }
+        auto frame = camera.render(number, time, format);
+        if (!frame) return;
         {
             std::lock_guard lock(camera.stateMutex_);
             if (generation != camera.generation_) return;
             ++camera.delivered_;
         }
-        camera.deliver(TestPattern::frame(format.width, format.height, static_cast<std::uint32_t>(number), time));
+        camera.deliver(frame);
     });
     scheduleNext();
+}
+
+// ---- Test-pattern camera ------------------------------------------------------------------------
+
+std::shared_ptr<TestPatternCamera> TestPatternCamera::make() { return std::shared_ptr<TestPatternCamera>(new TestPatternCamera); }
+
+TestPatternCamera::TestPatternCamera()
+    : ClockDrivenCamera({MediaType::Video, DeviceType::BuiltInWideAngleCamera, Position::Front, "synthetic.camera.test-pattern",
+                         "Test Pattern Camera", true}) {}
+
+TestPatternCamera::~TestPatternCamera() { stop(); }
+
+VideoFramePtr TestPatternCamera::render(std::uint64_t number, double time, const Format& format) {
+    return TestPattern::frame(format.width, format.height, static_cast<std::uint32_t>(number), time);
+}
+
+// ---- Image-file camera --------------------------------------------------------------------------
+
+std::shared_ptr<ImageFileCamera> ImageFileCamera::make(std::filesystem::path path) {
+    return std::shared_ptr<ImageFileCamera>(new ImageFileCamera(std::move(path)));
+}
+
+ImageFileCamera::ImageFileCamera(std::filesystem::path path)
+    : ClockDrivenCamera({MediaType::Video, DeviceType::BuiltInWideAngleCamera, Position::Front, "synthetic.camera.image-file",
+                         "Picture File Camera", true}),
+      path_(std::move(path)) {
+    setActiveFormat(activeFormat());
+}
+
+ImageFileCamera::~ImageFileCamera() { stop(); }
+
+void ImageFileCamera::setActiveFormat(Format format) {
+    format.frameRate = std::min(format.frameRate, maximumFrameRate);
+    ClockDrivenCamera::setActiveFormat(format);
+}
+
+std::vector<std::filesystem::path> ImageFileCamera::pictures() const {
+    auto isPicture = [](const std::filesystem::path& file) {
+        std::string extension = file.extension().string();
+        for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return extension == ".png" || extension == ".jpg" || extension == ".jpeg";
+    };
+    std::error_code ec;
+    if (!std::filesystem::is_directory(path_, ec)) return {path_};
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(path_, ec))
+        if (entry.is_regular_file(ec) && isPicture(entry.path())) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+VideoFramePtr ImageFileCamera::render(std::uint64_t number, double time, const Format& format) {
+    const auto files = pictures();
+    if (files.empty()) return nullptr;
+    const auto turn = static_cast<std::size_t>(static_cast<double>(number) / format.frameRate / secondsPerPicture);
+    const auto& file = files[turn % files.size()];
+    std::error_code ec;
+    const auto modified = std::filesystem::last_write_time(file, ec);
+    if (ec) return nullptr;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec) return nullptr;
+    // Read again only when another file is due or the file changed.
+    if (!loaded_.picture || loaded_.file != file || loaded_.modified != modified || loaded_.size != size) {
+        auto image = ui::Image::fromFile(file);
+        if (!image) return nullptr;
+        loaded_ = {file, modified, size, VideoFrame::fromPixels(image->pixels())};
+    }
+    auto frame = std::make_shared<VideoFrame>(*loaded_.picture);
+    frame->setTime(time);
+    return frame;
+}
+
+// ---- Test frame source --------------------------------------------------------------------------
+
+std::shared_ptr<TestFrameSource> TestFrameSource::make() { return std::shared_ptr<TestFrameSource>(new TestFrameSource); }
+
+TestFrameSource::TestFrameSource()
+    : CaptureDevice({MediaType::Video, DeviceType::BuiltInWideAngleCamera, Position::Front, "synthetic.camera.test-source",
+                     "Test Frame Source", true}) {}
+
+TestFrameSource::~TestFrameSource() { stop(); }
+
+void TestFrameSource::push(const VideoFramePtr& frame) { deliver(frame); }
+
+void TestFrameSource::setLargestFormat(Format format) {
+    std::lock_guard lock(mutex_);
+    largest_ = format;
+}
+
+bool TestFrameSource::supportsFormat(const Format& format) const {
+    std::lock_guard lock(mutex_);
+    return !largest_ || (format.width <= largest_->width && format.height <= largest_->height);
 }
 
 // ---- Tone microphone ------------------------------------------------------------------------------

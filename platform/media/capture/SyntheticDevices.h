@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/RunLoop.h"
@@ -10,21 +12,21 @@
 
 namespace media {
 
-// The test-pattern camera: moving colour bars with the frame number in a band (TestPattern), one
-// picture every 1/frameRate seconds of the current Clock, so that on a manual clock a test gets
-// exactly the pictures of the time it advances. Pictures are drawn on a queue of the camera's.
-class TestPatternCamera final : public CaptureDevice {
+// A camera whose pictures follow the current Clock: picture n is due 1/frameRate seconds after
+// picture n-1, so that on a manual clock a test gets exactly the pictures of the time it advances.
+// The timing runs on the main run loop; pictures are made on a queue of the camera's.
+class ClockDrivenCamera : public CaptureDevice {
 public:
-    static std::shared_ptr<TestPatternCamera> make();
-    ~TestPatternCamera() override;
-
+    ~ClockDrivenCamera() override;
     // Pictures delivered since the last start.
     std::uint64_t framesDelivered() const;
 
 protected:
-    TestPatternCamera();
+    explicit ClockDrivenCamera(Description description) : CaptureDevice(std::move(description)) {}
     std::expected<void, std::string> open() override;
     void close() override;
+    // Picture `number`, shown at `time`; none skips it. Called on the camera's queue.
+    virtual VideoFramePtr render(std::uint64_t number, double time, const Format& format) = 0;
 
 private:
     void scheduleNext();
@@ -38,6 +40,70 @@ private:
     Format format_;
     core::RunLoop::TimerId timer_ = 0;
     std::shared_ptr<core::DispatchQueue> queue_;
+};
+
+// The test-pattern camera: moving colour bars with the frame number in a band (TestPattern).
+class TestPatternCamera final : public ClockDrivenCamera {
+public:
+    static std::shared_ptr<TestPatternCamera> make();
+    ~TestPatternCamera() override;
+
+protected:
+    TestPatternCamera();
+    VideoFramePtr render(std::uint64_t number, double time, const Format& format) override;
+};
+
+// A picture file shown as a live feed, for scanning a code without a webcam: a PNG or JPEG file,
+// read again when it changes, or a folder whose pictures take turns, a second each. Pictures keep
+// their own size; the format's rate sets how often one is delivered.
+class ImageFileCamera final : public ClockDrivenCamera {
+public:
+    static constexpr double secondsPerPicture = 1;
+
+    // A still changes seldom: at most this many pictures a second are delivered.
+    static constexpr double maximumFrameRate = 10;
+
+    static std::shared_ptr<ImageFileCamera> make(std::filesystem::path path);
+    ~ImageFileCamera() override;
+    const std::filesystem::path& path() const { return path_; }
+    void setActiveFormat(Format format) override;
+
+protected:
+    explicit ImageFileCamera(std::filesystem::path path);
+    VideoFramePtr render(std::uint64_t number, double time, const Format& format) override;
+
+private:
+    struct Loaded {
+        std::filesystem::path file;
+        std::filesystem::file_time_type modified;
+        std::uintmax_t size = 0;
+        VideoFramePtr picture;
+    };
+    std::vector<std::filesystem::path> pictures() const;
+
+    std::filesystem::path path_;
+    Loaded loaded_; // camera queue only
+};
+
+// A camera that shows what a test hands it: push() delivers a picture at once, on the caller's
+// thread. It can be told the largest size it takes, to answer session presets.
+class TestFrameSource final : public CaptureDevice {
+public:
+    static std::shared_ptr<TestFrameSource> make();
+    ~TestFrameSource() override;
+
+    void push(const VideoFramePtr& frame);
+    void setLargestFormat(Format format);
+    bool supportsFormat(const Format& format) const override;
+
+protected:
+    TestFrameSource();
+    std::expected<void, std::string> open() override { return {}; }
+    void close() override {}
+
+private:
+    mutable std::mutex mutex_;
+    std::optional<Format> largest_;
 };
 
 // The tone microphone: a 440 Hz sine at 48 kHz, mono, whose samples follow the current Clock: a

@@ -1,6 +1,5 @@
 #include "platform/media/streaming/PreviewView.h"
 
-#include "platform/core/DispatchQueue.h"
 #include "platform/ui/Image.h"
 
 namespace media {
@@ -12,6 +11,9 @@ PreviewView::PreviewView(const core::Rect& frame) : ui::View(frame) { init(); }
 PreviewView::~PreviewView() = default;
 
 void PreviewView::init() {
+    // The view is made before anyone can hold it weakly, so the relay reaches it by address; the
+    // relay goes with the view and never calls it afterwards.
+    relay_ = std::make_unique<FrameRelay>([this](const VideoFramePtr& frame) { show(frame); });
     setBackgroundColor(ui::Color::black());
     setClipsToBounds(true);
     layer().setContentsGravity(contentsGravityFor(gravity_));
@@ -24,26 +26,9 @@ void PreviewView::setVideoGravity(VideoGravity gravity) {
 
 VideoFramePtr PreviewView::currentFrame() const { return shown_; }
 
-void PreviewView::mixerDidOutput(const VideoFramePtr& frame) {
-    if (!frame) return;
-    std::lock_guard lock(mutex_);
-    latest_ = frame;
-    if (showPosted_) return; // one hop to the main queue at a time; it shows the newest picture
-    showPosted_ = true;
-    std::weak_ptr<ui::View> weakSelf = weak_from_this();
-    core::DispatchQueue::main().async([weakSelf] {
-        if (auto self = weakSelf.lock()) static_cast<PreviewView&>(*self).showLatest();
-    });
-}
+void PreviewView::mixerDidOutput(const VideoFramePtr& frame) { relay_->push(frame); }
 
-void PreviewView::showLatest() {
-    VideoFramePtr frame;
-    {
-        std::lock_guard lock(mutex_);
-        frame = std::move(latest_);
-        showPosted_ = false;
-    }
-    if (!frame) return;
+void PreviewView::show(const VideoFramePtr& frame) {
     shown_ = frame;
     layer().setContents(imageFromFrame(frame));
 }

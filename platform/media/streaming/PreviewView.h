@@ -1,8 +1,8 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 
+#include "platform/media/FrameRelay.h"
 #include "platform/media/playback/PlayerLayer.h"
 #include "platform/media/streaming/MediaMixer.h"
 #include "platform/ui/View.h"
@@ -26,13 +26,11 @@ public:
 
 private:
     void init();
-    void showLatest();
+    void show(const VideoFramePtr& frame);
 
     VideoGravity gravity_ = VideoGravity::ResizeAspectFill;
-    mutable std::mutex mutex_;
-    VideoFramePtr latest_;
-    bool showPosted_ = false;
     VideoFramePtr shown_;
+    std::unique_ptr<FrameRelay> relay_;
 };
 
 } // namespace media
