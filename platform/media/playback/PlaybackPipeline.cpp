@@ -11,7 +11,6 @@ extern "C" {
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 
 #include "platform/media/codec/FFmpegSupport.h"
 #include "platform/ui/SystemText.h"
@@ -189,8 +188,19 @@ void PlaybackPipeline::seek(double time, std::uint64_t generation) {
 
 // ---- The worker --------------------------------------------------------------------------------
 
+bool PlaybackPipeline::waitUntilPlayable(double seconds, double timeoutSeconds) {
+    std::unique_lock lock(mutex_);
+    progress_.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), [&] {
+        if (phase_ == Phase::Failed) return true;
+        const bool seeking = seekRequest_ || seekToServe_;
+        return phase_ == Phase::Ready && !seeking && (ended_ || bufferedEndLocked() - playbackTime_ >= seconds);
+    });
+    return phase_ == Phase::Ready;
+}
+
 void PlaybackPipeline::notify(bool always) {
     // Holding mutex_.
+    progress_.notify_all();
     if (!always && !wakeRequested_) return;
     wakeRequested_ = false;
     if (wake_) wake_();
@@ -235,33 +245,6 @@ int PlaybackPipeline::checkedOpen(AVFormatContext* format, AVIOContext** pb, con
     return self->defaultOpen_(format, pb, url, flags, options);
 }
 
-int PlaybackPipeline::readBytes(void* opaque, std::uint8_t* buffer, int size) {
-    auto* self = static_cast<PlaybackPipeline*>(opaque);
-    const auto& bytes = *self->source_.bytes;
-    const auto left = static_cast<std::int64_t>(bytes.size()) - self->bytesPosition_;
-    if (left <= 0) return AVERROR_EOF;
-    const int count = static_cast<int>(std::min<std::int64_t>(left, size));
-    std::memcpy(buffer, bytes.data() + self->bytesPosition_, static_cast<std::size_t>(count));
-    self->bytesPosition_ += count;
-    return count;
-}
-
-std::int64_t PlaybackPipeline::seekBytes(void* opaque, std::int64_t offset, int whence) {
-    auto* self = static_cast<PlaybackPipeline*>(opaque);
-    const auto size = static_cast<std::int64_t>(self->source_.bytes->size());
-    if (whence & AVSEEK_SIZE) return size;
-    std::int64_t target = offset;
-    switch (whence & ~AVSEEK_FORCE) {
-    case SEEK_SET: break;
-    case SEEK_CUR: target = self->bytesPosition_ + offset; break;
-    case SEEK_END: target = size + offset; break;
-    default: return AVERROR(EINVAL);
-    }
-    if (target < 0 || target > size) return AVERROR(EINVAL);
-    self->bytesPosition_ = target;
-    return target;
-}
-
 bool PlaybackPipeline::open() {
     format_ = avformat_alloc_context();
     if (!format_) {
@@ -279,10 +262,8 @@ bool PlaybackPipeline::open() {
     AVDictionary* options = nullptr;
     const char* url = nullptr;
     if (source_.bytes) {
-        constexpr int bufferSize = 32 * 1024;
-        auto* buffer = static_cast<unsigned char*>(av_malloc(bufferSize));
-        bytesIO_ = avio_alloc_context(buffer, bufferSize, 0, this, readBytes, nullptr, seekBytes);
-        format_->pb = bytesIO_;
+        bytesInput_ = std::make_unique<ffmpeg::MemoryInput>(source_.bytes);
+        format_->pb = bytesInput_->context();
         format_->flags |= AVFMT_FLAG_CUSTOM_IO;
     } else {
         if (!ffmpeg::isWebAddress(source_.url)) {
@@ -298,6 +279,10 @@ bool PlaybackPipeline::open() {
     if (opened < 0) {
         if (abort_) return false;
         fail(refusedAddress_ ? refusedAddressText() : failureText(opened));
+        return false;
+    }
+    if (source_.bytes && !ffmpeg::isSoundFileFormat(format_->iformat->name)) {
+        fail(unsupportedText());
         return false;
     }
     const int found = avformat_find_stream_info(format_, nullptr);
@@ -354,10 +339,7 @@ void PlaybackPipeline::close() {
     videoDecoder_.reset();
     audioDecoder_.reset();
     if (format_) avformat_close_input(&format_);
-    if (bytesIO_) {
-        av_freep(&bytesIO_->buffer);
-        avio_context_free(&bytesIO_);
-    }
+    bytesInput_.reset();
 }
 
 bool PlaybackPipeline::queueFullLocked() const {

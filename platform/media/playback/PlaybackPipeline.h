@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/media/VideoFrame.h"
+#include "platform/media/codec/MemoryInput.h"
 
 struct AVDictionary;
 struct AVFormatContext;
@@ -27,7 +28,7 @@ struct AVPacket;
 
 namespace media::detail {
 
-// Where a pipeline reads from: an http or https address, or bytes in memory.
+// Where a pipeline reads from: an http or https address, or bytes in memory (sound files only).
 struct PlaybackSource {
     std::string url;
     std::shared_ptr<const std::vector<std::uint8_t>> bytes;
@@ -87,6 +88,9 @@ public:
     void setPlaybackTime(double time);
     // Asks for one wake when more data has been queued.
     void requestWake();
+    // Waits (real time, at most `timeoutSeconds`) until the source failed, or is open, done with
+    // any seek, and has `seconds` decoded ahead or all of it read. Whether it is playable then.
+    bool waitUntilPlayable(double seconds, double timeoutSeconds);
     // Drops the queues and restarts decoding at `time` (on-demand sources). servedSeek() becomes
     // `generation` once the first frames at that time are queued.
     void seek(double time, std::uint64_t generation);
@@ -111,8 +115,6 @@ private:
     static int interruptCallback(void* opaque);
     static int checkedOpen(AVFormatContext* format, AVIOContext** pb, const char* url, int flags,
                            AVDictionary** options);
-    static int readBytes(void* opaque, std::uint8_t* buffer, int size);
-    static std::int64_t seekBytes(void* opaque, std::int64_t offset, int whence);
 
     PlaybackSource source_;
     std::function<void()> wake_;
@@ -122,7 +124,8 @@ private:
     std::atomic<bool> refusedAddress_{false};
 
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable changed_;  // the worker waits on it for room and requests
+    std::condition_variable progress_; // others wait on it for decoded media
     Phase phase_ = Phase::Opening;
     std::string error_;
     Info info_;
@@ -140,8 +143,7 @@ private:
 
     // Worker-only state.
     AVFormatContext* format_ = nullptr;
-    AVIOContext* bytesIO_ = nullptr;
-    std::int64_t bytesPosition_ = 0;
+    std::unique_ptr<ffmpeg::MemoryInput> bytesInput_;
     std::unique_ptr<Decoder> videoDecoder_;
     std::unique_ptr<Decoder> audioDecoder_;
     double origin_ = 0;

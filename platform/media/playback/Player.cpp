@@ -67,7 +67,8 @@ void Player::attach() {
             if (auto self = weakSelf.lock()) self->update();
         });
     };
-    item.pipeline_ = std::make_unique<detail::PlaybackPipeline>(detail::PlaybackSource{item.url().absoluteString(), nullptr}, wake);
+    detail::PlaybackSource source{item.bytes_ ? std::string() : item.url().absoluteString(), item.bytes_};
+    item.pipeline_ = std::make_unique<detail::PlaybackPipeline>(std::move(source), wake);
     setNeedsUpdate();
 }
 

@@ -17,6 +17,8 @@ std::shared_ptr<PlayerItem> PlayerItem::make(core::URL url) { return std::make_s
 
 PlayerItem::PlayerItem(core::URL url) : url_(std::move(url)) {}
 
+PlayerItem::PlayerItem(std::shared_ptr<const std::vector<std::uint8_t>> bytes) : bytes_(std::move(bytes)) {}
+
 PlayerItem::~PlayerItem() = default;
 
 std::vector<PlayerItem::TimeRange> PlayerItem::loadedTimeRanges() const {

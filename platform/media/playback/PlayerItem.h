@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,8 +57,12 @@ public:
 
 private:
     friend class Player;
+    friend class AudioPlayer;
+    // Sound held in memory (the audio player's); its url() is empty.
+    explicit PlayerItem(std::shared_ptr<const std::vector<std::uint8_t>> bytes);
 
     core::URL url_;
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes_;
     Status status_ = Status::Unknown;
     std::string error_;
     std::optional<double> duration_;

@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "MediaTestSupport.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/media/AssetWriter.h"
+#include "platform/media/TestPattern.h"
+#include "platform/media/audio/AudioOutput.h"
+#include "platform/media/audio/AudioPlayer.h"
+#include "platform/media/audio/AudioRecorder.h"
+#include "platform/media/audio/AudioSession.h"
+#include "platform/media/capture/CaptureDevice.h"
+#include "platform/ui/Image.h"
+#include "support/ManualClockTest.h"
+#include "support/MediaFixtures.h"
+#include "support/TempHome.h"
+
+using media::AudioPlayer;
+using media::AudioRecorder;
+using media::AudioRecorderSettings;
+using media::AudioSession;
+using media::CaptureDevice;
+using media::MediaType;
+using mediatest::waitUntil;
+
+namespace {
+
+struct FinishCounter final : media::AudioRecorderDelegate, media::AudioPlayerDelegate {
+    void audioRecorderDidFinishRecording(AudioRecorder&, bool successfully) override { recordings.push_back(successfully); }
+    void audioPlayerDidFinishPlaying(AudioPlayer&, bool successfully) override { playbacks.push_back(successfully); }
+    std::vector<bool> recordings;
+    std::vector<bool> playbacks;
+};
+
+// The sound track of a file as FFmpeg reads it: the test checks the bytes written.
+struct SoundFile {
+    AVCodecID codec = AV_CODEC_ID_NONE;
+    int channels = 0;
+    int sampleRate = 0;
+    double duration = 0;
+};
+
+std::optional<SoundFile> readSoundFile(const std::filesystem::path& path) {
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return std::nullopt;
+    std::optional<SoundFile> out;
+    if (avformat_find_stream_info(format, nullptr) >= 0 && format->nb_streams == 1) {
+        const AVCodecParameters* p = format->streams[0]->codecpar;
+        out = SoundFile{p->codec_id, p->ch_layout.nb_channels, p->sample_rate, static_cast<double>(format->duration) / AV_TIME_BASE};
+    }
+    avformat_close_input(&format);
+    return out;
+}
+
+std::vector<std::uint8_t> bytesOf(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class AudioTest : public testsupport::ManualClockTest {
+protected:
+    void SetUp() override {
+        testsupport::ManualClockTest::SetUp();
+        core::UserDefaults::standard().setBool(CaptureDevice::syntheticDevicesKey, true);
+        CaptureDevice::setAuthorizationOverride(MediaType::Audio, media::AuthorizationStatus::Authorized);
+        AudioSession::sharedInstance().reset();
+        ASSERT_FALSE(AudioSession::sharedInstance().setCategory(AudioSession::Category::PlayAndRecord));
+        ASSERT_FALSE(AudioSession::sharedInstance().setActive(true));
+    }
+    void TearDown() override {
+        CaptureDevice::setAuthorizationOverride(MediaType::Audio, std::nullopt);
+        AudioSession::sharedInstance().reset();
+        testsupport::ManualClockTest::TearDown();
+    }
+
+    core::URL fileURL(const std::string& name) const { return *core::URL::parse("file://" + (home.path() / name).string()); }
+
+    // 1.9 s of the tone microphone as the voice tool records it: IMA ADPCM, 44.1 kHz, mono.
+    std::filesystem::path recordVoice(FinishCounter& counter) {
+        auto recorder = AudioRecorder::make(fileURL("voice_1712345678.123456.caf"), {media::audioFormatAppleIMA4, 44100, 1, 16});
+        EXPECT_TRUE(recorder) << (recorder ? "" : recorder.error().description);
+        if (!recorder) return {};
+        auto delegate = std::shared_ptr<FinishCounter>(&counter, [](FinishCounter*) {});
+        (*recorder)->setDelegate(delegate);
+        EXPECT_TRUE((*recorder)->record());
+        EXPECT_TRUE((*recorder)->isRecording());
+        EXPECT_FALSE((*recorder)->record()); // already recording
+        advance(1.9);
+        EXPECT_NEAR((*recorder)->currentTime(), 1.9, 1e-9);
+        (*recorder)->stop();
+        (*recorder)->stop();
+        EXPECT_FALSE((*recorder)->isRecording());
+        EXPECT_EQ((*recorder)->currentTime(), 0);
+        EXPECT_TRUE(waitUntil([&] { return !counter.recordings.empty(); }));
+        return home.path() / "voice_1712345678.123456.caf";
+    }
+
+    // A second of the tone as linear PCM in a WAVE file.
+    std::vector<std::uint8_t> toneWave(double seconds) const {
+        const auto path = home.path() / "tone.wav";
+        auto writer = media::AssetWriter::make(path, media::AssetWriter::FileType::WAVE, std::nullopt,
+                                               media::AudioSettings{media::AudioFormat::LinearPCM, 22050, 2, 0, 16});
+        EXPECT_TRUE(writer);
+        std::vector<float> samples(static_cast<std::size_t>(seconds * 22050) * 2);
+        media::ToneGenerator().fill(samples.data(), samples.size() / 2, 2, 22050, 0);
+        EXPECT_TRUE((*writer)->appendAudio(samples));
+        EXPECT_TRUE((*writer)->finishWriting());
+        writer->reset();
+        return bytesOf(path);
+    }
+
+    testsupport::TempHome home;
+};
+
+TEST_F(AudioTest, RecordsTheClockedMicrophoneIntoIMA4CAFAndTellsOnce) {
+    FinishCounter counter;
+    const auto file = recordVoice(counter);
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(counter.recordings, std::vector<bool>{true});
+    const auto sound = readSoundFile(file);
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->codec, AV_CODEC_ID_ADPCM_IMA_QT);
+    EXPECT_EQ(sound->channels, 1);
+    EXPECT_EQ(sound->sampleRate, 44100);
+    EXPECT_NEAR(sound->duration, 1.9, 0.01);
+    struct stat info{};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u); // the owner's alone
+    advance(1.0);
+    drain();
+    EXPECT_EQ(counter.recordings.size(), 1u);
+}
+
+TEST_F(AudioTest, RecordingIsRefusedWithoutPermissionMicrophoneOrARecordingCategory) {
+    auto recorder = *AudioRecorder::make(fileURL("refused.caf"), {media::audioFormatAppleIMA4, 44100, 1, 16});
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"denied", [] { CaptureDevice::setAuthorizationOverride(MediaType::Audio, media::AuthorizationStatus::Denied); }},
+        {"not asked yet", [] { CaptureDevice::setAuthorizationOverride(MediaType::Audio, media::AuthorizationStatus::NotDetermined); }},
+        {"playback only", [] { AudioSession::sharedInstance().setCategory(AudioSession::Category::Playback); }},
+        {"microphone busy", [] {}},
+    };
+    auto microphone = CaptureDevice::defaultDevice(MediaType::Audio);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        const bool busy = std::string(c.name) == "microphone busy";
+        if (busy) ASSERT_TRUE(microphone->startAudio([](const media::AudioBuffer&) {}));
+        EXPECT_FALSE(recorder->record());
+        EXPECT_FALSE(recorder->isRecording());
+        if (busy) microphone->stop();
+        CaptureDevice::setAuthorizationOverride(MediaType::Audio, media::AuthorizationStatus::Authorized);
+        AudioSession::sharedInstance().setCategory(AudioSession::Category::PlayAndRecord);
+    }
+    // Without a microphone at all (the machine's own is used when synthetic devices are off).
+    core::UserDefaults::standard().setBool(CaptureDevice::syntheticDevicesKey, false);
+    if (!CaptureDevice::defaultDevice(MediaType::Audio)) EXPECT_FALSE(recorder->record());
+    // The session's permission is the microphone's.
+    EXPECT_EQ(AudioSession::sharedInstance().recordPermission(), AudioSession::RecordPermission::Granted);
+    CaptureDevice::setAuthorizationOverride(MediaType::Audio, media::AuthorizationStatus::Restricted);
+    EXPECT_EQ(AudioSession::sharedInstance().recordPermission(), AudioSession::RecordPermission::Denied);
+    std::optional<bool> answer;
+    AudioSession::sharedInstance().requestRecordPermission([&](bool granted) { answer = granted; });
+    EXPECT_FALSE(answer);
+    drain();
+    EXPECT_EQ(answer, false);
+    // A mode for recording needs a category that records.
+    EXPECT_TRUE(AudioSession::sharedInstance().setCategory(AudioSession::Category::Playback, AudioSession::Mode::VoiceChat));
+    EXPECT_EQ(AudioSession::sharedInstance().category(), AudioSession::Category::PlayAndRecord);
+}
+
+TEST_F(AudioTest, RecorderRefusesAddressesAndSettingsItCannotUse) {
+    std::filesystem::create_directories(home.path() / "folder");
+    struct Case {
+        const char* name;
+        std::string url;
+        AudioRecorderSettings settings;
+    } cases[] = {
+        {"a folder", "file://" + (home.path() / "folder").string(), {media::audioFormatAppleIMA4, 44100, 1, 16}},
+        {"not a file address", "https://example.invalid/voice.caf", {media::audioFormatAppleIMA4, 44100, 1, 16}},
+        {"a missing folder", "file://" + (home.path() / "missing" / "voice.caf").string(), {media::audioFormatAppleIMA4, 44100, 1, 16}},
+        {"unknown format", "file://" + (home.path() / "voice.caf").string(), {media::fourCharCode("abcd"), 44100, 1, 16}},
+        {"no channels", "file://" + (home.path() / "voice.caf").string(), {media::audioFormatAppleIMA4, 44100, 0, 16}},
+        {"no rate", "file://" + (home.path() / "voice.caf").string(), {media::audioFormatAppleIMA4, 0, 1, 16}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto recorder = AudioRecorder::make(*core::URL::parse(c.url), c.settings);
+        ASSERT_FALSE(recorder);
+        EXPECT_FALSE(recorder.error().description.empty());
+        EXPECT_EQ(recorder.error().description.find("voice"), std::string::npos); // never names the file
+    }
+}
+
+TEST_F(AudioTest, PlayersEndOnTimePauseKeepThePlaceAndSeek) {
+    FinishCounter recorded;
+    const auto voice = bytesOf(recordVoice(recorded));
+    auto counter = std::make_shared<FinishCounter>();
+
+    auto first = AudioPlayer::make(voice);
+    ASSERT_TRUE(first);
+    EXPECT_NEAR((*first)->duration(), 1.9, 0.01);
+    auto second = AudioPlayer::make(toneWave(1.0));
+    ASSERT_TRUE(second);
+    EXPECT_NEAR((*second)->duration(), 1.0, 0.01);
+    auto& a = **first;
+    auto& b = **second;
+    a.setDelegate(counter);
+    b.setDelegate(counter);
+
+    // Two at once, each to its own end.
+    ASSERT_TRUE(a.prepareToPlay());
+    ASSERT_TRUE(a.play());
+    ASSERT_TRUE(b.play());
+    EXPECT_TRUE(a.isPlaying());
+    drain();
+    advance(0.95);
+    EXPECT_TRUE(counter->playbacks.empty());
+    advance(0.1);
+    EXPECT_EQ(counter->playbacks, std::vector<bool>{true}); // the second, a second long
+    EXPECT_FALSE(b.isPlaying());
+    EXPECT_NEAR(b.currentTime(), 1.0, 0.01);
+    advance(0.8);
+    EXPECT_EQ(counter->playbacks.size(), 1u);
+    advance(0.1);
+    EXPECT_EQ(counter->playbacks.size(), 2u);
+    EXPECT_FALSE(a.isPlaying());
+
+    // Pausing keeps the place; playing goes on from there.
+    a.setCurrentTime(0.2);
+    ASSERT_TRUE(waitUntil([&] { return std::abs(a.currentTime() - 0.2) < 1e-6; }));
+    ASSERT_TRUE(a.play());
+    drain();
+    advance(0.5);
+    EXPECT_NEAR(a.currentTime(), 0.7, 1e-6);
+    a.pause();
+    advance(1.0);
+    EXPECT_NEAR(a.currentTime(), 0.7, 1e-6);
+    EXPECT_FALSE(a.isPlaying());
+    // Seeking while playing, then on to the end at the right moment.
+    ASSERT_TRUE(a.play());
+    a.setCurrentTime(1.5);
+    ASSERT_TRUE(waitUntil([&] { return std::abs(a.currentTime() - 1.5) < 1e-6 && a.isPlaying(); }));
+    drain();
+    advance(0.35);
+    EXPECT_EQ(counter->playbacks.size(), 2u);
+    advance(0.1);
+    EXPECT_EQ(counter->playbacks.size(), 3u);
+}
+
+TEST_F(AudioTest, BytesThatAreNoSoundAreRefused) {
+    const std::string html = "<!DOCTYPE html><html><head><title>404 Not Found</title></head><body><h1>Not Found</h1></body></html>";
+    std::vector<std::uint8_t> garbage(4096);
+    for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<std::uint8_t>((i * 7919) >> 3);
+    const auto picture = media::TestPattern::frame(32, 32, 1);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"an error page", {html.begin(), html.end()}},
+        {"garbage", garbage},
+        {"a picture", ui::Image::fromPixels(picture->pixels())->pngData()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto player = AudioPlayer::make(c.bytes);
+        ASSERT_FALSE(player);
+        EXPECT_FALSE(player.error().description.empty());
+    }
+}
+
+TEST_F(AudioTest, AReleasedPlayerFallsSilentAndReportsNothing) {
+    auto counter = std::make_shared<FinishCounter>();
+    const std::size_t channelsBefore = media::AudioOutput::openChannelCount();
+    {
+        auto player = *AudioPlayer::make(toneWave(0.5));
+        player->setDelegate(counter);
+        ASSERT_TRUE(player->play());
+        drain();
+        advance(0.2);
+        EXPECT_GT(media::AudioOutput::openChannelCount(), channelsBefore);
+    }
+    EXPECT_EQ(media::AudioOutput::openChannelCount(), channelsBefore); // silent at once
+    advance(1.0);
+    drain();
+    EXPECT_TRUE(counter->playbacks.empty());
+}
+
+} // namespace
