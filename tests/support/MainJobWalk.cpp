@@ -2,13 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <optional>
 
 #include "AppDelegate.h"
-#include "Models/UserModels.h"
 #include "Services/CacheService.h"
-#include "Services/Endpoints/AccountEndpoints.h"
-#include "Views/Auth/LoginViewController.h"
 #include "Views/Post/PostDetailViewController.h"
 #include "Views/Splash/RootRouter.h"
 #include "Views/Splash/SplashViewController.h"
@@ -120,8 +116,7 @@ void MainJobWalk::startApp()
     record("after-splash");
 }
 
-// The sign-in screen with the sample account; while that screen is a placeholder, the session is
-// made the way it would make it (the sign-in call, the stored session) and the sign-in finishes.
+// The sign-in screen with the sample account: the account and password typed, return pressed.
 void MainJobWalk::signIn()
 {
     // A presented dialog (the update offer) goes first.
@@ -130,34 +125,18 @@ void MainJobWalk::signIn()
         harness_.advance(settleTime);
     }
 
-    auto fields = harness_.findAll<ui::TextField>();
+    const auto fields = harness_.findAll<ui::TextField>();
     if (fields.size() >= 2) {
         harness_.typeText(fields[0], phone_);
         harness_.typeText(fields[1], password_);
+        record("sign-in");
+        // Return on the password field submits, as the sign-in button does.
         harness_.pressReturn();
-        if (harness_.findByText("登录"))
-            harness_.tap("登录");
         harness_.waitUntil([] { return CacheService::shared().isLoggedIn(); }, 8.0);
         harness_.advance(RootRouter::rootTransitionDuration + settleTime);
     } else {
-        waiting("sign-in-screen", "the sign-in screen (LoginViewController is a placeholder)");
-        auto* screen = harness_.navigationController() ? harness_.navigationController()->topViewController() : nullptr;
-        std::optional<UserItem> user;
-        bool answered = false;
-        NetworkService::login(phone_, password_, [&](Result<UserItem> result) {
-            answered = true;
-            if (result)
-                user = *result;
-        });
-        harness_.waitUntil([&answered] { return answered; }, 8.0);
-        if (user && user->token) {
-            CacheService::shared().setToken(user->token);
-            CacheService::shared().setRefreshToken(user->refreshToken);
-            CacheService::shared().setCurrentUser(*user);
-        }
-        if (screen)
-            RootRouter::finishSignIn(*screen);
-        harness_.advance(RootRouter::rootTransitionDuration + settleTime);
+        waiting("sign-in", "the sign-in screen");
+        return;
     }
     record("signed-in");
 }

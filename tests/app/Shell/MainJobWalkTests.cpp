@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,7 +59,9 @@ protected:
 
 TEST_F(MainJobWalkTest, SignsInAndWalksTheTabsAndAPost)
 {
-    MainJobWalk walk(*harness, ScreenHarness::snapshotPath("main-walk"), SampleBackend::samplePhone,
+    const std::filesystem::path pictures = ScreenHarness::snapshotPath("main-walk");
+    std::filesystem::remove_all(pictures);
+    MainJobWalk walk(*harness, pictures, SampleBackend::samplePhone,
                      SampleBackend::samplePassword, {.pictureScale = 1, .pictureWait = 0.2});
     walk.startApp();
     walk.signIn();
@@ -75,6 +78,10 @@ TEST_F(MainJobWalkTest, SignsInAndWalksTheTabsAndAPost)
     EXPECT_TRUE(backend.sawRequest("GET /api/v1/content/comments/2001/comments 200"));
     for (const std::string& line : backend.requestLines())
         EXPECT_EQ(line.find(" 401"), std::string::npos) << line;
+
+    const MainJobWalk::Step* signIn = stepNamed(walk, "sign-in");
+    ASSERT_TRUE(signIn) << "the sign-in screen shows its two fields";
+    EXPECT_TRUE(shows(*signIn, SampleBackend::samplePhone));
 
     const MainJobWalk::Step* signedIn = stepNamed(walk, "signed-in");
     ASSERT_TRUE(signedIn);
