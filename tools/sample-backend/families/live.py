@@ -16,6 +16,7 @@ from backend.router import ApiError, Reply, bad_request, page_of, route
 
 DANMAKU_LIMIT = 100
 SEGMENT = re.compile(r"^seg\d{1,3}\.ts$")
+LIVE_SEGMENT = re.compile(r"^live(\d{1,9})\.ts$")
 CHATTER = ["666", "主播好强", "这操作可以", "来了来了", "前排围观", "学到了", "好家伙", "稳住能赢", "冲冲冲",
            "哈哈哈哈", "主播什么段位", "求带一把", "这波团战漂亮", "关注了", "晚上好"]
 COLOURS = [None, None, "#FF4D4F", "#FFD54F", "#4FC3F7"]
@@ -375,25 +376,40 @@ def _pattern_folder(store, pattern):
     return Path(store.settings["media_dir"]) / "hls" / pattern
 
 
+def _ready_pattern(store, pattern):
+    folder = _pattern_folder(store, pattern)
+    if not video.segments_ready(folder):
+        raise ApiError(404, "the test-pattern video is not made yet (or ffmpeg is missing)")
+    return folder
+
+
 @route("GET", "/hls/{pattern}/live.m3u8", auth="none", root=True)
 def live_video(req, store):
-    _pattern_folder(store, req.params["pattern"])
-    return Reply(200, video.live_playlist(store.clock()).encode(), "application/vnd.apple.mpegurl",
+    _ready_pattern(store, req.params["pattern"])
+    running = max(0.0, store.clock() - store.settings.get("video_started", 0.0))
+    return Reply(200, video.live_playlist(running).encode(), "application/vnd.apple.mpegurl",
                  {"Cache-Control": "no-cache"})
 
 
 @route("GET", "/hls/{pattern}/replay.m3u8", auth="none", root=True)
 def replay_video(req, store):
-    _pattern_folder(store, req.params["pattern"])
+    _ready_pattern(store, req.params["pattern"])
     return Reply(200, video.vod_playlist().encode(), "application/vnd.apple.mpegurl")
 
 
 @route("GET", "/hls/{pattern}/{segment}", auth="none", root=True)
 def video_segment(req, store):
     folder = _pattern_folder(store, req.params["pattern"])
-    if not SEGMENT.match(req.params["segment"]) or not (folder / req.params["segment"]).is_file():
+    live = LIVE_SEGMENT.match(req.params["segment"])
+    if live:
+        data = video.live_segment(folder, int(live.group(1)))
+    elif SEGMENT.match(req.params["segment"]) and (folder / req.params["segment"]).is_file():
+        data = (folder / req.params["segment"]).read_bytes()
+    else:
+        data = None
+    if data is None:
         raise ApiError(404, "no such segment")
-    return Reply(200, (folder / req.params["segment"]).read_bytes(), "video/mp2t")
+    return Reply(200, data, "video/mp2t")
 
 
 # ---- the live socket ------------------------------------------------------------------------------
@@ -474,6 +490,7 @@ def _chatter(store, socket, interval):
 
 
 def setup(store, backend):
+    store.settings["video_started"] = store.clock()
     socket = backend.live_socket
     if socket is not None:
         store.settings["live_socket"] = socket

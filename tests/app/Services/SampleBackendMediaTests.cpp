@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Services/Endpoints/AccountEndpoints.h"
+#include "Services/Endpoints/LiveStreamEndpoints.h"
+#include "platform/core/URL.h"
+#include "platform/core/URLSession.h"
+#include "platform/media/playback/Player.h"
+#include "platform/media/playback/PlayerItem.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageFetcher.h"
+#include "support/SampleBackendTest.h"
+
+namespace {
+
+// What the sample back end serves besides the API: its pictures decode in the app's own decoders,
+// and its live rooms play in the app's own player.
+class SampleBackendMediaTest : public testsupport::SampleBackendTest {
+protected:
+    std::shared_ptr<ui::Image> fetchPicture(const std::string& url)
+    {
+        bool done = false;
+        std::shared_ptr<ui::Image> picture;
+        ui::ImageFetcher::shared().fetch(url, [&](std::shared_ptr<ui::Image> image) {
+            picture = std::move(image);
+            done = true;
+        });
+        waitUntil([&done] { return done; });
+        return picture;
+    }
+};
+
+TEST_F(SampleBackendMediaTest, PicturesInRepliesDecodeAtTheirSizes)
+{
+    signInAsSample();
+    std::optional<UserItem> me = value<UserItem>([](auto done) { NetworkService::getUserProfile(done); });
+    std::optional<LiveRoomItem> room = value<LiveRoomItem>([](auto done) { NetworkService::getLiveRoomDetail(1, done); });
+    ASSERT_TRUE(me && me->avatar && room && room->coverUrl);
+
+    struct Case {
+        std::string url;
+        core::Size size;
+    };
+    const Case cases[] = {
+        {*me->avatar, {200, 200}},
+        {*room->coverUrl, {640, 360}},
+        {backend().origin() + "/media/pictures/product-1.png", {400, 400}},
+        {backend().origin() + "/media/pictures/banner-1.png", {750, 300}},
+        {backend().origin() + "/media/pictures/cover-ai-7-256x256.png", {256, 256}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(c.url.rfind(backend().origin(), 0), 0u) << "served by the back end itself";
+        std::shared_ptr<ui::Image> picture = fetchPicture(c.url);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->size(), c.size);
+    }
+    EXPECT_FALSE(fetchPicture(backend().origin() + "/media/pictures/../users.png"));
+}
+
+TEST_F(SampleBackendMediaTest, ASampleRoomPlaysLiveVideoWithSound)
+{
+    std::optional<LiveRoomItem> room = value<LiveRoomItem>([](auto done) { NetworkService::getLiveRoomDetail(1, done); });
+    ASSERT_TRUE(room && room->hlsUrl);
+    // The first start of a back end in a fresh build folder makes the video in the background.
+    bool ready = false;
+    for (int attempt = 0; attempt < 60 && !ready; ++attempt) {
+        auto player = media::Player::make(*core::URL::parse(*room->hlsUrl));
+        waitUntil([&] { return player->status() != media::Player::Status::Unknown; }, 10.0);
+        if (player->status() == media::Player::Status::ReadyToPlay) {
+            const media::PlayerItem& item = *player->currentItem();
+            EXPECT_TRUE(item.isLive());
+            EXPECT_TRUE(item.hasAudio());
+            EXPECT_EQ(item.presentationSize(), (core::Size{640, 360}));
+            player->play();
+            EXPECT_TRUE(waitUntil([&] { return player->timeControlStatus() == media::Player::TimeControlStatus::Playing; }));
+            ready = true;
+        } else {
+            waitUntil([] { return false; }, 1.0);
+        }
+    }
+    EXPECT_TRUE(ready) << "the room's video never became ready";
+}
+
+} // namespace
