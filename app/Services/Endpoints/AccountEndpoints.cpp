@@ -22,6 +22,18 @@ void sendVerifyCode(std::string phone, Completion<bool> completion)
     requestSimple("/auth/send-code", "POST", Params{{"phone", std::move(phone)}}, std::move(completion));
 }
 
+void forgotPassword(std::string phone, Completion<bool> completion)
+{
+    requestSimple(Auth::forgotPassword, "POST", Params{{"phone", std::move(phone)}}, std::move(completion));
+}
+
+void resetPassword(std::string phone, std::string code, std::string password, Completion<bool> completion)
+{
+    requestSimple(Auth::resetPassword, "POST",
+                  Params{{"phone", std::move(phone)}, {"code", std::move(code)}, {"password", std::move(password)}},
+                  std::move(completion));
+}
+
 void getUserProfile(Completion<UserItem> completion)
 {
     request<UserItem>(User::profile, "GET", std::nullopt, readUserItem, std::move(completion));

@@ -36,6 +36,10 @@ inline constexpr const char* byId = "/user/";
 void login(std::string phone, std::string password, Completion<UserItem> completion);
 void registerUser(std::string phone, std::string password, std::string code, Completion<UserItem> completion);
 void sendVerifyCode(std::string phone, Completion<bool> completion);
+// Password reset: the back end texts a code to the phone, then takes it with the new password.
+// Only success matters; whatever the reply carries besides is not read.
+void forgotPassword(std::string phone, Completion<bool> completion);
+void resetPassword(std::string phone, std::string code, std::string password, Completion<bool> completion);
 void getUserProfile(Completion<UserItem> completion);
 // Changes only what is given; with nothing given the body is an empty JSON object.
 void updateUserProfile(std::optional<std::string> nickname, std::optional<std::string> bio,
