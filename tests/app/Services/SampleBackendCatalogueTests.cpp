@@ -91,6 +91,12 @@ TEST_F(SampleBackendCatalogueTest, ReadsAnswerAndDecode)
         answers<std::vector<UserItem>>("followers", [](auto done) { NetworkService::getFollowers(done); }),
         // topics, games, search, notifications, tasks, gift packs, activities
         answers<std::vector<TopicItem>>("topics", [](auto done) { NetworkService::getTopics(done); }),
+        answers<std::vector<TopicItem>>("topic strip",
+                                        [](auto done) {
+                                            NetworkService::request<std::vector<TopicItem>>(
+                                                NetworkService::Topic::list, "GET", std::nullopt,
+                                                listOf(readTopicItem), done);
+                                        }),
         answers<TopicDetailItem>("topic", [](auto done) { NetworkService::getTopicDetail(301, done); }),
         answers<std::vector<Post>>("topic posts", [](auto done) { NetworkService::getTopicPosts(301, done); }),
         answers<std::vector<GameItem>>("games", [](auto done) { NetworkService::getGames(done); }),

@@ -2,6 +2,7 @@
 
 from backend.common import matches_keyword, newest_first, post_view, toggle, user_brief
 from backend.router import ApiError, bad_request, page_of, paged, route
+from families.engagement import topics
 
 TITLE_LIMIT = 100
 CONTENT_LIMIT = 5000
@@ -60,6 +61,10 @@ def create_post(req, store):
     if images:
         post["cover_image"] = images[0]
     return post_view(store, store.insert("posts", post))
+
+
+# The Community tab's topic strip asks here (with a trailing slash) for the topics of /topic/list.
+route("GET", "/content/topics")(topics)
 
 
 @route("GET", "/content/posts/{id:int}")

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Models/BannerModels.h"
+#include "Models/GameModels.h"
+#include "Models/LiveModels.h"
+#include "Models/PostModels.h"
+#include "Models/TeamUpModels.h"
+#include "Services/Network/Result.h"
+#include "ViewModels/BaseViewModel.h"
+
+namespace core {
+class DispatchGroup;
+}
+
+// The Home tab's data: the "home" banners, the game list, the recommended posts with their paging
+// state and a few live streams. The first screenful is one joined batch of four requests, reported
+// once when all four have answered; further pages of posts follow on demand.
+//
+// One page of posts is in flight at a time: asking for the next page while the batch or another
+// page is still out sends nothing. A new batch supersedes a next page still out, whose reply is
+// then dropped, so no page is appended twice or after the list it belonged to was replaced.
+class HomeViewModel : public BaseViewModel {
+public:
+    // How many live streams the batch asks for.
+    static constexpr int liveStreamCount = 5;
+
+    HomeViewModel();
+    ~HomeViewModel() override;
+
+    std::vector<BannerAdItem> banners;
+    // Page 1 followed by every further page, in order.
+    std::vector<Post> posts;
+    // Nothing fills it; the Home tab shows no team-up posts.
+    std::vector<TeamPostItem> teamPosts;
+    std::vector<GameItem> games;
+    // Loaded with the batch; nothing shows it.
+    std::vector<LiveStreamItem> liveStreams;
+    // Whether a further page of posts may exist: the last page that came was full, or none came
+    // since creation or the last refresh.
+    bool hasMoreData = true;
+
+    // onLoading(true); once all four requests have answered, onLoading(false) and onSuccess. A
+    // failed request changes and reports nothing: its list keeps what it held. While a batch is out,
+    // another call does nothing (the running one answers).
+    void loadHomeData();
+    // The next page: appended (page 1 replaces the list), then onSuccess; or onError, with the
+    // paging state unchanged so the next call asks for the same page. Nothing when there is no
+    // further page or a page is already out. Never onLoading.
+    void loadMorePosts();
+    // Starts again from page 1 and runs the batch. The lists keep their content until their own
+    // replies replace them. Nothing while a batch is out.
+    void refreshData();
+
+private:
+    template <class T, class Apply>
+    Completion<T> joined(const std::shared_ptr<core::DispatchGroup>& group, Apply apply);
+    void applyPage(std::vector<Post> page, int64_t pageNumber);
+
+    // The page the next loadMorePosts asks for.
+    int64_t currentPage = 1;
+    bool isLoadingHome = false;
+    // A page of posts is out (the batch's or a next page).
+    bool isLoadingPosts = false;
+    // Raised by every batch: a next-page reply of an earlier generation is dropped.
+    uint64_t postsGeneration = 0;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
+#include <string>
+
+#include "support/MockBackend.h"
+
+// Replies of the community feeds as the back end sends them, for view-model and screen tests.
+namespace testsupport::feed {
+
+// Posts `firstId`, `firstId + 1`, ... titled "帖子<id>", each with an author.
+nlohmann::json posts(int64_t firstId, int count);
+// {"list": posts(firstId, count), "total": 100} in the envelope.
+MockReply postsPage(int64_t firstId, int count);
+// Banners 1..count of the "home" position titled "横幅<id>", linking to https://example.com/<id>.
+nlohmann::json banners(int count);
+// Topics `firstId`, ... named "话题<id>" with 10 × id posts.
+nlohmann::json topics(int64_t firstId, int count);
+// A failure the client reports with the back end's message at once (a 200 envelope with a
+// failure code: nothing is retried).
+MockReply failure(const std::string& message = "服务器开小差了");
+
+} // namespace testsupport::feed
