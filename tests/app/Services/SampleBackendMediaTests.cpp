@@ -7,6 +7,7 @@
 
 #include "Services/Endpoints/AccountEndpoints.h"
 #include "Services/Endpoints/LiveStreamEndpoints.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/URL.h"
 #include "platform/core/URLSession.h"
 #include "platform/media/playback/Player.h"
@@ -80,7 +81,8 @@ TEST_F(SampleBackendMediaTest, ASampleRoomPlaysLiveVideoWithSound)
             EXPECT_TRUE(waitUntil([&] { return player->timeControlStatus() == media::Player::TimeControlStatus::Playing; }));
             ready = true;
         } else {
-            waitUntil([] { return false; }, 1.0);
+            // A pause while the video is still being made, not a wait for anything.
+            core::RunLoop::main().runUntil([] { return false; }, 1.0);
         }
     }
     EXPECT_TRUE(ready) << "the room's video never became ready";
