@@ -8,17 +8,12 @@
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Log.h"
 #include "platform/services/PushService.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/system/Device.h"
+#include "platform/ui/views/Window.h"
 
 AppDelegate::AppDelegate() = default;
 
 AppDelegate::~AppDelegate() = default;
-
-std::shared_ptr<AppDelegate> AppDelegate::current()
-{
-    return std::dynamic_pointer_cast<AppDelegate>(ui::Application::shared().delegate());
-}
 
 bool AppDelegate::didFinishLaunching()
 {
@@ -34,7 +29,7 @@ bool AppDelegate::didFinishLaunching()
         });
 
     window = windowProvider_ ? windowProvider_() : std::make_shared<ui::Window>(ui::Screen::main().bounds);
-    window->setRootViewController(std::make_shared<SplashViewController>());
+    window->setRootViewController(std::make_shared<SplashViewController>(window));
     window->makeKeyAndVisible();
     return true;
 }

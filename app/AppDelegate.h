@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Application.h"
+#include "platform/ui/system/Application.h"
 
 namespace ui {
 class Window;
@@ -44,9 +44,6 @@ public:
 
     // Each byte as two lower-case hexadecimal digits, no separators.
     static std::string deviceTokenText(const std::vector<std::uint8_t>& token);
-
-    // The shared application's delegate, when it is one of these.
-    static std::shared_ptr<AppDelegate> current();
 
 private:
     WindowProvider windowProvider_;

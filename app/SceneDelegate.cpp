@@ -1,7 +1,7 @@
 #include "SceneDelegate.h"
 
 #include "Views/Splash/SplashViewController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/views/Window.h"
 
 SceneDelegate::SceneDelegate() = default;
 
@@ -12,6 +12,6 @@ void SceneDelegate::sceneWillConnect(SceneKind kind, const core::Rect& bounds)
     if (kind != SceneKind::window)
         return;
     window = std::make_shared<ui::Window>(bounds);
-    window->setRootViewController(std::make_shared<SplashViewController>());
+    window->setRootViewController(std::make_shared<SplashViewController>(window));
     window->makeKeyAndVisible();
 }

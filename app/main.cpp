@@ -12,19 +12,20 @@
 #include <string_view>
 
 #include "AppDelegate.h"
-#include "MainTabBarController.h"
+#include "Navigation/MainTabBarController.h"
+#include "Navigation/RootRouter.h"
+#include "Views/Splash/SplashViewController.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/WindowHost.h"
+#include "platform/render/LayerRenderer.h"
 #include "platform/services/PushService.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/EventDispatcher.h"
-#include "platform/ui/ScrollWheelRouter.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
-#include "Views/Splash/RootRouter.h"
-#include "Views/Splash/SplashViewController.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/input/EventDispatcher.h"
+#include "platform/ui/input/ScrollWheelRouter.h"
+#include "platform/ui/system/Application.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 
@@ -133,6 +134,7 @@ int main(int argc, char** argv)
     if (!options)
         return 2;
     core::RunLoop::main().bindCurrentThreadAsMain();
+    ui::LayerRenderer::install();
 
     if (!options->headless && ui::WindowHost::displayAvailable())
         return runWindowed();

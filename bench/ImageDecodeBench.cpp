@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Image.h"
+#include "platform/ui/images/Image.h"
 
 namespace {
 

@@ -24,12 +24,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/ui/View.h"
 #include "platform/ui/layout/ConstraintMaker.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/layout/LayoutEngine.h"
 #include "platform/ui/layout/ViewLayoutState.h"
 #include "platform/ui/layout/cassowary/Solver.h"
+#include "platform/ui/views/View.h"
 
 namespace {
 

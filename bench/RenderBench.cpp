@@ -8,12 +8,12 @@
 
 #include "platform/render/ShadowMaskCache.h"
 #include "platform/render/WindowRenderer.h"
-#include "platform/ui/GradientLayer.h"
-#include "platform/ui/GraphicsContext.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/View.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/drawing/GraphicsContext.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/layers/GradientLayer.h"
+#include "platform/ui/views/View.h"
+#include "platform/ui/views/Window.h"
 
 using ui::Color;
 using ui::Rect;

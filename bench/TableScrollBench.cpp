@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include "platform/render/WindowRenderer.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/ConstraintMaker.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 

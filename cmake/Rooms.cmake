@@ -18,11 +18,16 @@ endfunction()
 # One GoogleTest binary per test folder: every *.cpp below `dir` goes into it.
 function(orv_test_binary name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  orv_test_sources(${name} "${sources}" ${ARGN})
+endfunction()
+
+# A GoogleTest binary of the given sources, with the tests' own main (tests/support/TestMain.cpp).
+function(orv_test_sources name sources)
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARGN} test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARGN} test_main test_support GTest::gtest GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "ORV_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
                                   ENVIRONMENT_MODIFICATION "ORV_BUILD_DIR=set:${CMAKE_BINARY_DIR}")

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/ui/Image.h"
+#include "platform/ui/images/Image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/ui/Color.h"
+#include "platform/ui/drawing/Color.h"
 
 // The app's palette: a dark theme of near-black blue backgrounds with a blue brand colour and neon
 // accents, the badge and membership level colours, a few light-theme colours, gradient end points

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Font.h"
+#include "platform/ui/text/Font.h"
 
 // The seven type styles of the app, all of the system font. Each is made once, on first read.
 namespace AppFonts {

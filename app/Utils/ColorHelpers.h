@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ui/Color.h"
+#include "platform/ui/drawing/Color.h"
 
 // Colours written as hexadecimal texts or 0–255 integer components, and the shades derived from
 // them. All are pure functions; a colour is never changed, a new one is returned.

@@ -1,7 +1,7 @@
 #include "platform/host/HeadlessHost.h"
 
-#include "platform/ui/Image.h"
-#include "platform/ui/Pasteboard.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/system/Pasteboard.h"
 
 #include <fstream>
 

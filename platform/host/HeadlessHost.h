@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/InputSinks.h"
 #include "platform/render/WindowRenderer.h"
-#include "platform/ui/PixelBuffer.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/drawing/PixelBuffer.h"
+#include "platform/ui/input/InputSinks.h"
+#include "platform/ui/views/Window.h"
 
 namespace ui {
 

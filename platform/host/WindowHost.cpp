@@ -6,8 +6,8 @@
 #include "platform/host/SDLAudioDevice.h"
 #include "platform/media/audio/AudioOutput.h"
 #include "platform/media/capture/CaptureDevice.h"
-#include "platform/ui/Keyboard.h"
-#include "platform/ui/Pasteboard.h"
+#include "platform/ui/input/Keyboard.h"
+#include "platform/ui/system/Pasteboard.h"
 
 #include <SDL.h>
 

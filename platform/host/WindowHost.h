@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/InputSinks.h"
 #include "platform/render/WindowRenderer.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/input/InputSinks.h"
+#include "platform/ui/views/Window.h"
 
 namespace ui {
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "platform/media/VideoFrame.h"
-#include "platform/ui/PixelBuffer.h"
+#include "platform/ui/drawing/PixelBuffer.h"
 
 namespace media {
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/ui/Image.h"
-#include "platform/ui/ImageContent.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/images/ImageContent.h"
 
 namespace media {
 

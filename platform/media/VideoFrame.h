@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ui/PixelBuffer.h"
+#include "platform/ui/drawing/PixelBuffer.h"
 
 namespace ui {
 class Image;

@@ -1,12 +1,12 @@
 #include "platform/render/DamageTracker.h"
 
-#include "platform/ui/EmitterLayer.h"
-#include "platform/ui/GradientLayer.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Layer.h"
-#include "platform/ui/ShapeLayer.h"
-#include "platform/ui/View.h"
-#include "platform/ui/VisualEffectView.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/layers/EmitterLayer.h"
+#include "platform/ui/layers/GradientLayer.h"
+#include "platform/ui/layers/Layer.h"
+#include "platform/ui/layers/ShapeLayer.h"
+#include "platform/ui/views/View.h"
+#include "platform/ui/views/VisualEffectView.h"
 
 #include <algorithm>
 #include <bit>

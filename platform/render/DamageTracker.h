@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/ui/AffineTransform.h"
+#include "platform/ui/drawing/AffineTransform.h"
 
 namespace ui {
 

@@ -2,15 +2,15 @@
 
 #include "platform/render/BoxBlur.h"
 #include "platform/render/ShadowMaskCache.h"
-#include "platform/ui/EmitterLayer.h"
-#include "platform/ui/GradientLayer.h"
-#include "platform/ui/GraphicsContext.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ImageContent.h"
-#include "platform/ui/Layer.h"
-#include "platform/ui/ShapeLayer.h"
-#include "platform/ui/View.h"
-#include "platform/ui/VisualEffectView.h"
+#include "platform/ui/drawing/GraphicsContext.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/images/ImageContent.h"
+#include "platform/ui/layers/EmitterLayer.h"
+#include "platform/ui/layers/GradientLayer.h"
+#include "platform/ui/layers/Layer.h"
+#include "platform/ui/layers/ShapeLayer.h"
+#include "platform/ui/views/View.h"
+#include "platform/ui/views/VisualEffectView.h"
 
 #include <cairo.h>
 
@@ -636,10 +636,9 @@ std::shared_ptr<Image> pictureOf(const Layer& layer) {
                                    Image::RenderingMode::AlwaysOriginal);
 }
 
-// Installed whenever the renderer is part of the program, before anything can start a transition.
-[[maybe_unused]] const bool pictureMakerInstalled = (Layer::setSnapshotMaker(&pictureOf), true);
-
 } // namespace
+
+void LayerRenderer::install() { Layer::setSnapshotMaker(&pictureOf); }
 
 void LayerRenderer::draw(const Layer& layer, GraphicsContext& context) {
     lastDrawnScale = context.scale();

@@ -12,6 +12,10 @@ class Layer;
 // when it is translucent. Hidden layers and everything below them are skipped.
 class LayerRenderer {
 public:
+    // Lets the view layer draw a layer's current look into a picture (what a cross-dissolve
+    // fades out). A program calls it once at start-up, before any view exists.
+    static void install();
+
     // Draws `layer` and its tree in the context's current coordinates, which are those of the
     // layer's superlayer (the layer's position and transform are applied).
     static void draw(const Layer& layer, GraphicsContext& context);

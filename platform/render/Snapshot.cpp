@@ -1,9 +1,9 @@
 #include "platform/render/Snapshot.h"
 
 #include "platform/render/LayerRenderer.h"
-#include "platform/ui/GraphicsContext.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/View.h"
+#include "platform/ui/drawing/GraphicsContext.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/views/View.h"
 
 #include <fstream>
 

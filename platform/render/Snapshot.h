@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/ui/PixelBuffer.h"
+#include "platform/ui/drawing/PixelBuffer.h"
 
 namespace ui {
 

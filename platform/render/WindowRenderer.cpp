@@ -1,8 +1,8 @@
 #include "platform/render/WindowRenderer.h"
 
 #include "platform/render/LayerRenderer.h"
-#include "platform/ui/GraphicsContext.h"
-#include "platform/ui/View.h"
+#include "platform/ui/drawing/GraphicsContext.h"
+#include "platform/ui/views/View.h"
 
 #include <cairo.h>
 

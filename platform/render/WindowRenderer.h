@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/render/DamageTracker.h"
-#include "platform/ui/AffineTransform.h"
-#include "platform/ui/PixelBuffer.h"
+#include "platform/ui/drawing/AffineTransform.h"
+#include "platform/ui/drawing/PixelBuffer.h"
 
 namespace ui {
 

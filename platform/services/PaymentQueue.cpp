@@ -11,9 +11,9 @@
 #include "platform/core/UUID.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/services/StoreReceipt.h"
-#include "platform/ui/AlertController.h"
-#include "platform/ui/SystemText.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/system/SystemText.h"
+#include "platform/ui/views/Window.h"
 
 namespace services {
 

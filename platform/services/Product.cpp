@@ -8,7 +8,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/NumberFormatter.h"
 #include "platform/core/UserDefaults.h"
-#include "platform/ui/SystemText.h"
+#include "platform/ui/system/SystemText.h"
 
 namespace services {
 

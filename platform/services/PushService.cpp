@@ -8,7 +8,7 @@
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/FileLocations.h"
 #include "platform/core/UserDefaults.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/system/Application.h"
 
 namespace services {
 

@@ -1,6 +1,6 @@
 #include "platform/services/StoreError.h"
 
-#include "platform/ui/SystemText.h"
+#include "platform/ui/system/SystemText.h"
 
 namespace services {
 

@@ -5,9 +5,9 @@
 #include "platform/core/Text.h"
 #include "platform/services/LoopbackCallbackListener.h"
 #include "platform/services/WebAuthenticationWaitSheet.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/SystemText.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/system/Application.h"
+#include "platform/ui/system/SystemText.h"
+#include "platform/ui/views/Window.h"
 
 namespace services {
 

@@ -1,12 +1,12 @@
 #include "platform/services/WebAuthenticationWaitSheet.h"
 
-#include "platform/ui/ActivityIndicatorView.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/SheetContainerView.h"
-#include "platform/ui/SystemText.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controllers/SheetContainerView.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/system/SystemText.h"
+#include "platform/ui/views/Window.h"
 
 namespace services {
 

@@ -4,19 +4,19 @@
 #include <cstdio>
 
 #include "AppDelegate.h"
+#include "Navigation/RootRouter.h"
 #include "Services/CacheService.h"
 #include "Views/Post/PostDetailViewController.h"
-#include "Views/Splash/RootRouter.h"
 #include "Views/Splash/SplashViewController.h"
 #include "platform/core/RunLoop.h"
 #include "platform/services/PushService.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/TabBar.h"
-#include "platform/ui/TabBarController.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/TabBar.h"
+#include "platform/ui/controllers/TabBarController.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/system/Application.h"
+#include "platform/ui/views/Window.h"
 #include "support/ScreenHarness.h"
 
 namespace testsupport {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/core/Geometry.h"
-#include "platform/ui/IndexPath.h"
-#include "platform/ui/PixelBuffer.h"
+#include "platform/ui/drawing/PixelBuffer.h"
+#include "platform/ui/lists/IndexPath.h"
 
 namespace core {
 class ManualClock;

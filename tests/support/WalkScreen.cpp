@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "platform/ui/Font.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/View.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/text/Font.h"
+#include "platform/ui/views/View.h"
 
 namespace testsupport {
 

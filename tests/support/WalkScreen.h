@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/ui/Color.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/drawing/Color.h"
 
 namespace testsupport {
 

@@ -16,6 +16,7 @@
 
 #include "Services/NetworkService.h"
 #include "platform/core/RunLoop.h"
+#include "platform/render/LayerRenderer.h"
 #include "support/MainJobWalk.h"
 #include "support/SampleBackend.h"
 #include "support/ScreenHarness.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv)
     if (!options)
         return 2;
     core::RunLoop::main().bindCurrentThreadAsMain();
+    ui::LayerRenderer::install();
     fs::create_directories(options->snapshots);
     const fs::path snapshots = fs::absolute(options->snapshots);
 

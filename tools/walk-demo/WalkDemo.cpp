@@ -20,11 +20,12 @@
 #include "platform/core/RunLoop.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/WindowHost.h"
-#include "platform/ui/AlertController.h"
-#include "platform/ui/EventDispatcher.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
+#include "platform/render/LayerRenderer.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/input/EventDispatcher.h"
+#include "platform/ui/views/Window.h"
 #include "support/ScreenHarness.h"
 #include "support/WalkScreen.h"
 
@@ -198,6 +199,7 @@ int main(int argc, char** argv) {
     const std::optional<Options> options = parseOptions(argc, argv);
     if (!options) return 2;
     core::RunLoop::main().bindCurrentThreadAsMain();
+    ui::LayerRenderer::install();
 
     // Asking for pictures asks for the headless run, display or not.
     if (!options->snapshots && ui::WindowHost::displayAvailable()) return runWindowed();

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controllers/ViewController.h"
 
 namespace core {
 class Bundle;

@@ -2,17 +2,17 @@
 
 #include "Constants/AppColors.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/ui/BezierPath.h"
-#include "platform/ui/GradientLayer.h"
-#include "platform/ui/NavigationBar.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/ShapeLayer.h"
-#include "platform/ui/TapGestureRecognizer.h"
-#include "platform/ui/View.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/drawing/BezierPath.h"
+#include "platform/ui/input/TapGestureRecognizer.h"
+#include "platform/ui/layers/GradientLayer.h"
+#include "platform/ui/layers/ShapeLayer.h"
 #include "platform/ui/layout/Anchors.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/views/View.h"
+#include "platform/ui/views/Window.h"
 
 namespace AuthForm {
 

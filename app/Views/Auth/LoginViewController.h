@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/ui/TextField.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/controls/TextField.h"
 
 class CyberTitleLabel;
 class NetworkError;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "Models/Coding/Coding.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/controls/TextField.h"
 
 class CyberTitleLabel;
 class NeonButton;

@@ -9,10 +9,10 @@
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/Toast.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/RefreshControl.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/lists/RefreshControl.h"
 
 using CommentDetail::CommentCell;
 using CommentDetail::CommentReplyBar;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Models/PostModels.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/lists/TableView.h"
 
 class EmptyStateView;
 class LoadingView;

@@ -1,9 +1,9 @@
 #include "Views/Comment/CommentReplyBar.h"
 
 #include "Constants/AppColors.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TextField.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/TextField.h"
 #include "platform/ui/layout/ConstraintMaker.h"
 
 namespace CommentDetail {

@@ -3,9 +3,9 @@
 #include "Constants/AppColors.h"
 #include "Models/PostModels.h"
 #include "Utils/DateHelpers.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/layout/ConstraintMaker.h"
 
 namespace CommentDetail {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/ui/AlertController.h"
+#include "platform/ui/controllers/AlertController.h"
 
 void AlertDialog::show(const std::string& title, const std::string& message, ui::ViewController& presenter,
                        const std::string& confirmTitle, std::optional<std::string> cancelTitle, Action confirmAction,

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "Constants/AppColors.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/layout/Anchors.h"
 
 struct AuthBadgeView::BadgeStyle {

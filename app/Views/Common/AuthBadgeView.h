@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "Models/AuthType.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 
 namespace ui {
 class ImageView;

@@ -1,7 +1,7 @@
 #include "Views/Common/CornerBadge.h"
 
 #include "Constants/AppColors.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/Anchors.h"
 
 const char* CornerBadge::text(Style style)

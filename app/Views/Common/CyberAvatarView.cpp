@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "Constants/AppColors.h"
-#include "platform/ui/GradientLayer.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/layers/GradientLayer.h"
 #include "platform/ui/layout/Anchors.h"
 
 CyberAvatarView::CyberAvatarView() : CyberAvatarView(ui::Rect{}) {}

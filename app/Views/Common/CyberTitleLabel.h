@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Label.h"
 
 // The headline label of the app's forms in three sizes, white on the dark theme. The style only
 // picks the font when the label is made.

@@ -4,10 +4,10 @@
 
 #include "Constants/AppColors.h"
 #include "Views/Common/PlaceholderStack.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/layout/StackView.h"
 
 EmptyStateView::EmptyStateView() : EmptyStateView(ui::Rect{}) {}

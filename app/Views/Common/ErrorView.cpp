@@ -3,10 +3,10 @@
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
 #include "Views/Common/PlaceholderStack.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/layout/StackView.h"
 
 ErrorView::ErrorView() : ErrorView(ui::Rect{}) {}

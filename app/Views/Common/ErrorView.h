@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Constants/EmptyStateStrings.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 
 namespace ui {
 class Button;

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "Views/Common/LiquidGlassView.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/layout/Anchors.h"
 
 LiquidGlassAvatarView::LiquidGlassAvatarView() : LiquidGlassAvatarView(ui::Rect{}) {}

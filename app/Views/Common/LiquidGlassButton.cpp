@@ -3,7 +3,7 @@
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
 #include "Views/Common/LiquidGlassView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/Anchors.h"
 
 LiquidGlassButton::LiquidGlassButton()

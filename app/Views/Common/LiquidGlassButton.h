@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/ui/Button.h"
+#include "platform/ui/controls/Button.h"
 
 class LiquidGlassView;
 

@@ -5,8 +5,8 @@
 #include "Constants/AppColors.h"
 #include "Views/Common/CyberNavigationTitle.h"
 #include "Views/Common/LiquidGlassView.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/layout/Anchors.h"
 
 LiquidGlassNavigationBar::LiquidGlassNavigationBar() : LiquidGlassNavigationBar(ui::Rect{}) {}

@@ -5,10 +5,10 @@
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
 #include "Views/Common/LiquidGlassView.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/TextField.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/layout/Anchors.h"
 
 LiquidGlassSearchBar::LiquidGlassSearchBar() : LiquidGlassSearchBar(ui::Rect{}) {}

@@ -4,7 +4,7 @@
 
 #include "Constants/AppColors.h"
 #include "Views/Common/LiquidGlassView.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/input/TapGestureRecognizer.h"
 #include "platform/ui/layout/Anchors.h"
 
 LiquidGlassSheetBackground::LiquidGlassSheetBackground() : LiquidGlassSheetBackground(ui::Rect{}) {}

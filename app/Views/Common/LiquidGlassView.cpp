@@ -3,12 +3,12 @@
 #include <random>
 
 #include "Constants/AppColors.h"
-#include "platform/ui/SystemVersion.h"
-#include "platform/ui/GradientLayer.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/PixelBuffer.h"
-#include "platform/ui/VisualEffectView.h"
+#include "platform/ui/drawing/PixelBuffer.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/layers/GradientLayer.h"
 #include "platform/ui/layout/Anchors.h"
+#include "platform/ui/system/SystemVersion.h"
+#include "platform/ui/views/VisualEffectView.h"
 
 namespace {
 

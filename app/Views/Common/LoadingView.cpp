@@ -5,10 +5,10 @@
 
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
-#include "platform/ui/ActivityIndicatorView.h"
-#include "platform/ui/BasicAnimation.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Layer.h"
+#include "platform/ui/animation/BasicAnimation.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/layers/Layer.h"
 #include "platform/ui/layout/Anchors.h"
 
 namespace {

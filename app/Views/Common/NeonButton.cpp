@@ -4,8 +4,8 @@
 
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
-#include "platform/ui/ActivityIndicatorView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/Anchors.h"
 
 const ui::Color& NeonButton::color(Style style)

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/Button.h"
+#include "platform/ui/controls/Button.h"
 
 // The tinted action button of the app's forms: a translucent fill and a 1-pt border in its style
 // colour, a glow and a slight shrink while pressed, and a loading state with a spinner in place of

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Constants/AppColors.h"
-#include "platform/ui/GradientLayer.h"
+#include "platform/ui/layers/GradientLayer.h"
 
 NeonProgressView::NeonProgressView() : NeonProgressView(ui::Rect{}) {}
 

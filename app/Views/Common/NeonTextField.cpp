@@ -2,7 +2,7 @@
 
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
-#include "platform/ui/AttributedString.h"
+#include "platform/ui/text/AttributedString.h"
 
 NeonTextField::NeonTextField() : NeonTextField(ui::Rect{}) {}
 

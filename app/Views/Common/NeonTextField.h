@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/ui/TextField.h"
+#include "platform/ui/controls/TextField.h"
 
 // The dark, padded text field of the app's forms: 16 pt of room left and right and 12 pt above and
 // below the text, a placeholder in the tertiary text colour, and a blue border with a soft glow

@@ -1,8 +1,8 @@
 #include "Views/Common/PlaceholderStack.h"
 
-#include "platform/ui/View.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/StackView.h"
+#include "platform/ui/views/View.h"
 
 void PlaceholderStack::install(ui::View& host, const std::shared_ptr<ui::StackView>& stack,
                                const std::shared_ptr<ui::View>& picture,

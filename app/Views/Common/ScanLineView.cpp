@@ -2,8 +2,8 @@
 
 #include "Constants/AppColors.h"
 #include "platform/core/Timer.h"
-#include "platform/ui/GradientLayer.h"
-#include "platform/ui/Transaction.h"
+#include "platform/ui/animation/Transaction.h"
+#include "platform/ui/layers/GradientLayer.h"
 
 ScanLineView::ScanLineView() : ScanLineView(ui::Rect{}) {}
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 
 // A small glowing dot for a presence state: green online, grey offline, red busy. Its natural
 // size is 8 × 8 pt.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 
 // The rounded dark card that holds a group of content: a 1-pt border, and a soft blue glow when
 // highlighted. It does not clip, so the glow shows around it; screens add their content to it.

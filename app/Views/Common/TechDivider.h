@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 
 // A one-point separator line in the divider colour, as wide as its layout allows.
 class TechDivider : public ui::View {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Views/Common/UpdateInfo.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controllers/ViewController.h"
 
 namespace ui {
 class Button;

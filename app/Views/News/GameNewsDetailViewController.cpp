@@ -4,25 +4,25 @@
 
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
+#include "Navigation/Screens.h"
 #include "Services/Endpoints/ContentEndpoints.h"
-#include "Views/Comment/CommentDetailViewController.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/Toast.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/core/URL.h"
-#include "platform/ui/ActivityViewController.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ImageFetcher.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/NavigationItem.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/controllers/ActivityViewController.h"
+#include "platform/ui/controllers/BarButtonItem.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/NavigationItem.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/images/ImageFetcher.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/LayoutGuide.h"
 #include "platform/ui/layout/StackView.h"
+#include "platform/ui/lists/ScrollView.h"
 
 namespace {
 
@@ -484,5 +484,5 @@ void GameNewsDetailViewController::shareTapped()
 void GameNewsDetailViewController::commentTapped()
 {
     if (ui::NavigationController* navigation = navigationController())
-        navigation->pushViewController(std::make_shared<CommentDetailViewController>(postId), true);
+        navigation->pushViewController(Screens::makeCommentDetail(postId), true);
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Models/PostModels.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controllers/ViewController.h"
 
 class LoadingView;
 

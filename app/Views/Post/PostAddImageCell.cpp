@@ -1,8 +1,8 @@
 #include "Views/Post/PostAddImageCell.h"
 
 #include "Constants/AppColors.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/layout/Anchors.h"
 
 namespace PostEditor {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/ui/CollectionViewCell.h"
+#include "platform/ui/lists/CollectionViewCell.h"
 
 namespace ui {
 class ImageView;

@@ -5,7 +5,7 @@
 #include "Models/PostModels.h"
 #include "Utils/DateHelpers.h"
 #include "Views/Common/CyberAvatarView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/Anchors.h"
 
 namespace PostDetail {

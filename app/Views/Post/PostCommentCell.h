@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/core/Date.h"
-#include "platform/ui/TableViewCell.h"
+#include "platform/ui/lists/TableViewCell.h"
 
 struct Comment;
 class CyberAvatarView;

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "Models/PostModels.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/TableView.h"
 
 class CornerBadge;
 class CyberAvatarView;

@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/ImagePickerController.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/TextView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controllers/ImagePickerController.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/controls/TextView.h"
+#include "platform/ui/lists/CollectionView.h"
 
 class NeonButton;
 class NeonTextField;

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/CollectionViewCell.h"
+#include "platform/ui/lists/CollectionViewCell.h"
 
 namespace ui {
 class ImageView;

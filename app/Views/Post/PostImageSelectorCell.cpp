@@ -1,9 +1,9 @@
 #include "Views/Post/PostImageSelectorCell.h"
 
 #include "Constants/AppColors.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/layout/Anchors.h"
 
 namespace PostEditor {

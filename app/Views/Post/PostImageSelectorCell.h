@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/ui/CollectionViewCell.h"
+#include "platform/ui/lists/CollectionViewCell.h"
 
 namespace ui {
 class Button;

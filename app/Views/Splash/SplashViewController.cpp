@@ -1,19 +1,18 @@
 #include "Views/Splash/SplashViewController.h"
 
-#include "AppDelegate.h"
 #include "Constants/AppColors.h"
+#include "Navigation/RootRouter.h"
 #include "Views/Common/UpdateDialog.h"
-#include "Views/Splash/RootRouter.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/DispatchQueue.h"
-#include "platform/ui/ActivityIndicatorView.h"
-#include "platform/ui/GradientLayer.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/layers/GradientLayer.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 
@@ -29,13 +28,14 @@ void checkForUpdateOnKeyWindow()
 
 } // namespace
 
-SplashViewController::SplashViewController()
+SplashViewController::SplashViewController(std::weak_ptr<ui::Window> launchWindow)
     : logoImageView(std::make_shared<ui::ImageView>()),
       titleLabel(std::make_shared<ui::Label>()),
       subtitleLabel(std::make_shared<ui::Label>()),
       loadingIndicator(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Large)),
       versionLabel(std::make_shared<ui::Label>()),
-      gradientLayer(ui::GradientLayer::make())
+      gradientLayer(ui::GradientLayer::make()),
+      launchWindow(std::move(launchWindow))
 {
 }
 
@@ -191,14 +191,12 @@ void SplashViewController::navigateToMain()
     replaceRoot(RootRouter::makeRootForSession());
 }
 
-// The window holding this screen's view, else the launch window.
+// The window holding this screen's view, else the launch window it was given.
 ui::Window* SplashViewController::hostWindow() const
 {
     if (const std::shared_ptr<ui::View>& root = viewIfLoaded(); root && root->window())
         return root->window();
-    if (std::shared_ptr<AppDelegate> delegate = AppDelegate::current())
-        return delegate->window.get();
-    return nullptr;
+    return launchWindow.lock().get();
 }
 
 void SplashViewController::replaceRoot(std::shared_ptr<ui::ViewController> target)

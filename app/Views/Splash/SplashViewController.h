@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controllers/ViewController.h"
 
 namespace core {
 class Bundle;
@@ -24,7 +24,8 @@ public:
     static constexpr double routingDelay = 2.0;
     static constexpr double updateCheckDelay = 0.6;
 
-    SplashViewController();
+    // `launchWindow` is the window the splash routes when its view is in no window (yet).
+    explicit SplashViewController(std::weak_ptr<ui::Window> launchWindow = {});
     ~SplashViewController() override;
 
     // "V" and the bundle's short version, "V1.0.0" when it has none.
@@ -52,4 +53,5 @@ private:
     std::shared_ptr<ui::ActivityIndicatorView> loadingIndicator;
     std::shared_ptr<ui::Label> versionLabel;
     std::shared_ptr<ui::GradientLayer> gradientLayer;
+    std::weak_ptr<ui::Window> launchWindow;
 };

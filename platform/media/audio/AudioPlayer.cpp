@@ -8,7 +8,7 @@
 #include "platform/media/codec/MemoryInput.h"
 #include "platform/media/playback/PlaybackPipeline.h"
 #include "platform/media/playback/Player.h"
-#include "platform/ui/SystemText.h"
+#include "platform/ui/system/SystemText.h"
 
 namespace media {
 

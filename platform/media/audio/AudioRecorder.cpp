@@ -10,7 +10,7 @@
 #include "platform/media/audio/AudioSession.h"
 #include "platform/media/capture/CaptureDevice.h"
 #include "platform/media/codec/AudioConverter.h"
-#include "platform/ui/SystemText.h"
+#include "platform/ui/system/SystemText.h"
 
 namespace media {
 

@@ -1,7 +1,7 @@
 #include "platform/media/audio/AudioSession.h"
 
 #include "platform/media/capture/CaptureDevice.h"
-#include "platform/ui/SystemText.h"
+#include "platform/ui/system/SystemText.h"
 
 namespace media {
 

@@ -6,12 +6,12 @@
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/media/capture/CaptureDevice.h"
-#include "platform/ui/AlertAction.h"
-#include "platform/ui/AlertController.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/SystemText.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controllers/AlertAction.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/system/Application.h"
+#include "platform/ui/system/SystemText.h"
+#include "platform/ui/views/Window.h"
 
 namespace media {
 

@@ -1,6 +1,6 @@
 #include "platform/media/capture/CaptureVideoPreviewLayer.h"
 
-#include "platform/ui/Image.h"
+#include "platform/ui/images/Image.h"
 
 namespace media {
 

@@ -5,7 +5,7 @@
 #include "platform/media/FrameRelay.h"
 #include "platform/media/capture/CaptureSession.h"
 #include "platform/media/playback/PlayerLayer.h"
-#include "platform/ui/Layer.h"
+#include "platform/ui/layers/Layer.h"
 
 namespace media {
 

@@ -6,7 +6,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/media/TestPattern.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/images/Image.h"
 
 namespace media {
 

@@ -13,7 +13,7 @@ extern "C" {
 #include <cmath>
 
 #include "platform/media/codec/FFmpegSupport.h"
-#include "platform/ui/SystemText.h"
+#include "platform/ui/system/SystemText.h"
 
 namespace media::detail {
 

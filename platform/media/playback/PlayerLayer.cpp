@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/ui/Image.h"
+#include "platform/ui/images/Image.h"
 
 namespace media {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/media/playback/Player.h"
-#include "platform/ui/Layer.h"
+#include "platform/ui/layers/Layer.h"
 
 namespace media {
 

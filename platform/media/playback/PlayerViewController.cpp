@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Slider.h"
-#include "platform/ui/SystemText.h"
-#include "platform/ui/View.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Slider.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/system/SystemText.h"
+#include "platform/ui/views/View.h"
 
 namespace media {
 

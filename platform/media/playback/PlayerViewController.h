@@ -5,7 +5,7 @@
 
 #include "platform/media/playback/Player.h"
 #include "platform/media/playback/PlayerLayer.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controllers/ViewController.h"
 
 namespace ui {
 class Button;

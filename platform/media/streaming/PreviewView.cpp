@@ -1,6 +1,6 @@
 #include "platform/media/streaming/PreviewView.h"
 
-#include "platform/ui/Image.h"
+#include "platform/ui/images/Image.h"
 
 namespace media {
 

@@ -5,7 +5,7 @@
 #include "platform/media/FrameRelay.h"
 #include "platform/media/playback/PlayerLayer.h"
 #include "platform/media/streaming/MediaMixer.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 
 namespace media {
 

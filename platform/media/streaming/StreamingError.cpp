@@ -1,6 +1,6 @@
 #include "platform/media/streaming/StreamingError.h"
 
-#include "platform/ui/SystemText.h"
+#include "platform/ui/system/SystemText.h"
 
 namespace media {
 

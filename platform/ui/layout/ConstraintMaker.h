@@ -6,10 +6,10 @@
 #include <string>
 #include <variant>
 
-#include "platform/ui/View.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/Constraint.h"
 #include "platform/ui/layout/LayoutItem.h"
+#include "platform/ui/views/View.h"
 
 namespace ui {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/ui/View.h"
 #include "platform/ui/layout/LayoutEngine.h"
 #include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/views/View.h"
 
 namespace ui {
 

@@ -10,11 +10,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/ui/View.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/layout/LayoutGuide.h"
 #include "platform/ui/layout/ViewLayoutState.h"
 #include "platform/ui/layout/cassowary/Solver.h"
+#include "platform/ui/views/View.h"
 
 namespace ui {
 

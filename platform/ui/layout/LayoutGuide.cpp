@@ -1,8 +1,8 @@
 #include "platform/ui/layout/LayoutGuide.h"
 
-#include "platform/ui/View.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/ConstraintMaker.h"
+#include "platform/ui/views/View.h"
 
 namespace ui {
 

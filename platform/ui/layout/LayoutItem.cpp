@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "platform/ui/View.h"
 #include "platform/ui/layout/LayoutGuide.h"
 #include "platform/ui/layout/ViewLayoutState.h"
+#include "platform/ui/views/View.h"
 
 namespace ui {
 

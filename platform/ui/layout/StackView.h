@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 
 namespace ui {
 

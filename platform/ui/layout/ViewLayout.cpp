@@ -1,8 +1,6 @@
 // The Auto Layout members of View.
 #include <algorithm>
 
-#include "platform/ui/View.h"
-#include "platform/ui/Window.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/ConstraintMaker.h"
 #include "platform/ui/layout/LayoutConstraint.h"
@@ -10,6 +8,8 @@
 #include "platform/ui/layout/LayoutGuide.h"
 #include "platform/ui/layout/StackView.h"
 #include "platform/ui/layout/ViewLayoutState.h"
+#include "platform/ui/views/View.h"
+#include "platform/ui/views/Window.h"
 
 namespace ui {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/ui/View.h"
 #include "platform/ui/layout/LayoutItem.h"
+#include "platform/ui/views/View.h"
 
 namespace ui {
 

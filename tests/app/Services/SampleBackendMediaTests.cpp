@@ -12,8 +12,8 @@
 #include "platform/core/URLSession.h"
 #include "platform/media/playback/Player.h"
 #include "platform/media/playback/PlayerItem.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ImageFetcher.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/images/ImageFetcher.h"
 #include "support/SampleBackendTest.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/core/DispatchQueue.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/WindowHost.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/images/Image.h"
 #include "support/ManualClockTest.h"
 
 using ui::Color;

@@ -18,7 +18,7 @@ extern "C" {
 #include "platform/media/audio/AudioRecorder.h"
 #include "platform/media/audio/AudioSession.h"
 #include "platform/media/capture/CaptureDevice.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/images/Image.h"
 #include "support/ManualClockTest.h"
 #include "support/MediaFixtures.h"
 #include "support/TempHome.h"

@@ -2,8 +2,8 @@
 
 #include "platform/render/Snapshot.h"
 #include "platform/render/WindowRenderer.h"
-#include "platform/ui/View.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/views/View.h"
+#include "platform/ui/views/Window.h"
 #include "PixelDistance.h"
 #include "support/ManualClockTest.h"
 

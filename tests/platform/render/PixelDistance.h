@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/ui/PixelBuffer.h"
+#include "platform/ui/drawing/PixelBuffer.h"
 
 namespace testsupport {
 

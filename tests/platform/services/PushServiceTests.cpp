@@ -10,7 +10,7 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/services/PushService.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/system/Application.h"
 #include "support/ManualClockTest.h"
 #include "support/TempHome.h"
 

@@ -15,8 +15,8 @@
 #include "platform/core/Locale.h"
 #include "platform/core/URL.h"
 #include "platform/services/WebAuthenticationSession.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/views/Window.h"
 #include "support/ScreenHarness.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/AlertController.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/ViewController.h"
 #include "support/ScreenHarness.h"
 #include "support/WalkScreen.h"
 

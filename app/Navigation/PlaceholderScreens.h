@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Navigation/PlaceholderViewController.h"
+
+// Screens not built yet, each under the class name the finished screen will have, so that
+// navigation and tests already open and find them by it. A placeholder takes whatever its
+// finished screen's constructor will take and shows only its title.
+//
+// When a screen is finished, its line goes from here and its own header is included by
+// Screens.cpp instead. One line per screen, in no particular order.
+#define ORV_PLACEHOLDER_SCREEN(ClassName, screenTitle)                                                        \
+    class ClassName final : public PlaceholderViewController {                                                 \
+    public:                                                                                                    \
+        template <class... Arguments>                                                                          \
+        explicit ClassName(Arguments&&...) : PlaceholderViewController(screenTitle)                            \
+        {                                                                                                      \
+        }                                                                                                      \
+    }
+
+ORV_PLACEHOLDER_SCREEN(HomeViewController, "首页");
+ORV_PLACEHOLDER_SCREEN(CommunityViewController, "社区");
+ORV_PLACEHOLDER_SCREEN(ToolsViewController, "工具");
+ORV_PLACEHOLDER_SCREEN(MessagesViewController, "消息");
+ORV_PLACEHOLDER_SCREEN(ProfileViewController, "我的");

@@ -1,0 +1,56 @@
+#include "Navigation/RootRouter.h"
+
+#include <optional>
+#include <string>
+
+#include "Navigation/MainTabBarController.h"
+#include "Navigation/Screens.h"
+#include "Services/CacheService.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/views/Window.h"
+
+namespace RootRouter {
+
+bool isSignedIn()
+{
+    const std::optional<std::string> token = CacheService::shared().token();
+    const bool hasToken = token && !token->empty();
+    return hasToken || core::UserDefaults::standard().boolean(CacheService::signedInFlagKey);
+}
+
+std::shared_ptr<ui::ViewController> makeRootForSession()
+{
+    std::shared_ptr<ui::ViewController> target;
+    if (isSignedIn())
+        target = std::make_shared<MainTabBarController>();
+    else
+        target = std::make_shared<ui::NavigationController>(Screens::makeLogin());
+    target->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+    target->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
+    return target;
+}
+
+void replaceRoot(ui::Window& window, std::shared_ptr<ui::ViewController> target)
+{
+    window.transitionToRootViewController(std::move(target), rootTransitionDuration);
+}
+
+void finishSignIn(ui::ViewController& signInScreen)
+{
+    ui::ViewController* outermost = &signInScreen;
+    while (outermost->parent())
+        outermost = outermost->parent();
+
+    if (!outermost->presentingViewController()) {
+        const std::shared_ptr<ui::View>& view = outermost->viewIfLoaded();
+        ui::Window* window = view ? view->window() : nullptr;
+        if (window && window->rootViewController().get() == outermost) {
+            replaceRoot(*window, std::make_shared<MainTabBarController>());
+            return;
+        }
+    }
+    signInScreen.dismiss(true);
+}
+
+} // namespace RootRouter

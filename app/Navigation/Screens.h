@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace ui {
+class ViewController;
+}
+
+// Every screen that is opened from outside its own feature folder is made here, so that feature
+// folders never include each other and only navigation knows which screen opens which. Screens
+// not built yet come out as titled placeholders (PlaceholderScreens.h) under their real names.
+//
+// One function per screen; a screen that needs something to open (an id, a record) takes it
+// here as its parameters.
+namespace Screens {
+
+// The roots of the five main tabs.
+std::shared_ptr<ui::ViewController> makeHome();
+std::shared_ptr<ui::ViewController> makeCommunity();
+std::shared_ptr<ui::ViewController> makeTools();
+std::shared_ptr<ui::ViewController> makeMessages();
+std::shared_ptr<ui::ViewController> makeProfile();
+
+// Account.
+std::shared_ptr<ui::ViewController> makeLogin();
+std::shared_ptr<ui::ViewController> makeVerify();
+
+// Community.
+std::shared_ptr<ui::ViewController> makeCommentDetail(int64_t postId);
+
+} // namespace Screens

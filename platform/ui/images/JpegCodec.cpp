@@ -1,0 +1,159 @@
+// JPEG through libjpeg-turbo: decoded row by row straight into the surface, encoded from RGB rows.
+#include "platform/ui/images/ImageDecoder.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include <cstddef>
+
+namespace ui::ImageDecoder {
+
+namespace {
+
+// A progressive file may hold any number of scans, each a pass over the whole picture; real
+// encoders write about ten.
+constexpr int maxScans = 500;
+// Room for a progressive picture's coefficients: six bytes a pixel for the largest accepted
+// colour picture. There is no backing store, so more fails instead of growing.
+constexpr long maxWorkingBytes = 6 * maxPixels + (16L << 20);
+
+// libjpeg reports errors through a callback that must not return; it jumps back to the setjmp
+// in the step that called into the library. Only the library's own frames lie between.
+struct JpegErrors {
+    jpeg_error_mgr manager{};
+    std::jmp_buf jump{};
+};
+
+[[noreturn]] void jumpOut(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1); }
+
+// Warnings about recoverable damage are not printed; a file that ends early is an error rather
+// than a picture padded with grey.
+void onMessage(j_common_ptr info, int level) {
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) jumpOut(info);
+}
+
+void checkScans(j_common_ptr info) {
+    if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > maxScans)
+        jumpOut(info);
+}
+
+JpegErrors& installErrors(JpegErrors& errors) {
+    jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = jumpOut;
+    errors.manager.emit_message = onMessage;
+    return errors;
+}
+
+// Everything the decoding step changes lives here, outside the frame that calls setjmp.
+struct JpegDecoding {
+    JpegErrors errors;
+    jpeg_decompress_struct info{};
+    jpeg_progress_mgr progress{};
+    bool created = false;
+    cairo_surface_t* surface = nullptr;
+    std::vector<JSAMPLE> cmykRow;
+};
+
+// CMYK (Adobe files store it inverted) to opaque B, G, R, A.
+void cmykToBgra(const JSAMPLE* cmyk, unsigned char* out, unsigned width, bool inverted) {
+    for (unsigned x = 0; x < width; ++x, cmyk += 4, out += 4) {
+        const unsigned k = inverted ? cmyk[3] : 255u - cmyk[3];
+        for (int c = 0; c < 3; ++c) {
+            const unsigned ink = inverted ? cmyk[c] : 255u - cmyk[c];
+            out[2 - c] = static_cast<unsigned char>((ink * k + 127) / 255);
+        }
+        out[3] = 255;
+    }
+}
+
+bool runDecoding(JpegDecoding& d, std::span<const std::uint8_t> bytes) {
+    d.info.err = &installErrors(d.errors).manager;
+    if (setjmp(d.errors.jump)) return false;
+    jpeg_create_decompress(&d.info);
+    d.created = true;
+    d.info.mem->max_memory_to_use = maxWorkingBytes;
+    d.progress.progress_monitor = checkScans;
+    d.info.progress = &d.progress;
+    jpeg_mem_src(&d.info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&d.info, TRUE);
+    if (!accepts(d.info.image_width, d.info.image_height, "JPEG")) return false;
+    const bool cmyk = d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK;
+    d.info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+    jpeg_start_decompress(&d.info);
+    d.surface = makeSurface(d.info.output_width, d.info.output_height, "JPEG");
+    if (!d.surface) return false;
+    unsigned char* data = cairo_image_surface_get_data(d.surface);
+    const std::ptrdiff_t stride = cairo_image_surface_get_stride(d.surface);
+    if (cmyk) d.cmykRow.resize(static_cast<std::size_t>(d.info.output_width) * 4);
+    while (d.info.output_scanline < d.info.output_height) {
+        unsigned char* row = data + stride * d.info.output_scanline;
+        JSAMPROW target = cmyk ? d.cmykRow.data() : row;
+        if (jpeg_read_scanlines(&d.info, &target, 1) != 1) return false;
+        if (cmyk) cmykToBgra(d.cmykRow.data(), row, d.info.output_width, d.info.saw_Adobe_marker);
+    }
+    jpeg_finish_decompress(&d.info);
+    return true;
+}
+
+struct JpegEncoding {
+    JpegErrors errors;
+    jpeg_compress_struct info{};
+    bool created = false;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    std::vector<JSAMPLE> rgbRow;
+};
+
+bool runEncoding(JpegEncoding& e, const PixelBuffer& pixels, int quality) {
+    e.info.err = &installErrors(e.errors).manager;
+    if (setjmp(e.errors.jump)) return false;
+    jpeg_create_compress(&e.info);
+    e.created = true;
+    jpeg_mem_dest(&e.info, &e.buffer, &e.size);
+    e.info.image_width = static_cast<JDIMENSION>(pixels.width());
+    e.info.image_height = static_cast<JDIMENSION>(pixels.height());
+    e.info.input_components = 3;
+    e.info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&e.info);
+    jpeg_set_quality(&e.info, quality, TRUE);
+    // Above 90, colour keeps its full resolution: fine detail in colour survives.
+    if (quality > 90) e.info.comp_info[0].h_samp_factor = e.info.comp_info[0].v_samp_factor = 1;
+    jpeg_start_compress(&e.info, TRUE);
+    e.rgbRow.resize(static_cast<std::size_t>(pixels.width()) * 3);
+    const std::uint8_t* rgba = pixels.bytes().data();
+    while (e.info.next_scanline < e.info.image_height) {
+        for (std::size_t j = 0; j < e.rgbRow.size(); j += 3, rgba += 4) {
+            const unsigned a = rgba[3];
+            for (int c = 0; c < 3; ++c) e.rgbRow[j + c] = static_cast<JSAMPLE>((rgba[c] * a + 127) / 255);
+        }
+        JSAMPROW row = e.rgbRow.data();
+        jpeg_write_scanlines(&e.info, &row, 1);
+    }
+    jpeg_finish_compress(&e.info);
+    return true;
+}
+
+} // namespace
+
+cairo_surface_t* decodeJpeg(std::span<const std::uint8_t> bytes) {
+    JpegDecoding decoding;
+    const bool ok = runDecoding(decoding, bytes);
+    if (decoding.created) jpeg_destroy_decompress(&decoding.info);
+    return finish(decoding.surface, ok);
+}
+
+std::vector<std::uint8_t> encodeJpeg(const PixelBuffer& pixels, int quality) {
+    std::vector<std::uint8_t> out;
+    if (pixels.isEmpty()) return out;
+    JpegEncoding encoding;
+    const bool ok = runEncoding(encoding, pixels, quality);
+    if (encoding.created) jpeg_destroy_compress(&encoding.info);
+    if (ok && encoding.buffer) out.assign(encoding.buffer, encoding.buffer + encoding.size);
+    std::free(encoding.buffer);
+    return out;
+}
+
+} // namespace ui::ImageDecoder

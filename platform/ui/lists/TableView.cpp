@@ -1,0 +1,1257 @@
+#include "platform/ui/lists/TableView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "platform/core/DispatchQueue.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Control.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/input/Event.h"
+#include "platform/ui/input/PanGestureRecognizer.h"
+#include "platform/ui/input/TapGestureRecognizer.h"
+#include "platform/ui/lists/IndexChanges.h"
+
+namespace ui {
+
+namespace {
+constexpr double plainTitleHeight = 28;
+constexpr double groupedTitleHeight = 38;
+constexpr double groupedGap = 18;
+constexpr double insetGroupedMargin = 16;
+constexpr double insetGroupedRadius = 10;
+constexpr double titleMargin = 16;
+constexpr double swipeAnimationDuration = 0.25;
+// A swipe past this share of the row runs the first action.
+constexpr double fullSwipeShare = 0.6;
+
+enum class RowKind : std::uint8_t { Fixed, Estimated, Measured };
+
+// Prefix sums of row heights that stay cheap to update as rows are measured one by one.
+class HeightTree {
+public:
+    void build(const std::vector<double>& values) {
+        n_ = static_cast<int>(values.size());
+        tree_.assign(n_ + 1, 0.0);
+        for (int i = 0; i < n_; ++i) {
+            tree_[i + 1] += values[i];
+            const int parent = (i + 1) + ((i + 1) & -(i + 1));
+            if (parent <= n_) tree_[parent] += tree_[i + 1];
+        }
+    }
+    void add(int index, double delta) {
+        for (int i = index + 1; i <= n_; i += i & -i) tree_[i] += delta;
+    }
+    // Sum of the first `count` heights.
+    double prefix(int count) const {
+        double sum = 0;
+        for (int i = std::min(count, n_); i > 0; i -= i & -i) sum += tree_[i];
+        return sum;
+    }
+    // The first index whose row reaches past `y` (n when none does).
+    int rowAt(double y) const {
+        int position = 0;
+        double remaining = y;
+        int step = 1;
+        while (step * 2 <= n_) step *= 2;
+        for (; step > 0; step /= 2) {
+            if (position + step <= n_ && tree_[position + step] <= remaining) {
+                position += step;
+                remaining -= tree_[position];
+            }
+        }
+        return position;
+    }
+
+private:
+    int n_ = 0;
+    std::vector<double> tree_;
+};
+
+void logOnce(bool& said, const char* message) {
+    if (said) return;
+    said = true;
+    std::fprintf(stderr, "[TableView] %s\n", message);
+}
+bool saidNoCell = false;
+bool saidNoRegistration = false;
+bool saidInconsistent = false;
+bool saidStale = false;
+
+// Where a row slides in from or out to: just outside the table on that side, or (Top, Bottom)
+// a row's height above or below its place. None for the kinds that do not slide.
+std::optional<Rect> slideFrame(const Rect& rest, TableViewRowAnimation animation, double tableWidth) {
+    Rect frame = rest;
+    switch (animation) {
+    case TableViewRowAnimation::Left: frame.origin.x = -rest.size.width; break;
+    case TableViewRowAnimation::Right: frame.origin.x = tableWidth; break;
+    case TableViewRowAnimation::Top: frame.origin.y -= rest.size.height; break;
+    case TableViewRowAnimation::Bottom: frame.origin.y += rest.size.height; break;
+    default: return std::nullopt;
+    }
+    return frame;
+}
+} // namespace
+
+double TableViewDelegate::heightForRowAt(TableView& tableView, IndexPath) { return tableView.rowHeight(); }
+double TableViewDelegate::estimatedHeightForRowAt(TableView& tableView, IndexPath) {
+    return tableView.estimatedRowHeight();
+}
+double TableViewDelegate::heightForHeaderInSection(TableView& tableView, int) { return tableView.sectionHeaderHeight(); }
+double TableViewDelegate::heightForFooterInSection(TableView& tableView, int) { return tableView.sectionFooterHeight(); }
+
+struct TableView::Model {
+    struct Section {
+        int rows = 0;
+        int firstFlat = 0;
+        double header = 0;
+        double footer = 0;
+        // Heights of every header and footer before this section.
+        double chromeBefore = 0;
+        std::shared_ptr<View> headerView;
+        std::shared_ptr<View> footerView;
+        // Made by the table from the data source's titles (not the delegate's own views).
+        bool headerIsTitle = false;
+        bool footerIsTitle = false;
+    };
+    std::vector<Section> sections;
+    std::vector<double> heights;
+    std::vector<RowKind> kinds;
+    HeightTree tree;
+    int rowCount() const { return static_cast<int>(heights.size()); }
+    void reindex() {
+        int flat = 0;
+        double chrome = 0;
+        for (Section& s : sections) {
+            s.firstFlat = flat;
+            s.chromeBefore = chrome;
+            flat += s.rows;
+            chrome += s.header + s.footer;
+        }
+        tree.build(heights);
+    }
+};
+
+// The swipe pan begins only for sideways drags on a row that has actions (or an open row).
+class TableView::SwipeDelegate final : public GestureRecognizerDelegate {
+public:
+    explicit SwipeDelegate(TableView& table) : table_(table) {}
+    bool shouldBegin(GestureRecognizer&) override {
+        const Point t = table_.swipePan_->translationIn(nullptr);
+        if (std::abs(t.x) <= std::abs(t.y)) return false;
+        const Point now = table_.swipePan_->locationIn(&table_);
+        const Point start{now.x - t.x, now.y - t.y};
+        const auto path = table_.indexPathForRow(start);
+        if (!path) return false;
+        if (table_.swipe_ && table_.swipe_->row == *path) return true;
+        return table_.openSwipe(*path, t.x < 0 ? SwipeEdge::Trailing : SwipeEdge::Leading);
+    }
+
+private:
+    TableView& table_;
+};
+
+// Follows each touch on the table without ever claiming it, so the row under the finger can show
+// it is pressed. It goes along with every other gesture; the table's own scroll drag and swipe
+// end the press as soon as they begin.
+class TableView::PressTracker final : public GestureRecognizer, public GestureRecognizerDelegate {
+public:
+    void touchesBegan(const std::vector<Touch*>& touches, const Event& event) override {
+        GestureRecognizer::touchesBegan(touches, event);
+        if (auto* table = owner(); table && !touches.empty()) table->highlightRow(*touches.front());
+    }
+    void touchesMoved(const std::vector<Touch*>& touches, const Event& event) override {
+        GestureRecognizer::touchesMoved(touches, event);
+        auto* table = owner();
+        if (table && (isActive(table->panGestureRecognizer()) || isActive(*table->swipePan_))) table->unhighlightRow(true);
+    }
+    void touchesEnded(const std::vector<Touch*>& touches, const Event& event) override {
+        GestureRecognizer::touchesEnded(touches, event);
+        if (auto* table = owner()) table->unhighlightRow(true);
+        setState(State::Failed);
+    }
+    void touchesCancelled(const std::vector<Touch*>& touches, const Event& event) override {
+        GestureRecognizer::touchesCancelled(touches, event);
+        if (auto* table = owner()) table->unhighlightRow(true);
+    }
+    void reset() override {
+        GestureRecognizer::reset();
+        if (auto* table = owner()) table->unhighlightRow(true);
+    }
+    bool shouldRecognizeSimultaneously(GestureRecognizer&, GestureRecognizer&) override { return true; }
+
+private:
+    TableView* owner() const { return dynamic_cast<TableView*>(view()); }
+    static bool isActive(const GestureRecognizer& recognizer) {
+        return recognizer.state() == State::Began || recognizer.state() == State::Changed;
+    }
+};
+
+TableView::TableView(Style style) : style_(style) { init(); }
+
+TableView::TableView(const Rect& frame, Style style) : ScrollView(frame), style_(style) { init(); }
+
+TableView::~TableView() = default;
+
+void TableView::init() {
+    model_ = std::make_unique<Model>();
+    separatorColor_ = Color::separator();
+    setBackgroundColor(style_ == Style::Plain ? Color::systemBackground() : Color::systemGroupedBackground());
+    setAlwaysBounceVertical(true);
+    tap_ = std::make_shared<TapGestureRecognizer>([](GestureRecognizer& tap) {
+        if (auto* table = dynamic_cast<TableView*>(tap.view())) table->handleTap();
+    });
+    tap_->setCancelsTouchesInView(false);
+    addGestureRecognizer(tap_);
+    swipeDelegate_ = std::make_shared<SwipeDelegate>(*this);
+    swipePan_ = std::make_shared<PanGestureRecognizer>([](GestureRecognizer& pan) {
+        if (auto* table = dynamic_cast<TableView*>(pan.view())) table->handleSwipePan();
+    });
+    swipePan_->setDelegate(swipeDelegate_);
+    addGestureRecognizer(swipePan_);
+    // Last, so it sees each touch after the scroll and swipe recognizers have.
+    pressTracker_ = std::make_shared<PressTracker>();
+    pressTracker_->setDelegate(pressTracker_);
+    addGestureRecognizer(pressTracker_);
+}
+
+void TableView::setDataSource(std::weak_ptr<TableViewDataSource> dataSource) {
+    dataSource_ = std::move(dataSource);
+    reloadData();
+}
+
+void TableView::setDelegate(std::weak_ptr<TableViewDelegate> delegate) {
+    tableDelegate_ = delegate;
+    ScrollView::setDelegate(std::weak_ptr<ScrollViewDelegate>(delegate.lock()));
+    invalidateModel();
+}
+
+// ---- cells ------------------------------------------------------------------------------------
+
+void TableView::registerCell(const std::string& reuseIdentifier, CellFactory factory) {
+    factories_[reuseIdentifier] = std::move(factory);
+}
+
+std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& reuseIdentifier, IndexPath) {
+    if (auto cell = dequeueReusableCell(reuseIdentifier)) return cell;
+    auto factory = factories_.find(reuseIdentifier);
+    if (factory == factories_.end() || !factory->second) {
+        logOnce(saidNoRegistration, "no cell class registered for a reuse identifier");
+        return nullptr;
+    }
+    auto cell = factory->second(reuseIdentifier);
+    if (cell) cell->setReuseIdentifier(reuseIdentifier);
+    return cell;
+}
+
+std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& reuseIdentifier) {
+    return pool_.take(reuseIdentifier);
+}
+
+void TableView::endDisplaying(IndexPath path, const std::shared_ptr<TableViewCell>& cell) {
+    if (swipe_ && swipe_->row == path) {
+        if (swipe_->actionsView) swipe_->actionsView->removeFromSuperview();
+        cell->setSwipeOffset(0);
+        swipe_.reset();
+    }
+    if (highlighted_ && highlightedCell_.lock() == cell) unhighlightRow(false);
+    if (auto d = delegate()) d->didEndDisplaying(*this, *cell, path);
+}
+
+void TableView::enqueue(IndexPath path, const std::shared_ptr<TableViewCell>& cell) {
+    endDisplaying(path, cell);
+    pool_.park(cell, cell->reuseIdentifier(), this);
+}
+
+void TableView::retire(IndexPath path, const std::shared_ptr<TableViewCell>& cell, RowAnimation animation) {
+    const auto target = slideFrame(cell->frame(), animation, bounds().size.width);
+    if (!target) {
+        enqueue(path, cell);
+        return;
+    }
+    endDisplaying(path, cell);
+    // The delegate may have reloaded (and so put the cell away) already.
+    if (cell->superview() != this || cell->isHidden()) return;
+    leaving_.push_back(cell);
+    std::weak_ptr<View> weakTable = weak_from_this();
+    std::weak_ptr<TableViewCell> weakCell = cell;
+    // Finished or not (a reload, the table leaving its window), the cell goes back to the pool.
+    View::animate(rowAnimationDuration, [&] { cell->setFrame(*target); }, [weakTable, weakCell](bool) {
+        auto table = std::static_pointer_cast<TableView>(weakTable.lock());
+        auto cell = weakCell.lock();
+        if (table && cell) table->finishLeaving(cell);
+    });
+}
+
+void TableView::finishLeaving(const std::shared_ptr<TableViewCell>& cell) {
+    if (std::erase(leaving_, cell) == 0) return;
+    pool_.park(cell, cell->reuseIdentifier(), this);
+}
+
+// ---- properties -------------------------------------------------------------------------------
+
+void TableView::setRowHeight(double height) {
+    rowHeight_ = height;
+    invalidateModel();
+}
+
+void TableView::setEstimatedRowHeight(double height) {
+    estimatedRowHeight_ = height;
+    invalidateModel();
+}
+
+void TableView::setSectionHeaderHeight(double height) {
+    sectionHeaderHeight_ = height;
+    invalidateModel();
+}
+
+void TableView::setSectionFooterHeight(double height) {
+    sectionFooterHeight_ = height;
+    invalidateModel();
+}
+
+void TableView::setSeparatorStyle(SeparatorStyle style) {
+    separatorStyle_ = style;
+    setNeedsLayout();
+}
+
+void TableView::setSeparatorColor(const Color& color) {
+    separatorColor_ = color;
+    setNeedsLayout();
+}
+
+void TableView::setSeparatorInset(EdgeInsets insets) {
+    separatorInset_ = insets;
+    setNeedsLayout();
+}
+
+void TableView::setTableHeaderView(std::shared_ptr<View> view) {
+    if (tableHeaderView_) tableHeaderView_->removeFromSuperview();
+    tableHeaderView_ = std::move(view);
+    if (tableHeaderView_) addSubview(tableHeaderView_);
+    setNeedsLayout();
+}
+
+void TableView::setTableFooterView(std::shared_ptr<View> view) {
+    if (tableFooterView_) tableFooterView_->removeFromSuperview();
+    tableFooterView_ = std::move(view);
+    if (tableFooterView_) addSubview(tableFooterView_);
+    setNeedsLayout();
+}
+
+void TableView::setBackgroundView(std::shared_ptr<View> view) {
+    if (backgroundView_) backgroundView_->removeFromSuperview();
+    backgroundView_ = std::move(view);
+    if (backgroundView_) insertSubview(backgroundView_, 0);
+    setNeedsLayout();
+}
+
+// ---- the model --------------------------------------------------------------------------------
+
+void TableView::invalidateModel() {
+    modelDirty_ = true;
+    setNeedsLayout();
+}
+
+TableView::Model& TableView::model() {
+    if (!modelDirty_ && !matchesDataSource()) {
+        logOnce(saidStale, "the data source's counts changed without a reload; reloading");
+        reloadData();
+    }
+    if (modelDirty_) rebuildModel();
+    return *model_;
+}
+
+// A data source that changed its counts without telling the table would otherwise be asked for
+// rows it no longer has.
+bool TableView::matchesDataSource() {
+    const auto source = dataSource();
+    const Model& m = *model_;
+    const int sections = source ? std::max(0, source->numberOfSections(*this)) : 0;
+    if (sections != static_cast<int>(m.sections.size())) return false;
+    for (int s = 0; s < sections; ++s) {
+        if (std::max(0, source->numberOfRowsInSection(*this, s)) != m.sections[s].rows) return false;
+    }
+    return true;
+}
+
+std::shared_ptr<View> TableView::makeTitleView(const std::string& title, bool header) {
+    auto view = std::make_shared<View>();
+    auto label = std::make_shared<Label>();
+    label->setText(title);
+    if (style_ == Style::Plain) {
+        view->setBackgroundColor(Color::secondarySystemBackground());
+        label->setFont(Font::boldSystemFont(header ? 17 : 13));
+        label->setTextColor(header ? Color::label() : Color::secondaryLabel());
+    } else {
+        label->setFont(Font::systemFont(13));
+        label->setTextColor(Color::secondaryLabel());
+    }
+    view->addSubview(label);
+    return view;
+}
+
+double TableView::automaticHeaderHeight(int section, bool header) {
+    Model::Section& s = model_->sections[section];
+    const std::shared_ptr<View>& view = header ? s.headerView : s.footerView;
+    if (header ? s.headerIsTitle : s.footerIsTitle) return style_ == Style::Plain ? plainTitleHeight : groupedTitleHeight;
+    if (view) {
+        if (!view->constraints().empty()) return view->systemLayoutSizeFitting({cellWidth(), 0}, 1000, 50).height;
+        return view->frame().size.height;
+    }
+    return style_ == Style::Plain ? 0 : groupedGap;
+}
+
+void TableView::rebuildModel() {
+    modelDirty_ = false;
+    const auto source = dataSource();
+    const auto d = delegate();
+    for (auto& s : model_->sections) {
+        if (s.headerView) s.headerView->removeFromSuperview();
+        if (s.footerView) s.footerView->removeFromSuperview();
+    }
+    Model& m = *model_;
+    m.sections.clear();
+    m.heights.clear();
+    m.kinds.clear();
+    const int sections = source ? std::max(0, source->numberOfSections(*this)) : 0;
+    m.sections.resize(sections);
+    for (int s = 0; s < sections; ++s) m.sections[s].rows = std::max(0, source->numberOfRowsInSection(*this, s));
+    for (int s = 0; s < sections; ++s) {
+        Model::Section& section = m.sections[s];
+        for (int r = 0; r < section.rows; ++r) {
+            const IndexPath path{s, r};
+            const double fixed = d ? d->heightForRowAt(*this, path) : rowHeight_;
+            if (fixed >= 0) {
+                m.heights.push_back(fixed);
+                m.kinds.push_back(RowKind::Fixed);
+                continue;
+            }
+            const double estimate = d ? d->estimatedHeightForRowAt(*this, path) : estimatedRowHeight_;
+            m.heights.push_back(estimate > 0 ? estimate : defaultEstimatedRowHeight);
+            m.kinds.push_back(RowKind::Estimated);
+        }
+        section.headerView = d ? d->viewForHeaderInSection(*this, s) : nullptr;
+        if (!section.headerView) {
+            if (auto title = source->titleForHeaderInSection(*this, s)) {
+                section.headerView = makeTitleView(*title, true);
+                section.headerIsTitle = true;
+            }
+        }
+        section.footerView = d ? d->viewForFooterInSection(*this, s) : nullptr;
+        if (!section.footerView) {
+            if (auto title = source->titleForFooterInSection(*this, s)) {
+                section.footerView = makeTitleView(*title, false);
+                section.footerIsTitle = true;
+            }
+        }
+        const double header = d ? d->heightForHeaderInSection(*this, s) : sectionHeaderHeight_;
+        const double footer = d ? d->heightForFooterInSection(*this, s) : sectionFooterHeight_;
+        section.header = header >= 0 ? header : automaticHeaderHeight(s, true);
+        section.footer = footer >= 0 ? footer : automaticHeaderHeight(s, false);
+    }
+    m.reindex();
+}
+
+int TableView::numberOfSections() { return static_cast<int>(model().sections.size()); }
+
+int TableView::numberOfRows(int section) {
+    Model& m = model();
+    if (section < 0 || section >= static_cast<int>(m.sections.size())) return 0;
+    return m.sections[section].rows;
+}
+
+bool TableView::isValid(IndexPath path) const {
+    const Model& m = *model_;
+    return path.section >= 0 && path.section < static_cast<int>(m.sections.size()) && path.row >= 0 &&
+           path.row < m.sections[path.section].rows;
+}
+
+int TableView::flatIndex(IndexPath path) const { return model_->sections[path.section].firstFlat + path.row; }
+
+double TableView::sectionTop(int section) const {
+    const Model& m = *model_;
+    const double header = tableHeaderView_ ? tableHeaderView_->frame().size.height : 0;
+    if (section >= static_cast<int>(m.sections.size())) return contentHeight() - (tableFooterView_ ? tableFooterView_->frame().size.height : 0);
+    const Model::Section& s = m.sections[section];
+    return header + s.chromeBefore + m.tree.prefix(s.firstFlat);
+}
+
+double TableView::rowTop(IndexPath path) const {
+    const Model& m = *model_;
+    const Model::Section& s = m.sections[path.section];
+    const double header = tableHeaderView_ ? tableHeaderView_->frame().size.height : 0;
+    return header + s.chromeBefore + s.header + m.tree.prefix(s.firstFlat + path.row);
+}
+
+double TableView::rowHeightAt(IndexPath path) const { return model_->heights[flatIndex(path)]; }
+
+double TableView::contentHeight() const {
+    const Model& m = *model_;
+    double height = (tableHeaderView_ ? tableHeaderView_->frame().size.height : 0) +
+                    (tableFooterView_ ? tableFooterView_->frame().size.height : 0) + m.tree.prefix(m.rowCount());
+    if (!m.sections.empty()) height += m.sections.back().chromeBefore + m.sections.back().header + m.sections.back().footer;
+    return height;
+}
+
+std::optional<IndexPath> TableView::firstRowAtOrBelow(double y) const {
+    const Model& m = *model_;
+    const int count = static_cast<int>(m.sections.size());
+    if (count == 0) return std::nullopt;
+    // The last section starting at or above y.
+    int lo = 0, hi = count - 1;
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (sectionTop(mid) <= y) lo = mid;
+        else hi = mid - 1;
+    }
+    for (int s = lo; s < count; ++s) {
+        const Model::Section& section = m.sections[s];
+        if (section.rows == 0) continue;
+        const double rowsStart = rowTop({s, 0});
+        const double within = std::max(0.0, y - rowsStart) + m.tree.prefix(section.firstFlat);
+        const int flat = std::clamp(m.tree.rowAt(within), section.firstFlat, section.firstFlat + section.rows - 1);
+        const IndexPath path{s, flat - section.firstFlat};
+        if (rowTop(path) + rowHeightAt(path) > y || s == count - 1) return path;
+        if (auto next = nextRow(path)) return next;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<IndexPath> TableView::nextRow(IndexPath path) const {
+    const Model& m = *model_;
+    if (path.row + 1 < m.sections[path.section].rows) return IndexPath{path.section, path.row + 1};
+    for (int s = path.section + 1; s < static_cast<int>(m.sections.size()); ++s) {
+        if (m.sections[s].rows > 0) return IndexPath{s, 0};
+    }
+    return std::nullopt;
+}
+
+double TableView::cellX() const { return style_ == Style::InsetGrouped ? insetGroupedMargin : 0; }
+
+double TableView::cellWidth() const { return std::max(0.0, bounds().size.width - 2 * cellX()); }
+
+// ---- layout -------------------------------------------------------------------------------------
+
+void TableView::layoutSubviews() {
+    Model& m = model();
+    updateContentInsetAdjustment();
+    if (bounds().size.width != laidOutWidth_) {
+        laidOutWidth_ = bounds().size.width;
+        for (RowKind& kind : m.kinds) {
+            if (kind == RowKind::Measured) kind = RowKind::Estimated;
+        }
+    }
+    if (tableHeaderView_) {
+        const double height = !tableHeaderView_->constraints().empty() && tableHeaderView_->frame().size.height == 0
+                                  ? tableHeaderView_->systemLayoutSizeFitting({bounds().size.width, 0}, 1000, 50).height
+                                  : tableHeaderView_->frame().size.height;
+        tableHeaderView_->setFrame({0, 0, bounds().size.width, height});
+    }
+    layoutCells();
+    setContentSize({bounds().size.width, contentHeight()});
+    layoutSupplementaryViews();
+    ScrollView::layoutSubviews();
+}
+
+std::shared_ptr<TableViewCell> TableView::makeCell(IndexPath path) {
+    const auto source = dataSource();
+    std::shared_ptr<TableViewCell> cell = source ? source->cellForRowAt(*this, path) : nullptr;
+    if (!cell) {
+        logOnce(saidNoCell, "the data source gave no cell; showing an empty row");
+        cell = std::make_shared<TableViewCell>();
+    }
+    pool_.remove(cell);
+    // A data source may hand back a cell that is still sliding out: it stays here instead.
+    if (std::erase(leaving_, cell) > 0) cell->removeAllAnimations();
+    if (cell->superview() != this) {
+        insertSubview(cell, 0);
+        if (backgroundView_) sendSubviewToBack(backgroundView_.get());
+    }
+    cell->setHidden(false);
+    return cell;
+}
+
+void TableView::measure(IndexPath path, TableViewCell& cell) {
+    Model& m = *model_;
+    const int flat = flatIndex(path);
+    if (m.kinds[flat] != RowKind::Estimated) return;
+    const double height = std::max(0.0, cell.fittingHeight(cellWidth()));
+    const double delta = height - m.heights[flat];
+    m.heights[flat] = height;
+    m.kinds[flat] = RowKind::Measured;
+    if (delta != 0) m.tree.add(flat, delta);
+}
+
+void TableView::configureSeparator(TableViewCell& cell, IndexPath path) {
+    bool visible = separatorStyle_ == SeparatorStyle::SingleLine;
+    const bool last = path.row == model_->sections[path.section].rows - 1;
+    if (style_ != Style::Plain && last) visible = false;
+    cell.setSeparator(visible, separatorColor_, separatorInset_);
+    if (style_ == Style::InsetGrouped) {
+        const bool first = path.row == 0;
+        unsigned corners = 0;
+        if (first) corners |= RectCorner::TopLeft | RectCorner::TopRight;
+        if (last) corners |= RectCorner::BottomLeft | RectCorner::BottomRight;
+        cell.layer().setCornerRadius(corners ? insetGroupedRadius : 0);
+        cell.layer().setMaskedCorners(corners ? corners : RectCorner::AllCorners);
+        cell.setClipsToBounds(corners != 0);
+    }
+}
+
+void TableView::layoutCells() {
+    const double top = contentOffset().y;
+    const double height = bounds().size.height;
+    if (bounds().size.width <= 0 || height <= 0) {
+        for (auto& [path, cell] : std::map(visible_)) enqueue(path, cell);
+        visible_.clear();
+        return;
+    }
+    // Rows leaving the view give up their cells first, so the rows coming in can reuse them.
+    std::set<IndexPath> wanted;
+    for (auto path = firstRowAtOrBelow(top); path && rowTop(*path) < top + height; path = nextRow(*path)) {
+        wanted.insert(*path);
+    }
+    releaseUnwanted(visible_, wanted, [this](IndexPath path, const auto& cell) { enqueue(path, cell); });
+    double shownTop = top;
+    std::vector<IndexPath> appearing;
+    std::set<IndexPath> shown;
+    for (auto path = firstRowAtOrBelow(shownTop); path && rowTop(*path) < shownTop + height; path = nextRow(*path)) {
+        auto found = visible_.find(*path);
+        std::shared_ptr<TableViewCell> cell;
+        if (found != visible_.end()) {
+            cell = found->second;
+        } else {
+            cell = makeCell(*path);
+            visible_[*path] = cell;
+            appearing.push_back(*path);
+        }
+        const double before = rowHeightAt(*path);
+        const double y = rowTop(*path);
+        measure(*path, *cell);
+        // A row measured above the top pushes what is in view down; keep the view still.
+        if (y < shownTop && rowHeightAt(*path) != before) {
+            const double delta = rowHeightAt(*path) - before;
+            shiftContent(delta);
+            shownTop += delta;
+        }
+        shown.insert(*path);
+    }
+    releaseUnwanted(visible_, shown, [this](IndexPath path, const auto& cell) { enqueue(path, cell); });
+    const double x = cellX();
+    const double width = cellWidth();
+    for (auto& [path, cell] : visible_) {
+        cell->setFrame({x, rowTop(path), width, rowHeightAt(path)});
+        configureSeparator(*cell, path);
+        cell->setSelected(selected_ == path, false);
+        if (swipe_ && swipe_->row == path) cell->setSwipeOffset(swipe_->offset);
+    }
+    const auto d = delegate();
+    for (const IndexPath& path : appearing) {
+        auto cell = visible_.find(path);
+        if (cell == visible_.end()) continue;
+        const auto arriving =
+            std::find_if(arriving_.begin(), arriving_.end(), [&](const auto& entry) { return entry.first == path; });
+        if (arriving != arriving_.end()) animateArrival(*cell->second, arriving->second);
+        if (d) d->willDisplay(*this, *cell->second, path);
+    }
+    arriving_.clear();
+}
+
+void TableView::animateArrival(TableViewCell& cell, RowAnimation animation) {
+    if (animation == RowAnimation::None) return;
+    const Rect rest = cell.frame();
+    if (const auto start = slideFrame(rest, animation, bounds().size.width)) {
+        View::performWithoutAnimation([&] { cell.setFrame(*start); });
+        View::animate(rowAnimationDuration, [&] { cell.setFrame(rest); });
+        return;
+    }
+    cell.setAlpha(0);
+    View::animate(rowAnimationDuration, [&] { cell.setAlpha(1); });
+}
+
+void TableView::placeSectionView(const std::shared_ptr<View>& view, const Rect& frame, bool isTitle) {
+    if (!view) return;
+    if (view->superview() != this) addSubview(view);
+    view->setHidden(frame.isEmpty());
+    view->setFrame(frame);
+    if (isTitle && !view->subviews().empty()) {
+        view->subviews().front()->setFrame(
+            Rect(0, 0, frame.size.width, frame.size.height).inset({0, titleMargin, 0, titleMargin}));
+    }
+}
+
+void TableView::layoutSupplementaryViews() {
+    Model& m = *model_;
+    const Rect visible(contentOffset(), bounds().size);
+    const double stickTop = contentOffset().y + adjustedContentInset().top;
+    const double width = bounds().size.width;
+    for (int s = 0; s < static_cast<int>(m.sections.size()); ++s) {
+        Model::Section& section = m.sections[s];
+        const double start = sectionTop(s);
+        const double rowsEnd = start + section.header + m.tree.prefix(section.firstFlat + section.rows) -
+                               m.tree.prefix(section.firstFlat);
+        if (section.headerView) {
+            double y = start;
+            // Plain tables keep the header of the section in view pinned to the top.
+            if (style_ == Style::Plain) y = std::clamp(stickTop, start, std::max(start, rowsEnd - section.header));
+            const Rect frame(0, y, width, section.header);
+            placeSectionView(section.headerView, frame.intersects(visible) ? frame : Rect(0, y, width, 0),
+                             section.headerIsTitle);
+            if (style_ == Style::Plain && !frame.isEmpty()) bringSubviewToFront(section.headerView.get());
+        }
+        if (section.footerView) {
+            const Rect frame(0, rowsEnd, width, section.footer);
+            placeSectionView(section.footerView, frame.intersects(visible) ? frame : Rect(0, rowsEnd, width, 0),
+                             section.footerIsTitle);
+        }
+    }
+    if (tableFooterView_) {
+        const double height = tableFooterView_->frame().size.height;
+        tableFooterView_->setFrame({0, contentHeight() - height, width, height});
+    }
+    if (backgroundView_) {
+        backgroundView_->setFrame(visible);
+        sendSubviewToBack(backgroundView_.get());
+    }
+}
+
+// ---- lookups ----------------------------------------------------------------------------------
+
+std::shared_ptr<TableViewCell> TableView::cellForRowAt(IndexPath indexPath) {
+    model();
+    layoutIfNeeded();
+    if (!isValid(indexPath)) return nullptr;
+    return visibleCellAt(visible_, indexPath);
+}
+
+std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() {
+    model();
+    layoutIfNeeded();
+    return visibleCellList(visible_);
+}
+
+std::vector<IndexPath> TableView::indexPathsForVisibleRows() {
+    model();
+    layoutIfNeeded();
+    return visiblePaths(visible_);
+}
+
+std::optional<IndexPath> TableView::indexPathForRow(Point point) {
+    model();
+    if (point.x < 0 || point.x >= bounds().size.width) return std::nullopt;
+    auto path = firstRowAtOrBelow(point.y);
+    if (!path) return std::nullopt;
+    const double top = rowTop(*path);
+    if (point.y < top || point.y >= top + rowHeightAt(*path)) return std::nullopt;
+    return path;
+}
+
+std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) {
+    return visiblePathOf(visible_, cell);
+}
+
+Rect TableView::rectForRow(IndexPath indexPath) {
+    model();
+    if (!isValid(indexPath)) return {};
+    return {cellX(), rowTop(indexPath), cellWidth(), rowHeightAt(indexPath)};
+}
+
+Rect TableView::rectForHeaderInSection(int section) {
+    Model& m = model();
+    if (section < 0 || section >= static_cast<int>(m.sections.size())) return {};
+    return {0, sectionTop(section), bounds().size.width, m.sections[section].header};
+}
+
+std::shared_ptr<View> TableView::headerViewForSection(int section) {
+    model();
+    layoutIfNeeded();
+    if (section < 0 || section >= static_cast<int>(model_->sections.size())) return nullptr;
+    auto view = model_->sections[section].headerView;
+    return view && !view->isHidden() ? view : nullptr;
+}
+
+std::shared_ptr<View> TableView::footerViewForSection(int section) {
+    model();
+    layoutIfNeeded();
+    if (section < 0 || section >= static_cast<int>(model_->sections.size())) return nullptr;
+    auto view = model_->sections[section].footerView;
+    return view && !view->isHidden() ? view : nullptr;
+}
+
+void TableView::scrollToRow(IndexPath indexPath, ScrollPosition position, bool animated) {
+    model();
+    if (!isValid(indexPath)) return;
+    const Rect row = rectForRow(indexPath);
+    const EdgeInsets inset = adjustedContentInset();
+    const double visible = bounds().size.height - inset.top - inset.bottom;
+    Point target = contentOffset();
+    setContentSize({bounds().size.width, contentHeight()});
+    switch (position) {
+    case ScrollPosition::Top: target.y = row.minY() - inset.top; break;
+    case ScrollPosition::Middle: target.y = row.midY() - inset.top - visible / 2; break;
+    case ScrollPosition::Bottom: target.y = row.maxY() + inset.bottom - bounds().size.height; break;
+    case ScrollPosition::None: scrollRectToVisible(row, animated); return;
+    }
+    const Point lo = minimumContentOffset();
+    const Point hi = maximumContentOffset();
+    target.y = std::clamp(target.y, lo.y, hi.y);
+    setContentOffset(target, animated);
+}
+
+// ---- data changes -----------------------------------------------------------------------------
+
+void TableView::reloadData() {
+    for (auto& [path, cell] : std::map(visible_)) enqueue(path, cell);
+    visible_.clear();
+    for (const auto& cell : std::vector(leaving_)) finishLeaving(cell);
+    selected_.reset();
+    closeSwipeActions(false);
+    invalidateModel();
+}
+
+void TableView::reloadRows(const std::vector<IndexPath>& indexPaths, RowAnimation animation) {
+    if (modelDirty_) return;
+    model();
+    Model& m = *model_;
+    const auto d = delegate();
+    for (const IndexPath& path : indexPaths) {
+        if (!isValid(path)) continue;
+        const int flat = flatIndex(path);
+        const double fixed = d ? d->heightForRowAt(*this, path) : rowHeight_;
+        double height = fixed;
+        RowKind kind = RowKind::Fixed;
+        if (fixed < 0) {
+            const double estimate = d ? d->estimatedHeightForRowAt(*this, path) : estimatedRowHeight_;
+            height = m.kinds[flat] == RowKind::Measured ? m.heights[flat] : (estimate > 0 ? estimate : defaultEstimatedRowHeight);
+            kind = RowKind::Estimated;
+        }
+        m.tree.add(flat, height - m.heights[flat]);
+        m.heights[flat] = height;
+        m.kinds[flat] = kind;
+        if (auto found = visible_.find(path); found != visible_.end()) {
+            auto cell = found->second;
+            visible_.erase(found);
+            enqueue(path, cell);
+        }
+        if (animation != RowAnimation::None) arriving_.emplace_back(path, animation);
+    }
+    setNeedsLayout();
+}
+
+void TableView::shiftVisibleCells(const std::function<std::optional<IndexPath>(IndexPath)>& map, RowAnimation animation) {
+    std::map<IndexPath, std::shared_ptr<TableViewCell>> moved;
+    for (auto& [path, cell] : std::map(visible_)) {
+        if (auto to = map(path)) moved[*to] = cell;
+        else retire(path, cell, animation);
+    }
+    visible_ = std::move(moved);
+    if (selected_) selected_ = map(*selected_);
+    if (highlighted_) highlighted_ = map(*highlighted_);
+}
+
+void TableView::insertRows(const std::vector<IndexPath>& indexPaths, RowAnimation animation) {
+    applyRowChanges(indexPaths, {}, animation);
+}
+
+void TableView::deleteRows(const std::vector<IndexPath>& indexPaths, RowAnimation animation) {
+    applyRowChanges({}, indexPaths, animation);
+}
+
+// Deleted paths are in the old numbering, inserted ones in the new, as on the phone. A change
+// that does not add up to the data source's new counts reloads everything instead of failing.
+void TableView::applyRowChanges(const std::vector<IndexPath>& inserted, const std::vector<IndexPath>& deleted,
+                                RowAnimation animation) {
+    closeSwipeActions(false);
+    if (modelDirty_) return;
+    Model& m = *model_;
+    const auto source = dataSource();
+    const int sections = static_cast<int>(m.sections.size());
+    const int newSections = source ? std::max(0, source->numberOfSections(*this)) : 0;
+    std::vector<int> oldCounts;
+    for (const Model::Section& section : m.sections) oldCounts.push_back(section.rows);
+    const IndexChanges changes(std::move(oldCounts), inserted, deleted);
+    bool consistent = newSections == sections && changes.pathsValid();
+    for (int s = 0; consistent && s < sections; ++s) {
+        if (!changes.agrees(s, source->numberOfRowsInSection(*this, s))) consistent = false;
+    }
+    if (!consistent) {
+        logOnce(saidInconsistent, "row changes do not match the data source's counts; reloading everything");
+        reloadData();
+        return;
+    }
+    const auto d = delegate();
+    std::vector<double> heights;
+    std::vector<RowKind> kinds;
+    // newToOld[s][row]: the old row a new row came from, -1 for an inserted row.
+    std::vector<std::vector<int>> newToOld(sections);
+    for (int s = 0; s < sections; ++s) {
+        newToOld[s] = changes.newToOld(s);
+        const std::vector<int>& rows = newToOld[s];
+        for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+            if (rows[r] >= 0) {
+                const int flat = m.sections[s].firstFlat + rows[r];
+                heights.push_back(m.heights[flat]);
+                kinds.push_back(m.kinds[flat]);
+                continue;
+            }
+            const IndexPath path{s, r};
+            const double fixed = d ? d->heightForRowAt(*this, path) : rowHeight_;
+            if (fixed >= 0) {
+                heights.push_back(fixed);
+                kinds.push_back(RowKind::Fixed);
+            } else {
+                const double estimate = d ? d->estimatedHeightForRowAt(*this, path) : estimatedRowHeight_;
+                heights.push_back(estimate > 0 ? estimate : defaultEstimatedRowHeight);
+                kinds.push_back(RowKind::Estimated);
+            }
+            if (animation != RowAnimation::None) arriving_.emplace_back(path, animation);
+        }
+    }
+    shiftVisibleCells(changes.mapping(), animation);
+    for (int s = 0; s < sections; ++s) m.sections[s].rows = static_cast<int>(newToOld[s].size());
+    m.heights = std::move(heights);
+    m.kinds = std::move(kinds);
+    m.reindex();
+    setNeedsLayout();
+}
+
+void TableView::reloadSections(const std::vector<int>& sections, RowAnimation animation) {
+    const std::set<int> reloaded(sections.begin(), sections.end());
+    const int before = static_cast<int>(model_->sections.size());
+    if (modelDirty_) return;
+    std::map<IndexPath, std::shared_ptr<TableViewCell>> keep;
+    // Sections left alone keep their measured heights and their cells.
+    std::vector<std::vector<double>> oldHeights(before);
+    std::vector<std::vector<RowKind>> oldKinds(before);
+    for (int s = 0; s < before; ++s) {
+        const auto& section = model_->sections[s];
+        oldHeights[s].assign(model_->heights.begin() + section.firstFlat,
+                             model_->heights.begin() + section.firstFlat + section.rows);
+        oldKinds[s].assign(model_->kinds.begin() + section.firstFlat, model_->kinds.begin() + section.firstFlat + section.rows);
+    }
+    for (auto& [path, cell] : std::map(visible_)) {
+        if (reloaded.contains(path.section)) {
+            enqueue(path, cell);
+            if (animation != RowAnimation::None) arriving_.emplace_back(path, animation);
+        } else {
+            keep[path] = cell;
+        }
+    }
+    visible_.clear();
+    const auto selected = selected_;
+    rebuildModel();
+    Model& m = *model_;
+    if (static_cast<int>(m.sections.size()) != before) {
+        for (auto& [path, cell] : keep) enqueue(path, cell);
+        selected_.reset();
+        setNeedsLayout();
+        return;
+    }
+    for (int s = 0; s < before; ++s) {
+        if (reloaded.contains(s) || static_cast<int>(oldHeights[s].size()) != m.sections[s].rows) continue;
+        std::copy(oldHeights[s].begin(), oldHeights[s].end(), m.heights.begin() + m.sections[s].firstFlat);
+        std::copy(oldKinds[s].begin(), oldKinds[s].end(), m.kinds.begin() + m.sections[s].firstFlat);
+    }
+    m.reindex();
+    for (auto& [path, cell] : keep) {
+        if (isValid(path)) visible_[path] = cell;
+        else enqueue(path, cell);
+    }
+    selected_ = selected && !reloaded.contains(selected->section) && isValid(*selected) ? selected : std::nullopt;
+    setNeedsLayout();
+}
+
+void TableView::performBatchUpdates(const std::function<void()>& updates, std::function<void(bool)> completion) {
+    if (updates) updates();
+    if (completion) core::DispatchQueue::main().async([completion = std::move(completion)] { completion(true); });
+}
+
+void TableView::endUpdates() {
+    if (modelDirty_) return;
+    Model& m = *model_;
+    for (const auto& [path, cell] : visible_) {
+        const int flat = flatIndex(path);
+        if (m.kinds[flat] == RowKind::Measured) m.kinds[flat] = RowKind::Estimated;
+    }
+    setNeedsLayout();
+}
+
+// ---- selection --------------------------------------------------------------------------------
+
+void TableView::setSelectedLook(IndexPath path, bool selected, bool animated) {
+    if (auto found = visible_.find(path); found != visible_.end()) found->second->setSelected(selected, animated);
+}
+
+void TableView::selectRow(std::optional<IndexPath> indexPath, bool animated, ScrollPosition position) {
+    model();
+    if (!indexPath) {
+        if (selected_) deselectRow(*selected_, animated);
+        return;
+    }
+    if (!isValid(*indexPath)) return;
+    if (selected_ && *selected_ != *indexPath) setSelectedLook(*selected_, false, animated);
+    selected_ = indexPath;
+    setSelectedLook(*indexPath, true, animated);
+    if (position != ScrollPosition::None) scrollToRow(*indexPath, position, animated);
+}
+
+void TableView::deselectRow(IndexPath indexPath, bool animated) {
+    if (selected_ != indexPath) return;
+    selected_.reset();
+    setSelectedLook(indexPath, false, animated);
+}
+
+bool TableView::tapRow(IndexPath indexPath) {
+    model();
+    if (!allowsSelection_ || !isValid(indexPath)) return false;
+    const auto keep = weak_from_this().lock();
+    const auto d = delegate();
+    const auto target = d ? d->willSelectRowAt(*this, indexPath) : std::optional(indexPath);
+    if (!target || !isValid(*target)) return false;
+    if (selected_ && *selected_ != *target) {
+        const IndexPath previous = *selected_;
+        selected_.reset();
+        setSelectedLook(previous, false, false);
+        if (d) d->didDeselectRowAt(*this, previous);
+    }
+    selected_ = target;
+    setSelectedLook(*target, true, false);
+    if (d) d->didSelectRowAt(*this, *target);
+    return true;
+}
+
+void TableView::handleTap() {
+    if (tap_->state() != GestureRecognizerState::Ended || touchStoppedScrolling()) return;
+    if (swipe_) {
+        closeSwipeActions(true);
+        return;
+    }
+    // The press ends as the finger lifts, before the row is selected.
+    unhighlightRow(true);
+    if (auto path = indexPathForRow(tap_->locationIn(this))) tapRow(*path);
+}
+
+void TableView::highlightRow(const Touch& touch) {
+    unhighlightRow(false);
+    if (!allowsSelection_ || swipe_ || touchStoppedScrolling()) return;
+    // A control in the row takes the touch itself.
+    if (controlBetween(touch.view(), this)) return;
+    const auto path = indexPathForRow(touch.locationIn(this));
+    if (!path || !visible_.contains(*path)) return;
+    const auto keep = weak_from_this().lock();
+    const auto d = delegate();
+    if (d && !d->shouldHighlightRowAt(*this, *path)) return;
+    // The delegate may have reloaded the table.
+    const auto found = visible_.find(*path);
+    if (found == visible_.end()) return;
+    highlighted_ = path;
+    highlightedCell_ = found->second;
+    found->second->setHighlighted(true, false);
+    if (d) d->didHighlightRowAt(*this, *path);
+}
+
+void TableView::unhighlightRow(bool animated) {
+    if (!highlighted_) return;
+    const IndexPath path = *highlighted_;
+    highlighted_.reset();
+    const auto cell = highlightedCell_.lock();
+    highlightedCell_.reset();
+    const auto keep = weak_from_this().lock();
+    if (cell) cell->setHighlighted(false, animated);
+    if (auto d = delegate()) d->didUnhighlightRowAt(*this, path);
+}
+
+// ---- swipe actions ------------------------------------------------------------------------------
+
+std::shared_ptr<SwipeActionsConfiguration> TableView::swipeConfiguration(IndexPath path, SwipeEdge edge) {
+    if (!isValid(path)) return nullptr;
+    const auto d = delegate();
+    std::shared_ptr<SwipeActionsConfiguration> configuration;
+    if (d) {
+        configuration = edge == SwipeEdge::Trailing ? d->trailingSwipeActionsConfigurationForRowAt(*this, path)
+                                                    : d->leadingSwipeActionsConfigurationForRowAt(*this, path);
+    }
+    if (configuration || edge == SwipeEdge::Leading) return configuration;
+    const auto source = dataSource();
+    if (!source || !source->canEditRowAt(*this, path)) return nullptr;
+    if (d && d->editingStyleForRowAt(*this, path) != TableViewCellEditingStyle::Delete) return nullptr;
+    const std::string title = d ? d->titleForDeleteConfirmationButton(*this, path) : "Delete";
+    std::weak_ptr<View> weak = weak_from_this();
+    auto remove = ContextualAction::make(
+        ContextualActionStyle::Destructive, title,
+        [weak, path](ContextualAction&, View&, ContextualAction::CompletionHandler completion) {
+            auto table = std::static_pointer_cast<TableView>(weak.lock());
+            if (table) {
+                if (auto source = table->dataSource()) source->commit(*table, TableViewCellEditingStyle::Delete, path);
+            }
+            completion(table != nullptr);
+        });
+    return SwipeActionsConfiguration::make({remove});
+}
+
+bool TableView::openSwipe(IndexPath path, SwipeEdge edge) {
+    auto configuration = swipeConfiguration(path, edge);
+    if (!configuration || configuration->actions().empty()) return false;
+    auto found = visible_.find(path);
+    if (found == visible_.end()) return false;
+    if (swipe_ && swipe_->row != path) closeSwipeActions(false);
+    if (swipe_ && swipe_->row == path && swipe_->edge == edge) return true;
+    if (swipe_) closeSwipeActions(false);
+    TableViewCell& cell = *found->second;
+    Swipe swipe{path, edge, configuration, std::make_shared<View>(), {}, 0, 0};
+    swipe.actionsView->setClipsToBounds(true);
+    const double height = cell.bounds().size.height;
+    std::vector<double> widths;
+    for (const auto& action : configuration->actions()) {
+        auto button = std::make_shared<Button>(ButtonType::Custom);
+        button->setTitle(action->title());
+        button->setTitleColor(Color::white());
+        button->setBackgroundColor(action->backgroundColor());
+        if (action->image()) button->setImage(action->image());
+        const double width = std::max(swipeActionMinimumWidth, button->intrinsicContentSize().width + 30);
+        widths.push_back(width);
+        swipe.width += width;
+        swipe.buttons.push_back(button);
+    }
+    // The first action sits nearest the edge the row was swiped from.
+    double x = edge == SwipeEdge::Trailing ? swipe.width : 0;
+    for (std::size_t i = 0; i < swipe.buttons.size(); ++i) {
+        if (edge == SwipeEdge::Trailing) x -= widths[i];
+        swipe.buttons[i]->setFrame({x, 0, widths[i], height});
+        if (edge == SwipeEdge::Leading) x += widths[i];
+        std::weak_ptr<View> weak = weak_from_this();
+        std::static_pointer_cast<Button>(swipe.buttons[i])->addAction(
+            [weak, i](Control&) {
+                if (auto table = std::static_pointer_cast<TableView>(weak.lock())) table->runSwipeAction(i);
+            },
+            ControlEvent::TouchUpInside);
+        swipe.actionsView->addSubview(swipe.buttons[i]);
+    }
+    cell.insertSubviewBelow(swipe.actionsView, &cell.contentView());
+    swipe_ = std::move(swipe);
+    setSwipeOffset(0, false);
+    return true;
+}
+
+void TableView::setSwipeOffset(double offset, bool animated) {
+    if (!swipe_) return;
+    auto found = visible_.find(swipe_->row);
+    if (found == visible_.end()) return;
+    swipe_->offset = offset;
+    auto cell = found->second;
+    auto actions = swipe_->actionsView;
+    const double width = swipe_->width;
+    const bool trailing = swipe_->edge == SwipeEdge::Trailing;
+    auto apply = [cell, actions, offset, width, trailing] {
+        const Size size = cell->bounds().size;
+        const double shown = std::abs(offset);
+        actions->setFrame(trailing ? Rect(size.width - shown, 0, shown, size.height) : Rect(0, 0, shown, size.height));
+        // The buttons keep their places against the row's edge as the strip widens.
+        const double shift = trailing ? shown - width : 0;
+        actions->setBounds(Rect(-shift, 0, shown, size.height));
+        cell->setSwipeOffset(offset);
+        cell->layoutSubviews();
+    };
+    if (animated) View::animate(swipeAnimationDuration, apply);
+    else apply();
+}
+
+void TableView::closeSwipeActions(bool animated) {
+    if (!swipe_) return;
+    auto found = visible_.find(swipe_->row);
+    auto actions = swipe_->actionsView;
+    if (found == visible_.end() || !animated) {
+        if (found != visible_.end()) {
+            found->second->setSwipeOffset(0);
+            found->second->layoutSubviews();
+        }
+        actions->removeFromSuperview();
+        swipe_.reset();
+        return;
+    }
+    setSwipeOffset(0, true);
+    swipe_.reset();
+    std::weak_ptr<View> weakActions = actions;
+    core::DispatchQueue::main().asyncAfter(swipeAnimationDuration, [weakActions] {
+        if (auto view = weakActions.lock()) view->removeFromSuperview();
+    });
+}
+
+bool TableView::revealSwipeActions(IndexPath indexPath, SwipeEdge edge) {
+    model();
+    if (!isValid(indexPath)) return false;
+    if (!visible_.contains(indexPath)) {
+        scrollToRow(indexPath, ScrollPosition::None, false);
+        layoutIfNeeded();
+    }
+    if (!openSwipe(indexPath, edge)) return false;
+    setSwipeOffset(edge == SwipeEdge::Trailing ? -swipe_->width : swipe_->width, false);
+    return true;
+}
+
+bool TableView::performSwipeAction(IndexPath indexPath, std::string_view title, SwipeEdge edge) {
+    if (!revealSwipeActions(indexPath, edge)) return false;
+    const auto& actions = swipe_->configuration->actions();
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        if (actions[i]->title() && *actions[i]->title() == title) {
+            runSwipeAction(i);
+            return true;
+        }
+    }
+    closeSwipeActions(false);
+    return false;
+}
+
+std::vector<std::shared_ptr<View>> TableView::swipeActionButtons() const {
+    return swipe_ ? swipe_->buttons : std::vector<std::shared_ptr<View>>{};
+}
+
+void TableView::runSwipeAction(std::size_t index) {
+    if (!swipe_ || index >= swipe_->configuration->actions().size()) return;
+    const auto keep = weak_from_this().lock();
+    // The handler may delete the row (and with it the open swipe): hold what it needs.
+    const auto action = swipe_->configuration->actions()[index];
+    const auto button = swipe_->buttons[index];
+    const IndexPath row = swipe_->row;
+    std::weak_ptr<View> weak = weak_from_this();
+    action->perform(*button, [weak, row](bool) {
+        auto table = std::static_pointer_cast<TableView>(weak.lock());
+        if (table && table->swipe_ && table->swipe_->row == row) table->closeSwipeActions(true);
+    });
+}
+
+void TableView::handleSwipePan() {
+    if (!swipe_) return;
+    const double cellWidthNow = cellWidth();
+    const bool trailing = swipe_->edge == SwipeEdge::Trailing;
+    switch (swipePan_->state()) {
+    case GestureRecognizerState::Began:
+        swipeStartOffset_ = swipe_->offset;
+        [[fallthrough]];
+    case GestureRecognizerState::Changed: {
+        const double raw = swipeStartOffset_ + swipePan_->translationIn(this).x;
+        setSwipeOffset(trailing ? std::clamp(raw, -cellWidthNow, 0.0) : std::clamp(raw, 0.0, cellWidthNow), false);
+        break;
+    }
+    case GestureRecognizerState::Ended: {
+        const double shown = std::abs(swipe_->offset);
+        const double velocity = swipePan_->velocityIn(this).x * (trailing ? -1 : 1);
+        if (swipe_->configuration->performsFirstActionWithFullSwipe() && shown > cellWidthNow * fullSwipeShare) {
+            runSwipeAction(0);
+        } else if (shown > swipe_->width / 2 || velocity > 300) {
+            setSwipeOffset(trailing ? -swipe_->width : swipe_->width, true);
+        } else {
+            closeSwipeActions(true);
+        }
+        break;
+    }
+    case GestureRecognizerState::Cancelled: closeSwipeActions(true); break;
+    default: break;
+    }
+}
+
+} // namespace ui

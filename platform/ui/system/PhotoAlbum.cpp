@@ -1,0 +1,111 @@
+#include "platform/ui/system/PhotoAlbum.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <system_error>
+
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/FileLocations.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/system/SystemText.h"
+
+namespace ui {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string failure(const std::string& reason) {
+    return systemText("无法保存图片", "Could not save the picture") + ": " + reason;
+}
+
+bool hasTransparency(const PixelBuffer& pixels) {
+    const auto& bytes = pixels.bytes();
+    for (std::size_t i = 3; i < bytes.size(); i += 4) {
+        if (bytes[i] != 255) return true;
+    }
+    return false;
+}
+
+std::string timestamp() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d_%H%M%S", &local);
+    return text;
+}
+
+// Creates the file exclusively, so two saves in the same second never overwrite each other.
+std::expected<fs::path, std::string> writeNewFile(const fs::path& folder, const std::string& stem,
+                                                  const std::string& extension, const std::vector<std::uint8_t>& bytes) {
+    for (int attempt = 1; attempt < 10000; ++attempt) {
+        const std::string name = stem + (attempt == 1 ? "" : "_" + std::to_string(attempt)) + extension;
+        const fs::path path = folder / name;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return std::unexpected(failure(std::strerror(errno)));
+        }
+        std::size_t written = 0;
+        while (written < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                const std::string reason = std::strerror(n < 0 ? errno : EIO);
+                ::close(fd);
+                ::unlink(path.c_str());
+                return std::unexpected(failure(reason));
+            }
+            written += static_cast<std::size_t>(n);
+        }
+        if (::close(fd) != 0) {
+            const std::string reason = std::strerror(errno);
+            ::unlink(path.c_str());
+            return std::unexpected(failure(reason));
+        }
+        return path;
+    }
+    return std::unexpected(failure("no free file name"));
+}
+
+} // namespace
+
+fs::path PhotoAlbum::directory() { return core::FileLocations::picturesDirectory(); }
+
+PhotoAlbum::Result PhotoAlbum::saveNow(const Image& image) {
+    const PixelBuffer pixels = image.pixels();
+    if (pixels.isEmpty()) return std::unexpected(failure("the picture is empty"));
+    const bool png = hasTransparency(pixels);
+    const std::vector<std::uint8_t> bytes = png ? image.pngData() : image.jpegData(0.9);
+    if (bytes.empty()) return std::unexpected(failure("it could not be encoded"));
+    const fs::path folder = directory();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return std::unexpected(failure(ec.message()));
+    return writeNewFile(folder, "IMG_" + timestamp(), png ? ".png" : ".jpg", bytes);
+}
+
+void PhotoAlbum::save(std::shared_ptr<Image> image, Completion completion) {
+    auto finish = [completion = std::move(completion)](Result result) {
+        if (!completion) return;
+        core::DispatchQueue::main().async([completion, result = std::move(result)] { completion(result); });
+    };
+    if (!image) {
+        finish(std::unexpected(failure("there is no picture")));
+        return;
+    }
+    // A private copy of the pixels, so the encoder thread shares nothing with the views.
+    auto copy = Image::fromPixels(image->pixels(), image->scale());
+    if (!copy) {
+        finish(std::unexpected(failure("the picture is empty")));
+        return;
+    }
+    core::DispatchQueue::global().async([copy, finish] { finish(saveNow(*copy)); });
+}
+
+} // namespace ui

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "Constants/AppColors.h"
+#include "Navigation/MainTabBarController.h"
+#include "Navigation/PlaceholderScreens.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/TabBar.h"
+#include "platform/ui/controllers/TabBarItem.h"
+#include "platform/ui/images/Image.h"
+#include "support/AppScreenTest.h"
+
+namespace {
+
+using testsupport::AppScreenTest;
+
+template <class Screen>
+bool isRoot(const ui::ViewController& tab)
+{
+    auto* navigation = dynamic_cast<const ui::NavigationController*>(&tab);
+    return navigation && navigation->viewControllers().size() == 1 &&
+           dynamic_cast<Screen*>(navigation->viewControllers().front().get());
+}
+
+} // namespace
+
+TEST_F(AppScreenTest, FiveTabsEachWithItsOwnStack)
+{
+    auto tabs = std::make_shared<MainTabBarController>();
+    window().setRootViewController(tabs);
+    harness->drain();
+
+    struct Case {
+        const char* title;
+        const char* symbol;
+        bool (*hasRoot)(const ui::ViewController&);
+    };
+    const Case cases[] = {
+        {"首页", "house.fill", isRoot<HomeViewController>},
+        {"社区", "person.3.fill", isRoot<CommunityViewController>},
+        {"工具", "wrench.and.screwdriver.fill", isRoot<ToolsViewController>},
+        {"消息", "bell.fill", isRoot<MessagesViewController>},
+        {"我的", "person.fill", isRoot<ProfileViewController>},
+    };
+    ASSERT_EQ(tabs->viewControllers().size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].title);
+        ui::ViewController& tab = *tabs->viewControllers()[i];
+        EXPECT_TRUE(cases[i].hasRoot(tab));
+        ui::TabBarItem& item = tab.tabBarItem();
+        EXPECT_EQ(item.title(), cases[i].title);
+        ASSERT_TRUE(item.image());
+        EXPECT_EQ(item.image()->symbolName(), cases[i].symbol);
+        EXPECT_EQ(item.selectedImage()->symbolName(), cases[i].symbol) << "only the tint tells them apart";
+    }
+    EXPECT_EQ(tabs->selectedIndex(), 0u);
+    EXPECT_TRUE(harness->findByText("首页"));
+
+    ui::TabBar& bar = tabs->tabBar();
+    EXPECT_EQ(bar.backgroundColor(), AppColors::darkSurface());
+    EXPECT_EQ(bar.tintColor(), AppColors::cyberCyan());
+    EXPECT_EQ(bar.unselectedItemTintColor(), AppColors::textTertiary());
+    EXPECT_FALSE(bar.isTranslucent());
+    EXPECT_DOUBLE_EQ(bar.layer().borderWidth(), 1.0);
+    EXPECT_EQ(bar.layer().borderColor(), AppColors::border());
+    EXPECT_EQ(bar.itemColorAt(0), AppColors::cyberCyan());
+    EXPECT_EQ(bar.itemColorAt(1), AppColors::textTertiary());
+}
+
+TEST_F(AppScreenTest, TabsKeepTheirStacksWhenSwitching)
+{
+    auto tabs = std::make_shared<MainTabBarController>();
+    window().setRootViewController(tabs);
+    harness->drain();
+
+    auto* home = dynamic_cast<ui::NavigationController*>(tabs->viewControllers()[0].get());
+    ASSERT_TRUE(home);
+    auto pushed = std::make_shared<ui::ViewController>();
+    home->pushViewController(pushed, false);
+
+    tabs->userSelect(1);
+    harness->drain();
+    EXPECT_EQ(tabs->selectedIndex(), 1u);
+    EXPECT_TRUE(harness->findByText("社区"));
+
+    tabs->setSelectedIndex(0);
+    harness->drain();
+    EXPECT_EQ(home->topViewController(), pushed.get());
+    EXPECT_EQ(home->viewControllers().size(), 2u);
+}

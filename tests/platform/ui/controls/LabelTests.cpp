@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/ui/controls/Label.h"
+
+namespace {
+
+const std::string longText = "这是一段很长的说明文字，用来检查标签在不同行数限制下的换行和截断是否正确";
+
+TEST(LabelTest, LineLimitsWrapAndTruncateTheTail) {
+    ui::Label label;
+    label.setFont(ui::Font::systemFont(15));
+    label.setText(longText);
+    const double line = std::ceil(ui::Font::systemFont(15).lineHeight());
+    struct Case {
+        int lines;
+        int shownLines;
+        bool truncated;
+    } cases[] = {{1, 1, true}, {2, 2, true}, {3, 3, true}, {0, 0, false}};
+    for (const auto& c : cases) {
+        label.setNumberOfLines(c.lines);
+        const ui::Size size = label.intrinsicContentSizeForWidth(120);
+        if (c.shownLines > 0) EXPECT_NEAR(size.height, c.shownLines * line, line * 0.5) << c.lines;
+        else EXPECT_GT(size.height, 3 * line) << c.lines;
+        label.setFrame({0, 0, 120, size.height});
+        EXPECT_EQ(label.isTruncated(), c.truncated) << c.lines;
+    }
+}
+
+TEST(LabelTest, PlainAndAttributedTextReplaceEachOther) {
+    ui::Label label;
+    ui::TextAttributes red;
+    red.foregroundColor = ui::Color::redColor();
+    label.setAttributedText(ui::AttributedString("¥99.00", red));
+    EXPECT_EQ(label.text(), "¥99.00");
+    label.setText("免费");
+    EXPECT_EQ(label.attributedText()->string(), "免费");
+    label.setText("");
+    EXPECT_FALSE(label.attributedText());
+    EXPECT_EQ(label.intrinsicContentSize(), (ui::Size{0, 0}));
+}
+
+TEST(LabelTest, ShrinksToFitOneLineDownToItsMinimumScale) {
+    ui::Label label;
+    label.setFont(ui::Font::systemFont(20));
+    label.setText("12,345,678 金币");
+    const double natural = label.intrinsicContentSize().width;
+    label.setAdjustsFontSizeToFitWidth(true);
+    label.setMinimumScaleFactor(0.5);
+    struct Case {
+        double width;
+        double minSize, maxSize;
+    } cases[] = {{natural + 10, 20, 20}, {natural * 0.75, 10, 15.5}, {natural * 0.2, 10, 10}};
+    for (const auto& c : cases) {
+        label.setFrame({0, 0, c.width, 30});
+        EXPECT_GE(label.drawnFontSize(), c.minSize) << c.width;
+        EXPECT_LE(label.drawnFontSize(), c.maxSize) << c.width;
+    }
+}
+
+} // namespace

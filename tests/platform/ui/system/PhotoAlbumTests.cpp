@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "platform/core/RunLoop.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/system/PhotoAlbum.h"
+#include "support/ManualClockTest.h"
+#include "support/TempHome.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ui::PhotoAlbum;
+
+// Sets or unsets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) previous_ = old;
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (previous_) ::setenv(name_, previous_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> previous_;
+};
+
+class PhotoAlbumTests : public testsupport::ManualClockTest {
+protected:
+    PhotoAlbum::Result saveAndWait(std::shared_ptr<ui::Image> image) {
+        std::optional<PhotoAlbum::Result> result;
+        PhotoAlbum::save(std::move(image), [&](const PhotoAlbum::Result& r) { result = r; });
+        EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return result.has_value(); }));
+        return result.value_or(std::unexpected(std::string("no answer")));
+    }
+
+    testsupport::TempHome home;
+};
+
+TEST_F(PhotoAlbumTests, SavesNewFilesIntoThePicturesFolder) {
+    ui::PixelBuffer translucent(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) translucent.setPixel(x, y, {255, 0, 0, 128});
+    struct Case {
+        const char* name;
+        std::shared_ptr<ui::Image> image;
+        const char* extension;
+    } cases[] = {
+        {"opaque picture as JPEG", ui::Image::fromColor(ui::Color::systemBlue(), {40, 30}), ".jpg"},
+        {"picture with transparency as PNG", ui::Image::fromPixels(translucent), ".png"},
+        {"the same picture again: a second file", ui::Image::fromColor(ui::Color::systemBlue(), {40, 30}), ".jpg"},
+    };
+    std::set<fs::path> saved;
+    for (const auto& c : cases) {
+        const auto result = saveAndWait(c.image);
+        ASSERT_TRUE(result.has_value()) << c.name << ": " << result.error();
+        EXPECT_EQ(result->parent_path(), home.path() / "pictures") << c.name;
+        EXPECT_EQ(result->extension(), c.extension) << c.name;
+        const auto back = ui::Image::fromFile(*result);
+        ASSERT_NE(back, nullptr) << c.name;
+        EXPECT_EQ(back->size().width, c.image->size().width * c.image->scale()) << c.name;
+        EXPECT_TRUE(saved.insert(*result).second) << c.name << ": an earlier file was reused";
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(home.path() / "pictures"), fs::directory_iterator()), 3);
+}
+
+TEST_F(PhotoAlbumTests, ReportsFailuresInsteadOfSucceeding) {
+    EXPECT_FALSE(saveAndWait(nullptr).has_value());
+    // The pictures folder cannot be made: a file stands in its place.
+    std::ofstream(home.path() / "pictures") << "not a folder";
+    const auto result = saveAndWait(ui::Image::fromColor(ui::Color::systemRed(), {2, 2}));
+    ASSERT_FALSE(result.has_value());
+    EXPECT_NE(result.error().find("picture"), std::string::npos) << result.error();
+}
+
+TEST_F(PhotoAlbumTests, FindsTheDesktopPicturesFolder) {
+    const fs::path base = home.path();
+    fs::create_directories(base / "config");
+    struct Case {
+        const char* name;
+        const char* userDirsLine; // nullptr: no user-dirs.dirs
+        fs::path expected;
+    } cases[] = {
+        {"no user-dirs file", nullptr, base / "home" / "Pictures"},
+        {"relative to home", "XDG_PICTURES_DIR=\"$HOME/Bilder\"", base / "home" / "Bilder"},
+        {"absolute", "XDG_PICTURES_DIR=\"/srv/photos\"", "/srv/photos"},
+        {"home itself means unset", "XDG_PICTURES_DIR=\"$HOME/\"", base / "home" / "Pictures"},
+        {"unquoted is ignored", "XDG_PICTURES_DIR=$HOME/Other", base / "home" / "Pictures"},
+    };
+    ScopedEnv noOverride("ORV_HOME", nullptr);
+    ScopedEnv homeVar("HOME", (base / "home").c_str());
+    ScopedEnv config("XDG_CONFIG_HOME", (base / "config").c_str());
+    for (const auto& c : cases) {
+        fs::remove(base / "config" / "user-dirs.dirs");
+        if (c.userDirsLine) {
+            std::ofstream(base / "config" / "user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
+                                                             << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                             << c.userDirsLine << "\n";
+        }
+        EXPECT_EQ(PhotoAlbum::directory(), c.expected) << c.name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Services/NetworkService.h"
+#include "Views/Common/Toast.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "support/MockBackend.h"
+#include "support/ScreenHarness.h"
+#include "support/TempHome.h"
+
+namespace posttest {
+
+using testsupport::MockReply;
+
+// A private home, a phone-sized window on the manual clock and a loopback back end that the API
+// client talks to; screens are shown inside a navigation stack, as the tabs push them.
+class PostScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::ScreenHarness::setBaseURLInjector(
+            [](const std::optional<std::string>& baseURL) { NetworkService::setBaseURLOverride(baseURL); });
+        harness = std::make_unique<testsupport::ScreenHarness>();
+        harness->backend();
+    }
+    void TearDown() override
+    {
+        Toast::hide();
+        harness->advance(1);
+        navigation.reset();
+        harness.reset();
+        testsupport::ScreenHarness::setBaseURLInjector(nullptr);
+        NetworkService::setBaseURLOverride(std::nullopt);
+    }
+
+    testsupport::MockBackend& backend() { return harness->backend(); }
+
+    // Makes `screen` the root of a navigation stack in the window and lets it appear.
+    void show(std::shared_ptr<ui::ViewController> screen)
+    {
+        navigation = std::make_shared<ui::NavigationController>(screen);
+        harness->setRoot(navigation);
+        harness->advance(0.1);
+    }
+
+    // Runs the main loop until `done` holds (replies come over loopback), then lays out.
+    void waitFor(const std::function<bool()>& done, const char* what)
+    {
+        EXPECT_TRUE(harness->waitUntil(done)) << "waiting for " << what;
+        harness->layout();
+    }
+    // Waits until `count` requests of `method` and `path` have reached the back end and their
+    // replies have had time to come back and be handled.
+    void waitForRequests(const char* method, const char* path, std::size_t count)
+    {
+        waitFor([&] { return backend().requests(method, path).size() >= count; }, path);
+        settle();
+    }
+    // Lets replies already on their way arrive and be handled.
+    void settle() { harness->waitUntil([] { return false; }, 0.15); harness->layout(); }
+
+    bool toastShows(const std::string& text) const
+    {
+        for (const std::string& shown : harness->toastTexts())
+            if (shown.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    testsupport::TempHome home;
+    std::unique_ptr<testsupport::ScreenHarness> harness;
+    std::shared_ptr<ui::NavigationController> navigation;
+};
+
+} // namespace posttest
