@@ -9,8 +9,8 @@
 #include "Services/Network/NetworkError.h"
 #include "ViewModels/ForgotPasswordViewModel.h"
 #include "Views/Auth/ForgotPasswordViewController.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/TextField.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/TextField.h"
 
 namespace {
 
