@@ -1,0 +1,155 @@
+"""The back end's own rules, over real HTTP on loopback: the envelope for failures, paging and
+filters from the query, who may do what, what the log holds and what the media folder gives out."""
+
+import io
+import json
+import re
+import sys
+import tempfile
+import threading
+import unittest
+import urllib.error
+import urllib.request
+from contextlib import redirect_stderr
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parents[1]
+sys.path.insert(0, str(HERE))
+
+import families  # noqa: E402
+from backend import legacy  # noqa: E402
+from backend.http_server import BackEnd, Server  # noqa: E402
+from backend.router import ROOT_ROUTER, ROUTER  # noqa: E402
+from backend.store import Store, hash_password, password_matches  # noqa: E402
+
+families.load_all()
+
+
+class ServerTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.media = tempfile.TemporaryDirectory()
+        cls.server = Server(0)
+        cls.store = Store(HERE / "data", cls.server.base_url)
+        cls.store.settings.update(media_dir=cls.media.name)
+        cls.server.backend = BackEnd(ROUTER, ROOT_ROUTER, cls.store, legacy.load(HERE / "routes"), cls.media.name)
+        cls.log = io.StringIO()
+        cls.thread = threading.Thread(target=cls._serve, daemon=True)
+        cls.thread.start()
+
+    @classmethod
+    def _serve(cls):
+        with redirect_stderr(cls.log):
+            cls.server.serve_forever()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.shutdown()
+        cls.server.server_close()
+        cls.media.cleanup()
+
+    def call(self, method, path, body=None, token=None, raw=False):
+        data = None if body is None else json.dumps(body).encode()
+        request = urllib.request.Request(self.server.base_url + path, data=data, method=method)
+        if token:
+            request.add_header("Authorization", f"Bearer {token}")
+        try:
+            with urllib.request.urlopen(request) as reply:
+                status, payload = reply.status, reply.read()
+        except urllib.error.HTTPError as error:
+            status, payload = error.code, error.read()
+        return status, payload if raw else json.loads(payload)
+
+    def sign_in(self):
+        _, reply = self.call("POST", "/api/v1/auth/login", {"phone": "13800138000", "password": "quenvaro2026"})
+        return reply["data"]["token"]
+
+    def test_failures_answer_in_the_envelope(self):
+        token = self.sign_in()
+        cases = [
+            ("GET", "/api/v1/no/such/path", None, None, 404, "no route for GET /no/such/path"),
+            ("DELETE", "/api/v1/content/posts", None, None, 405, None),
+            ("GET", "/api/v1/content/posts/999999", None, None, 404, "帖子不存在"),
+            ("GET", "/api/v1/content/posts/abc", None, None, 404, None),
+            ("GET", "/api/v1/content/posts?page=0", None, None, 400, "page 从 1 开始"),
+            ("GET", "/api/v1/content/posts?page_size=500", None, None, 400, None),
+            ("GET", "/api/v1/user/profile", None, None, 401, "请先登录"),
+            ("GET", "/api/v1/content/posts", None, "not-a-token", 401, "登录已过期，请重新登录"),
+            ("POST", "/api/v1/auth/login", {"phone": "13800138000", "password": "wrong"}, None, 400, "手机号或密码错误"),
+            ("POST", "/api/v1/content/posts", {"content": "no title"}, token, 400, "缺少字段 title"),
+            ("POST", "/api/v1/trade/cart", {"product_id": "1", "quantity": 1}, token, 400, "字段 product_id 类型不对"),
+            ("PUT", "/api/v1/content/posts/2001", {"title": "x", "content": "y"}, token, 403, None),
+        ]
+        for method, path, body, bearer, status, message in cases:
+            with self.subTest(f"{method} {path}"):
+                got, reply = self.call(method, path, body, bearer)
+                self.assertEqual(got, status)
+                self.assertEqual(reply["code"], status)
+                self.assertNotIn("data", reply)
+                if message:
+                    self.assertEqual(reply["msg"], message)
+
+    def test_paging_and_filters_answer_what_was_asked(self):
+        _, first = self.call("GET", "/api/v1/content/posts?page=1&page_size=5")
+        _, second = self.call("GET", "/api/v1/content/posts?page=2&page_size=5")
+        ids = [p["id"] for p in first["data"]["list"]] + [p["id"] for p in second["data"]["list"]]
+        self.assertEqual(len(ids), 10)
+        self.assertEqual(len(set(ids)), 10, "pages do not overlap")
+        self.assertEqual(first["data"]["total"], second["data"]["total"])
+        _, topic = self.call("GET", "/api/v1/content/posts?topic_id=302&page_size=100")
+        self.assertTrue(topic["data"]["list"])
+        self.assertTrue(all(p["topic_id"] == 302 for p in topic["data"]["list"]))
+        _, found = self.call("GET", "/api/v1/search/posts?q=%E6%89%93%E9%87%8E")  # 打野
+        self.assertTrue(found["data"])
+        self.assertTrue(all("打野" in p["title"] + p["content"] for p in found["data"]))
+        _, products = self.call("GET", "/api/v1/trade/products?sort_by=price_asc&page_size=100")
+        prices = [p["price"] for p in products["data"]]
+        self.assertEqual(prices, sorted(prices))
+
+    def test_a_refresh_token_serves_once(self):
+        _, signed_in = self.call("POST", "/api/v1/auth/login", {"phone": "13800138000", "password": "quenvaro2026"})
+        refresh = signed_in["data"]["refresh_token"]
+        status, renewed = self.call("POST", "/api/v1/auth/refresh", token=refresh)
+        self.assertEqual(status, 200)
+        self.assertEqual(self.call("GET", "/api/v1/user/profile", token=renewed["data"]["token"])[0], 200)
+        self.assertEqual(self.call("POST", "/api/v1/auth/refresh", token=refresh)[0], 401)
+
+    def test_replies_never_carry_password_hashes_and_the_log_no_secrets(self):
+        token = self.sign_in()
+        self.call("POST", "/api/v1/message/send", {"conversation_id": 3001, "content": "秘密内容"}, token)
+        for path in ("/api/v1/user/profile", "/api/v1/user/10001", "/api/v1/search/users?q=%E5%A4%9C"):
+            _, reply = self.call("GET", path, token=token)
+            self.assertNotIn("password", json.dumps(reply))
+        log = self.log.getvalue()
+        self.assertIn("POST /api/v1/message/send 200", log)
+        for secret in (token, "quenvaro2026", "秘密内容", "13800138000"):
+            self.assertNotIn(secret, log)
+
+    def test_media_gives_out_pictures_and_nothing_outside_its_folder(self):
+        status, picture = self.call("GET", "/media/pictures/avatar-10001.png", raw=True)
+        self.assertEqual(status, 200)
+        self.assertTrue(picture.startswith(b"\x89PNG\r\n\x1a\n"))
+        for path in ("/media/pictures/..%2F..%2Fetc%2Fpasswd.png", "/media/../../../etc/passwd",
+                     "/media/pictures/UPPER.png", "/media/%2e%2e/%2e%2e/etc/hostname"):
+            with self.subTest(path):
+                self.assertEqual(self.call("GET", path, raw=True)[0], 404)
+
+    def test_every_address_in_the_seed_points_at_the_back_end(self):
+        for address in re.findall(r'https?://[^"]+', json.dumps(self.store.tables, ensure_ascii=False)):
+            # Links meant for a browser (banners, ads) are the only others.
+            if not address.startswith("https://example.com/"):
+                self.assertTrue(address.startswith(self.server.base_url), address)
+
+
+class PasswordTest(unittest.TestCase):
+    def test_hashes_are_salted_and_checked(self):
+        first, second = hash_password("secret12"), hash_password("secret12")
+        self.assertNotEqual(first, second)
+        self.assertTrue(password_matches("secret12", first))
+        self.assertFalse(password_matches("secret13", first))
+        self.assertFalse(password_matches("secret12", None))
+        self.assertFalse(password_matches("secret12", "plain-text"))
+
+
+if __name__ == "__main__":
+    unittest.main()
