@@ -115,30 +115,28 @@ class Handler(BaseHTTPRequestHandler):
         # The request line arrives as Latin-1; clients that send raw UTF-8 instead of %-escapes
         # still mean UTF-8.
         split = urlsplit(self.path.encode("latin-1", "replace").decode("utf-8", "replace"))
-        path = unquote(split.path)
-        status = 500
+        self.log_path = unquote(split.path)
+        path = self.log_path
         try:
             if path.startswith("/ws/") and self.headers.get("Upgrade", "").lower() == "websocket":
-                status = self._upgrade(path)
+                self._upgrade(path)
                 return
             body = self._read_body()
             if body is None:
-                status = self._send(Reply(413, envelope(code=413, msg="request body too large or malformed")))
+                self._send(Reply(413, envelope(code=413, msg="request body too large or malformed")))
             elif path.startswith("/media/") and self.command in ("GET", "HEAD"):
-                status = self._send_media(path[len("/media/"):])
+                self._send_media(path[len("/media/"):])
             elif path == API_PREFIX or path.startswith(API_PREFIX + "/"):
                 request = Request(self.command, path[len(API_PREFIX):] or "/", split.query, self.headers, body)
-                status = self._send(self.backend.answer_api(request, path))
+                self._send(self.backend.answer_api(request, path))
             else:
                 reply = self.backend.answer_root(Request(self.command, path, split.query, self.headers, body))
-                status = self._send(reply or _failure(ApiError(404, f"no route for {self.command} {path}")))
+                self._send(reply or _failure(ApiError(404, f"no route for {self.command} {path}")))
         except (BrokenPipeError, ConnectionResetError):
-            status = 499
+            pass  # the client went away; its line is logged already
         except Exception:  # a fault in a handler must not take the server down
             traceback.print_exc()
-            status = self._send(Reply(500, envelope(code=500, msg="sample back end fault")))
-        finally:
-            log(f"{self.command} {path} {status}")
+            self._send(Reply(500, envelope(code=500, msg="sample back end fault")))
 
     def _read_body(self):
         if self.headers.get("Transfer-Encoding", "").lower() == "chunked":
@@ -153,6 +151,9 @@ class Handler(BaseHTTPRequestHandler):
         return self.rfile.read(size) if size else b""
 
     def _send(self, reply):
+        # The line is written before the answer leaves, so the log keeps the order in which a
+        # client saw its answers (a 401, then the renewal it caused).
+        log(f"{self.command} {self.log_path} {reply.status}")
         body = reply.encoded()
         self.send_response(reply.status)
         if reply.body is not None:
@@ -163,21 +164,22 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         if self.command != "HEAD":
             self.wfile.write(body)
-        return reply.status
 
     def _send_media(self, relative):
         file = self.backend.media_file(relative)
         if file is None:
-            return self._send(Reply(404, envelope(code=404, msg="no such file")))
+            self._send(Reply(404, envelope(code=404, msg="no such file")))
+            return
         content_type = CONTENT_TYPES.get(file.suffix) or mimetypes.guess_type(file.name)[0] or "application/octet-stream"
-        return self._send(Reply(200, file.read_bytes(), content_type, {"Cache-Control": "max-age=3600"}))
+        self._send(Reply(200, file.read_bytes(), content_type, {"Cache-Control": "max-age=3600"}))
 
     def _upgrade(self, path):
+        """Runs the socket to its end."""
         socket_side = self.backend.live_socket
         if socket_side is None:
             self._send(Reply(503, envelope(code=503, msg="live socket unavailable (python3-websockets missing)")))
-            return 503
-        return socket_side.serve(self, path)
+            return
+        log(f"{self.command} {path} {socket_side.serve(self, path)}")
 
     def log_message(self, format, *args):
         pass  # one line per request is written by _answer
