@@ -1,5 +1,6 @@
 #include "Navigation/Screens.h"
 
+#include "Models/LiveModels.h"
 #include "Navigation/PlaceholderScreens.h"
 #include "Views/Auth/LoginViewController.h"
 #include "Views/Auth/VerifyViewController.h"
@@ -20,5 +21,22 @@ std::shared_ptr<ui::ViewController> makeCommentDetail(int64_t postId)
 {
     return std::make_shared<CommentDetailViewController>(postId);
 }
+
+std::shared_ptr<ui::ViewController> makeLiveRoomEnhanced(const LiveRoomItem& room)
+{
+    return std::make_shared<LiveRoomEnhancedViewController>(room);
+}
+
+std::shared_ptr<ui::ViewController> makeLiveRoomDetail(int64_t roomId)
+{
+    return std::make_shared<LiveRoomDetailViewController>(roomId);
+}
+
+std::shared_ptr<ui::ViewController> makeLiveRoom(int64_t streamId)
+{
+    return std::make_shared<LiveRoomViewController>(streamId);
+}
+
+std::shared_ptr<ui::ViewController> makeLiveStart() { return std::make_shared<LiveStartViewController>(); }
 
 } // namespace Screens

@@ -7,6 +7,8 @@ namespace ui {
 class ViewController;
 }
 
+struct LiveRoomItem;
+
 // Every screen that is opened from outside its own feature folder is made here, so that feature
 // folders never include each other and only navigation knows which screen opens which. Screens
 // not built yet come out as titled placeholders (PlaceholderScreens.h) under their real names.
@@ -28,5 +30,13 @@ std::shared_ptr<ui::ViewController> makeVerify();
 
 // Community.
 std::shared_ptr<ui::ViewController> makeCommentDetail(int64_t postId);
+
+// Live rooms. The socket-driven room is presented full screen; the room detail and the stream
+// room are pushed; the going-live screen is the root of a navigation stack of its own,
+// presented full screen.
+std::shared_ptr<ui::ViewController> makeLiveRoomEnhanced(const LiveRoomItem& room);
+std::shared_ptr<ui::ViewController> makeLiveRoomDetail(int64_t roomId);
+std::shared_ptr<ui::ViewController> makeLiveRoom(int64_t streamId);
+std::shared_ptr<ui::ViewController> makeLiveStart();
 
 } // namespace Screens
