@@ -88,22 +88,24 @@ std::expected<std::unique_ptr<AssetWriter>, std::string> AssetWriter::make(const
         return std::unexpected("cannot make the file: " + ffmpeg::errorText(r));
     const bool globalHeader = (impl->format->oformat->flags & AVFMT_GLOBALHEADER) != 0;
 
+    auto addStream = [&](AVCodecContext* codec) {
+        AVStream* stream = avformat_new_stream(impl->format, nullptr);
+        avcodec_parameters_from_context(stream->codecpar, codec);
+        stream->time_base = codec->time_base;
+        stream->avg_frame_rate = codec->framerate;
+        return stream;
+    };
     if (video) {
         auto encoder = VideoEncoder::make(*video, globalHeader);
         if (!encoder) return std::unexpected(encoder.error());
         impl->video = std::move(*encoder);
-        impl->videoStream = avformat_new_stream(impl->format, nullptr);
-        avcodec_parameters_from_context(impl->videoStream->codecpar, impl->video->context());
-        impl->videoStream->time_base = impl->video->context()->time_base;
-        impl->videoStream->avg_frame_rate = impl->video->context()->framerate;
+        impl->videoStream = addStream(impl->video->context());
     }
     if (audio) {
         auto encoder = AudioEncoder::make(*audio, globalHeader);
         if (!encoder) return std::unexpected(encoder.error());
         impl->audio = std::move(*encoder);
-        impl->audioStream = avformat_new_stream(impl->format, nullptr);
-        avcodec_parameters_from_context(impl->audioStream->codecpar, impl->audio->context());
-        impl->audioStream->time_base = impl->audio->context()->time_base;
+        impl->audioStream = addStream(impl->audio->context());
     }
 
     AVDictionary* muxerOptions = nullptr;

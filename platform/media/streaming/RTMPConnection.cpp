@@ -75,18 +75,23 @@ StreamingResult RTMPConnection::Impl::connect(const std::string& text) {
     }
 
     const auto until = deadline();
-    socket = std::make_unique<rtmp::RTMPSocket>();
-    session = std::make_unique<rtmp::RTMPSession>(*socket);
-    if (auto r = socket->connect(url->host(), port, secure, until); !r) {
+    auto opened = std::make_shared<rtmp::RTMPSession>(std::make_shared<rtmp::RTMPSocket>());
+    {
+        std::lock_guard lock(mutex);
+        session = opened;
+    }
+    if (auto r = opened->socket().connect(url->host(), port, secure, until); !r) {
         core::log("[RTMP] cannot connect to " + base + ": " + r.error().detail);
+        close();
         return std::unexpected(fromSocket(r.error(), base));
     }
-    if (auto r = session->handshake(until); !r) {
+    if (auto r = opened->handshake(until); !r) {
         core::log("[RTMP] handshake with " + base + " failed: " + r.error().detail);
+        close();
         return std::unexpected(r.error().kind == SocketError::Kind::TimedOut ? fromSocket(r.error(), base)
                                                                              : StreamingError::make(StreamingError::Code::Rejected, base));
     }
-    reader = std::thread([this] { readLoop(); });
+    reader = std::thread([this, opened] { readLoop(opened); });
 
     // The query, if any, travels with the application name and the address, for the server only.
     const std::string query = url->query() ? "?" + *url->query() : std::string();
@@ -117,23 +122,25 @@ StreamingResult RTMPConnection::Impl::connect(const std::string& text) {
 }
 
 void RTMPConnection::Impl::close() {
-    if (socket) socket->abort();
+    if (auto current = currentSession()) current->socket().abort();
     if (reader.joinable()) reader.join();
-    {
-        std::lock_guard lock(mutex);
-        if (connected) core::log("[RTMP] closed the connection to " + endpoint);
-        connected = false;
-        lost = true;
-        changed.notify_all();
-    }
+    std::lock_guard lock(mutex);
+    if (connected) core::log("[RTMP] closed the connection to " + endpoint);
+    connected = false;
+    lost = true;
     session.reset();
-    socket.reset();
+    changed.notify_all();
 }
 
-void RTMPConnection::Impl::readLoop() {
+std::shared_ptr<rtmp::RTMPSession> RTMPConnection::Impl::currentSession() const {
+    std::lock_guard lock(mutex);
+    return session;
+}
+
+void RTMPConnection::Impl::readLoop(std::shared_ptr<rtmp::RTMPSession> reading) {
     for (;;) {
         // The reader waits for the server without end; closing aborts the socket.
-        auto message = session->receive(rtmp::RTMPSocket::Clock::now() + std::chrono::hours(24 * 365));
+        auto message = reading->receive(rtmp::RTMPSocket::Clock::now() + std::chrono::hours(24 * 365));
         if (!message) {
             std::lock_guard lock(mutex);
             if (connected && message.error().kind != SocketError::Kind::Aborted)
@@ -162,16 +169,18 @@ std::expected<std::vector<AMFValue>, StreamingError> RTMPConnection::Impl::call(
                                                                                  std::uint32_t streamId,
                                                                                  std::optional<AMFValue> commandObject) {
     double transaction;
+    std::shared_ptr<rtmp::RTMPSession> current;
     {
         std::lock_guard lock(mutex);
         if (lost || !session) return std::unexpected(StreamingError::make(StreamingError::Code::NotConnected));
         transaction = name == "connect" ? 1 : nextTransaction++;
+        current = session;
     }
     std::vector<AMFValue> values{AMFValue::makeString(name), AMFValue::makeNumber(transaction),
                                  commandObject.value_or(AMFValue::makeNull())};
     for (auto& a : arguments) values.push_back(std::move(a));
     const auto until = deadline();
-    if (auto r = session->send(rtmp::CommandChunks, rtmp::CommandAMF0, 0, streamId, rtmp::encodeAll(values), until); !r)
+    if (auto r = current->send(rtmp::CommandChunks, rtmp::CommandAMF0, 0, streamId, rtmp::encodeAll(values), until); !r)
         return std::unexpected(fromSocket(r.error(), endpoint));
     std::unique_lock lock(mutex);
     const bool answered = changed.wait_until(lock, until, [&] { return lost || results.contains(transaction); });
@@ -206,11 +215,13 @@ std::expected<AMFValue, StreamingError> RTMPConnection::Impl::waitForStatus(std:
 
 StreamingResult RTMPConnection::Impl::send(std::uint32_t chunkStream, std::uint8_t type, std::uint32_t timestamp,
                                            std::uint32_t streamId, std::string_view payload) {
+    std::shared_ptr<rtmp::RTMPSession> current;
     {
         std::lock_guard lock(mutex);
         if (lost || !session) return std::unexpected(StreamingError::make(StreamingError::Code::NotConnected));
+        current = session;
     }
-    if (auto r = session->send(chunkStream, type, timestamp, streamId, payload, deadline()); !r)
+    if (auto r = current->send(chunkStream, type, timestamp, streamId, payload, deadline()); !r)
         return std::unexpected(fromSocket(r.error(), endpoint));
     return {};
 }

@@ -33,8 +33,9 @@ struct RTMPConnection::Impl {
     bool connected = false;
     bool lost = false;
     std::string endpoint; // scheme, host, port and application: what log lines and errors may name
-    std::unique_ptr<rtmp::RTMPSocket> socket;
-    std::unique_ptr<rtmp::RTMPSession> session;
+    // Shared with operations in flight on other threads, so that closing never pulls them away
+    // from under a send: it aborts the socket and they fail at once.
+    std::shared_ptr<rtmp::RTMPSession> session;
     std::thread reader;
     double nextTransaction = 2; // 1 is the connect command's
     std::map<double, std::vector<rtmp::AMFValue>> results;
@@ -58,7 +59,8 @@ struct RTMPConnection::Impl {
     bool isConnected() const;
 
 private:
-    void readLoop();
+    std::shared_ptr<rtmp::RTMPSession> currentSession() const;
+    void readLoop(std::shared_ptr<rtmp::RTMPSession> reading);
     StreamingError lostError() const;
 };
 

@@ -38,14 +38,14 @@ std::expected<void, SocketError> RTMPSession::handshake(RTMPSocket::Clock::time_
     putBigEndian(hello, 0, 4);
     std::mt19937 random(std::random_device{}());
     while (hello.size() < 1 + handshakeSize) hello.push_back(static_cast<char>(random() & 0xFF));
-    if (auto r = socket_.writeAll(hello, deadline); !r) return r;
+    if (auto r = socket_->writeAll(hello, deadline); !r) return r;
 
     std::string reply(1 + 2 * handshakeSize, '\0');
-    if (auto r = socket_.readExactly(reply.data(), reply.size(), deadline); !r) return r;
+    if (auto r = socket_->readExactly(reply.data(), reply.size(), deadline); !r) return r;
     if (reply[0] != 3) return std::unexpected(SocketError{SocketError::Kind::Other, "the server does not speak RTMP"});
     // C2 echoes S1.
     const std::string_view s1 = std::string_view(reply).substr(1, handshakeSize);
-    if (auto r = socket_.writeAll(s1, deadline); !r) return r;
+    if (auto r = socket_->writeAll(s1, deadline); !r) return r;
 
     std::string chunkSize;
     putBigEndian(chunkSize, outgoingChunkSize, 4);
@@ -75,11 +75,11 @@ std::expected<void, SocketError> RTMPSession::send(std::uint32_t chunkStream, st
         offset += part;
     } while (offset < payload.size());
     std::lock_guard lock(writeMutex_);
-    return socket_.writeAll(out, deadline);
+    return socket_->writeAll(out, deadline);
 }
 
 std::expected<void, SocketError> RTMPSession::read(char* buffer, std::size_t size, RTMPSocket::Clock::time_point deadline) {
-    auto r = socket_.readExactly(buffer, size, deadline);
+    auto r = socket_->readExactly(buffer, size, deadline);
     if (r) bytesReceived_ += size;
     return r;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -43,7 +44,8 @@ public:
     static constexpr std::uint32_t outgoingChunkSize = 4096;
     static constexpr std::size_t maximumMessageSize = 16u << 20;
 
-    explicit RTMPSession(RTMPSocket& socket) : socket_(socket) {}
+    explicit RTMPSession(std::shared_ptr<RTMPSocket> socket) : socket_(std::move(socket)) {}
+    RTMPSocket& socket() const { return *socket_; }
 
     // The plain handshake, then our chunk size.
     std::expected<void, SocketError> handshake(RTMPSocket::Clock::time_point deadline);
@@ -69,7 +71,7 @@ private:
     // Handles a control message; false when the message is for the caller.
     bool handleControl(const Message& message, RTMPSocket::Clock::time_point deadline);
 
-    RTMPSocket& socket_;
+    std::shared_ptr<RTMPSocket> socket_;
     std::mutex writeMutex_;
     std::uint32_t incomingChunkSize_ = 128;
     std::uint32_t acknowledgementWindow_ = 2'500'000;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 }
 
 #include <sys/stat.h>
@@ -58,6 +60,54 @@ std::optional<SoundFile> readSoundFile(const std::filesystem::path& path) {
     }
     avformat_close_input(&format);
     return out;
+}
+
+// A second of silence written by FFmpeg's own muxer and encoder, for formats the app itself never
+// writes (MP3, raw AAC); false when this FFmpeg lacks the encoder.
+bool writeSilence(const std::filesystem::path& path, const char* muxer, const char* encoderName) {
+    const AVCodec* codec = avcodec_find_encoder_by_name(encoderName);
+    if (!codec) return false;
+    AVFormatContext* format = nullptr;
+    avformat_alloc_output_context2(&format, nullptr, muxer, path.c_str());
+    AVCodecContext* encoder = avcodec_alloc_context3(codec);
+    encoder->sample_rate = 44100;
+    av_channel_layout_default(&encoder->ch_layout, 1);
+    encoder->sample_fmt = codec->sample_fmts[0];
+    encoder->bit_rate = 64000;
+    encoder->time_base = {1, 44100};
+    bool ok = avcodec_open2(encoder, codec, nullptr) >= 0;
+    AVStream* stream = avformat_new_stream(format, nullptr);
+    avcodec_parameters_from_context(stream->codecpar, encoder);
+    stream->time_base = encoder->time_base;
+    ok = ok && avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(format, nullptr) >= 0;
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    const int frameSize = encoder->frame_size > 0 ? encoder->frame_size : 1024;
+    for (int start = 0; ok && start <= 44100; start += frameSize) {
+        AVFrame* send = nullptr;
+        if (start < 44100) {
+            av_frame_unref(frame);
+            frame->nb_samples = frameSize;
+            frame->format = encoder->sample_fmt;
+            av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout);
+            av_frame_get_buffer(frame, 0);
+            av_samples_set_silence(frame->data, 0, frameSize, 1, encoder->sample_fmt);
+            frame->pts = start;
+            send = frame;
+        }
+        avcodec_send_frame(encoder, send);
+        while (avcodec_receive_packet(encoder, packet) >= 0) {
+            av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
+            av_interleaved_write_frame(format, packet);
+        }
+    }
+    if (ok) av_write_trailer(format);
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&encoder);
+    if (format->pb) avio_closep(&format->pb);
+    avformat_free_context(format);
+    return ok;
 }
 
 std::vector<std::uint8_t> bytesOf(const std::filesystem::path& path) {
@@ -155,7 +205,9 @@ TEST_F(AudioTest, RecordingIsRefusedWithoutPermissionMicrophoneOrARecordingCateg
         SCOPED_TRACE(c.name);
         c.arrange();
         const bool busy = std::string(c.name) == "microphone busy";
-        if (busy) ASSERT_TRUE(microphone->startAudio([](const media::AudioBuffer&) {}));
+        if (busy) {
+            ASSERT_TRUE(microphone->startAudio([](const media::AudioBuffer&) {}));
+        }
         EXPECT_FALSE(recorder->record());
         EXPECT_FALSE(recorder->isRecording());
         if (busy) microphone->stop();
@@ -164,7 +216,9 @@ TEST_F(AudioTest, RecordingIsRefusedWithoutPermissionMicrophoneOrARecordingCateg
     }
     // Without a microphone at all (the machine's own is used when synthetic devices are off).
     core::UserDefaults::standard().setBool(CaptureDevice::syntheticDevicesKey, false);
-    if (!CaptureDevice::defaultDevice(MediaType::Audio)) EXPECT_FALSE(recorder->record());
+    if (!CaptureDevice::defaultDevice(MediaType::Audio)) {
+        EXPECT_FALSE(recorder->record());
+    }
     // The session's permission is the microphone's.
     EXPECT_EQ(AudioSession::sharedInstance().recordPermission(), AudioSession::RecordPermission::Granted);
     CaptureDevice::setAuthorizationOverride(MediaType::Audio, media::AuthorizationStatus::Restricted);
@@ -256,6 +310,50 @@ TEST_F(AudioTest, PlayersEndOnTimePauseKeepThePlaceAndSeek) {
     EXPECT_EQ(counter->playbacks.size(), 2u);
     advance(0.1);
     EXPECT_EQ(counter->playbacks.size(), 3u);
+}
+
+TEST_F(AudioTest, OpensTheSoundFormatsItPromisesAndPlaysThemToTheirEnd) {
+    auto write = [&](const char* name, media::AssetWriter::FileType type, media::AudioFormat format) {
+        const auto path = home.path() / name;
+        auto writer = media::AssetWriter::make(path, type, std::nullopt, media::AudioSettings{format, 44100, 1, 64'000, 16});
+        EXPECT_TRUE(writer) << name;
+        std::vector<float> samples(44100);
+        media::ToneGenerator().fill(samples.data(), samples.size(), 1, 44100, 0);
+        EXPECT_TRUE((*writer)->appendAudio(samples));
+        EXPECT_TRUE((*writer)->finishWriting());
+        writer->reset();
+        return path;
+    };
+    struct Case {
+        const char* name;
+        std::filesystem::path file;
+        double tolerance = 0.06; // how far from a second the file's own length may be
+    } cases[] = {
+        {"CAF, IMA ADPCM", write("tone-ima.caf", media::AssetWriter::FileType::CoreAudio, media::AudioFormat::AppleIMA4)},
+        {"CAF, PCM", write("tone-pcm.caf", media::AssetWriter::FileType::CoreAudio, media::AudioFormat::LinearPCM)},
+        {"WAVE", write("tone.wav", media::AssetWriter::FileType::WAVE, media::AudioFormat::LinearPCM)},
+        {"MPEG-4 audio", write("tone.m4a", media::AssetWriter::FileType::MPEG4, media::AudioFormat::AAC)},
+        {"AAC", writeSilence(home.path() / "silence.aac", "adts", "aac") ? home.path() / "silence.aac" : std::filesystem::path()},
+        // The MP3 encoder keeps back its last frames at the flush: the file holds a little less.
+        {"MP3", writeSilence(home.path() / "silence.mp3", "mp3", "libmp3lame") ? home.path() / "silence.mp3" : std::filesystem::path(), 0.1},
+    };
+    auto counter = std::make_shared<FinishCounter>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.file.empty()) continue; // this FFmpeg cannot write it
+        auto player = AudioPlayer::make(bytesOf(c.file));
+        ASSERT_TRUE(player) << player.error().description;
+        const double duration = (*player)->duration();
+        EXPECT_NEAR(duration, 1.0, c.tolerance);
+        (*player)->setDelegate(counter);
+        const auto before = counter->playbacks.size();
+        ASSERT_TRUE((*player)->play());
+        drain();
+        advance(duration - 0.05);
+        EXPECT_EQ(counter->playbacks.size(), before);
+        advance(0.1);
+        EXPECT_EQ(counter->playbacks.size(), before + 1);
+    }
 }
 
 TEST_F(AudioTest, BytesThatAreNoSoundAreRefused) {

@@ -88,7 +88,9 @@ TEST_F(CaptureDeviceTest, DefaultDevicesWithAndWithoutTheSyntheticOnes) {
     using Position = CaptureDevice::Position;
     using DeviceType = CaptureDevice::DeviceType;
     const bool machineHasCamera = std::filesystem::exists("/dev/video0");
-    if (!machineHasCamera) EXPECT_EQ(CaptureDevice::defaultDevice(MediaType::Video), nullptr);
+    if (!machineHasCamera) {
+        EXPECT_EQ(CaptureDevice::defaultDevice(MediaType::Video), nullptr);
+    }
 
     core::UserDefaults::standard().setBool(CaptureDevice::syntheticDevicesKey, true);
     auto camera = CaptureDevice::defaultDevice(MediaType::Video);
