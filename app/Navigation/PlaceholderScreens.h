@@ -26,3 +26,6 @@ ORV_PLACEHOLDER_SCREEN(LiveRoomEnhancedViewController, "直播间");
 ORV_PLACEHOLDER_SCREEN(LiveRoomDetailViewController, "直播间");
 ORV_PLACEHOLDER_SCREEN(LiveRoomViewController, "直播间");
 ORV_PLACEHOLDER_SCREEN(LiveStartViewController, "开启直播");
+ORV_PLACEHOLDER_SCREEN(ProductListViewController, "商城");
+ORV_PLACEHOLDER_SCREEN(OrderListViewController, "我的订单");
+ORV_PLACEHOLDER_SCREEN(AddressListViewController, "收货地址");

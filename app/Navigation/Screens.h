@@ -39,4 +39,9 @@ std::shared_ptr<ui::ViewController> makeLiveRoomDetail(int64_t roomId);
 std::shared_ptr<ui::ViewController> makeLiveRoom(int64_t streamId);
 std::shared_ptr<ui::ViewController> makeLiveStart();
 
+// Mall.
+std::shared_ptr<ui::ViewController> makeProductList();
+std::shared_ptr<ui::ViewController> makeOrderList();
+std::shared_ptr<ui::ViewController> makeAddressList();
+
 } // namespace Screens
