@@ -1,0 +1,291 @@
+#include "ViewModels/TradeOrderViewModel.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+#include "Constants/AppConstants.h"
+#include "Services/Endpoints/MallEndpoints.h"
+#include "Services/Endpoints/MembershipEndpoints.h"
+
+TradeOrderViewModel::TradeOrderViewModel() = default;
+
+TradeOrderViewModel::~TradeOrderViewModel() = default;
+
+double TradeOrderViewModel::orderTotal() const
+{
+    double goods = 0.0;
+    for (const OrderProductItem& line : previewProducts)
+        goods += line.price * static_cast<double>(line.quantity);
+    const double discount = selectedCoupon ? selectedCoupon->discountValue : 0.0;
+    const double total = goods - discount - static_cast<double>(usedPoints);
+    return total > 0.0 ? total : 0.0;
+}
+
+int TradeOrderViewModel::productCount() const
+{
+    return static_cast<int>(previewProducts.size());
+}
+
+std::optional<OrderProductItem> TradeOrderViewModel::product(int index) const
+{
+    if (index < 0 || index >= productCount())
+        return std::nullopt;
+    return previewProducts[static_cast<std::size_t>(index)];
+}
+
+std::string TradeOrderViewModel::statusText(const TradeOrderItem& order) const
+{
+    return tradeOrderStatusName(order.status);
+}
+
+// ---- Order list and details ----------------------------------------------------------------------
+
+void TradeOrderViewModel::loadOrders(std::optional<int64_t> status, bool refresh)
+{
+    if (refresh) {
+        currentPage = 1;
+        hasMoreData = true;
+        orders.clear();
+        ++ordersGeneration;
+    }
+    currentStatus = status;
+    setLoading(true);
+    const uint64_t generation = ordersGeneration;
+    NetworkService::getTradeOrders(
+        status, currentPage, AppConstants::pageSize,
+        whileAlive<TradeOrderViewModel>([generation, refresh](TradeOrderViewModel& self,
+                                                              Result<std::vector<TradeOrderItem>> result) {
+            if (generation != self.ordersGeneration)
+                return;
+            self.setLoading(false);
+            if (!result) {
+                self.handleError(result.error());
+                return;
+            }
+            std::vector<TradeOrderItem>& page = *result;
+            self.hasMoreData = static_cast<int>(page.size()) >= AppConstants::pageSize;
+            if (refresh)
+                self.orders = std::move(page);
+            else
+                self.orders.insert(self.orders.end(), std::make_move_iterator(page.begin()),
+                                   std::make_move_iterator(page.end()));
+            ++self.currentPage;
+            self.notifySuccess();
+        }));
+}
+
+void TradeOrderViewModel::loadOrderDetail(int64_t id, std::function<void(bool)> completion)
+{
+    setLoading(true);
+    NetworkService::getTradeOrderDetail(
+        id, whileAlive<TradeOrderViewModel>([completion = std::move(completion)](TradeOrderViewModel& self,
+                                                                                 Result<TradeOrderItem> result) {
+            self.setLoading(false);
+            if (result) {
+                self.currentOrder = std::move(*result);
+                self.notifySuccess();
+            } else {
+                self.handleError(result.error());
+            }
+            if (completion)
+                completion(result.has_value());
+        }));
+}
+
+void TradeOrderViewModel::createOrder(const std::vector<CartItem>& items, std::optional<int64_t> addressId,
+                                      std::optional<int64_t> couponId, int pointsUsed,
+                                      std::function<void(std::optional<TradeOrderItem>)> completion)
+{
+    setLoading(true);
+    std::vector<Params> lines;
+    lines.reserve(items.size());
+    for (const CartItem& item : items)
+        lines.push_back(Params{{"product_id", item.productId}, {"quantity", item.quantity}});
+    NetworkService::createOrder(
+        std::move(lines), addressId, couponId, pointsUsed, std::nullopt,
+        whileAlive<TradeOrderViewModel>([completion = std::move(completion)](TradeOrderViewModel& self,
+                                                                             Result<TradeOrderItem> result) {
+            self.setLoading(false);
+            std::optional<TradeOrderItem> created;
+            if (result) {
+                self.currentOrder = *result;
+                created = std::move(*result);
+                self.notifySuccess();
+            } else {
+                self.handleError(result.error());
+            }
+            if (completion)
+                completion(std::move(created));
+        }));
+}
+
+bool TradeOrderViewModel::beginOrderAction(int64_t orderId)
+{
+    return ordersInAction.insert(orderId).second;
+}
+
+void TradeOrderViewModel::payOrder(int64_t orderId, std::function<void(bool)> completion)
+{
+    if (!beginOrderAction(orderId))
+        return;
+    setLoading(true);
+    NetworkService::payOrder(orderId, whileAlive<TradeOrderViewModel>([orderId, completion = std::move(completion)](
+                                          TradeOrderViewModel& self, Result<bool> result) {
+        self.setLoading(false);
+        self.reportOrderAction(orderId, result, completion);
+    }));
+}
+
+void TradeOrderViewModel::cancelOrder(int64_t orderId, std::optional<std::string> reason,
+                                      std::function<void(bool)> completion)
+{
+    if (!beginOrderAction(orderId))
+        return;
+    NetworkService::cancelTradeOrder(
+        orderId, std::move(reason),
+        whileAlive<TradeOrderViewModel>([orderId, completion = std::move(completion)](TradeOrderViewModel& self,
+                                                                                      Result<bool> result) {
+            self.ordersInAction.erase(orderId);
+            if (!result)
+                self.handleError(result.error());
+            else if (*result && std::ranges::find(self.orders, orderId, &TradeOrderItem::id) != self.orders.end())
+                self.notifyUpdate();
+            if (completion)
+                completion(result.value_or(false));
+        }));
+}
+
+void TradeOrderViewModel::reportOrderAction(int64_t orderId, const Result<bool>& result,
+                                            const std::function<void(bool)>& completion)
+{
+    ordersInAction.erase(orderId);
+    if (result)
+        notifySuccess();
+    else
+        handleError(result.error());
+    if (completion)
+        completion(result.value_or(false));
+}
+
+void TradeOrderViewModel::applyRefund(int64_t orderId, std::string reason, std::function<void(bool)> completion)
+{
+    if (!beginOrderAction(orderId))
+        return;
+    NetworkService::applyRefund(orderId, std::move(reason),
+                                whileAlive<TradeOrderViewModel>([orderId, completion = std::move(completion)](
+                                    TradeOrderViewModel& self, Result<bool> result) {
+                                    self.reportOrderAction(orderId, result, completion);
+                                }));
+}
+
+void TradeOrderViewModel::confirmReceive(int64_t orderId, std::function<void(bool)> completion)
+{
+    if (!beginOrderAction(orderId))
+        return;
+    NetworkService::confirmReceive(orderId,
+                                   whileAlive<TradeOrderViewModel>([orderId, completion = std::move(completion)](
+                                    TradeOrderViewModel& self, Result<bool> result) {
+                                    self.reportOrderAction(orderId, result, completion);
+                                }));
+}
+
+void TradeOrderViewModel::loadAddresses()
+{
+    NetworkService::getAddresses(
+        whileAlive<TradeOrderViewModel>([](TradeOrderViewModel& self, Result<std::vector<AddressItem>> result) {
+            if (!result) {
+                self.handleError(result.error());
+                return;
+            }
+            self.addresses = std::move(*result);
+            self.notifySuccess();
+        }));
+}
+
+// ---- Order confirmation ------------------------------------------------------------------------------
+
+namespace {
+
+OrderProductItem previewLine(const CartItem& line)
+{
+    OrderProductItem item;
+    item.id = line.productId;
+    item.productId = line.productId;
+    item.productName = line.product ? line.product->name : "商品";
+    if (line.product)
+        item.productImage = line.product->coverImage;
+    item.price = line.price;
+    item.quantity = line.quantity;
+    return item;
+}
+
+} // namespace
+
+void TradeOrderViewModel::loadOrderPreview()
+{
+    NetworkService::getCart(
+        whileAlive<TradeOrderViewModel>([](TradeOrderViewModel& self, Result<std::vector<CartItem>> result) {
+            if (!result) {
+                self.handleError(result.error());
+                return;
+            }
+            std::vector<OrderProductItem> lines;
+            for (const CartItem& line : *result)
+                if (line.isSelected)
+                    lines.push_back(previewLine(line));
+            self.previewProducts = std::move(lines);
+            self.notifySuccess();
+        }));
+    NetworkService::getAddresses(
+        whileAlive<TradeOrderViewModel>([](TradeOrderViewModel& self, Result<std::vector<AddressItem>> result) {
+            if (!result)
+                return;
+            auto chosen = std::ranges::find_if(*result, &AddressItem::isDefault);
+            if (chosen == result->end())
+                chosen = result->begin();
+            self.selectedAddress = chosen == result->end() ? std::nullopt : std::optional(*chosen);
+        }));
+    NetworkService::getCoupons(
+        std::nullopt, whileAlive<TradeOrderViewModel>([](TradeOrderViewModel& self,
+                                                         Result<std::vector<CouponItem>> result) {
+            if (!result)
+                return;
+            auto chosen = std::ranges::find_if(*result, &CouponItem::isSelected);
+            if (chosen == result->end())
+                chosen = std::ranges::find_if(*result, [](const CouponItem& coupon) { return !coupon.isUsed; });
+            self.selectedCoupon = chosen == result->end() ? std::nullopt : std::optional(*chosen);
+        }));
+    NetworkService::getBalance(whileAlive<TradeOrderViewModel>([](TradeOrderViewModel& self,
+                                                                  Result<BalanceInfoItem> result) {
+        if (result)
+            self.availablePoints = result->points;
+    }));
+}
+
+void TradeOrderViewModel::submitOrder(std::function<void(std::optional<int64_t>)> completion)
+{
+    if (submitting)
+        return;
+    submitting = true;
+    std::vector<CartItem> items;
+    items.reserve(previewProducts.size());
+    for (const OrderProductItem& line : previewProducts) {
+        CartItem item;
+        item.id = line.productId.value_or(0);
+        item.productId = line.productId.value_or(0);
+        item.quantity = line.quantity;
+        item.price = line.price;
+        item.isSelected = true;
+        items.push_back(std::move(item));
+    }
+    createOrder(items, selectedAddress ? std::optional(selectedAddress->id) : std::nullopt,
+                selectedCoupon ? std::optional(selectedCoupon->id) : std::nullopt, static_cast<int>(usedPoints),
+                // createOrder drops its reply once this view model is gone, so `this` is alive here.
+                [this, completion = std::move(completion)](std::optional<TradeOrderItem> order) {
+                    submitting = false;
+                    notifySuccess();
+                    if (completion)
+                        completion(order ? std::optional(order->id) : std::nullopt);
+                });
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Models/MallModels.h"
+#include "ViewModels/BaseViewModel.h"
+
+// The goods mall's catalogue for the product list and the product page: the categories, the
+// products page by page under a category and a keyword, one product's details, and adding to the
+// cart. Each screen owns its own.
+//
+// Every call of loadProducts sends its request; asking for one page at a time is the caller's
+// part. A refresh supersedes every page still out: a reply of an earlier query is dropped, so it is
+// never appended to the list the refresh started.
+class TradeViewModel : public BaseViewModel {
+public:
+    TradeViewModel();
+    ~TradeViewModel() override;
+
+    // The pages received since creation or the last refresh, in the order they came.
+    std::vector<ProductItem> products;
+    std::vector<ProductCategory> categories;
+    // The product of the last successful detail load.
+    std::optional<ProductItem> currentProduct;
+    // The last page that came was full, or none came since creation or the last refresh started.
+    bool hasMoreData = true;
+    // The category filter of every product request; none for all.
+    std::optional<int64_t> selectedCategoryId;
+
+    // Replaces the categories on success (onSuccess), else onError. No loading state.
+    void loadCategories();
+    // A refresh empties the list and starts again from page 1 at once; otherwise the next page is
+    // asked for. The keyword goes out as given (none: no keyword). onLoading(true), then
+    // onLoading(false) and onSuccess or onError; a failure keeps the page counter, so the same page
+    // is asked for next time.
+    void loadProducts(std::optional<std::string> keyword = std::nullopt, bool refresh = false);
+    // onLoading around it; currentProduct replaced on success (onSuccess), kept on failure (onError).
+    void loadProductDetail(int64_t id);
+    // onLoading around it; the completion gets the outcome before onSuccess or onError arrive.
+    void addToCart(int64_t productId, int quantity = 1, std::function<void(bool success)> completion = nullptr);
+    // Sets the filter and loads page 1 again without a keyword.
+    void selectCategory(std::optional<int64_t> categoryId);
+
+private:
+    // The page the next non-refreshing load asks for.
+    int currentPage = 1;
+    // Raised by every refresh: a page reply of an earlier query is dropped.
+    uint64_t productsGeneration = 0;
+};

@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FeedViewModelTest.h"
+#include "ViewModels/TradeOrderViewModel.h"
+#include "support/MallSamples.h"
+
+namespace {
+
+using nlohmann::json;
+using testsupport::MockReply;
+namespace mall = testsupport::mall;
+using Strings = std::vector<std::string>;
+
+class TradeOrderViewModelTest : public FeedViewModelTest<TradeOrderViewModel> {
+protected:
+    // Answers the preview's four requests.
+    void answerPreview(const json& cart, const json& addresses, const json& coupons, int64_t points,
+                       int cartDelayMs = 0)
+    {
+        backend().on("GET", "/trade/cart", MockReply(mall::ok(cart)).withDelay(cartDelayMs));
+        backend().on("GET", "/trade/addresses", mall::ok(addresses));
+        backend().on("GET", "/trade/coupons", mall::ok(coupons));
+        backend().on("GET", "/user/balance", mall::ok(mall::balance(points)));
+    }
+    void loadPreview()
+    {
+        log.clear();
+        const std::size_t before = backend().requestCount();
+        model->loadOrderPreview();
+        ASSERT_TRUE(backend().waitForRequests(before + 4));
+        ASSERT_TRUE(waitForLog(2));
+        settle(0.2);
+    }
+    // A fresh view model reporting to the log.
+    void renewModel()
+    {
+        model = std::make_unique<TradeOrderViewModel>();
+        model->onError = [this](const NetworkError& error) { log.push_back("error " + error.errorDescription()); };
+        model->onSuccess = [this] { log.push_back("success"); };
+        model->onUpdate = [this] { log.push_back("update"); };
+    }
+    std::vector<int64_t> orderIds() const
+    {
+        std::vector<int64_t> ids;
+        for (const auto& order : model->orders)
+            ids.push_back(order.id);
+        return ids;
+    }
+};
+
+TEST_F(TradeOrderViewModelTest, OrderPagesFollowTheStatusGiven)
+{
+    struct Step {
+        bool refresh;
+        std::optional<int64_t> status;
+        json page;
+        const char* pageAskedFor;
+        std::vector<int64_t> ids;
+        bool hasMoreData;
+    };
+    const Step steps[] = {
+        {true, 0, mall::orders(1, 20), "1", idRange(1, 20), true},
+        {false, 0, json::array(), "2", idRange(1, 20), false},
+        {false, std::nullopt, mall::orders(21, 1), "3", idRange(1, 21), false},
+        {true, 5, mall::orders(50, 2), "1", idRange(50, 2), false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.pageAskedFor);
+        log.clear();
+        backend().on("GET", "/trade/orders", mall::ok(step.page));
+        model->loadOrders(step.status, step.refresh);
+        if (step.refresh) {
+            EXPECT_TRUE(model->orders.empty());
+        }
+        ASSERT_TRUE(waitForLog(4));
+        const auto request = backend().requests("GET", "/trade/orders").back();
+        EXPECT_EQ(request.queryValue("page"), step.pageAskedFor);
+        EXPECT_EQ(request.queryValue("status"),
+                  step.status ? std::optional<std::string>(std::to_string(*step.status)) : std::nullopt);
+        EXPECT_EQ(orderIds(), step.ids);
+        EXPECT_EQ(model->hasMoreData, step.hasMoreData);
+        EXPECT_EQ(model->currentStatus, step.status);
+    }
+}
+
+TEST_F(TradeOrderViewModelTest, StatusTextsComeFromTheNumber)
+{
+    const std::pair<int64_t, const char*> cases[] = {{0, "待付款"}, {1, "已付款"}, {2, "已发货"}, {3, "已完成"},
+                                                     {4, "已取消"}, {5, "已退款"}, {6, "未知状态"}, {-1, "未知状态"}};
+    for (const auto& [status, text] : cases) {
+        TradeOrderItem order;
+        order.status = status;
+        order.statusText = "服务器的文字";
+        EXPECT_EQ(model->statusText(order), text) << status;
+    }
+}
+
+TEST_F(TradeOrderViewModelTest, ThePreviewChoosesAddressCouponAndPointsAndOnlyTheCartNotifies)
+{
+    struct Case {
+        const char* name;
+        json addresses;
+        json coupons;
+        std::optional<int64_t> addressId;
+        std::optional<int64_t> couponId;
+    };
+    const Case cases[] = {
+        {"default address, first unused coupon",
+         json{mall::address(1, "甲"), mall::address(2, "乙", true), mall::address(3, "丙", true)},
+         json{mall::coupon(7, 5, true), mall::coupon(8, 10), mall::coupon(9, 20)}, 2, 8},
+        {"no default: the first", json{mall::address(4, "丁"), mall::address(5, "戊")}, json{mall::coupon(7, 5, true)},
+         4, std::nullopt},
+        {"nothing at all", json::array(), json::array(), std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renewModel();
+        answerPreview(json{mall::cartLine(1, 11, "鼠标", 12.5, 2), mall::cartLine(2, 12, "", 3, 1),
+                           mall::cartLine(3, 13, "键盘", 99, 1, false)},
+                      c.addresses, c.coupons, 120, 150);
+        loadPreview();
+        EXPECT_EQ(log, (Strings{"success", "update"}));
+        EXPECT_EQ(model->selectedAddress ? std::optional(model->selectedAddress->id) : std::nullopt, c.addressId);
+        EXPECT_EQ(model->selectedCoupon ? std::optional(model->selectedCoupon->id) : std::nullopt, c.couponId);
+        EXPECT_EQ(model->availablePoints, 120);
+        ASSERT_EQ(model->productCount(), 2) << "the unselected line is left out";
+        EXPECT_EQ(model->product(0)->productName, "鼠标");
+        EXPECT_EQ(model->product(0)->id, 11);
+        EXPECT_EQ(model->product(1)->productName, "商品") << "a line without its product";
+        EXPECT_FALSE(model->product(1)->productImage);
+        EXPECT_FALSE(model->product(-1));
+        EXPECT_FALSE(model->product(2));
+    }
+}
+
+TEST_F(TradeOrderViewModelTest, TheCartReplyShowsWhateverArrivedBeforeIt)
+{
+    for (int cartDelay : {0, 300}) {
+        SCOPED_TRACE(cartDelay);
+        model = std::make_unique<TradeOrderViewModel>();
+        std::optional<int64_t> addressAtSuccess;
+        model->onSuccess = [&] {
+            addressAtSuccess = model->selectedAddress ? std::optional(model->selectedAddress->id) : std::nullopt;
+            log.push_back("success");
+        };
+        backend().on("GET", "/trade/addresses", MockReply(mall::ok(json{mall::address(4, "丁")})).withDelay(
+                                                    cartDelay == 0 ? 300 : 0));
+        backend().on("GET", "/trade/cart", MockReply(mall::ok(json{mall::cartLine(1, 11, "鼠标", 10, 1)})).withDelay(cartDelay));
+        backend().on("GET", "/trade/coupons", mall::ok(json::array()));
+        backend().on("GET", "/user/balance", mall::failure());
+        log.clear();
+        model->loadOrderPreview();
+        ASSERT_TRUE(waitForLog(1));
+        settle(0.5);
+        EXPECT_EQ(log, Strings{"success"});
+        EXPECT_EQ(addressAtSuccess, cartDelay == 0 ? std::nullopt : std::optional<int64_t>(4));
+        ASSERT_TRUE(model->selectedAddress) << "a late address is stored all the same";
+        EXPECT_EQ(model->availablePoints, 0) << "a failed balance is silent";
+    }
+}
+
+TEST_F(TradeOrderViewModelTest, TheTotalTakesTheCouponAsYuanAndNeverGoesBelowZero)
+{
+    struct Case {
+        const char* name;
+        json cart;
+        json coupons;
+        double total;
+    };
+    const Case cases[] = {
+        {"coupon of 10", json{mall::cartLine(1, 11, "鼠标", 12.5, 2)}, json{mall::coupon(1, 10)}, 15.0},
+        {"coupon above the goods", json{mall::cartLine(1, 11, "鼠标", 5, 1)}, json{mall::coupon(1, 10)}, 0.0},
+        {"percentage coupon as yuan", json{mall::cartLine(1, 11, "鼠标", 100, 1)},
+         json{mall::coupon(1, 90, false, "percent")}, 10.0},
+        {"no selected line", json{mall::cartLine(1, 11, "鼠标", 5, 1, false)}, json{mall::coupon(1, 10)}, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renewModel();
+        answerPreview(c.cart, json::array(), c.coupons, 0, 150);
+        loadPreview();
+        EXPECT_DOUBLE_EQ(model->orderTotal(), c.total);
+    }
+}
+
+TEST_F(TradeOrderViewModelTest, ASubmitSendsThePreviewOnceAndAnswersFirst)
+{
+    answerPreview(json{mall::cartLine(1, 11, "鼠标", 12.5, 2), mall::cartLine(2, 12, "键盘", 3, 1)},
+                  json{mall::address(4, "丁", true)}, json{mall::coupon(8, 10)}, 0, 150);
+    loadPreview();
+
+    backend().on("POST", "/trade/orders", MockReply(mall::ok(mall::order(77, 0))).withDelay(200));
+    log.clear();
+    auto answer = [this](std::optional<int64_t> id) { log.push_back(id ? "answer " + std::to_string(*id) : "answer none"); };
+    model->submitOrder(answer);
+    model->submitOrder(answer);
+    EXPECT_TRUE(model->isSubmitting());
+    ASSERT_TRUE(waitForLog(6));
+    settle(0.3);
+    EXPECT_EQ(backend().requests("POST", "/trade/orders").size(), 1u) << "the second tap is ignored";
+    EXPECT_EQ(log, (Strings{"loading", "answer 77", "loaded", "success", "update", "success", "update"}));
+    EXPECT_EQ(model->currentOrder->id, 77);
+    const json body = backend().requests("POST", "/trade/orders").back().json();
+    EXPECT_EQ(body["items"], (json{{{"product_id", 11}, {"quantity", 2}}, {{"product_id", 12}, {"quantity", 1}}}));
+    EXPECT_EQ(body["address_id"], 4);
+    EXPECT_EQ(body["coupon_id"], 8);
+    EXPECT_EQ(body["points_used"], 0);
+    EXPECT_FALSE(body.contains("remark"));
+
+    backend().on("POST", "/trade/orders", mall::failure("余额不足"));
+    log.clear();
+    model->submitOrder(answer);
+    ASSERT_TRUE(waitForLog(6));
+    EXPECT_EQ(log, (Strings{"loading", "answer none", "loaded", "error 余额不足", "success", "update"}));
+    EXPECT_FALSE(model->isSubmitting()) << "a failure lets the user try again";
+}
+
+TEST_F(TradeOrderViewModelTest, AnOrderHasOneActionOutAtATime)
+{
+    backend().on("GET", "/trade/orders", mall::ok(mall::orders(1, 2)));
+    model->loadOrders(std::nullopt, true);
+    ASSERT_TRUE(waitForLog(4));
+
+    backend().on("POST", "/trade/orders/{id}/pay", MockReply(mall::done()).withDelay(200));
+    backend().on("POST", "/trade/orders/{id}/cancel", mall::done());
+    log.clear();
+    auto answer = [this](const char* what) {
+        return [this, what](bool ok) { log.push_back(std::string(what) + (ok ? " yes" : " no")); };
+    };
+    model->payOrder(1, answer("pay"));
+    model->payOrder(1, answer("pay"));
+    model->cancelOrder(1, std::nullopt, answer("cancel"));
+    model->cancelOrder(2, std::nullopt, answer("cancel"));
+    ASSERT_TRUE(waitForLog(6));
+    settle(0.3);
+    EXPECT_EQ(backend().requests("POST", "/trade/orders/{id}/pay").size(), 1u);
+    ASSERT_EQ(backend().requests("POST", "/trade/orders/{id}/cancel").size(), 1u);
+    EXPECT_EQ(backend().requests("POST", "/trade/orders/{id}/cancel")[0].path, "/trade/orders/2/cancel");
+    EXPECT_EQ(log, (Strings{"loading", "cancel yes", "update", "pay yes", "loaded", "success", "update"}));
+
+    log.clear();
+    model->cancelOrder(99, std::nullopt, answer("cancel"));
+    ASSERT_TRUE(waitForLog(1));
+    settle(0.1);
+    EXPECT_EQ(log, Strings{"cancel yes"}) << "an order not listed fires no update";
+    EXPECT_EQ(backend().requests("POST", "/trade/orders/{id}/cancel").back().json(), json::object());
+
+    backend().on("POST", "/trade/orders/{id}/refund", mall::failure("不可退款"));
+    log.clear();
+    model->applyRefund(1, "申请退款", answer("refund"));
+    ASSERT_TRUE(waitForLog(2));
+    EXPECT_EQ(log, (Strings{"refund no", "error 不可退款"}));
+    EXPECT_EQ(backend().requests("POST", "/trade/orders/{id}/refund").back().json()["reason"], "申请退款");
+}
+
+TEST_F(TradeOrderViewModelTest, RepliesAfterTheViewModelIsGoneAreDropped)
+{
+    backend().on("GET", "/trade/orders/{id}", MockReply(mall::ok(mall::order(5, 0))).withDelay(150));
+    bool answered = false;
+    model->loadOrderDetail(5, [&](bool) { answered = true; });
+    ASSERT_TRUE(backend().waitForRequests(1));
+    model.reset();
+    settle(0.4);
+    EXPECT_FALSE(answered);
+    EXPECT_TRUE(log.empty());
+}
+
+} // namespace
