@@ -4,7 +4,9 @@
 #include "Navigation/PlaceholderScreens.h"
 #include "Views/Auth/LoginViewController.h"
 #include "Views/Auth/VerifyViewController.h"
+#include "Views/Collections/CollectionsViewController.h"
 #include "Views/Comment/CommentDetailViewController.h"
+#include "Views/Post/PostDetailViewController.h"
 
 namespace Screens {
 
@@ -21,6 +23,25 @@ std::shared_ptr<ui::ViewController> makeCommentDetail(int64_t postId)
 {
     return std::make_shared<CommentDetailViewController>(postId);
 }
+
+std::shared_ptr<ui::ViewController> makePostDetail(int64_t postId)
+{
+    return std::make_shared<PostDetailViewController>(postId);
+}
+
+std::shared_ptr<ui::ViewController> makeCollections() { return std::make_shared<CollectionsViewController>(); }
+
+std::shared_ptr<ui::ViewController> makeUserProfile(int64_t userId)
+{
+    return std::make_shared<UserProfileViewController>(userId);
+}
+
+std::shared_ptr<ui::ViewController> makeGameDetail(int64_t gameId)
+{
+    return std::make_shared<GameDetailViewController>(gameId);
+}
+
+std::shared_ptr<ui::ViewController> makeLiveHome() { return std::make_shared<LiveHomeViewController>(); }
 
 std::shared_ptr<ui::ViewController> makeLiveRoomEnhanced(const LiveRoomItem& room)
 {

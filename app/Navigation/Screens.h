@@ -30,6 +30,18 @@ std::shared_ptr<ui::ViewController> makeVerify();
 
 // Community.
 std::shared_ptr<ui::ViewController> makeCommentDetail(int64_t postId);
+// Post detail for a post known only by its id; the screen loads the post itself.
+std::shared_ptr<ui::ViewController> makePostDetail(int64_t postId);
+// The signed-in user's collected posts, users and games.
+std::shared_ptr<ui::ViewController> makeCollections();
+
+// People and games.
+// The profile page of one user, loaded by its id.
+std::shared_ptr<ui::ViewController> makeUserProfile(int64_t userId);
+std::shared_ptr<ui::ViewController> makeGameDetail(int64_t gameId);
+
+// Live discovery. The live home hides the navigation bar; push it with the bottom bar hidden.
+std::shared_ptr<ui::ViewController> makeLiveHome();
 
 // Live rooms. The socket-driven room is presented full screen; the room detail and the stream
 // room are pushed; the going-live screen is the root of a navigation stack of its own,
