@@ -248,8 +248,9 @@ TEST_F(CommentDetailTest, AnEmptyOrFailedFirstLoadOffersARetry)
         EXPECT_TRUE(harness->findByText("来说说你的看法吧"));
         EXPECT_FALSE(table()) << "the list is hidden";
         EXPECT_EQ(c.toast != nullptr, c.toast && toastShows(c.toast));
-        if (std::string(c.name) == "no comments")
+        if (std::string(c.name) == "no comments") {
             EXPECT_TRUE(harness->snapshot("comment/empty.png"));
+        }
 
         backend().on("GET", commentsPath, MockReply::envelope(json::array({comment(1, "内容1")})));
         ASSERT_TRUE(harness->tap("重试"));
