@@ -3,9 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
+#include <vector>
 
 #include "Constants/AppColors.h"
 #include "Services/NetworkService.h"
@@ -84,20 +87,41 @@ protected:
         screen.advance(1);
     }
 
-    // Writes the window as it looks now and checks that something besides the background shows.
+    // Writes the window as it looks now and checks that every view on the screen draws where it
+    // stands: the same window with those views hidden is the reference, and each view's own frame
+    // must show pixels that differ from it. The views are the window's children and theirs (the
+    // screen's root and what sits on it, a presented dialog and its container).
     void write(const std::string& name) {
         screen.layout();
         const fs::path path = testsupport::ScreenHarness::snapshotPath(fs::path("kit") / (name + ".png"));
         auto pixels = ui::snapshot(screen.window(), path);
         ASSERT_TRUE(pixels) << name << ": " << pixels.error();
         EXPECT_TRUE(fs::exists(path)) << name;
-        EXPECT_EQ(pixels->width(), 390 * 3);
-        const auto corner = pixels->pixel(0, pixels->height() - 1);
-        bool varied = false;
-        for (int y = 0; y < pixels->height() && !varied; y += 7)
-            for (int x = 0; x < pixels->width() && !varied; x += 7)
-                varied = !(pixels->pixel(x, y) == corner);
-        EXPECT_TRUE(varied) << name << " drew nothing";
+        ASSERT_EQ(pixels->width(), 390 * 3);
+
+        std::vector<ui::View*> shown;
+        for (const auto& top : screen.window().subviews())
+            for (const auto& view : top->subviews())
+                if (!view->isHidden()) shown.push_back(view.get());
+        ASSERT_FALSE(shown.empty()) << name << " shows no view";
+        for (ui::View* view : shown) view->setHidden(true);
+        auto reference = ui::snapshot(screen.window(), testsupport::ScreenHarness::snapshotPath(fs::path("kit") / "reference.png"));
+        for (ui::View* view : shown) view->setHidden(false);
+        ASSERT_TRUE(reference) << reference.error();
+
+        for (ui::View* view : shown) {
+            const ui::Rect frame = view->convertRectTo(view->bounds(), nullptr);
+            const int left = std::clamp(static_cast<int>(frame.origin.x * 3), 0, pixels->width());
+            const int top = std::clamp(static_cast<int>(frame.origin.y * 3), 0, pixels->height());
+            const int right = std::clamp(static_cast<int>((frame.origin.x + frame.size.width) * 3), 0, pixels->width());
+            const int bottom = std::clamp(static_cast<int>((frame.origin.y + frame.size.height) * 3), 0, pixels->height());
+            bool drawn = false;
+            for (int y = top; y < bottom && !drawn; ++y)
+                for (int x = left; x < right && !drawn; ++x)
+                    drawn = !(pixels->pixel(x, y) == reference->pixel(x, y));
+            EXPECT_TRUE(drawn) << name << ": a " << typeid(*view).name() << " at (" << frame.origin.x << ", " << frame.origin.y
+                               << ") drew nothing";
+        }
     }
 
     testsupport::TempHome home;

@@ -337,11 +337,16 @@ TEST_F(PresentationTests, ClosingAWindowWhilePresentingIsSafe) {
     auto closing = std::make_shared<ui::Window>(ui::Rect{0, 0, 390, 844});
     auto root = make("R");
     closing->setRootViewController(root);
-    root->present(make("B"), true);
+    auto presented = make("B");
+    std::weak_ptr<ui::ViewController> presentedLeft = presented;
+    std::weak_ptr<ui::ViewController> rootLeft = root;
+    root->present(std::move(presented), true);
     root.reset();
     closing.reset();
     advance(duration);
-    SUCCEED();
+    // The unfinished presentation keeps neither screen alive once its window is gone.
+    EXPECT_TRUE(rootLeft.expired());
+    EXPECT_TRUE(presentedLeft.expired());
 }
 
 TEST_F(PresentationTests, StatusBarFollowsTheTopmostController) {
