@@ -28,7 +28,6 @@ ORV_PLACEHOLDER_SCREEN(LiveRoomViewController, "直播间");
 ORV_PLACEHOLDER_SCREEN(LiveStartViewController, "开启直播");
 ORV_PLACEHOLDER_SCREEN(ProductListViewController, "商城");
 ORV_PLACEHOLDER_SCREEN(OrderListViewController, "我的订单");
-ORV_PLACEHOLDER_SCREEN(AddressListViewController, "收货地址");
 ORV_PLACEHOLDER_SCREEN(UserProfileViewController, "用户资料");
 ORV_PLACEHOLDER_SCREEN(GameDetailViewController, "游戏详情");
 ORV_PLACEHOLDER_SCREEN(LiveHomeViewController, "直播");

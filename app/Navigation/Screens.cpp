@@ -2,6 +2,7 @@
 
 #include "Models/LiveModels.h"
 #include "Navigation/PlaceholderScreens.h"
+#include "Views/Trade/AddressListViewController.h"
 #include "Views/Auth/LoginViewController.h"
 #include "Views/Auth/VerifyViewController.h"
 #include "Views/Collections/CollectionsViewController.h"

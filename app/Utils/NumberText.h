@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+// Numbers written for people, the same on every device (no locale, no grouping). A number that
+// is not finite (a broken reply) is written "--" rather than "nan" or "inf"; a huge one is written
+// out in full rather than failing.
+
+// Two decimals, rounded: 12.5 gives "12.50". Prices are written "¥" followed by this.
+std::string twoDecimals(double value);
+// The whole part, cut toward zero: 9.9 gives "9", -9.9 gives "-9", 1e20 gives "100000000000000000000".
+std::string wholeNumberText(double value);
+// The shortest text that reads back as the same number, with ".0" after a whole one: 10 gives
+// "10.0", 5.5 gives "5.5".
+std::string shortestDecimal(double value);

@@ -1,0 +1,263 @@
+#include "Views/Trade/AddressListViewController.h"
+
+#include "Constants/AppColors.h"
+#include "Services/Network/NetworkError.h"
+#include "ViewModels/AddressViewModel.h"
+#include "Views/Common/EmptyStateView.h"
+#include "Views/Common/Toast.h"
+#include "Views/Trade/TradeAddressCell.h"
+#include "Views/Trade/TradeStyle.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/lists/RefreshControl.h"
+
+using AddressList::AddressForm;
+using AddressList::TradeAddressCell;
+
+namespace AddressList {
+
+AddressForm AddressForm::editing(const AddressItem& address)
+{
+    return {address.id, address.isDefault,
+            {address.name, address.phone, address.province, address.city, address.district, address.detail}};
+}
+
+} // namespace AddressList
+
+namespace {
+
+enum Field { nameField, phoneField, provinceField, cityField, districtField, detailField };
+
+struct FieldSpec {
+    const char* placeholder;
+    ui::KeyboardType keyboard;
+};
+
+constexpr FieldSpec fieldSpecs[] = {
+    {"收件人", ui::KeyboardType::Default}, {"手机号", ui::KeyboardType::PhonePad},
+    {"省份", ui::KeyboardType::Default},   {"城市", ui::KeyboardType::Default},
+    {"区/县", ui::KeyboardType::Default},  {"详细地址", ui::KeyboardType::Default},
+};
+
+} // namespace
+
+AddressListViewController::AddressListViewController()
+    : viewModel(std::make_unique<AddressViewModel>()), tableView(std::make_shared<ui::TableView>()),
+      refreshControl(std::make_shared<ui::RefreshControl>()), addButton(Trade::makeFilledButton("+ 新增地址", 15, 22))
+{
+}
+
+AddressListViewController::~AddressListViewController() = default;
+
+void AddressListViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupUI();
+    setupViewModel();
+    loadData();
+}
+
+void AddressListViewController::viewWillAppear(bool animated)
+{
+    ui::ViewController::viewWillAppear(animated);
+    setTitle("收货地址");
+}
+
+void AddressListViewController::setupUI()
+{
+    ui::View& root = *view();
+    root.setBackgroundColor(AppColors::deepSpaceBlack());
+
+    tableView->setBackgroundColor(AppColors::deepSpaceBlack());
+    tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    tableView->registerClass<TradeAddressCell>(TradeAddressCell::reuseIdentifier);
+    auto self = std::static_pointer_cast<AddressListViewController>(shared_from_this());
+    tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    refreshControl->addTarget(weakSelf, [this](ui::Control&) { refreshData(); }, ui::ControlEvent::ValueChanged);
+    tableView->setRefreshControl(refreshControl);
+    addButton->addTarget(weakSelf, [this](ui::Control&) { addAddress(); }, ui::ControlEvent::TouchUpInside);
+
+    emptyStateView = std::make_shared<EmptyStateView>();
+    emptyStateView->configure(ui::Image::systemName("location.circle"), "暂无地址", "添加一个收货地址吧");
+    emptyStateView->setHidden(true);
+
+    for (const std::shared_ptr<ui::View>& view :
+         std::initializer_list<std::shared_ptr<ui::View>>{tableView, addButton, emptyStateView}) {
+        view->setTranslatesAutoresizingMaskIntoConstraints(false);
+        root.addSubview(view);
+    }
+    ui::LayoutConstraint::activate({
+        tableView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
+        tableView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        tableView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        tableView->bottomAnchor().constraintEqualTo(addButton->topAnchor(), -16),
+        addButton->leadingAnchor().constraintEqualTo(root.leadingAnchor(), 24),
+        addButton->trailingAnchor().constraintEqualTo(root.trailingAnchor(), -24),
+        addButton->bottomAnchor().constraintEqualTo(root.safeAreaLayoutGuide().bottomAnchor(), -16),
+        addButton->heightAnchor().constraintEqualToConstant(44),
+        emptyStateView->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
+        emptyStateView->centerYAnchor().constraintEqualTo(root.centerYAnchor()),
+    });
+}
+
+void AddressListViewController::setupViewModel()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    viewModel->onSuccess = [weakSelf, this] {
+        if (!weakSelf.lock())
+            return;
+        tableView->reloadData();
+        refreshControl->endRefreshing();
+        updateEmptyState();
+    };
+    viewModel->onUpdate = [weakSelf, this] {
+        if (!weakSelf.lock())
+            return;
+        tableView->reloadData();
+        updateEmptyState();
+    };
+    viewModel->onError = [weakSelf, this](const NetworkError& error) {
+        if (!weakSelf.lock())
+            return;
+        Toast::showError(error.localizedDescription(), *view());
+        refreshControl->endRefreshing();
+    };
+}
+
+void AddressListViewController::loadData()
+{
+    viewModel->loadAddresses();
+}
+
+void AddressListViewController::refreshData()
+{
+    loadData();
+}
+
+void AddressListViewController::updateEmptyState()
+{
+    const bool empty = viewModel->addresses.empty();
+    emptyStateView->setHidden(!empty);
+    tableView->setHidden(empty);
+}
+
+void AddressListViewController::addAddress()
+{
+    showAddressForm(AddressForm{});
+}
+
+void AddressListViewController::showAddressForm(const AddressForm& form)
+{
+    auto alert = ui::AlertController::make(form.id ? "编辑地址" : "新增地址", std::nullopt);
+    for (std::size_t index = 0; index < form.fields.size(); ++index) {
+        const FieldSpec& spec = fieldSpecs[index];
+        const std::string& text = form.fields[index];
+        alert->addTextField([&spec, &text](ui::TextField& field) {
+            field.setPlaceholder(spec.placeholder);
+            field.setText(text);
+            field.setKeyboardType(spec.keyboard);
+        });
+    }
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    std::weak_ptr<ui::AlertController> weakAlert = alert;
+    alert->addAction(ui::AlertAction::make("保存", ui::AlertActionStyle::Default,
+                                           [weakSelf, weakAlert, this, form](ui::AlertAction&) {
+                                               auto self = weakSelf.lock();
+                                               auto shown = weakAlert.lock();
+                                               if (!self || !shown)
+                                                   return;
+                                               AddressForm typed = form;
+                                               const auto& fields = shown->textFields();
+                                               for (std::size_t i = 0; i < typed.fields.size() && i < fields.size(); ++i)
+                                                   typed.fields[i] = fields[i]->text();
+                                               saveAddressForm(typed);
+                                           }));
+    alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
+    present(alert, true);
+}
+
+void AddressListViewController::saveAddressForm(const AddressForm& form)
+{
+    const auto& f = form.fields;
+    if (f[nameField].empty() || f[phoneField].empty() || f[detailField].empty()) {
+        Toast::showError("请填写完整信息", *view());
+        showAddressForm(form);
+        return;
+    }
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto reopenOnFailure = [weakSelf, this, form](bool saved) {
+        if (weakSelf.lock() && !saved)
+            showAddressForm(form);
+    };
+    if (form.id)
+        viewModel->updateAddress(*form.id, f[nameField], f[phoneField], f[provinceField], f[cityField],
+                                 f[districtField], f[detailField], form.isDefault, reopenOnFailure);
+    else
+        viewModel->createAddress(f[nameField], f[phoneField], f[provinceField], f[cityField], f[districtField],
+                                 f[detailField], false, reopenOnFailure);
+}
+
+void AddressListViewController::deleteAddress(int64_t id)
+{
+    if (!pendingAddressIds.insert(id).second)
+        return;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    viewModel->deleteAddress(id, [weakSelf, this, id](bool) {
+        if (weakSelf.lock())
+            pendingAddressIds.erase(id);
+    });
+}
+
+void AddressListViewController::setDefaultAddress(int64_t id)
+{
+    if (!pendingAddressIds.insert(id).second)
+        return;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    viewModel->setDefault(id, [weakSelf, this, id](bool) {
+        if (weakSelf.lock())
+            pendingAddressIds.erase(id);
+    });
+}
+
+// ---- Table ---------------------------------------------------------------------------------------
+
+int AddressListViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return static_cast<int>(viewModel->addresses.size());
+}
+
+std::shared_ptr<ui::TableViewCell> AddressListViewController::cellForRowAt(ui::TableView& table,
+                                                                          ui::IndexPath indexPath)
+{
+    auto cell = std::static_pointer_cast<TradeAddressCell>(
+        table.dequeueReusableCell(TradeAddressCell::reuseIdentifier, indexPath));
+    const auto& addresses = viewModel->addresses;
+    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= addresses.size())
+        return cell;
+    cell->configure(addresses[static_cast<std::size_t>(indexPath.row)]);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    cell->onEdit = [weakSelf, this](const AddressItem& address) {
+        if (weakSelf.lock())
+            showAddressForm(AddressForm::editing(address));
+    };
+    cell->onDelete = [weakSelf, this](int64_t id) {
+        if (weakSelf.lock())
+            deleteAddress(id);
+    };
+    cell->onSetDefault = [weakSelf, this](int64_t id) {
+        if (weakSelf.lock())
+            setDefaultAddress(id);
+    };
+    return cell;
+}
+
+double AddressListViewController::heightForRowAt(ui::TableView&, ui::IndexPath)
+{
+    return 120;
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Views/Trade/TradeAddressCardCell.h"
+#include "Views/Trade/TradeProductLineCell.h"
+#include "platform/ui/lists/TableViewCell.h"
+
+struct AddressItem;
+struct CouponItem;
+struct OrderProductItem;
+
+namespace ui {
+class ImageView;
+class Label;
+class Switch;
+class View;
+} // namespace ui
+
+// The rows of the order confirmation.
+namespace OrderConfirm {
+
+class TradeOrderAddressCell : public Trade::AddressCardCell {
+public:
+    static constexpr const char* reuseIdentifier = "TradeOrderAddressCell";
+    TradeOrderAddressCell(ui::TableViewCellStyle style, std::string reuseIdentifier);
+
+    // Without an address the row asks for one.
+    void configure(const std::optional<AddressItem>& address);
+};
+
+class TradeOrderProductCell : public Trade::ProductLineCell {
+public:
+    static constexpr const char* reuseIdentifier = "TradeOrderProductCell";
+    TradeOrderProductCell(ui::TableViewCellStyle style, std::string reuseIdentifier);
+
+    // Without an item: "商品", "¥0.00", "x1".
+    void configure(const std::optional<OrderProductItem>& item);
+};
+
+// "优惠券" with the chosen coupon's value, "-¥10.0" (the value's shortest form), or "暂无可用".
+class TradeOrderCouponCell : public ui::TableViewCell {
+public:
+    static constexpr const char* reuseIdentifier = "TradeOrderCouponCell";
+    TradeOrderCouponCell(ui::TableViewCellStyle style, std::string reuseIdentifier);
+    ~TradeOrderCouponCell() override;
+
+    void configure(const std::optional<CouponItem>& coupon);
+
+private:
+    void setupUI();
+
+    std::shared_ptr<ui::View> containerView;
+    std::shared_ptr<ui::Label> titleLabel;
+    std::shared_ptr<ui::Label> valueLabel;
+    std::shared_ptr<ui::ImageView> chevronImageView;
+};
+
+// "积分抵扣" with the points available and a switch that is on only while points are used.
+class TradeOrderPointsCell : public ui::TableViewCell {
+public:
+    static constexpr const char* reuseIdentifier = "TradeOrderPointsCell";
+    TradeOrderPointsCell(ui::TableViewCellStyle style, std::string reuseIdentifier);
+    ~TradeOrderPointsCell() override;
+
+    void configure(int64_t points, int64_t used);
+
+private:
+    void setupUI();
+
+    std::shared_ptr<ui::View> containerView;
+    std::shared_ptr<ui::Label> titleLabel;
+    std::shared_ptr<ui::Label> valueLabel;
+    std::shared_ptr<ui::Switch> switchControl;
+};
+
+} // namespace OrderConfirm

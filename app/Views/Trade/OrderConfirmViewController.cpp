@@ -1,0 +1,203 @@
+#include "Views/Trade/OrderConfirmViewController.h"
+
+#include "Constants/AppColors.h"
+#include "Navigation/Screens.h"
+#include "Services/Network/NetworkError.h"
+#include "ViewModels/TradeOrderViewModel.h"
+#include "Views/Common/Toast.h"
+#include "Views/Trade/OrderConfirmCells.h"
+#include "Views/Trade/TradeStyle.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutGuide.h"
+
+using namespace OrderConfirm;
+
+OrderConfirmViewController::OrderConfirmViewController()
+    : viewModel(std::make_unique<TradeOrderViewModel>()),
+      tableView(std::make_shared<ui::TableView>(ui::TableView::Style::Grouped)), bottomBar(Trade::makeBottomBar()),
+      totalLabel(Trade::makeLabel(14, ui::FontWeight::Regular, AppColors::textSecondary())),
+      totalAmountLabel(Trade::makeLabel(20, ui::FontWeight::Bold, AppColors::cyberCyan())),
+      submitButton(Trade::makeFilledButton("提交订单", 15, 22))
+{
+}
+
+OrderConfirmViewController::~OrderConfirmViewController() = default;
+
+void OrderConfirmViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupUI();
+    setupViewModel();
+    loadData();
+}
+
+void OrderConfirmViewController::viewWillAppear(bool animated)
+{
+    ui::ViewController::viewWillAppear(animated);
+    setTitle("确认订单");
+}
+
+void OrderConfirmViewController::setupUI()
+{
+    ui::View& root = *view();
+    root.setBackgroundColor(AppColors::deepSpaceBlack());
+
+    tableView->setBackgroundColor(AppColors::deepSpaceBlack());
+    tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    tableView->registerClass<TradeOrderAddressCell>(TradeOrderAddressCell::reuseIdentifier);
+    tableView->registerClass<TradeOrderProductCell>(TradeOrderProductCell::reuseIdentifier);
+    tableView->registerClass<TradeOrderCouponCell>(TradeOrderCouponCell::reuseIdentifier);
+    tableView->registerClass<TradeOrderPointsCell>(TradeOrderPointsCell::reuseIdentifier);
+    auto self = std::static_pointer_cast<OrderConfirmViewController>(shared_from_this());
+    tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+
+    totalLabel->setText("应付金额:");
+    totalAmountLabel->setText("¥0.00");
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    submitButton->addTarget(weakSelf, [this](ui::Control&) { submitOrder(); }, ui::ControlEvent::TouchUpInside);
+
+    for (const std::shared_ptr<ui::View>& view : std::initializer_list<std::shared_ptr<ui::View>>{tableView, bottomBar})
+        root.addSubview(view);
+    for (const std::shared_ptr<ui::View>& view :
+         std::initializer_list<std::shared_ptr<ui::View>>{totalLabel, totalAmountLabel, submitButton})
+        bottomBar->addSubview(view);
+    for (ui::View* view : {static_cast<ui::View*>(tableView.get()), bottomBar.get(),
+                           static_cast<ui::View*>(totalLabel.get()), static_cast<ui::View*>(totalAmountLabel.get()),
+                           static_cast<ui::View*>(submitButton.get())})
+        view->setTranslatesAutoresizingMaskIntoConstraints(false);
+
+    ui::LayoutConstraint::activate({
+        tableView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
+        tableView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        tableView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        tableView->bottomAnchor().constraintEqualTo(bottomBar->topAnchor()),
+        bottomBar->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        bottomBar->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        bottomBar->bottomAnchor().constraintEqualTo(root.safeAreaLayoutGuide().bottomAnchor()),
+        bottomBar->heightAnchor().constraintEqualToConstant(70),
+        totalLabel->leadingAnchor().constraintEqualTo(bottomBar->leadingAnchor(), 16),
+        totalLabel->centerYAnchor().constraintEqualTo(bottomBar->centerYAnchor(), -8),
+        totalAmountLabel->leadingAnchor().constraintEqualTo(totalLabel->trailingAnchor(), 4),
+        totalAmountLabel->centerYAnchor().constraintEqualTo(totalLabel->centerYAnchor()),
+        submitButton->trailingAnchor().constraintEqualTo(bottomBar->trailingAnchor(), -16),
+        submitButton->centerYAnchor().constraintEqualTo(bottomBar->centerYAnchor()),
+        submitButton->widthAnchor().constraintEqualToConstant(130),
+        submitButton->heightAnchor().constraintEqualToConstant(44),
+    });
+}
+
+void OrderConfirmViewController::setupViewModel()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    viewModel->onSuccess = [weakSelf, this] {
+        if (!weakSelf.lock())
+            return;
+        tableView->reloadData();
+        updateTotal();
+    };
+    viewModel->onError = [weakSelf, this](const NetworkError& error) {
+        if (weakSelf.lock())
+            Toast::showError(error.localizedDescription(), *view());
+    };
+}
+
+void OrderConfirmViewController::loadData()
+{
+    viewModel->loadOrderPreview();
+}
+
+void OrderConfirmViewController::updateTotal()
+{
+    totalAmountLabel->setText(Trade::yuan(viewModel->orderTotal()));
+}
+
+void OrderConfirmViewController::submitOrder()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    viewModel->submitOrder([weakSelf, this](std::optional<int64_t> orderId) {
+        if (!weakSelf.lock() || !orderId)
+            return;
+        showOrderList();
+    });
+}
+
+void OrderConfirmViewController::showOrderList()
+{
+    ui::NavigationController* navigation = navigationController();
+    // The toast goes where it outlives this screen.
+    Toast::showSuccess("订单创建成功", navigation ? *navigation->view() : *view());
+    std::shared_ptr<ui::ViewController> orderList = Screens::makeOrderList();
+    if (!navigation) {
+        present(std::make_shared<ui::NavigationController>(std::move(orderList)), true);
+        return;
+    }
+    std::vector<std::shared_ptr<ui::ViewController>> stack = navigation->viewControllers();
+    if (!stack.empty() && stack.back().get() == this)
+        stack.pop_back();
+    stack.push_back(std::move(orderList));
+    navigation->setViewControllers(std::move(stack), true);
+}
+
+// ---- Table ---------------------------------------------------------------------------------------
+
+int OrderConfirmViewController::numberOfSections(ui::TableView&)
+{
+    return sectionCount;
+}
+
+int OrderConfirmViewController::numberOfRowsInSection(ui::TableView&, int section)
+{
+    return section == productsSection ? viewModel->productCount() : 1;
+}
+
+std::shared_ptr<ui::TableViewCell> OrderConfirmViewController::cellForRowAt(ui::TableView& table,
+                                                                            ui::IndexPath indexPath)
+{
+    switch (indexPath.section) {
+    case addressSection: {
+        auto cell = std::static_pointer_cast<TradeOrderAddressCell>(
+            table.dequeueReusableCell(TradeOrderAddressCell::reuseIdentifier, indexPath));
+        cell->configure(viewModel->selectedAddress);
+        return cell;
+    }
+    case productsSection: {
+        auto cell = std::static_pointer_cast<TradeOrderProductCell>(
+            table.dequeueReusableCell(TradeOrderProductCell::reuseIdentifier, indexPath));
+        cell->configure(viewModel->product(indexPath.row));
+        return cell;
+    }
+    case couponSection: {
+        auto cell = std::static_pointer_cast<TradeOrderCouponCell>(
+            table.dequeueReusableCell(TradeOrderCouponCell::reuseIdentifier, indexPath));
+        cell->configure(viewModel->selectedCoupon);
+        return cell;
+    }
+    default: {
+        auto cell = std::static_pointer_cast<TradeOrderPointsCell>(
+            table.dequeueReusableCell(TradeOrderPointsCell::reuseIdentifier, indexPath));
+        cell->configure(viewModel->availablePoints, viewModel->usedPoints);
+        return cell;
+    }
+    }
+}
+
+double OrderConfirmViewController::heightForRowAt(ui::TableView&, ui::IndexPath indexPath)
+{
+    return indexPath.section == addressSection || indexPath.section == productsSection ? 100 : 60;
+}
+
+double OrderConfirmViewController::heightForHeaderInSection(ui::TableView&, int section)
+{
+    return section == addressSection ? 16 : 12;
+}
+
+std::shared_ptr<ui::View> OrderConfirmViewController::viewForHeaderInSection(ui::TableView&, int)
+{
+    auto header = std::make_shared<ui::View>();
+    header->setBackgroundColor(ui::Color::clear());
+    return header;
+}

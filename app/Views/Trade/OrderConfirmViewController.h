@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/lists/TableView.h"
+
+class TradeOrderViewModel;
+
+namespace ui {
+class Button;
+class Label;
+} // namespace ui
+
+// The last step before an order: the shipping address, the cart's selected lines, the coupon, the
+// points row and the payable amount, with "提交订单" below. Everything comes from the server (the
+// cart's lines that it marks selected); a created order replaces this screen with the order list.
+// One tap makes one order: taps while a submit is out are ignored.
+class OrderConfirmViewController : public ui::ViewController,
+                                   public ui::TableViewDataSource,
+                                   public ui::TableViewDelegate {
+public:
+    OrderConfirmViewController();
+    ~OrderConfirmViewController() override;
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    int numberOfSections(ui::TableView& tableView) override;
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+    double heightForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+    double heightForHeaderInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::View> viewForHeaderInSection(ui::TableView& tableView, int section) override;
+
+private:
+    enum Section { addressSection, productsSection, couponSection, pointsSection, sectionCount };
+
+    void setupUI();
+    void setupViewModel();
+    void loadData();
+    void updateTotal();
+    void submitOrder();
+    // Puts the order list in this screen's place.
+    void showOrderList();
+
+    std::unique_ptr<TradeOrderViewModel> viewModel;
+    std::shared_ptr<ui::TableView> tableView;
+    std::shared_ptr<ui::View> bottomBar;
+    std::shared_ptr<ui::Label> totalLabel;
+    std::shared_ptr<ui::Label> totalAmountLabel;
+    std::shared_ptr<ui::Button> submitButton;
+};

@@ -1,0 +1,196 @@
+#include "Views/Trade/OrderDetailViewController.h"
+
+#include "Constants/AppColors.h"
+#include "Services/Network/NetworkError.h"
+#include "ViewModels/TradeOrderViewModel.h"
+#include "Views/Common/Toast.h"
+#include "Views/Trade/OrderDetailCells.h"
+#include "Views/Trade/TradeStyle.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutGuide.h"
+
+using namespace OrderDetail;
+
+OrderDetailViewController::OrderDetailViewController(int64_t orderId)
+    : orderId(orderId), viewModel(std::make_unique<TradeOrderViewModel>()),
+      tableView(std::make_shared<ui::TableView>(ui::TableView::Style::Grouped)), bottomBar(Trade::makeBottomBar()),
+      payButton(Trade::makeFilledButton("立即付款", 15, 22))
+{
+}
+
+OrderDetailViewController::~OrderDetailViewController() = default;
+
+void OrderDetailViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupUI();
+    setupViewModel();
+    loadData();
+}
+
+void OrderDetailViewController::viewWillAppear(bool animated)
+{
+    ui::ViewController::viewWillAppear(animated);
+    setTitle("订单详情");
+}
+
+void OrderDetailViewController::setupUI()
+{
+    ui::View& root = *view();
+    root.setBackgroundColor(AppColors::deepSpaceBlack());
+
+    tableView->setBackgroundColor(AppColors::deepSpaceBlack());
+    tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    tableView->registerClass<TradeOrderDetailStatusCell>(TradeOrderDetailStatusCell::reuseIdentifier);
+    tableView->registerClass<TradeOrderDetailAddressCell>(TradeOrderDetailAddressCell::reuseIdentifier);
+    tableView->registerClass<TradeOrderDetailProductCell>(TradeOrderDetailProductCell::reuseIdentifier);
+    tableView->registerClass<TradeOrderDetailAmountCell>(TradeOrderDetailAmountCell::reuseIdentifier);
+    auto self = std::static_pointer_cast<OrderDetailViewController>(shared_from_this());
+    tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    payButton->addTarget(weakSelf, [this](ui::Control&) { payOrder(); }, ui::ControlEvent::TouchUpInside);
+    bottomBar->setHidden(true);
+
+    root.addSubview(tableView);
+    root.addSubview(bottomBar);
+    bottomBar->addSubview(payButton);
+    for (ui::View* view : {static_cast<ui::View*>(tableView.get()), bottomBar.get(),
+                           static_cast<ui::View*>(payButton.get())})
+        view->setTranslatesAutoresizingMaskIntoConstraints(false);
+    ui::LayoutConstraint::activate({
+        tableView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
+        tableView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        tableView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        tableView->bottomAnchor().constraintEqualTo(bottomBar->topAnchor()),
+        bottomBar->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        bottomBar->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        bottomBar->bottomAnchor().constraintEqualTo(root.safeAreaLayoutGuide().bottomAnchor()),
+        bottomBar->heightAnchor().constraintEqualToConstant(70),
+        payButton->trailingAnchor().constraintEqualTo(bottomBar->trailingAnchor(), -16),
+        payButton->centerYAnchor().constraintEqualTo(bottomBar->centerYAnchor()),
+        payButton->widthAnchor().constraintEqualToConstant(130),
+        payButton->heightAnchor().constraintEqualToConstant(44),
+    });
+}
+
+void OrderDetailViewController::setupViewModel()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    viewModel->onSuccess = [weakSelf, this] {
+        if (!weakSelf.lock())
+            return;
+        tableView->reloadData();
+        updateBottomBar();
+    };
+    viewModel->onError = [weakSelf, this](const NetworkError& error) {
+        if (!weakSelf.lock())
+            return;
+        Toast::showError(error.localizedDescription(), *view());
+        updateBottomBar();
+    };
+}
+
+void OrderDetailViewController::loadData()
+{
+    // Until this load answers, the order shown may be out of date: nothing can be paid.
+    orderLoaded = false;
+    updateBottomBar();
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    viewModel->loadOrderDetail(orderId, [weakSelf, this](bool loaded) {
+        if (weakSelf.lock())
+            orderLoaded = loaded;
+    });
+}
+
+void OrderDetailViewController::updateBottomBar()
+{
+    const bool payable = orderLoaded && viewModel->currentOrder && viewModel->currentOrder->status == 0;
+    bottomBar->setHidden(!payable);
+}
+
+void OrderDetailViewController::payOrder()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    viewModel->payOrder(orderId, [weakSelf, this](bool paid) {
+        if (!weakSelf.lock() || !paid)
+            return;
+        Toast::showSuccess("支付成功", *view());
+        loadData();
+    });
+}
+
+// ---- Table ---------------------------------------------------------------------------------------
+
+int OrderDetailViewController::numberOfSections(ui::TableView&)
+{
+    return sectionCount;
+}
+
+int OrderDetailViewController::numberOfRowsInSection(ui::TableView&, int section)
+{
+    if (section != productsSection)
+        return 1;
+    const auto& order = viewModel->currentOrder;
+    return order && order->items ? static_cast<int>(order->items->size()) : 0;
+}
+
+std::shared_ptr<ui::TableViewCell> OrderDetailViewController::cellForRowAt(ui::TableView& table,
+                                                                           ui::IndexPath indexPath)
+{
+    const std::optional<TradeOrderItem>& order = viewModel->currentOrder;
+    switch (indexPath.section) {
+    case statusSection: {
+        auto cell = std::static_pointer_cast<TradeOrderDetailStatusCell>(
+            table.dequeueReusableCell(TradeOrderDetailStatusCell::reuseIdentifier, indexPath));
+        cell->configure(order);
+        return cell;
+    }
+    case addressSection: {
+        auto cell = std::static_pointer_cast<TradeOrderDetailAddressCell>(
+            table.dequeueReusableCell(TradeOrderDetailAddressCell::reuseIdentifier, indexPath));
+        cell->configure(order ? order->address : std::nullopt);
+        return cell;
+    }
+    case productsSection: {
+        auto cell = std::static_pointer_cast<TradeOrderDetailProductCell>(
+            table.dequeueReusableCell(TradeOrderDetailProductCell::reuseIdentifier, indexPath));
+        if (order && order->items && indexPath.row >= 0 &&
+            static_cast<std::size_t>(indexPath.row) < order->items->size())
+            cell->configure((*order->items)[static_cast<std::size_t>(indexPath.row)]);
+        return cell;
+    }
+    default: {
+        auto cell = std::static_pointer_cast<TradeOrderDetailAmountCell>(
+            table.dequeueReusableCell(TradeOrderDetailAmountCell::reuseIdentifier, indexPath));
+        cell->configure(order);
+        return cell;
+    }
+    }
+}
+
+double OrderDetailViewController::heightForRowAt(ui::TableView&, ui::IndexPath indexPath)
+{
+    switch (indexPath.section) {
+    case statusSection:
+        return 80;
+    case amountSection:
+        return 140;
+    default:
+        return 100;
+    }
+}
+
+double OrderDetailViewController::heightForHeaderInSection(ui::TableView&, int section)
+{
+    return section == statusSection ? 16 : 12;
+}
+
+std::shared_ptr<ui::View> OrderDetailViewController::viewForHeaderInSection(ui::TableView&, int)
+{
+    auto header = std::make_shared<ui::View>();
+    header->setBackgroundColor(ui::Color::clear());
+    return header;
+}

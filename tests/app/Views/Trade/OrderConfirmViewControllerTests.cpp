@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "TradeFixture.h"
+#include "Views/Trade/OrderConfirmViewController.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Switch.h"
+
+namespace {
+
+using namespace tradetest;
+
+class OrderConfirmTest : public TradeScreenTest {
+protected:
+    // The preview's replies; the cart comes last so that the others are shown with it.
+    void open(const json& cart, const json& addresses, const json& coupons, int64_t points)
+    {
+        backend().on("GET", "/trade/cart", MockReply(mall::ok(cart)).withDelay(150));
+        backend().on("GET", "/trade/addresses", mall::ok(addresses));
+        backend().on("GET", "/trade/coupons", mall::ok(coupons));
+        backend().on("GET", "/user/balance", mall::ok(mall::balance(points)));
+        const std::size_t before = backend().requests("GET", "/trade/cart").size();
+        push(std::make_shared<OrderConfirmViewController>());
+        waitForRequests("GET", "/trade/cart", before + 1);
+        waitFor([&] { return table()->numberOfRows(1) > 0 || !shows("¥0.00"); }, "the cart");
+        settle();
+    }
+    std::string payable() const
+    {
+        auto texts = textsIn(harness->findByText("应付金额:")->superview());
+        return texts.size() > 1 ? texts[1] : "";
+    }
+};
+
+TEST_F(OrderConfirmTest, ShowsTheAddressTheSelectedLinesTheCouponThePointsAndThePayable)
+{
+    open(json{mall::cartLine(1, 11, "机械键盘", 12.5, 2), mall::cartLine(2, 12, "", 3, 1),
+              mall::cartLine(3, 13, "鼠标垫", 50, 1, false)},
+         json{mall::address(1, "张三"), mall::address(2, "李四", true)}, json{mall::coupon(8, 10)}, 120);
+    EXPECT_EQ(navigation->topViewController()->title(), "确认订单");
+    EXPECT_EQ(rowTexts(0, 0), (std::vector<std::string>{"李四", "13800000002", "广东省深圳市南山区科技园2号"}));
+    ASSERT_EQ(table()->numberOfRows(1), 2);
+    EXPECT_EQ(rowTexts(1, 0), (std::vector<std::string>{"机械键盘", "¥12.50", "x2"}));
+    EXPECT_EQ(rowTexts(1, 1), (std::vector<std::string>{"商品", "¥3.00", "x1"}));
+    EXPECT_EQ(rowTexts(2, 0), (std::vector<std::string>{"优惠券", "-¥10.0"}));
+    EXPECT_EQ(rowTexts(3, 0), (std::vector<std::string>{"积分抵扣", "120积分可用"}));
+    EXPECT_FALSE(inRow<ui::Switch>(3, 0)->isOn());
+    EXPECT_EQ(payable(), "¥18.00");
+    EXPECT_TRUE(harness->snapshot("trade/order-confirm.png"));
+}
+
+TEST_F(OrderConfirmTest, MissingPiecesShowTheirPrompts)
+{
+    struct Case {
+        const char* name;
+        json cart;
+        json coupons;
+        const char* coupon;
+        const char* payable;
+    };
+    const Case cases[] = {
+        {"coupon above the goods", json{mall::cartLine(1, 11, "鼠标", 5, 1)}, json{mall::coupon(1, 10)}, "-¥10.0",
+         "¥0.00"},
+        {"coupon of 5.5", json{mall::cartLine(1, 11, "鼠标", 20, 1)}, json{mall::coupon(1, 5.5)}, "-¥5.5", "¥14.50"},
+        {"no coupon", json{mall::cartLine(1, 11, "鼠标", 20, 1)}, json::array(), "暂无可用", "¥20.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.cart, json::array(), c.coupons, 0);
+        EXPECT_EQ(rowTexts(0, 0), (std::vector<std::string>{"请选择收货地址", "点击选择收货地址"}));
+        EXPECT_EQ(rowTexts(2, 0).at(1), c.coupon);
+        EXPECT_EQ(rowTexts(3, 0).at(1), "0积分可用");
+        EXPECT_EQ(payable(), c.payable);
+    }
+}
+
+TEST_F(OrderConfirmTest, ADoubleTapMakesOneOrderThatReplacesThisScreenWithTheOrderList)
+{
+    open(json{mall::cartLine(1, 11, "鼠标", 20, 1)}, json{mall::address(4, "丁", true)}, json::array(), 0);
+    backend().on("POST", "/trade/orders", MockReply(mall::ok(mall::order(77, 0))).withDelay(200));
+    harness->tap("提交订单");
+    harness->tap("提交订单");
+    waitForRequests("POST", "/trade/orders", 1);
+    waitFor([&] { return toastShows("订单创建成功"); }, "the success toast");
+    harness->advance(1);
+    EXPECT_EQ(backend().requests("POST", "/trade/orders").size(), 1u);
+    const json body = backend().requests("POST", "/trade/orders")[0].json();
+    EXPECT_EQ(body["items"], (json{{{"product_id", 11}, {"quantity", 1}}}));
+    EXPECT_EQ(body["address_id"], 4);
+    EXPECT_FALSE(body.contains("coupon_id"));
+    EXPECT_EQ(body["points_used"], 0);
+    ASSERT_EQ(navigation->viewControllers().size(), 2u) << "the list takes the confirmation's place";
+    EXPECT_EQ(navigation->topViewController()->title(), "我的订单");
+}
+
+TEST_F(OrderConfirmTest, AFailedSubmitStaysAndCanBeTriedAgain)
+{
+    open(json{mall::cartLine(1, 11, "鼠标", 20, 1)}, json::array(), json::array(), 0);
+    backend().on("POST", "/trade/orders", std::vector<MockReply>{mall::failure("余额不足"), mall::ok(mall::order(78, 0))});
+    harness->tap("提交订单");
+    waitForRequests("POST", "/trade/orders", 1);
+    EXPECT_TRUE(toastShows("余额不足"));
+    EXPECT_FALSE(backend().requests("POST", "/trade/orders")[0].json().contains("address_id"));
+    EXPECT_EQ(navigation->topViewController()->title(), "确认订单");
+    EXPECT_EQ(payable(), "¥20.00");
+    harness->tap("提交订单");
+    waitForRequests("POST", "/trade/orders", 2);
+    waitFor([&] { return toastShows("订单创建成功"); }, "the second try");
+}
+
+} // namespace

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "TradeFixture.h"
+#include "Views/Trade/OrderDetailViewController.h"
+#include "platform/ui/controllers/NavigationController.h"
+
+namespace {
+
+using namespace tradetest;
+
+constexpr const char* orderPath = "/trade/orders/{id}";
+constexpr const char* payPath = "/trade/orders/{id}/pay";
+
+class OrderDetailTest : public TradeScreenTest {
+protected:
+    void open(MockReply reply)
+    {
+        backend().on("GET", orderPath, std::move(reply));
+        const std::size_t before = backend().requests("GET", orderPath).size();
+        push(std::make_shared<OrderDetailViewController>(5));
+        waitForRequests("GET", orderPath, before + 1);
+    }
+    bool payBarShows() const { return harness->findByText("立即付款") != nullptr; }
+};
+
+TEST_F(OrderDetailTest, ShowsTheOrdersRowsAndAmounts)
+{
+    json order = mall::order(5, 0, 2, 100, 80);
+    order["items"][0]["price"] = 12.5;
+    order["items"][0]["quantity"] = 3;
+    open(mall::ok(order));
+    EXPECT_EQ(backend().requests("GET", orderPath)[0].path, "/trade/orders/5");
+    EXPECT_EQ(navigation->topViewController()->title(), "订单详情");
+    EXPECT_EQ(rowTexts(0, 0), (std::vector<std::string>{"状态0", "订单号: T5"}));
+    EXPECT_EQ(rowTexts(1, 0), (std::vector<std::string>{"张三", "13800000001", "广东省深圳市南山区科技园1号"}));
+    ASSERT_EQ(table()->numberOfRows(2), 2);
+    EXPECT_EQ(rowTexts(2, 0), (std::vector<std::string>{"商品101", "¥12.50", "x3"}));
+    EXPECT_EQ(rowTexts(2, 1), (std::vector<std::string>{"商品102", "¥10.00", "x2"}));
+    EXPECT_EQ(rowTexts(3, 0), (std::vector<std::string>{"商品总额", "¥100.00", "运费", "¥0.00", "优惠", "-¥20.00",
+                                                         "实付金额", "¥80.00"}));
+    EXPECT_TRUE(payBarShows());
+    EXPECT_TRUE(harness->snapshot("trade/order-detail.png"));
+}
+
+TEST_F(OrderDetailTest, ThePayBarShowsOnlyForALoadedUnpaidOrder)
+{
+    for (int64_t status : {0, 1, 2, 3, 4, 5, 9}) {
+        SCOPED_TRACE(status);
+        open(mall::ok(mall::order(5, status)));
+        EXPECT_EQ(payBarShows(), status == 0);
+    }
+}
+
+TEST_F(OrderDetailTest, NothingCanBePaidBeforeALoadOrAfterAFailedOne)
+{
+    backend().on("GET", orderPath, MockReply(mall::ok(mall::order(5, 0))).withDelay(300));
+    push(std::make_shared<OrderDetailViewController>(5));
+    EXPECT_FALSE(payBarShows()) << "while the order loads";
+    waitForRequests("GET", orderPath, 1);
+    waitFor([&] { return payBarShows(); }, "the order");
+
+    open(mall::failure("订单不存在"));
+    EXPECT_TRUE(toastShows("订单不存在"));
+    EXPECT_FALSE(payBarShows());
+    EXPECT_EQ(rowTexts(0, 0), (std::vector<std::string>{"未知状态", "订单号: "}));
+    EXPECT_EQ(table()->numberOfRows(2), 0);
+    EXPECT_EQ(rowTexts(3, 0).at(5), "-¥0.00");
+}
+
+TEST_F(OrderDetailTest, ADoubleTapPaysOnceAndTheOrderLoadsAgain)
+{
+    backend().on("GET", orderPath, std::vector<MockReply>{mall::ok(mall::order(5, 0)), mall::ok(mall::order(5, 1))});
+    push(std::make_shared<OrderDetailViewController>(5));
+    waitForRequests("GET", orderPath, 1);
+    backend().on("POST", payPath, MockReply(mall::done()).withDelay(200));
+    harness->tap("立即付款");
+    harness->tap("立即付款");
+    waitForRequests("POST", payPath, 1);
+    waitForRequests("GET", orderPath, 2);
+    EXPECT_EQ(backend().requests("POST", payPath).size(), 1u);
+    EXPECT_EQ(backend().requests("POST", payPath)[0].path, "/trade/orders/5/pay");
+    EXPECT_EQ(backend().requests("POST", payPath)[0].json()["pay_method"], "balance");
+    EXPECT_TRUE(toastShows("支付成功"));
+    EXPECT_EQ(rowTexts(0, 0).at(0), "状态1");
+    EXPECT_FALSE(payBarShows());
+}
+
+TEST_F(OrderDetailTest, AFailedPaymentKeepsTheBar)
+{
+    open(mall::ok(mall::order(5, 0)));
+    backend().on("POST", payPath, mall::failure("余额不足"));
+    harness->tap("立即付款");
+    waitForRequests("POST", payPath, 1);
+    EXPECT_TRUE(toastShows("余额不足"));
+    EXPECT_TRUE(payBarShows());
+    EXPECT_EQ(backend().requests("GET", orderPath).size(), 1u) << "nothing is reloaded";
+}
+
+} // namespace
