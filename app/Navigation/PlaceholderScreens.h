@@ -30,4 +30,3 @@ ORV_PLACEHOLDER_SCREEN(ProductListViewController, "商城");
 ORV_PLACEHOLDER_SCREEN(OrderListViewController, "我的订单");
 ORV_PLACEHOLDER_SCREEN(UserProfileViewController, "用户资料");
 ORV_PLACEHOLDER_SCREEN(GameDetailViewController, "游戏详情");
-ORV_PLACEHOLDER_SCREEN(LiveHomeViewController, "直播");

@@ -7,6 +7,7 @@
 #include "Views/Auth/VerifyViewController.h"
 #include "Views/Collections/CollectionsViewController.h"
 #include "Views/Comment/CommentDetailViewController.h"
+#include "Views/Live/LiveHomeViewController.h"
 #include "Views/Post/PostDetailViewController.h"
 
 namespace Screens {
