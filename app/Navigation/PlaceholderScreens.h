@@ -20,7 +20,6 @@
 ORV_PLACEHOLDER_SCREEN(HomeViewController, "首页");
 ORV_PLACEHOLDER_SCREEN(CommunityViewController, "社区");
 ORV_PLACEHOLDER_SCREEN(ToolsViewController, "工具");
-ORV_PLACEHOLDER_SCREEN(MessagesViewController, "消息");
 ORV_PLACEHOLDER_SCREEN(ProfileViewController, "我的");
 ORV_PLACEHOLDER_SCREEN(LiveRoomEnhancedViewController, "直播间");
 ORV_PLACEHOLDER_SCREEN(LiveRoomDetailViewController, "直播间");
@@ -30,3 +29,7 @@ ORV_PLACEHOLDER_SCREEN(ProductListViewController, "商城");
 ORV_PLACEHOLDER_SCREEN(OrderListViewController, "我的订单");
 ORV_PLACEHOLDER_SCREEN(UserProfileViewController, "用户资料");
 ORV_PLACEHOLDER_SCREEN(GameDetailViewController, "游戏详情");
+ORV_PLACEHOLDER_SCREEN(OtherUserProfileViewController, "用户主页");
+ORV_PLACEHOLDER_SCREEN(ReportContentViewController, "举报");
+ORV_PLACEHOLDER_SCREEN(NotificationSettingsViewController, "消息通知");
+ORV_PLACEHOLDER_SCREEN(CustomerServiceViewController, "客服帮助");

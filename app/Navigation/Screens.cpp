@@ -8,7 +8,10 @@
 #include "Views/Collections/CollectionsViewController.h"
 #include "Views/Comment/CommentDetailViewController.h"
 #include "Views/Live/LiveHomeViewController.h"
+#include "Views/Messages/ChatViewController.h"
+#include "Views/Messages/MessagesViewController.h"
 #include "Views/Post/PostDetailViewController.h"
+#include "Views/Social/FriendRequestsViewController.h"
 
 namespace Screens {
 
@@ -65,5 +68,29 @@ std::shared_ptr<ui::ViewController> makeLiveStart() { return std::make_shared<Li
 std::shared_ptr<ui::ViewController> makeProductList() { return std::make_shared<ProductListViewController>(); }
 std::shared_ptr<ui::ViewController> makeOrderList() { return std::make_shared<OrderListViewController>(); }
 std::shared_ptr<ui::ViewController> makeAddressList() { return std::make_shared<AddressListViewController>(); }
+
+std::shared_ptr<ui::ViewController> makeReportContent(ReportContentType contentType, int64_t contentId)
+{
+    return std::make_shared<ReportContentViewController>(contentType, contentId);
+}
+
+std::shared_ptr<ui::ViewController> makeChat(int64_t conversationId, std::string partnerName)
+{
+    return std::make_shared<ChatViewController>(conversationId, std::move(partnerName));
+}
+
+std::shared_ptr<ui::ViewController> makeFriendRequests() { return std::make_shared<FriendRequestsViewController>(); }
+
+std::shared_ptr<ui::ViewController> makeOtherUserProfile(int64_t userId)
+{
+    return std::make_shared<OtherUserProfileViewController>(userId);
+}
+
+std::shared_ptr<ui::ViewController> makeNotificationSettings()
+{
+    return std::make_shared<NotificationSettingsViewController>();
+}
+
+std::shared_ptr<ui::ViewController> makeCustomerService() { return std::make_shared<CustomerServiceViewController>(); }
 
 } // namespace Screens

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+
+#include "Models/ReportContentType.h"
 
 namespace ui {
 class ViewController;
@@ -42,6 +45,20 @@ std::shared_ptr<ui::ViewController> makeGameDetail(int64_t gameId);
 
 // Live discovery. The live home hides the navigation bar; push it with the bottom bar hidden.
 std::shared_ptr<ui::ViewController> makeLiveHome();
+
+// The report form for one piece of content (a user, a post...), known by its id.
+std::shared_ptr<ui::ViewController> makeReportContent(ReportContentType contentType, int64_t contentId);
+
+// Messages and people.
+// The chat of a conversation known by its id, titled with the partner's name. Another user's page
+// opens it with conversation id 0.
+std::shared_ptr<ui::ViewController> makeChat(int64_t conversationId, std::string partnerName);
+std::shared_ptr<ui::ViewController> makeFriendRequests();
+std::shared_ptr<ui::ViewController> makeOtherUserProfile(int64_t userId);
+
+// Settings and help.
+std::shared_ptr<ui::ViewController> makeNotificationSettings();
+std::shared_ptr<ui::ViewController> makeCustomerService();
 
 // Live rooms. The socket-driven room is presented full screen; the room detail and the stream
 // room are pushed; the going-live screen is the root of a navigation stack of its own,

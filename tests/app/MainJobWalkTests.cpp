@@ -33,8 +33,8 @@ const MainJobWalk::Step* stepNamed(const MainJobWalk& walk, const std::string& n
     return nullptr;
 }
 
-// The program from its start against the sample back end, walked through sign-in, the tabs and a
-// post: what the back end was asked, and what the window showed.
+// The program from its start against the sample back end, walked through sign-in, the tabs, a post
+// and a chat: what the back end was asked, and what the window showed.
 class MainJobWalkTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -67,6 +67,7 @@ TEST_F(MainJobWalkTest, SignsInAndWalksTheTabsAndAPost)
     walk.signIn();
     walk.visitTabs();
     walk.openPost();
+    walk.openChat();
 
     // Start-up registered for push and asked for the latest version; signing in went through.
     EXPECT_TRUE(backend.sawRequest("POST /api/v1/push/register 200"));
@@ -95,6 +96,12 @@ TEST_F(MainJobWalkTest, SignsInAndWalksTheTabsAndAPost)
     EXPECT_TRUE(shows(*post, "S35赛季打野上分思路总结"));
     EXPECT_TRUE(shows(*post, "星辰大海"));
     EXPECT_TRUE(shows(*post, "学到了，今晚就去试试这个刷野路线"));
+
+    // The Messages tab listed the conversations and opened one.
+    const MainJobWalk::Step* chat = stepNamed(walk, "chat");
+    ASSERT_TRUE(chat);
+    EXPECT_TRUE(shows(*chat, "哈哈运气好"));
+    EXPECT_TRUE(backend.sawRequest("GET /api/v1/message/conversations 200"));
     for (const MainJobWalk::Step& step : walk.steps()) {
         if (step.waitsFor.empty()) {
             EXPECT_FALSE(step.picture.empty()) << step.name;

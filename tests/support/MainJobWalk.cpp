@@ -188,9 +188,24 @@ void MainJobWalk::openPost()
     harness_.advance(settleTime);
 }
 
+// A conversation of the Messages tab, opened from its list.
 void MainJobWalk::openChat()
 {
-    waiting("chat", "the Messages tab's conversation list and the chat screen");
+    if (auto* bar = dynamic_cast<ui::TabBarController*>(harness_.root()))
+        bar->setSelectedIndex(3);
+    harness_.advance(settleTime);
+    ui::NavigationController* navigation = harness_.navigationController();
+    if (!navigation || !waitForText("星辰大海")) {
+        waiting("chat", "the Messages tab's conversation list");
+        return;
+    }
+    harness_.tap(harness_.findContainingText("星辰大海"));
+    harness_.drain();
+    harness_.advance(settleTime);
+    waitForText("哈哈运气好");
+    record("chat");
+    navigation->popViewController(false);
+    harness_.advance(settleTime);
 }
 
 void MainJobWalk::openLiveRoom()

@@ -117,8 +117,9 @@ EdgeInsets View::safeAreaInsets() const {
     if (!window) return {};
     const EdgeInsets screen = window->screenSafeAreaInsets();
     if (static_cast<const View*>(window) == this) return screen;
-    const Rect mine = convertRectTo(bounds(), nullptr);
-    const Rect safe = window->bounds().inset(screen);
+    // In this view's own coordinates: under a flip the screen's top strip lies at its bottom.
+    const Rect mine = bounds();
+    const Rect safe = convertRectFrom(window->bounds().inset(screen), nullptr);
     auto clampTo = [](double value, double limit) { return std::clamp(value, 0.0, std::max(0.0, limit)); };
     return {clampTo(safe.minY() - mine.minY(), mine.height()), clampTo(safe.minX() - mine.minX(), mine.width()),
             clampTo(mine.maxY() - safe.maxY(), mine.height()), clampTo(mine.maxX() - safe.maxX(), mine.width())};

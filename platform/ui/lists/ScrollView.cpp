@@ -411,7 +411,12 @@ void ScrollView::dismissKeyboardInteractively(bool lifting, Point velocity) {
     if (!w || !keyboard.isVisible()) return;
     const Point finger = pan_->locationIn(nullptr);
     const bool onKeyboard = finger.y >= keyboard.frame().minY();
-    if (lifting && (onKeyboard || velocity.y < -minimumFlingSpeed * 10)) endEditing(*w, true);
+    // "Down" is down the screen, whichever way this view is turned: the finger's speed (the
+    // content's, reversed) seen in the window.
+    const Point origin = convertPointTo({0, 0}, nullptr);
+    const Point fingerSpeed = convertPointTo({-velocity.x, -velocity.y}, nullptr);
+    const bool flungDown = fingerSpeed.y - origin.y > minimumFlingSpeed * 10;
+    if (lifting && (onKeyboard || flungDown)) endEditing(*w, true);
 }
 
 void ScrollView::performDrag(Point translation, int steps, double duration) {

@@ -785,7 +785,18 @@ std::shared_ptr<View> TableView::footerViewForSection(int section) {
 void TableView::scrollToRow(IndexPath indexPath, ScrollPosition position, bool animated) {
     model();
     if (!isValid(indexPath)) return;
-    const Rect row = rectForRow(indexPath);
+    // Rows measured as they come into view move the rows after them, the target too: scroll again
+    // with what each pass measured until the row stays put. An animated scroll aims once.
+    for (int pass = 0; pass < 4; ++pass) {
+        const Rect row = rectForRow(indexPath);
+        scrollToRect(row, position, animated);
+        if (animated) return;
+        layoutSubviews();
+        if (rectForRow(indexPath) == row) return;
+    }
+}
+
+void TableView::scrollToRect(const Rect& row, ScrollPosition position, bool animated) {
     const EdgeInsets inset = adjustedContentInset();
     const double visible = bounds().size.height - inset.top - inset.bottom;
     Point target = contentOffset();

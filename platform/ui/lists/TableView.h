@@ -247,6 +247,8 @@ private:
     double cellX() const;
     double cellWidth() const;
     void layoutCells();
+    // Moves the content so that `row` (content coordinates) shows at `position`.
+    void scrollToRect(const Rect& row, ScrollPosition position, bool animated);
     std::shared_ptr<TableViewCell> makeCell(IndexPath path);
     void measure(IndexPath path, TableViewCell& cell);
     void configureSeparator(TableViewCell& cell, IndexPath path);

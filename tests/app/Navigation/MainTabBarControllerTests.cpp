@@ -3,6 +3,7 @@
 #include "Constants/AppColors.h"
 #include "Navigation/MainTabBarController.h"
 #include "Navigation/PlaceholderScreens.h"
+#include "Views/Messages/MessagesViewController.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/TabBar.h"
 #include "platform/ui/controllers/TabBarItem.h"

@@ -27,13 +27,17 @@ def latest_version(req, store):
 
 # ---- notification settings, kept per user ---------------------------------------------------------
 
+# The switches the client's settings screen sends, all on for a user who never changed them.
+NOTIFICATION_KEYS = ("system_notification", "auth_notification", "reward_notification", "live_notification",
+                     "follow_notification", "like_notification", "private_message_notification",
+                     "mention_notification", "comment_notification")
+
+
 def _settings(store, user_id):
     for row in store.table("notification_settings"):
         if row.get("user_id") == user_id:
             return row
-    return store.insert("notification_settings", {"user_id": user_id, "system_notification": 1,
-                                                  "private_message_notification": 1, "comment_notification": 1,
-                                                  "like_notification": 1})
+    return store.insert("notification_settings", {"user_id": user_id, **{key: 1 for key in NOTIFICATION_KEYS}})
 
 
 @route("GET", "/notification/settings", auth="required")

@@ -1,0 +1,54 @@
+#include "ViewModels/MessagesViewModel.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "Services/Endpoints/CommunityEndpoints.h"
+#include "Services/Endpoints/EngagementEndpoints.h"
+
+MessagesViewModel::MessagesViewModel() = default;
+
+MessagesViewModel::~MessagesViewModel() = default;
+
+template <class Item>
+void MessagesViewModel::storeList(std::vector<Item> MessagesViewModel::*list, int MessagesViewModel::*replies,
+                                  Result<std::vector<Item>> result)
+{
+    setLoading(false);
+    if (!result) {
+        handleError(result.error());
+        return;
+    }
+    this->*list = std::move(*result);
+    ++(this->*replies);
+    notifySuccess();
+}
+
+void MessagesViewModel::loadConversations()
+{
+    setLoading(true);
+    NetworkService::getConversations(
+        whileAlive<MessagesViewModel>([](MessagesViewModel& self, Result<std::vector<ConversationItem>> result) {
+            self.storeList(&MessagesViewModel::conversations, &MessagesViewModel::conversationReplies,
+                           std::move(result));
+        }));
+}
+
+void MessagesViewModel::loadNotifications()
+{
+    setLoading(true);
+    NetworkService::getNotifications(
+        1, 50, std::nullopt,
+        whileAlive<MessagesViewModel>([](MessagesViewModel& self, Result<std::vector<NotificationItem>> result) {
+            self.storeList(&MessagesViewModel::notifications, &MessagesViewModel::notificationReplies,
+                           std::move(result));
+        }));
+}
+
+void MessagesViewModel::markAsRead(int64_t notificationId)
+{
+    const auto found = std::find_if(notifications.begin(), notifications.end(),
+                                    [notificationId](const NotificationItem& item) { return item.id == notificationId; });
+    if (found != notifications.end())
+        found->isRead = true;
+}

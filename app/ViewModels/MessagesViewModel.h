@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Models/MessageModels.h"
+#include "Services/Network/Result.h"
+#include "ViewModels/BaseViewModel.h"
+
+// The Messages tab's two lists: the user's conversations and notifications. Each load reports
+// onLoading(true), then onLoading(false) with the reply, then onSuccess (the list replaced whole)
+// or onError (the list kept as it was).
+class MessagesViewModel : public BaseViewModel {
+public:
+    MessagesViewModel();
+    ~MessagesViewModel() override;
+
+    std::vector<ConversationItem> conversations;
+    std::vector<NotificationItem> notifications;
+    // How many replies have replaced each list, so that the one success callback of both loads
+    // can tell which list came in.
+    int conversationReplies = 0;
+    int notificationReplies = 0;
+
+    void loadConversations();
+    // The first 50 notifications, of every type.
+    void loadNotifications();
+    // Marks the first notification with this id read on this copy only: nothing is sent and
+    // nothing reported. An id no notification has changes nothing.
+    void markAsRead(int64_t notificationId);
+
+private:
+    template <class Item>
+    void storeList(std::vector<Item> MessagesViewModel::*list, int MessagesViewModel::*replies,
+                   Result<std::vector<Item>> result);
+};

@@ -1,0 +1,96 @@
+#include "Views/Messages/ConversationCell.h"
+
+#include "Constants/AppColors.h"
+#include "Constants/AppFonts.h"
+#include "Models/MessageModels.h"
+#include "platform/core/DateFormatter.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/layout/ConstraintMaker.h"
+#include "platform/ui/layout/StackView.h"
+
+namespace Messages {
+
+namespace {
+
+std::shared_ptr<ui::StackView> makeStack(std::vector<std::shared_ptr<ui::View>> views, ui::LayoutAxis axis,
+                                         double spacing)
+{
+    auto stack = std::make_shared<ui::StackView>(views);
+    stack->setAxis(axis);
+    stack->setSpacing(spacing);
+    return stack;
+}
+
+} // namespace
+
+ConversationCell::ConversationCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
+    : ui::TableViewCell(style, std::move(reuseIdentifier)), avatarImageView(std::make_shared<ui::ImageView>()),
+      nameLabel(std::make_shared<ui::Label>()), messageLabel(std::make_shared<ui::Label>()),
+      timeLabel(std::make_shared<ui::Label>()), badgeLabel(std::make_shared<ui::Label>())
+{
+    setupUI();
+}
+
+ConversationCell::~ConversationCell() = default;
+
+void ConversationCell::setupUI()
+{
+    avatarImageView->setBackgroundColor(ui::Color::systemGray5());
+    avatarImageView->layer().setCornerRadius(24);
+    avatarImageView->setClipsToBounds(true);
+    avatarImageView->setContentMode(ui::ContentMode::ScaleAspectFill);
+    nameLabel->setFont(AppFonts::subtitle());
+    nameLabel->setTextColor(ui::Color::label());
+    messageLabel->setFont(AppFonts::body());
+    messageLabel->setTextColor(ui::Color::secondaryLabel());
+    messageLabel->setNumberOfLines(1);
+    timeLabel->setFont(AppFonts::caption());
+    timeLabel->setTextColor(ui::Color::tertiaryLabel());
+    badgeLabel->setFont(AppFonts::caption());
+    badgeLabel->setTextColor(ui::Color::white());
+    badgeLabel->setTextAlignment(ui::TextAlignment::Center);
+    badgeLabel->setBackgroundColor(AppColors::danger());
+    badgeLabel->layer().setCornerRadius(9);
+    badgeLabel->setClipsToBounds(true);
+
+    auto nameStack = makeStack({nameLabel, messageLabel}, ui::LayoutAxis::Vertical, 4);
+    auto timeStack = makeStack({timeLabel, badgeLabel}, ui::LayoutAxis::Vertical, 4);
+    timeStack->setAlignment(ui::StackView::Alignment::Trailing);
+    auto rowStack = makeStack({avatarImageView, nameStack, timeStack}, ui::LayoutAxis::Horizontal, 12);
+    rowStack->setAlignment(ui::StackView::Alignment::Center);
+    contentView().addSubview(rowStack);
+
+    avatarImageView->snp().makeConstraints([](ui::ConstraintMaker& make) { make.size.equalTo(core::Size{48, 48}); });
+    // Just below required, so that the stack can fold the hidden badge away.
+    badgeLabel->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.height.equalTo(18).priority(999);
+        make.width.greaterThanOrEqualTo(18).priority(999);
+    });
+    rowStack->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.top.equalToSuperview().offset(12);
+        // The row's height comes from its content: the cell's frame gives way while it is measured.
+        make.bottom.equalToSuperview().offset(-12).priority(999);
+        make.leading.equalToSuperview().offset(16);
+        make.trailing.equalToSuperview().offset(-16);
+    });
+}
+
+void ConversationCell::configure(const ConversationItem& conversation)
+{
+    nameLabel->setText(conversation.partnerName.value_or("用户"));
+    const MessageItem* last = conversation.lastMessage ? &*conversation.lastMessage : nullptr;
+    messageLabel->setText(last && last->content ? *last->content : "");
+
+    core::DateFormatter formatter;
+    formatter.setDateStyle(core::DateFormatter::Style::none);
+    formatter.setTimeStyle(core::DateFormatter::Style::shortStyle);
+    timeLabel->setText(formatter.format(last && last->createdAt ? *last->createdAt : core::Date::now()));
+
+    // Only a positive count is news; a count below zero shows no empty badge either.
+    const int64_t unread = conversation.unreadCount.value_or(0);
+    badgeLabel->setText(unread > 0 ? std::to_string(unread) : "");
+    badgeLabel->setHidden(unread <= 0);
+}
+
+} // namespace Messages

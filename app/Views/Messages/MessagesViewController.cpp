@@ -1,0 +1,225 @@
+#include "Views/Messages/MessagesViewController.h"
+
+#include "Navigation/Screens.h"
+#include "Services/Network/NetworkError.h"
+#include "ViewModels/MessagesViewModel.h"
+#include "Views/Common/LoadingView.h"
+#include "Views/Common/Toast.h"
+#include "Views/Messages/ChatViewController.h"
+#include "Views/Messages/ConversationCell.h"
+#include "Views/Messages/MessagesNotificationCell.h"
+#include "platform/ui/controllers/BarButtonItem.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/NavigationItem.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/layout/ConstraintMaker.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/lists/RefreshControl.h"
+
+using Messages::ConversationCell;
+using Messages::MessagesNotificationCell;
+
+MessagesViewController::MessagesViewController()
+    : viewModel(std::make_unique<MessagesViewModel>()),
+      segmentedControl(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"消息", "通知"})),
+      tableView(std::make_shared<ui::TableView>()), refreshControl(std::make_shared<ui::RefreshControl>())
+{
+}
+
+MessagesViewController::~MessagesViewController() = default;
+
+void MessagesViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupUI();
+    setupBindings();
+    loadData();
+}
+
+// ---- Layout ------------------------------------------------------------------------------------
+
+void MessagesViewController::setupUI()
+{
+    ui::View& root = *view();
+    root.setBackgroundColor(ui::Color::systemBackground());
+    setTitle("消息");
+    setupNavigationBar();
+
+    segmentedControl->setSelectedSegmentIndex(0);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    segmentedControl->addTarget(weakSelf, [this](ui::Control&) { segmentChanged(); }, ui::ControlEvent::ValueChanged);
+    root.addSubview(segmentedControl);
+    segmentedControl->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(root.safeAreaLayoutGuide().snp().top).offset(8);
+        make.leading.equalToSuperview().offset(16);
+        make.trailing.equalToSuperview().offset(-16);
+    });
+
+    setupTableView();
+}
+
+void MessagesViewController::setupNavigationBar()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    navigationItem().setRightBarButtonItem(std::make_shared<ui::BarButtonItem>(
+        ui::Image::systemName("person.crop.circle.badge.plus"), ui::BarButtonItem::Style::Plain, [weakSelf, this] {
+            if (auto self = weakSelf.lock())
+                friendRequestsTapped();
+        }));
+}
+
+void MessagesViewController::setupTableView()
+{
+    auto self = std::static_pointer_cast<MessagesViewController>(shared_from_this());
+    tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    tableView->registerClass<ConversationCell>(ConversationCell::reuseIdentifier);
+    tableView->registerClass<MessagesNotificationCell>(MessagesNotificationCell::reuseIdentifier);
+    tableView->setRowHeight(ui::TableView::automaticDimension);
+    tableView->setEstimatedRowHeight(80);
+    tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    refreshControl->addTarget(weakSelf, [this](ui::Control&) { refreshData(); }, ui::ControlEvent::ValueChanged);
+    tableView->setRefreshControl(refreshControl);
+
+    view()->addSubview(tableView);
+    tableView->snp().makeConstraints([this](ui::ConstraintMaker& make) {
+        make.top.equalTo(segmentedControl->snp().bottom).offset(8);
+        make.leading.trailing.bottom.equalToSuperview();
+    });
+}
+
+// ---- View model --------------------------------------------------------------------------------
+
+void MessagesViewController::setupBindings()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    viewModel->onLoading = [weakSelf, this](bool isLoading) {
+        if (!weakSelf.lock())
+            return;
+        if (isLoading)
+            showLoading();
+        else
+            hideLoading();
+    };
+    viewModel->onError = [weakSelf, this](const NetworkError& error) {
+        if (!weakSelf.lock())
+            return;
+        hideLoading();
+        Toast::showError(error.localizedDescription(), *view());
+        refreshControl->endRefreshing();
+    };
+    // One success callback serves both loads: each reply goes to the list it replaced, whichever
+    // segment shows now. The notification copy is taken only from a notification reply, so a
+    // local read mark shows nowhere until the server's flags come back.
+    viewModel->onSuccess = [weakSelf, this] {
+        if (!weakSelf.lock())
+            return;
+        if (viewModel->conversationReplies != conversationRepliesTaken) {
+            conversationRepliesTaken = viewModel->conversationReplies;
+            hideLoading();
+            conversations = viewModel->conversations;
+        }
+        if (viewModel->notificationReplies != notificationRepliesTaken) {
+            notificationRepliesTaken = viewModel->notificationReplies;
+            notifications = viewModel->notifications;
+            refreshControl->endRefreshing();
+        }
+        tableView->reloadData();
+    };
+}
+
+void MessagesViewController::showLoading()
+{
+    if (!loadingView)
+        loadingView = LoadingView::show(*view());
+}
+
+void MessagesViewController::hideLoading()
+{
+    if (loadingView) {
+        loadingView->stopLoading();
+        loadingView->removeFromSuperview();
+        loadingView.reset();
+    }
+}
+
+// ---- Data --------------------------------------------------------------------------------------
+
+void MessagesViewController::loadData()
+{
+    if (showsNotifications())
+        viewModel->loadNotifications();
+    else
+        loadConversations();
+}
+
+void MessagesViewController::loadConversations()
+{
+    // The overlay goes up at once; the view model's loading report finds it there.
+    showLoading();
+    viewModel->loadConversations();
+}
+
+void MessagesViewController::refreshData()
+{
+    loadData();
+    // The conversation list keeps its spinner only until the request is on its way.
+    if (!showsNotifications())
+        refreshControl->endRefreshing();
+}
+
+void MessagesViewController::segmentChanged()
+{
+    currentSegment = segmentedControl->selectedSegmentIndex();
+    tableView->reloadData();
+    loadData();
+}
+
+void MessagesViewController::friendRequestsTapped()
+{
+    if (ui::NavigationController* navigation = navigationController())
+        navigation->pushViewController(Screens::makeFriendRequests(), true);
+}
+
+// ---- Table -------------------------------------------------------------------------------------
+
+int MessagesViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return static_cast<int>(showsNotifications() ? notifications.size() : conversations.size());
+}
+
+std::shared_ptr<ui::TableViewCell> MessagesViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath)
+{
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    if (showsNotifications()) {
+        auto cell = std::static_pointer_cast<MessagesNotificationCell>(
+            table.dequeueReusableCell(MessagesNotificationCell::reuseIdentifier, indexPath));
+        if (indexPath.row >= 0 && row < notifications.size())
+            cell->configure(notifications[row]);
+        return cell;
+    }
+    auto cell = std::static_pointer_cast<ConversationCell>(
+        table.dequeueReusableCell(ConversationCell::reuseIdentifier, indexPath));
+    if (indexPath.row >= 0 && row < conversations.size())
+        cell->configure(conversations[row]);
+    return cell;
+}
+
+void MessagesViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
+{
+    table.deselectRow(indexPath, true);
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    if (showsNotifications()) {
+        if (indexPath.row >= 0 && row < notifications.size())
+            viewModel->markAsRead(notifications[row].id);
+        return;
+    }
+    if (indexPath.row < 0 || row >= conversations.size())
+        return;
+    const ConversationItem& conversation = conversations[row];
+    if (ui::NavigationController* navigation = navigationController())
+        navigation->pushViewController(
+            std::make_shared<ChatViewController>(conversation.id, conversation.partnerName.value_or("用户")), true);
+}

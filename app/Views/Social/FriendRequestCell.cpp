@@ -1,0 +1,101 @@
+#include "Views/Social/FriendRequestCell.h"
+
+#include "Views/Social/FriendRequest.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/layout/ConstraintMaker.h"
+#include "platform/ui/layout/StackView.h"
+
+namespace FriendRequests {
+
+namespace {
+
+std::shared_ptr<ui::Button> makeAnswerButton(const std::string& title)
+{
+    auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
+    button->setTitle(title);
+    button->layer().setCornerRadius(8);
+    button->snp().makeConstraints([](ui::ConstraintMaker& make) { make.width.equalTo(60); });
+    return button;
+}
+
+} // namespace
+
+FriendRequestCell::FriendRequestCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
+    : ui::TableViewCell(style, std::move(reuseIdentifier)), avatarImageView(std::make_shared<ui::ImageView>()),
+      nameLabel(std::make_shared<ui::Label>()), rankLabel(std::make_shared<ui::Label>()),
+      messageLabel(std::make_shared<ui::Label>()), acceptButton(makeAnswerButton("接受")),
+      rejectButton(makeAnswerButton("拒绝"))
+{
+    setupViews();
+}
+
+FriendRequestCell::~FriendRequestCell() = default;
+
+void FriendRequestCell::setupViews()
+{
+    avatarImageView->setContentMode(ui::ContentMode::ScaleAspectFill);
+    avatarImageView->layer().setCornerRadius(24);
+    avatarImageView->setClipsToBounds(true);
+    avatarImageView->snp().makeConstraints([](ui::ConstraintMaker& make) { make.size.equalTo(core::Size{48, 48}); });
+    nameLabel->setFont(ui::Font::systemFont(16, ui::FontWeight::Medium));
+    rankLabel->setFont(ui::Font::systemFont(12));
+    rankLabel->setTextColor(ui::Color::systemBlue());
+    messageLabel->setFont(ui::Font::systemFont(13));
+    messageLabel->setTextColor(ui::Color::secondaryLabel());
+    messageLabel->setNumberOfLines(2);
+    messageLabel->snp().makeConstraints([](ui::ConstraintMaker& make) { make.width.equalTo(200); });
+
+    acceptButton->setTitleColor(ui::Color::white());
+    acceptButton->setBackgroundColor(ui::Color::systemBlue());
+    rejectButton->setBackgroundColor(ui::Color::systemGray5());
+
+    auto labelStack = std::make_shared<ui::StackView>(
+        std::vector<std::shared_ptr<ui::View>>{nameLabel, rankLabel, messageLabel});
+    labelStack->setAxis(ui::LayoutAxis::Vertical);
+    labelStack->setSpacing(4);
+    auto buttonStack = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{acceptButton, rejectButton});
+    buttonStack->setAxis(ui::LayoutAxis::Horizontal);
+    buttonStack->setSpacing(8);
+    auto rowStack =
+        std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{avatarImageView, labelStack, buttonStack});
+    rowStack->setAxis(ui::LayoutAxis::Horizontal);
+    rowStack->setSpacing(12);
+    rowStack->setAlignment(ui::StackView::Alignment::Center);
+    contentView().addSubview(rowStack);
+    rowStack->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.top.equalToSuperview().offset(12);
+        make.bottom.equalToSuperview().offset(-12);
+        make.leading.equalToSuperview().offset(16);
+        make.trailing.equalToSuperview().offset(-16);
+    });
+
+    // The buttons live inside the cell, so the cell outlives every tap on them.
+    acceptButton->addAction([this](ui::Control&) { acceptTapped(); }, ui::ControlEvent::TouchUpInside);
+    rejectButton->addAction([this](ui::Control&) { rejectTapped(); }, ui::ControlEvent::TouchUpInside);
+}
+
+void FriendRequestCell::configure(const FriendRequest& request, bool canAnswer)
+{
+    nameLabel->setText(request.username);
+    rankLabel->setText(request.rank.value_or(""));
+    messageLabel->setText(request.message.value_or(""));
+    const bool answerable = canAnswer && request.status == "pending";
+    acceptButton->setHidden(!answerable);
+    rejectButton->setHidden(!answerable);
+}
+
+void FriendRequestCell::acceptTapped()
+{
+    if (onAccept)
+        onAccept();
+}
+
+void FriendRequestCell::rejectTapped()
+{
+    if (onReject)
+        onReject();
+}
+
+} // namespace FriendRequests

@@ -1,0 +1,131 @@
+#include "Views/Social/FriendRequestsViewController.h"
+
+#include "Services/NetworkService.h"
+#include "Views/Social/FriendRequestCell.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/layout/ConstraintMaker.h"
+#include "platform/ui/layout/LayoutGuide.h"
+
+using FriendRequests::FriendRequestCell;
+
+FriendRequestsViewController::FriendRequestsViewController()
+    : segmentedControl(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"收到", "发送"})),
+      tableView(std::make_shared<ui::TableView>())
+{
+}
+
+FriendRequestsViewController::~FriendRequestsViewController() = default;
+
+void FriendRequestsViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupViews();
+    loadRequests();
+}
+
+void FriendRequestsViewController::setupViews()
+{
+    ui::View& root = *view();
+    setTitle("好友申请");
+    root.setBackgroundColor(ui::Color::systemBackground());
+
+    segmentedControl->setSelectedSegmentIndex(0);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    segmentedControl->addTarget(weakSelf, [this](ui::Control&) { segmentChanged(); }, ui::ControlEvent::ValueChanged);
+
+    auto self = std::static_pointer_cast<FriendRequestsViewController>(shared_from_this());
+    tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    tableView->registerClass<FriendRequestCell>(FriendRequestCell::reuseIdentifier);
+    tableView->setRowHeight(ui::TableView::automaticDimension);
+
+    root.addSubview(segmentedControl);
+    root.addSubview(tableView);
+    segmentedControl->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(root.safeAreaLayoutGuide().snp().top).offset(8);
+        make.leading.equalToSuperview().offset(16);
+        make.trailing.equalToSuperview().offset(-16);
+    });
+    tableView->snp().makeConstraints([this](ui::ConstraintMaker& make) {
+        make.top.equalTo(segmentedControl->snp().bottom).offset(8);
+        make.leading.trailing.bottom.equalToSuperview();
+    });
+}
+
+void FriendRequestsViewController::segmentChanged()
+{
+    isShowingReceived = segmentedControl->selectedSegmentIndex() == 0;
+    loadRequests();
+}
+
+void FriendRequestsViewController::loadRequests()
+{
+    const char* path = isShowingReceived ? "/social/friend-requests/received" : "/social/friend-requests/sent";
+    const uint64_t generation = ++loadGeneration;
+    const bool received = isShowingReceived;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::request<std::vector<FriendRequest>>(
+        path, "GET", std::nullopt, listOf(FriendRequests::readFriendRequest),
+        [weakSelf, this, generation, received](Result<std::vector<FriendRequest>> result) {
+            auto self = weakSelf.lock();
+            // A later load (another segment, or the list after an answer) decides what shows.
+            if (!self || !result || generation != loadGeneration || received != isShowingReceived)
+                return;
+            requests = std::move(*result);
+            requestsAreReceived = received;
+            tableView->reloadData();
+        });
+}
+
+void FriendRequestsViewController::acceptRequest(const FriendRequest& request)
+{
+    answerRequest(request, "/accept");
+}
+
+void FriendRequestsViewController::rejectRequest(const FriendRequest& request)
+{
+    answerRequest(request, "/reject");
+}
+
+void FriendRequestsViewController::answerRequest(const FriendRequest& request, const char* answer)
+{
+    if (!answering.insert(request.id).second)
+        return;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::requestSimple("/social/friend-requests/" + std::to_string(request.id) + answer, "POST",
+                                  std::nullopt, [weakSelf, this, id = request.id](Result<bool> result) {
+                                      auto self = weakSelf.lock();
+                                      if (!self)
+                                          return;
+                                      answering.erase(id);
+                                      if (result)
+                                          loadRequests();
+                                  });
+}
+
+int FriendRequestsViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return static_cast<int>(requests.size());
+}
+
+std::shared_ptr<ui::TableViewCell> FriendRequestsViewController::cellForRowAt(ui::TableView& table,
+                                                                              ui::IndexPath indexPath)
+{
+    auto cell = std::static_pointer_cast<FriendRequestCell>(
+        table.dequeueReusableCell(FriendRequestCell::reuseIdentifier, indexPath));
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    if (indexPath.row < 0 || row >= requests.size())
+        return cell;
+    const FriendRequest& request = requests[row];
+    cell->configure(request, requestsAreReceived);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    cell->onAccept = [weakSelf, this, request] {
+        if (auto self = weakSelf.lock())
+            acceptRequest(request);
+    };
+    cell->onReject = [weakSelf, this, request] {
+        if (auto self = weakSelf.lock())
+            rejectRequest(request);
+    };
+    return cell;
+}

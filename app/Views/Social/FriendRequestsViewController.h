@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "Views/Social/FriendRequest.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/lists/TableView.h"
+
+namespace ui {
+class SegmentedControl;
+}
+
+// The friend requests others sent the user ("收到") and those the user sent ("发送"), each list
+// fetched whole when the screen opens, when the switch changes and after an answer. An open request
+// the user received can be accepted or rejected; the server's next list shows how it stands then.
+// Failures are quiet: the rows on screen stay as they were.
+class FriendRequestsViewController : public ui::ViewController,
+                                     public ui::TableViewDataSource,
+                                     public ui::TableViewDelegate {
+public:
+    using FriendRequest = FriendRequests::FriendRequest;
+
+    FriendRequestsViewController();
+    ~FriendRequestsViewController() override;
+
+    void viewDidLoad() override;
+
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+
+private:
+    void setupViews();
+    void segmentChanged();
+    void loadRequests();
+    void acceptRequest(const FriendRequest& request);
+    void rejectRequest(const FriendRequest& request);
+    void answerRequest(const FriendRequest& request, const char* answer);
+
+    std::shared_ptr<ui::SegmentedControl> segmentedControl;
+    std::shared_ptr<ui::TableView> tableView;
+    std::vector<FriendRequest> requests;
+    bool isShowingReceived = true;
+    // Which list `requests` holds: the rows of one segment stay on screen until the other's
+    // list arrives, and only received requests can be answered.
+    bool requestsAreReceived = true;
+    // Counts list loads, so that only the reply of the latest one is shown.
+    uint64_t loadGeneration = 0;
+    // Requests whose answer is on its way: further taps on them are ignored.
+    std::set<int64_t> answering;
+};

@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Constants/AppColors.h"
+#include "MessagesScreenTest.h"
+#include "Views/Messages/ChatViewController.h"
+#include "Views/Messages/MessagesViewController.h"
+#include "Views/Social/FriendRequestsViewController.h"
+#include "platform/core/DateFormatter.h"
+#include "platform/ui/controllers/BarButtonItem.h"
+#include "platform/ui/controllers/NavigationItem.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/lists/RefreshControl.h"
+
+namespace {
+
+using namespace messagestest;
+
+constexpr const char* conversationsPath = "/message/conversations";
+constexpr const char* notificationsPath = "/notification/list";
+
+json conversation(int64_t id, const std::string& name)
+{
+    return {{"id", id}, {"partner_name", name}, {"unread_count", 0},
+            {"last_message", {{"id", id * 10}, {"content", name + "的消息"}, {"created_at", "2026-12-13 21:07:00"}}}};
+}
+
+json notification(int64_t id, bool read)
+{
+    return {{"id", id}, {"type", "like"}, {"title", "通知" + std::to_string(id)}, {"content", "内容" + std::to_string(id)},
+            {"is_read", read ? 1 : 0}};
+}
+
+class MessagesViewControllerTest : public MessagesScreenTest {
+protected:
+    void open(MockReply conversations)
+    {
+        backend().on("GET", conversationsPath, std::move(conversations));
+        show(std::make_shared<MessagesViewController>());
+        waitForRequests("GET", conversationsPath, 1);
+        waitFor([&] { return !overlayShows(); }, "the first load");
+    }
+    // The first text of every row: the name or the title.
+    std::vector<std::string> rowTitles()
+    {
+        std::vector<std::string> titles;
+        for (int row = 0; table() && row < table()->numberOfRows(0); ++row) {
+            auto texts = cellTexts(*cellAt(row));
+            titles.push_back(texts.empty() ? "" : texts.front());
+        }
+        return titles;
+    }
+};
+
+} // namespace
+
+TEST_F(MessagesViewControllerTest, ConversationRowsShowNamePreviewTimeAndUnreadBadge)
+{
+    struct Case {
+        const char* name;
+        json fields;
+        std::vector<std::string> texts;
+        bool badgeShows;
+    };
+    const std::string time = [] {
+        core::DateFormatter formatter;
+        formatter.setTimeStyle(core::DateFormatter::Style::shortStyle);
+        return formatter.format(*core::DateFormatter("yyyy-MM-dd HH:mm:ss").parse("2026-12-13 21:07:00"));
+    }();
+    const Case cases[] = {
+        {"nothing unread", {{"unread_count", 0}}, {"阿强", "阿强的消息", time}, false},
+        {"count absent", {{"unread_count", nullptr}}, {"阿强", "阿强的消息", time}, false},
+        {"seven unread", {{"unread_count", 7}}, {"阿强", "阿强的消息", time, "7"}, true},
+        {"250 shown in full", {{"unread_count", 250}}, {"阿强", "阿强的消息", time, "250"}, true},
+        {"below zero", {{"unread_count", -3}}, {"阿强", "阿强的消息", time}, false},
+        {"no partner name", {{"partner_name", nullptr}}, {"用户", "阿强的消息", time}, false},
+        {"no message text", {{"last_message", {{"id", 1}, {"created_at", "2026-12-13 21:07:00"}}}}, {"阿强", "", time},
+         false},
+    };
+    json list = json::array();
+    for (const Case& c : cases) {
+        json row = conversation(static_cast<int64_t>(list.size() + 1), "阿强");
+        for (const auto& [key, value] : c.fields.items())
+            if (value.is_null())
+                row.erase(key);
+            else
+                row[key] = value;
+        list.push_back(row);
+    }
+    open(MockReply::envelope(list));
+    EXPECT_EQ(navigation->topViewController()->title(), "消息");
+    ASSERT_EQ(table()->numberOfRows(0), static_cast<int>(std::size(cases)));
+    for (int row = 0; row < static_cast<int>(std::size(cases)); ++row) {
+        SCOPED_TRACE(cases[row].name);
+        auto cell = cellAt(row);
+        ASSERT_TRUE(cell);
+        std::vector<std::string> texts = cellTexts(*cell);
+        // An empty preview label is still there; compare what a user reads.
+        EXPECT_EQ(texts, cases[row].texts);
+        auto* badge = harness->find([&](const ui::View& v) {
+            return v.isDescendant(cell.get()) && v.backgroundColor() == std::optional<ui::Color>(AppColors::danger());
+        });
+        EXPECT_EQ(badge != nullptr, cases[row].badgeShows);
+    }
+    EXPECT_TRUE(harness->snapshot("messages/conversations.png"));
+}
+
+TEST_F(MessagesViewControllerTest, AConversationWithoutMessageShowsTheCurrentTime)
+{
+    open(MockReply::envelope(json::array({{{"id", 4}}})));
+    core::DateFormatter formatter;
+    formatter.setTimeStyle(core::DateFormatter::Style::shortStyle);
+    const std::string before = formatter.format(core::Date::now().addingTimeInterval(-60));
+    const std::string after = formatter.format(core::Date::now());
+    const auto texts = cellTexts(*cellAt(0));
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], "用户");
+    EXPECT_EQ(texts[1], "");
+    EXPECT_TRUE(texts[2] == before || texts[2] == after) << texts[2];
+}
+
+TEST_F(MessagesViewControllerTest, SegmentsShowTheirOwnListsAndKeepTheOther)
+{
+    open(MockReply::envelope(json::array({conversation(1, "阿强"), conversation(2, "小白")})));
+    backend().on("GET", notificationsPath,
+                 MockReply::envelope(json::array({notification(1, false), notification(2, true)})).withDelay(300));
+
+    tapSegment(1);
+    EXPECT_EQ(table()->numberOfRows(0), 0) << "the notification list shows as it stands: empty before its first load";
+    waitForRequests("GET", notificationsPath, 1);
+    waitFor([&] { return table()->numberOfRows(0) == 2; }, "the notifications");
+    EXPECT_EQ(rowTitles(), (std::vector<std::string>{"通知1", "通知2"}));
+    const auto request = backend().requests("GET", notificationsPath).at(0);
+    EXPECT_EQ(request.queryValue("page"), "1");
+    EXPECT_EQ(request.queryValue("page_size"), "50");
+    auto dotShows = [&](int row) {
+        auto cell = cellAt(row);
+        return harness->find([&](const ui::View& v) {
+                   return v.isDescendant(cell.get()) && v.accessibilityIdentifier() == "messages.unreadDot";
+               }) != nullptr;
+    };
+    EXPECT_TRUE(dotShows(0));
+    EXPECT_FALSE(dotShows(1));
+    EXPECT_TRUE(harness->snapshot("messages/notifications.png"));
+
+    // Marking read is local: nothing is sent and the dot stays until the next load.
+    backend().clearRequests();
+    harness->tap(cellAt(0).get());
+    settle();
+    EXPECT_TRUE(backend().requests().empty());
+    EXPECT_TRUE(dotShows(0));
+    EXPECT_FALSE(table()->indexPathForSelectedRow());
+
+    // Back on "消息": the old conversations show until the new reply replaces them.
+    backend().on("GET", conversationsPath, MockReply::envelope(json::array({conversation(3, "喵喵")})).withDelay(300));
+    tapSegment(0);
+    EXPECT_EQ(rowTitles(), (std::vector<std::string>{"阿强", "小白"}));
+    waitFor([&] { return table()->numberOfRows(0) == 1; }, "the new conversations");
+    EXPECT_EQ(rowTitles(), (std::vector<std::string>{"喵喵"}));
+    EXPECT_FALSE(overlayShows());
+
+    // The conversation reply brought no notifications: the read mark still shows nowhere.
+    backend().on("GET", notificationsPath, MockReply::envelope(json::array({notification(1, true)})).withDelay(300));
+    tapSegment(1);
+    EXPECT_TRUE(dotShows(0));
+    waitFor([&] { return !dotShows(0); }, "the server's read flag");
+}
+
+TEST_F(MessagesViewControllerTest, SwitchingSegmentsDuringALoadLeavesNoOverlay)
+{
+    struct Case {
+        const char* name;
+        MockReply conversations;
+        MockReply notifications;
+        const char* toast;
+        int notificationRows;
+    };
+    const Case cases[] = {
+        {"both answer, the conversations last", MockReply::envelope(json::array({conversation(1, "阿强")})).withDelay(1500),
+         MockReply::envelope(json::array({notification(1, false)})).withDelay(100), nullptr, 1},
+        {"the conversations fail last", MockReply::envelope(nullptr, 1001, "会话加载失败").withDelay(1500),
+         MockReply::envelope(json::array({notification(1, false)})).withDelay(100), "会话加载失败", 1},
+        {"the notifications fail last", MockReply::envelope(json::array({conversation(1, "阿强")})).withDelay(100),
+         MockReply::envelope(nullptr, 1002, "通知加载失败").withDelay(1500), "通知加载失败", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Toast::hide();
+        backend().clearRequests();
+        backend().on("GET", conversationsPath, c.conversations);
+        backend().on("GET", notificationsPath, c.notifications);
+        show(std::make_shared<MessagesViewController>());
+        // The overlay covers the segments, so the switch comes as from a tap that got there first.
+        auto* segments = harness->find<ui::SegmentedControl>();
+        segments->setSelectedSegmentIndex(1);
+        segments->sendActions(ui::ControlEvent::ValueChanged);
+        harness->drain();
+        EXPECT_EQ(harness->findAll<LoadingView>().size(), 1u) << "one overlay at a time";
+        waitForRequests("GET", notificationsPath, 1);
+        waitFor([&] { return !overlayShows() && (!c.toast || toastShows(c.toast)); }, "both loads");
+        harness->waitUntil([] { return false; }, 1.8);
+        harness->layout();
+        EXPECT_TRUE(harness->findAll<LoadingView>().empty());
+        // Each reply went to its own list: the notification segment shows notifications only.
+        EXPECT_EQ(table()->numberOfRows(0), c.notificationRows);
+        if (c.notificationRows) {
+            EXPECT_EQ(rowTitles(), (std::vector<std::string>{"通知1"}));
+        }
+    }
+}
+
+TEST_F(MessagesViewControllerTest, PullingRefreshesAndTheConversationSpinnerStopsAtOnce)
+{
+    open(MockReply::envelope(json::array({conversation(1, "阿强")})));
+    backend().on("GET", conversationsPath, MockReply::envelope(json::array({conversation(2, "小白")})).withDelay(300));
+    harness->pullToRefresh(*table());
+    EXPECT_FALSE(table()->refreshControl()->isRefreshing());
+    EXPECT_EQ(rowTitles(), (std::vector<std::string>{"阿强"}));
+    waitFor([&] { return rowTitles() == std::vector<std::string>{"小白"}; }, "the refreshed list");
+    EXPECT_EQ(backend().requests("GET", conversationsPath).size(), 2u);
+
+    // On the notification segment the spinner runs until the reply, also a failed one.
+    backend().on("GET", notificationsPath, MockReply::envelope(json::array({notification(1, true)})));
+    tapSegment(1);
+    waitFor([&] { return table()->numberOfRows(0) == 1; }, "the notifications");
+    backend().on("GET", notificationsPath, MockReply::envelope(nullptr, 1001, "稍后再试").withDelay(300));
+    harness->pullToRefresh(*table());
+    EXPECT_TRUE(table()->refreshControl()->isRefreshing());
+    waitFor([&] { return toastShows("稍后再试"); }, "the failure");
+    EXPECT_FALSE(table()->refreshControl()->isRefreshing());
+    EXPECT_EQ(table()->numberOfRows(0), 1) << "a failed load keeps the list";
+    EXPECT_FALSE(overlayShows());
+}
+
+TEST_F(MessagesViewControllerTest, TapsOpenTheChatAndTheFriendRequests)
+{
+    json unnamed = conversation(8, "x");
+    unnamed.erase("partner_name");
+    open(MockReply::envelope(json::array({conversation(5, "阿强"), unnamed})));
+    backend().on("GET", "/message/messages", MockReply::envelope(json::array()));
+
+    struct Case {
+        int row;
+        const char* title;
+        const char* conversationId;
+    };
+    for (const Case& c : {Case{0, "阿强", "5"}, Case{1, "用户", "8"}}) {
+        SCOPED_TRACE(c.title);
+        backend().clearRequests();
+        harness->tap(cellAt(c.row).get());
+        harness->advance(0.5);
+        auto* chat = dynamic_cast<ChatViewController*>(navigation->topViewController());
+        ASSERT_TRUE(chat);
+        EXPECT_EQ(chat->title(), c.title);
+        waitForRequests("GET", "/message/messages", 1);
+        EXPECT_EQ(backend().requests("GET", "/message/messages").at(0).queryValue("conversation_id"), c.conversationId);
+        navigation->popViewController(false);
+        harness->advance(0.5);
+    }
+
+    backend().on("GET", "/social/friend-requests/received", MockReply::envelope(json::array()));
+    auto item = navigation->topViewController()->navigationItem().rightBarButtonItem();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->image()->symbolName(), "person.crop.circle.badge.plus");
+    ASSERT_TRUE(harness->tap(harness->find([](const ui::View& v) {
+        return ScreenHarness::symbolName(v) == "person.crop.circle.badge.plus";
+    })));
+    harness->advance(0.5);
+    EXPECT_TRUE(dynamic_cast<FriendRequestsViewController*>(navigation->topViewController()));
+}

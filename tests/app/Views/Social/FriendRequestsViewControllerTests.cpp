@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "Views/Social/FriendRequestsViewController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/lists/TableView.h"
+#include "support/PostScreenTest.h"
+
+namespace {
+
+using nlohmann::json;
+using posttest::MockReply;
+using testsupport::ScreenHarness;
+
+constexpr const char* receivedPath = "/social/friend-requests/received";
+constexpr const char* sentPath = "/social/friend-requests/sent";
+
+json friendRequest(int64_t id, const std::string& name, const std::string& status)
+{
+    return {{"id", id},           {"userId", 500 + id}, {"username", name}, {"rank", "CS2 黄金"},
+            {"message", "一起玩"}, {"status", status}};
+}
+
+class FriendRequestsViewControllerTest : public posttest::PostScreenTest {
+protected:
+    void open(MockReply received)
+    {
+        backend().on("GET", receivedPath, std::move(received));
+        show(std::make_shared<FriendRequestsViewController>());
+        waitForRequests("GET", receivedPath, 1);
+    }
+    ui::TableView* table() const { return harness->find<ui::TableView>(); }
+    std::shared_ptr<ui::TableViewCell> cellAt(int row)
+    {
+        table()->scrollToRow({0, row}, ui::TableViewScrollPosition::None, false);
+        harness->layout();
+        return table()->cellForRowAt({0, row});
+    }
+    // The visible button titled `title` in `row`, or null.
+    ui::Button* buttonIn(int row, const std::string& title)
+    {
+        auto cell = cellAt(row);
+        return dynamic_cast<ui::Button*>(harness->find([&](const ui::View& v) {
+            auto* button = dynamic_cast<const ui::Button*>(&v);
+            return button && v.isDescendant(cell.get()) && button->currentTitle() == title;
+        }));
+    }
+    std::vector<std::string> names()
+    {
+        std::vector<std::string> shown;
+        for (int row = 0; row < table()->numberOfRows(0); ++row) {
+            auto cell = cellAt(row);
+            auto* label = harness->find([&](const ui::View& v) { return v.isDescendant(cell.get()) && ScreenHarness::text(v); });
+            shown.push_back(label ? *ScreenHarness::text(*label) : "");
+        }
+        return shown;
+    }
+    void tapSegment(int index)
+    {
+        auto* control = harness->find<ui::SegmentedControl>();
+        const core::Rect rect = control->segmentRect(index);
+        harness->tapAt(control->convertPointTo({rect.midX(), rect.midY()}, nullptr));
+    }
+};
+
+} // namespace
+
+TEST_F(FriendRequestsViewControllerTest, OnlyPendingReceivedRequestsOfferAnAnswer)
+{
+    open(MockReply::envelope(json::array({friendRequest(1, "阿强", "pending"), friendRequest(2, "小白", "accepted"),
+                                          friendRequest(3, "喵喵", "Pending")})));
+    waitFor([&] { return table()->numberOfRows(0) == 3; }, "the received list");
+    EXPECT_EQ(navigation->topViewController()->title(), "好友申请");
+    struct Case {
+        int row;
+        bool answerable;
+    };
+    for (const Case& c : {Case{0, true}, Case{1, false}, Case{2, false}}) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(buttonIn(c.row, "接受") != nullptr, c.answerable);
+        EXPECT_EQ(buttonIn(c.row, "拒绝") != nullptr, c.answerable);
+    }
+    EXPECT_TRUE(harness->snapshot("social/friend-requests.png"));
+
+    // The sent list shows the user's own requests, which only the other side can answer.
+    backend().on("GET", sentPath, MockReply::envelope(json::array({friendRequest(9, "老王", "pending")})).withDelay(300));
+    tapSegment(1);
+    EXPECT_EQ(names().front(), "阿强") << "the received rows stay until the sent list arrives";
+    waitFor([&] { return table()->numberOfRows(0) == 1; }, "the sent list");
+    EXPECT_EQ(names(), std::vector<std::string>{"老王"});
+    EXPECT_FALSE(buttonIn(0, "接受"));
+    EXPECT_FALSE(buttonIn(0, "拒绝"));
+}
+
+TEST_F(FriendRequestsViewControllerTest, AnAnswerIsSentOnceAndTheListReloads)
+{
+    open(MockReply::envelope(json::array({friendRequest(7, "阿强", "pending")})));
+    waitFor([&] { return table()->numberOfRows(0) == 1; }, "the received list");
+    struct Case {
+        const char* button;
+        const char* path;
+    };
+    for (const Case& c : {Case{"接受", "/social/friend-requests/7/accept"}, Case{"拒绝", "/social/friend-requests/7/reject"}}) {
+        SCOPED_TRACE(c.button);
+        backend().clearRequests();
+        backend().on("POST", c.path, MockReply::envelope(nullptr).withDelay(300));
+        backend().on("GET", receivedPath, MockReply::envelope(json::array({friendRequest(7, "阿强", "pending")})));
+        ASSERT_TRUE(buttonIn(0, c.button));
+        harness->tap(buttonIn(0, c.button));
+        harness->tap(buttonIn(0, c.button));
+        waitForRequests("GET", receivedPath, 1);
+        EXPECT_EQ(backend().requests("POST", c.path).size(), 1u) << "a second tap while the answer runs sends nothing";
+        EXPECT_TRUE(buttonIn(0, c.button)) << "the server still lists it as open";
+    }
+
+    // A failed answer changes nothing and asks for no list.
+    backend().clearRequests();
+    backend().on("POST", "/social/friend-requests/7/accept", MockReply::envelope(nullptr, 1001, "该申请已处理"));
+    harness->tap(buttonIn(0, "接受"));
+    waitForRequests("POST", "/social/friend-requests/7/accept", 1);
+    settle();
+    EXPECT_TRUE(backend().requests("GET", receivedPath).empty());
+    EXPECT_TRUE(buttonIn(0, "接受"));
+}
+
+TEST_F(FriendRequestsViewControllerTest, ALateOrBrokenListChangesNothing)
+{
+    open(MockReply::envelope(json::array({friendRequest(1, "阿强", "pending")})));
+    waitFor([&] { return table()->numberOfRows(0) == 1; }, "the received list");
+
+    // A list with an element lacking "status" fails as a whole.
+    json broken = friendRequest(2, "小白", "pending");
+    broken.erase("status");
+    backend().on("GET", sentPath, MockReply::envelope(json::array({broken})));
+    tapSegment(1);
+    waitForRequests("GET", sentPath, 1);
+    EXPECT_EQ(names(), std::vector<std::string>{"阿强"});
+
+    // Back and forth quickly: the slow sent list answers after the received one and is dropped.
+    backend().on("GET", sentPath, MockReply::envelope(json::array({friendRequest(3, "老王", "pending")})).withDelay(600));
+    backend().on("GET", receivedPath, MockReply::envelope(json::array({friendRequest(4, "喵喵", "pending")})));
+    tapSegment(0);
+    tapSegment(1);
+    tapSegment(0);
+    waitFor([&] { return names() == std::vector<std::string>{"喵喵"}; }, "the received list");
+    harness->waitUntil([] { return false; }, 0.8);
+    harness->layout();
+    EXPECT_EQ(names(), std::vector<std::string>{"喵喵"});
+    EXPECT_TRUE(buttonIn(0, "接受"));
+}
