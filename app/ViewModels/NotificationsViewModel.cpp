@@ -1,0 +1,139 @@
+#include "ViewModels/NotificationsViewModel.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "Constants/AppConstants.h"
+#include "Services/Endpoints/EngagementEndpoints.h"
+
+namespace {
+
+struct TypeLook {
+    const char* type;
+    const char* icon;
+    const char* title;
+};
+
+// Matched exactly, in this order; any other type takes the last line.
+constexpr TypeLook typeLooks[] = {
+    {"like", "heart.fill", "点赞通知"},
+    {"comment", "message.badge.filled.fill", "评论通知"},
+    {"follow", "person.crop.circle.fill.badge.plus", "关注通知"},
+    {"auth", "checkmark.circle.fill", "认证通知"},
+    {"system", "bell.badge.fill", "系统通知"},
+    {"", "bell.fill", "通知"},
+};
+
+const TypeLook& lookOf(const std::string& type)
+{
+    for (const TypeLook& look : typeLooks)
+        if (type == look.type)
+            return look;
+    return typeLooks[std::size(typeLooks) - 1];
+}
+
+} // namespace
+
+NotificationsViewModel::NotificationsViewModel() = default;
+
+NotificationsViewModel::~NotificationsViewModel() = default;
+
+void NotificationsViewModel::loadNotifications(bool refresh)
+{
+    if (refresh) {
+        currentPage = 1;
+        hasMoreData = true;
+        ++pageGeneration;
+    } else if (isLoadingPage) {
+        return;
+    }
+    isLoadingPage = true;
+    setLoading(true);
+    const uint64_t generation = pageGeneration;
+    NetworkService::getNotifications(
+        currentPage, AppConstants::pageSize, std::nullopt,
+        whileAlive<NotificationsViewModel>(
+            [generation, refresh](NotificationsViewModel& self, Result<std::vector<NotificationItem>> result) {
+                if (generation != self.pageGeneration)
+                    return;
+                self.isLoadingPage = false;
+                self.setLoading(false);
+                if (!result) {
+                    self.handleError(result.error());
+                    return;
+                }
+                const bool full = static_cast<int>(result->size()) >= AppConstants::pageSize;
+                if (refresh)
+                    self.notifications = std::move(*result);
+                else
+                    self.notifications.insert(self.notifications.end(), std::make_move_iterator(result->begin()),
+                                              std::make_move_iterator(result->end()));
+                ++self.currentPage;
+                self.hasMoreData = full;
+                self.updateUnreadCount();
+                self.notifySuccess();
+            }));
+}
+
+void NotificationsViewModel::markAsRead(const NotificationItem& notification, std::function<void(bool)> completion)
+{
+    NetworkService::markNotificationAsRead(
+        notification.id, whileAlive<NotificationsViewModel>([id = notification.id, completion = std::move(completion)](
+                                                                NotificationsViewModel& self, Result<bool> result) {
+            if (!result) {
+                self.handleError(result.error());
+                if (completion)
+                    completion(false);
+                return;
+            }
+            if (*result) {
+                auto found = std::find_if(self.notifications.begin(), self.notifications.end(),
+                                          [id](const NotificationItem& item) { return item.id == id; });
+                if (found != self.notifications.end()) {
+                    self.notifications.erase(found);
+                    self.notifyUpdate();
+                }
+            }
+            self.updateUnreadCount();
+            if (completion)
+                completion(*result);
+        }));
+}
+
+void NotificationsViewModel::markAllAsRead(std::function<void(bool)> completion)
+{
+    NetworkService::markAllNotificationsAsRead(whileAlive<NotificationsViewModel>(
+        [completion = std::move(completion)](NotificationsViewModel& self, Result<bool> result) {
+            if (!result) {
+                self.handleError(result.error());
+                if (completion)
+                    completion(false);
+                return;
+            }
+            if (*result) {
+                // The server has them all read now: so do the ones held here.
+                for (NotificationItem& item : self.notifications)
+                    item.isRead = true;
+                self.notifyUpdate();
+            }
+            self.updateUnreadCount();
+            if (completion)
+                completion(*result);
+        }));
+}
+
+std::string NotificationsViewModel::typeIcon(const std::string& type)
+{
+    return lookOf(type).icon;
+}
+
+std::string NotificationsViewModel::typeTitle(const std::string& type)
+{
+    return lookOf(type).title;
+}
+
+void NotificationsViewModel::updateUnreadCount()
+{
+    unreadCount = static_cast<int>(
+        std::count_if(notifications.begin(), notifications.end(), [](const NotificationItem& item) { return !item.isRead; }));
+}

@@ -1,0 +1,168 @@
+#include "Views/Notification/NotificationsViewController.h"
+
+#include "Constants/AppColors.h"
+#include "Services/Network/NetworkError.h"
+#include "ViewModels/NotificationsViewModel.h"
+#include "Views/Common/LiquidGlassView.h"
+#include "Views/Common/Toast.h"
+#include "Views/Notification/SystemNotificationTableViewCell.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/layout/ConstraintMaker.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/lists/RefreshControl.h"
+
+using Notifications::SystemNotificationTableViewCell;
+
+NotificationsViewController::NotificationsViewController()
+    : viewModel(std::make_unique<NotificationsViewModel>()),
+      headerView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::subtle)),
+      markAllButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Grouped)),
+      refreshControl(std::make_shared<ui::RefreshControl>())
+{
+}
+
+NotificationsViewController::~NotificationsViewController() = default;
+
+void NotificationsViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupUI();
+    setupBindings();
+    viewModel->loadNotifications(false);
+}
+
+// ---- Layout ------------------------------------------------------------------------------------
+
+void NotificationsViewController::setupUI()
+{
+    view()->setBackgroundColor(AppColors::deepSpaceBlack());
+    setTitle("消息通知");
+    setupHeader();
+    setupTableView();
+}
+
+void NotificationsViewController::setupHeader()
+{
+    ui::View& root = *view();
+    root.addSubview(headerView);
+    headerView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(root.safeAreaLayoutGuide().snp().top).offset(8);
+        make.leading.equalToSuperview().offset(8);
+        make.trailing.equalToSuperview().offset(-8);
+        make.height.equalTo(48);
+    });
+
+    markAllButton->setTitle("全部标记为已读");
+    markAllButton->setImage(ui::Image::systemName("checkmark.circle.fill"));
+    markAllButton->setTintColor(AppColors::cyberCyan());
+    markAllButton->setTitleColor(AppColors::cyberCyan());
+    headerView->addSubview(markAllButton);
+    markAllButton->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.top.bottom.equalToSuperview();
+        make.leading.equalToSuperview().offset(16);
+        make.trailing.equalToSuperview().offset(-16);
+    });
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    markAllButton->addTarget(weakSelf, [this](ui::Control&) { markAllAsRead(); }, ui::ControlEvent::TouchUpInside);
+}
+
+void NotificationsViewController::setupTableView()
+{
+    auto self = std::static_pointer_cast<NotificationsViewController>(shared_from_this());
+    tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    tableView->registerClass<SystemNotificationTableViewCell>(SystemNotificationTableViewCell::reuseIdentifier);
+    tableView->setBackgroundColor(ui::Color::clear());
+    tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    tableView->setRowHeight(100);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    refreshControl->addTarget(weakSelf, [this](ui::Control&) { loadData(); }, ui::ControlEvent::ValueChanged);
+    tableView->setRefreshControl(refreshControl);
+
+    ui::View& root = *view();
+    root.addSubview(tableView);
+    tableView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(headerView->snp().bottom).offset(8);
+        make.leading.trailing.equalToSuperview();
+        make.bottom.equalTo(root.safeAreaLayoutGuide().snp().bottom);
+    });
+}
+
+// ---- View model --------------------------------------------------------------------------------
+
+void NotificationsViewController::setupBindings()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    viewModel->onUpdate = [weakSelf, this] {
+        if (!weakSelf.lock())
+            return;
+        tableView->reloadData();
+        refreshControl->endRefreshing();
+    };
+    // A failed load ends the pull too, so the spinner never runs on after the answer.
+    viewModel->onError = [weakSelf, this](const NetworkError& error) {
+        if (!weakSelf.lock())
+            return;
+        Toast::showError(error.localizedDescription(), *view());
+        refreshControl->endRefreshing();
+    };
+}
+
+// ---- Actions -----------------------------------------------------------------------------------
+
+void NotificationsViewController::loadData()
+{
+    viewModel->loadNotifications(true);
+}
+
+void NotificationsViewController::markAllAsRead()
+{
+    // One mark at a time: the button waits for the answer.
+    markAllButton->setEnabled(false);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    viewModel->markAllAsRead([weakSelf, this](bool success) {
+        if (!weakSelf.lock())
+            return;
+        markAllButton->setEnabled(true);
+        if (success)
+            Toast::showSuccess("已标记全部为已读", *view());
+    });
+}
+
+// ---- Table -------------------------------------------------------------------------------------
+
+int NotificationsViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return static_cast<int>(viewModel->notifications.size());
+}
+
+std::shared_ptr<ui::TableViewCell> NotificationsViewController::cellForRowAt(ui::TableView& table,
+                                                                             ui::IndexPath indexPath)
+{
+    auto cell = std::static_pointer_cast<SystemNotificationTableViewCell>(
+        table.dequeueReusableCell(SystemNotificationTableViewCell::reuseIdentifier, indexPath));
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    if (indexPath.row >= 0 && row < viewModel->notifications.size()) {
+        const NotificationItem& item = viewModel->notifications[row];
+        cell->configure(item, NotificationsViewModel::typeIcon(item.type.value_or("system")));
+    }
+    return cell;
+}
+
+void NotificationsViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
+{
+    table.deselectRow(indexPath, true);
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    if (indexPath.row < 0 || row >= viewModel->notifications.size())
+        return;
+    const NotificationItem item = viewModel->notifications[row];
+    if (item.isRead || !marking.insert(item.id).second)
+        return;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    viewModel->markAsRead(item, [weakSelf, this, id = item.id](bool) {
+        if (weakSelf.lock())
+            marking.erase(id);
+    });
+}

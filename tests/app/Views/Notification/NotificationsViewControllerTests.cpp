@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "Views/Notification/NotificationsViewController.h"
+#include "platform/ui/lists/RefreshControl.h"
+#include "platform/ui/lists/TableView.h"
+#include "support/PostScreenTest.h"
+
+namespace {
+
+using nlohmann::json;
+using posttest::MockReply;
+using testsupport::ScreenHarness;
+
+constexpr const char* listPath = "/notification/list";
+
+json notification(int64_t id, bool read, const json& type = "like")
+{
+    json item = {{"id", id},
+                 {"title", "通知" + std::to_string(id)},
+                 {"content", "内容" + std::to_string(id)},
+                 {"is_read", read ? 1 : 0},
+                 {"created_at", "2026-12-13 21:07:00"}};
+    if (!type.is_null())
+        item["type"] = type;
+    return item;
+}
+
+class NotificationsViewControllerTest : public posttest::PostScreenTest {
+protected:
+    void open(MockReply list)
+    {
+        backend().on("GET", listPath, std::move(list));
+        show(std::make_shared<NotificationsViewController>());
+        waitForRequests("GET", listPath, 1);
+    }
+    ui::TableView* table() const { return harness->find<ui::TableView>(); }
+    std::shared_ptr<ui::TableViewCell> cellAt(int row)
+    {
+        table()->scrollToRow({0, row}, ui::TableViewScrollPosition::None, false);
+        harness->layout();
+        return table()->cellForRowAt({0, row});
+    }
+    ui::View* inCell(int row, const std::function<bool(const ui::View&)>& match)
+    {
+        auto cell = cellAt(row);
+        return harness->find([&](const ui::View& v) { return v.isDescendant(cell.get()) && match(v); });
+    }
+    bool dotShows(int row)
+    {
+        return inCell(row, [](const ui::View& v) { return v.accessibilityIdentifier() == "notifications.unreadDot"; });
+    }
+    std::string iconOf(int row)
+    {
+        ui::View* icon = inCell(row, [](const ui::View& v) { return !ScreenHarness::symbolName(v).empty(); });
+        return icon ? ScreenHarness::symbolName(*icon) : "";
+    }
+    std::vector<std::string> titles()
+    {
+        std::vector<std::string> shown;
+        for (int row = 0; row < table()->numberOfRows(0); ++row) {
+            ui::View* title = inCell(row, [](const ui::View& v) {
+                auto text = ScreenHarness::text(v);
+                return text && text->starts_with("通知");
+            });
+            shown.push_back(title ? *ScreenHarness::text(*title) : "");
+        }
+        return shown;
+    }
+};
+
+} // namespace
+
+TEST_F(NotificationsViewControllerTest, CardsShowTheirTypesIconTitleContentAndTime)
+{
+    struct Case {
+        json type;
+        const char* icon;
+    };
+    const std::vector<Case> cases = {
+        {"like", "heart.fill"},
+        {"comment", "message.badge.filled.fill"},
+        {"follow", "person.crop.circle.fill.badge.plus"},
+        {"auth", "checkmark.circle.fill"},
+        {"system", "bell.badge.fill"},
+        {"order", "bell.fill"},
+        {nullptr, "bell.badge.fill"},
+    };
+    json list = json::array();
+    for (const Case& c : cases)
+        list.push_back(notification(static_cast<int64_t>(list.size() + 1), list.size() % 2 == 1, c.type));
+    open(MockReply::envelope(list));
+    waitFor([&] { return table()->numberOfRows(0) == static_cast<int>(cases.size()); }, "the notifications");
+    EXPECT_EQ(navigation->topViewController()->title(), "消息通知");
+    const auto page = backend().requests("GET", listPath).at(0);
+    EXPECT_EQ(page.queryValue("page"), "1");
+    EXPECT_EQ(page.queryValue("page_size"), "20");
+    for (int row = 0; row < static_cast<int>(cases.size()); ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(iconOf(row), cases[row].icon);
+        EXPECT_EQ(dotShows(row), row % 2 == 0);
+        EXPECT_TRUE(inCell(row, [&](const ui::View& v) { return ScreenHarness::text(v) == "内容" + std::to_string(row + 1); }));
+        EXPECT_TRUE(inCell(row, [](const ui::View& v) { return ScreenHarness::text(v) == "12-13 21:07"; }));
+    }
+    EXPECT_TRUE(harness->snapshot("notification/notifications.png"));
+}
+
+TEST_F(NotificationsViewControllerTest, TappingAnUnreadCardMarksItReadOnceAndRemovesIt)
+{
+    open(MockReply::envelope(json::array({notification(1, false), notification(2, true), notification(3, false)})));
+    waitFor([&] { return table()->numberOfRows(0) == 3; }, "the notifications");
+
+    // A read card sends nothing.
+    backend().clearRequests();
+    harness->tap(cellAt(1).get());
+    settle();
+    EXPECT_EQ(backend().requestCount(), 0u);
+    EXPECT_FALSE(table()->indexPathForSelectedRow());
+
+    // An unread one: one request however often it is tapped, then it leaves the list.
+    backend().on("POST", "/notification/3/read", MockReply::envelope(nullptr).withDelay(300));
+    harness->tap(cellAt(2).get());
+    harness->tap(cellAt(2).get());
+    waitFor([&] { return table()->numberOfRows(0) == 2; }, "the card to go");
+    EXPECT_EQ(backend().requests("POST", "/notification/3/read").size(), 1u);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"通知1", "通知2"}));
+
+    // A failed mark keeps the card and says why.
+    backend().on("POST", "/notification/1/read", MockReply::envelope(nullptr, 1001, "操作失败"));
+    harness->tap(cellAt(0).get());
+    waitFor([&] { return toastShows("操作失败"); }, "the failure");
+    EXPECT_EQ(table()->numberOfRows(0), 2);
+    EXPECT_TRUE(dotShows(0));
+}
+
+TEST_F(NotificationsViewControllerTest, MarkAllReadClearsTheDotsAndSaysSo)
+{
+    open(MockReply::envelope(json::array({notification(1, false), notification(2, false)})));
+    waitFor([&] { return table()->numberOfRows(0) == 2; }, "the notifications");
+
+    backend().on("POST", "/notification/read-all", MockReply::envelope(nullptr, 1001, "操作失败"));
+    ASSERT_TRUE(harness->tap("全部标记为已读"));
+    waitFor([&] { return toastShows("操作失败"); }, "the failure");
+    EXPECT_FALSE(toastShows("已标记全部为已读"));
+    EXPECT_TRUE(dotShows(0));
+
+    backend().on("POST", "/notification/read-all", MockReply::envelope(nullptr));
+    ASSERT_TRUE(harness->tap("全部标记为已读"));
+    waitFor([&] { return toastShows("已标记全部为已读"); }, "the success");
+    EXPECT_FALSE(dotShows(0));
+    EXPECT_FALSE(dotShows(1));
+    EXPECT_EQ(backend().requests("POST", "/notification/read-all").size(), 2u);
+}
+
+TEST_F(NotificationsViewControllerTest, PullingReloadsThePageAndTheSpinnerEndsOnFailureToo)
+{
+    open(MockReply::envelope(json::array({notification(1, false)})));
+    waitFor([&] { return table()->numberOfRows(0) == 1; }, "the notifications");
+
+    backend().on("GET", listPath, MockReply::envelope(nullptr, 1001, "稍后再试").withDelay(200));
+    harness->pullToRefresh(*table());
+    EXPECT_TRUE(table()->refreshControl()->isRefreshing());
+    waitFor([&] { return toastShows("稍后再试"); }, "the failure");
+    EXPECT_FALSE(table()->refreshControl()->isRefreshing());
+    EXPECT_EQ(table()->numberOfRows(0), 1);
+
+    backend().on("GET", listPath, MockReply::envelope(json::array({notification(5, true), notification(6, false)})));
+    harness->pullToRefresh(*table());
+    waitFor([&] { return table()->numberOfRows(0) == 2; }, "the new first page");
+    EXPECT_FALSE(table()->refreshControl()->isRefreshing());
+    EXPECT_EQ(titles(), (std::vector<std::string>{"通知5", "通知6"}));
+    EXPECT_EQ(backend().requests("GET", listPath).back().queryValue("page"), "1");
+}
