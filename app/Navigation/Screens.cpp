@@ -8,6 +8,7 @@
 #include "Views/Collections/CollectionsViewController.h"
 #include "Views/Comment/CommentDetailViewController.h"
 #include "Views/Live/LiveHomeViewController.h"
+#include "Views/Live/LiveRoomEnhancedViewController.h"
 #include "Views/Messages/ChatViewController.h"
 #include "Views/Messages/MessagesViewController.h"
 #include "Views/Post/PostDetailViewController.h"

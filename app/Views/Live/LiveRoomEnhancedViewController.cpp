@@ -1,0 +1,427 @@
+#include "Views/Live/LiveRoomEnhancedViewController.h"
+
+#include "Constants/AppColors.h"
+#include "Services/NetworkService.h"
+#include "Views/Common/Toast.h"
+#include "Views/Live/LiveGiftPanel.h"
+#include "Views/Live/LiveRoomNotices.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/ui/controllers/ActivityViewController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/input/Event.h"
+#include "platform/ui/layout/ConstraintMaker.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/layout/StackView.h"
+
+namespace {
+
+constexpr double barSymbolPointSize = 22;
+
+std::shared_ptr<ui::Button> makeBarButton(const char* symbol, const ui::Color& tint)
+{
+    auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
+    button->setImage(ui::Image::systemName(symbol, barSymbolPointSize));
+    button->setTintColor(tint);
+    return button;
+}
+
+} // namespace
+
+LiveRoomEnhancedViewController::LiveRoomEnhancedViewController(LiveRoomItem room)
+    : liveRoom(std::move(room)), roomId(liveRoom.id), videoContainerView(std::make_shared<ui::View>()),
+      placeholderImageView(std::make_shared<ui::ImageView>()), topBar(std::make_shared<ui::View>()),
+      closeButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      hostAvatarImageView(std::make_shared<ui::ImageView>()), hostInfoStackView(std::make_shared<ui::StackView>()),
+      hostNameLabel(std::make_shared<ui::Label>()), viewerCountLabel(std::make_shared<ui::Label>()),
+      followButton(std::make_shared<ui::Button>(ui::ButtonType::System)), danmakuContainerView(std::make_shared<ui::View>()),
+      bottomBar(std::make_shared<ui::View>()), danmakuTextField(std::make_shared<ui::TextField>()),
+      likeButton(makeBarButton("heart.fill", AppColors::neonPurple())), likeCountLabel(std::make_shared<ui::Label>()),
+      giftButton(makeBarButton("gift.fill", AppColors::cyberCyan())),
+      shareButton(makeBarButton("square.and.arrow.up", ui::Color::white()))
+{
+}
+
+LiveRoomEnhancedViewController::~LiveRoomEnhancedViewController()
+{
+    // The room's socket goes with the room, unless another room has opened its own since.
+    if (connection)
+        LiveWebSocketService::disconnect(*connection);
+}
+
+void LiveRoomEnhancedViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupUI();
+    connectToDanmakuWebSocket();
+}
+
+// ---- Layout -------------------------------------------------------------------------------------
+
+void LiveRoomEnhancedViewController::setupUI()
+{
+    view()->setBackgroundColor(AppColors::deepSpaceBlack());
+    setupVideoArea();
+    setupTopBar();
+    setupDanmakuContainer();
+    setupBottomBar();
+}
+
+void LiveRoomEnhancedViewController::setupVideoArea()
+{
+    videoContainerView->setBackgroundColor(AppColors::deepSpaceBlack());
+    view()->addSubview(videoContainerView);
+    placeholderImageView->setImage(ui::Image::systemName("video.fill"));
+    placeholderImageView->setTintColor(AppColors::cyberCyan());
+    placeholderImageView->setContentMode(ui::ContentMode::Center);
+    placeholderImageView->setBackgroundColor(AppColors::deepSpaceBlue());
+    videoContainerView->addSubview(placeholderImageView);
+
+    videoContainerView->snp().makeConstraints([](ui::ConstraintMaker& make) { make.edges.equalToSuperview(); });
+    placeholderImageView->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.center.equalToSuperview();
+        make.size.equalTo(core::Size{80, 80});
+    });
+}
+
+void LiveRoomEnhancedViewController::setupTopBar()
+{
+    ui::View& root = *view();
+    topBar->setBackgroundColor(ui::Color::black().withAlphaComponent(0.4));
+    root.addSubview(topBar);
+
+    closeButton->setImage(ui::Image::systemName("xmark.circle.fill"));
+    closeButton->setTintColor(ui::Color::white());
+    topBar->addSubview(closeButton);
+
+    hostAvatarImageView->setImage(ui::Image::systemName("person.crop.circle.fill"));
+    hostAvatarImageView->setTintColor(ui::Color::white());
+    hostAvatarImageView->setContentMode(ui::ContentMode::ScaleAspectFill);
+    hostAvatarImageView->setBackgroundColor(AppColors::neonPurple());
+    hostAvatarImageView->layer().setCornerRadius(20);
+    hostAvatarImageView->layer().setBorderWidth(1);
+    hostAvatarImageView->layer().setBorderColor(ui::Color::white());
+    hostAvatarImageView->setClipsToBounds(true);
+    topBar->addSubview(hostAvatarImageView);
+
+    hostNameLabel->setText(liveRoom.username);
+    hostNameLabel->setFont(ui::Font::systemFont(14, ui::FontWeight::Semibold));
+    hostNameLabel->setTextColor(ui::Color::white());
+    viewerCountLabel->setText(std::to_string(liveRoom.viewerCount) + " 观看");
+    viewerCountLabel->setFont(ui::Font::systemFont(11));
+    viewerCountLabel->setTextColor(ui::Color::white().withAlphaComponent(0.8));
+    hostInfoStackView->setAxis(ui::LayoutAxis::Vertical);
+    hostInfoStackView->setSpacing(2);
+    hostInfoStackView->addArrangedSubview(hostNameLabel);
+    hostInfoStackView->addArrangedSubview(viewerCountLabel);
+    topBar->addSubview(hostInfoStackView);
+
+    followButton->titleLabel().setFont(ui::Font::systemFont(12, ui::FontWeight::Semibold));
+    followButton->setTintColor(ui::Color::white());
+    followButton->setTitleColor(ui::Color::white());
+    followButton->layer().setCornerRadius(14);
+    updateFollowButton();
+    topBar->addSubview(followButton);
+
+    topBar->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(root.safeAreaLayoutGuide().snp().top);
+        make.leading.trailing.equalToSuperview();
+        make.height.equalTo(64);
+    });
+    closeButton->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.leading.equalToSuperview().offset(12);
+        make.centerY.equalToSuperview();
+        make.size.equalTo(core::Size{36, 36});
+    });
+    hostAvatarImageView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.leading.equalTo(closeButton->snp().trailing).offset(8);
+        make.centerY.equalToSuperview();
+        make.size.equalTo(core::Size{40, 40});
+    });
+    hostInfoStackView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.leading.equalTo(hostAvatarImageView->snp().trailing).offset(8);
+        make.centerY.equalToSuperview();
+    });
+    followButton->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.trailing.equalToSuperview().offset(-16);
+        make.centerY.equalToSuperview();
+        make.size.equalTo(core::Size{60, 28});
+    });
+
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    closeButton->addTarget(weakSelf, [this](ui::Control&) { closeTapped(); }, ui::ControlEvent::TouchUpInside);
+    followButton->addTarget(weakSelf, [this](ui::Control&) { followTapped(); }, ui::ControlEvent::TouchUpInside);
+}
+
+void LiveRoomEnhancedViewController::setupDanmakuContainer()
+{
+    danmakuContainerView->setBackgroundColor(ui::Color::clear());
+    danmakuContainerView->setClipsToBounds(true);
+    // Flying words never take a touch from the picture below.
+    danmakuContainerView->setUserInteractionEnabled(false);
+    view()->addSubview(danmakuContainerView);
+    danmakuContainerView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(topBar->snp().bottom);
+        make.leading.trailing.equalToSuperview();
+        make.height.equalTo(300);
+    });
+}
+
+void LiveRoomEnhancedViewController::setupBottomBar()
+{
+    ui::View& root = *view();
+    bottomBar->setBackgroundColor(ui::Color::black().withAlphaComponent(0.5));
+    root.addSubview(bottomBar);
+
+    ui::TextAttributes placeholder;
+    placeholder.foregroundColor = ui::Color::white().withAlphaComponent(0.6);
+    danmakuTextField->setAttributedPlaceholder(ui::AttributedString("发送弹幕...", placeholder));
+    danmakuTextField->setFont(ui::Font::systemFont(14));
+    danmakuTextField->setTextColor(ui::Color::white());
+    danmakuTextField->setBackgroundColor(ui::Color::white().withAlphaComponent(0.15));
+    danmakuTextField->layer().setCornerRadius(18);
+    danmakuTextField->setLeftView(std::make_shared<ui::View>(ui::Rect{0, 0, 12, 36}));
+    danmakuTextField->setLeftViewMode(ui::TextFieldViewMode::Always);
+    danmakuTextField->setDelegate(std::dynamic_pointer_cast<ui::TextFieldDelegate>(shared_from_this()));
+    bottomBar->addSubview(danmakuTextField);
+
+    bottomBar->addSubview(likeButton);
+    likeCountLabel->setText(std::to_string(liveRoom.likeCount));
+    likeCountLabel->setFont(ui::Font::systemFont(10));
+    likeCountLabel->setTextColor(ui::Color::white());
+    likeCountLabel->setTextAlignment(ui::TextAlignment::Center);
+    bottomBar->addSubview(likeCountLabel);
+    bottomBar->addSubview(giftButton);
+    bottomBar->addSubview(shareButton);
+
+    bottomBar->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.bottom.equalTo(root.safeAreaLayoutGuide().snp().bottom).offset(-8);
+        make.leading.equalToSuperview().offset(12);
+        make.trailing.equalToSuperview().offset(-12);
+        make.height.equalTo(60);
+    });
+    shareButton->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.trailing.equalToSuperview().offset(-8);
+        make.centerY.equalToSuperview();
+        make.size.equalTo(core::Size{36, 36});
+    });
+    giftButton->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.trailing.equalTo(shareButton->snp().leading).offset(-8);
+        make.centerY.equalToSuperview();
+        make.size.equalTo(core::Size{36, 36});
+    });
+    likeButton->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.trailing.equalTo(giftButton->snp().leading).offset(-8);
+        make.centerY.equalToSuperview();
+        make.size.equalTo(core::Size{36, 36});
+    });
+    likeCountLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(likeButton->snp().bottom).offset(2);
+        make.centerX.equalTo(likeButton);
+    });
+    danmakuTextField->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.leading.equalToSuperview().offset(8);
+        make.trailing.equalTo(likeButton->snp().leading).offset(-12);
+        make.centerY.equalToSuperview();
+        make.height.equalTo(36);
+    });
+
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    likeButton->addTarget(weakSelf, [this](ui::Control&) { likeTapped(); }, ui::ControlEvent::TouchUpInside);
+    giftButton->addTarget(weakSelf, [this](ui::Control&) { giftTapped(); }, ui::ControlEvent::TouchUpInside);
+    shareButton->addTarget(weakSelf, [this](ui::Control&) { shareTapped(); }, ui::ControlEvent::TouchUpInside);
+}
+
+void LiveRoomEnhancedViewController::updateFollowButton()
+{
+    followButton->setTitle(liveRoom.isFollowed ? "已关注" : "关注");
+    followButton->setBackgroundColor(liveRoom.isFollowed ? ui::Color::systemGray() : AppColors::neonPurple());
+}
+
+// ---- The socket ---------------------------------------------------------------------------------
+
+void LiveRoomEnhancedViewController::connectToDanmakuWebSocket()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    connection = LiveWebSocketService::connect(roomId, [weakSelf, this](const LiveWSMessage& message) {
+        if (auto self = weakSelf.lock())
+            receive(message);
+    });
+}
+
+void LiveRoomEnhancedViewController::receive(const LiveWSMessage& message)
+{
+    // Another viewer's follow, like or gift notice comes back as a danmaku; it is no one's words.
+    if (message.danmaku && !LiveRoomNotices::isNotice(message.danmaku->content))
+        addDanmaku(message.danmaku->username, message.danmaku->content);
+}
+
+void LiveRoomEnhancedViewController::send(const std::string& content)
+{
+    // Best effort: the local change and its toast stand whatever becomes of the notice.
+    LiveWebSocketService::sendDanmaku(roomId, content);
+}
+
+// ---- Flying danmaku -----------------------------------------------------------------------------
+
+void LiveRoomEnhancedViewController::addDanmaku(const std::string& username, const std::string& content)
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    core::DispatchQueue::main().async([weakSelf, this, username, content] {
+        if (auto self = weakSelf.lock())
+            flyDanmaku(username, content);
+    });
+}
+
+double LiveRoomEnhancedViewController::danmakuLaneY(double containerHeight, int64_t index)
+{
+    const int64_t laneCount = std::max<int64_t>(1, static_cast<int64_t>(containerHeight / laneHeight));
+    return static_cast<double>(index % laneCount) * laneHeight + 20;
+}
+
+void LiveRoomEnhancedViewController::flyDanmaku(const std::string& username, const std::string& content)
+{
+    const double y = danmakuLaneY(danmakuContainerView->bounds().height(), currentDanmakuCount);
+    ++currentDanmakuCount;
+
+    auto label = std::make_shared<ui::Label>();
+    label->setText(username + ": " + content);
+    label->setFont(ui::Font::systemFont(14));
+    label->setTextColor(ui::Color::white());
+    label->setBackgroundColor(ui::Color::black().withAlphaComponent(0.3));
+    label->layer().setCornerRadius(8);
+    label->setClipsToBounds(true);
+    label->setNumberOfLines(1);
+    const double width = label->intrinsicContentSize().width + 16;
+    label->setFrame({view()->bounds().width(), y, width, 24});
+    danmakuContainerView->addSubview(label);
+
+    ui::View::animate(
+        danmakuFlightDuration, 0, ui::AnimationOptions::CurveLinear,
+        [label, width] {
+            core::Rect frame = label->frame();
+            frame.origin.x = -width - 20;
+            label->setFrame(frame);
+        },
+        [label](bool) { label->removeFromSuperview(); });
+}
+
+// ---- Actions ------------------------------------------------------------------------------------
+
+void LiveRoomEnhancedViewController::closeTapped()
+{
+    dismiss(true);
+}
+
+void LiveRoomEnhancedViewController::followTapped()
+{
+    liveRoom.isFollowed = !liveRoom.isFollowed;
+    updateFollowButton();
+    send(std::string(liveRoom.isFollowed ? LiveRoomNotices::follow : LiveRoomNotices::unfollow));
+    Toast::showInfo(liveRoom.isFollowed ? "已关注主播" : "已取消关注", *view());
+}
+
+void LiveRoomEnhancedViewController::likeTapped()
+{
+    ++liveRoom.likeCount;
+    likeCountLabel->setText(std::to_string(liveRoom.likeCount));
+    send(std::string(LiveRoomNotices::like));
+}
+
+bool LiveRoomEnhancedViewController::isGiftPanelShowing()
+{
+    // The panel leaves its superview by itself after a send or its own close.
+    if (giftPanel && !giftPanel->superview())
+        giftPanel.reset();
+    return giftPanel != nullptr;
+}
+
+void LiveRoomEnhancedViewController::giftTapped()
+{
+    if (isGiftPanelShowing()) {
+        hideGiftPanel();
+        return;
+    }
+    const core::Rect bounds = view()->bounds();
+    giftPanel = LiveGiftPanel::make({0, bounds.height(), bounds.width(), giftPanelHeight});
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    giftPanel->onSendGift = [weakSelf, this](const std::string& giftName, int count) {
+        if (auto self = weakSelf.lock())
+            sendGift(giftName, count);
+    };
+    view()->addSubview(giftPanel);
+    ui::View::animate(giftPanelSlideDuration, [panel = giftPanel, bounds] {
+        core::Rect frame = panel->frame();
+        frame.origin.y = bounds.height() - giftPanelHeight;
+        panel->setFrame(frame);
+    });
+}
+
+void LiveRoomEnhancedViewController::hideGiftPanel()
+{
+    if (!giftPanel)
+        return;
+    const double height = view()->bounds().height();
+    std::shared_ptr<LiveGiftPanel> panel = giftPanel;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    ui::View::animate(
+        giftPanelSlideDuration,
+        [panel, height] {
+            core::Rect frame = panel->frame();
+            frame.origin.y = height;
+            panel->setFrame(frame);
+        },
+        [weakSelf, this, panel](bool) {
+            panel->removeFromSuperview();
+            if (auto self = weakSelf.lock(); self && giftPanel == panel)
+                giftPanel.reset();
+        });
+}
+
+void LiveRoomEnhancedViewController::sendGift(const std::string& giftName, int count)
+{
+    const std::string times = " x" + std::to_string(count);
+    Toast::showSuccess("送出 " + giftName + times, *view());
+    addDanmaku("我", "送出了 " + giftName + times);
+    if (std::optional<std::string> notice = LiveRoomNotices::gift(roomId, giftName, count))
+        send(*notice);
+}
+
+void LiveRoomEnhancedViewController::shareTapped()
+{
+    std::vector<ui::ActivityViewController::Item> items{"我在 #Quenvaro# 看「" + liveRoom.title + "」直播,一起来吧!"};
+    std::string link = NetworkService::baseURL();
+    for (size_t at = link.find("/api/v1"); at != std::string::npos; at = link.find("/api/v1", at))
+        link.erase(at, std::string_view("/api/v1").size());
+    link += "/cs/live/" + std::to_string(liveRoom.id);
+    if (std::optional<core::URL> url = core::URL::parse(link); url && (url->scheme() == "http" || url->scheme() == "https"))
+        items.emplace_back(*url);
+
+    auto sheet = ui::ActivityViewController::make(std::move(items));
+    sheet->popoverPresentationController()->setSourceView(shareButton);
+    sheet->popoverPresentationController()->setSourceRect(shareButton->bounds());
+    present(sheet, true);
+}
+
+// ---- Typing and touches -------------------------------------------------------------------------
+
+bool LiveRoomEnhancedViewController::shouldReturn(ui::TextField& field)
+{
+    if (!field.text().empty()) {
+        addDanmaku("我", field.text());
+        field.setText("");
+    }
+    field.resignFirstResponder();
+    return true;
+}
+
+void LiveRoomEnhancedViewController::touchesBegan(const std::vector<ui::Touch*>& touches, const ui::Event& event)
+{
+    ui::ViewController::touchesBegan(touches, event);
+    if (!touches.empty() && isGiftPanelShowing() &&
+        !giftPanel->frame().contains(touches.front()->locationIn(view().get())))
+        hideGiftPanel();
+    view()->endEditing(true);
+}

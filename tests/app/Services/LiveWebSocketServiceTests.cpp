@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Services/LiveWebSocketService.h"
+#include "support/AppScreenTest.h"
+
+using nlohmann::json;
+using testsupport::MockFrame;
+using testsupport::MockSocketEndpoint;
+
+namespace {
+
+class LiveWebSocketServiceTest : public testsupport::AppScreenTest {
+protected:
+    void SetUp() override
+    {
+        AppScreenTest::SetUp();
+        backend().onWebSocket("/ws/live/1", MockSocketEndpoint::accept());
+        backend().onWebSocket("/ws/live/2", MockSocketEndpoint::accept());
+        backend().onWebSocket("/ws/live/42", MockSocketEndpoint::accept());
+    }
+    void TearDown() override
+    {
+        LiveWebSocketService::disconnect();
+        NetworkService::setBaseURLOverride(std::nullopt);
+        AppScreenTest::TearDown();
+    }
+
+    testsupport::MockBackend& backend() { return harness->backend(); }
+
+    // Connects and records what reaches the callback.
+    LiveWebSocketService::ConnectionId connectRecording(int64_t room, std::shared_ptr<std::vector<LiveWSMessage>> into)
+    {
+        return LiveWebSocketService::connect(room, [into](const LiveWSMessage& message) { into->push_back(message); });
+    }
+
+    std::vector<testsupport::RecordedRequest> handshakes() const
+    {
+        std::vector<testsupport::RecordedRequest> found;
+        for (auto& request : harness->backend().requests()) {
+            if (request.webSocketUpgrade)
+                found.push_back(request);
+        }
+        return found;
+    }
+};
+
+TEST_F(LiveWebSocketServiceTest, AddressComesFromTheApiBase)
+{
+    struct Case {
+        const char* base;
+        int64_t room;
+        std::optional<std::string> address;
+    };
+    const Case cases[] = {
+        {"https://api.quenvaro.example/api/v1", 7, "wss://api.quenvaro.example/ws/live/7"},
+        {"http://127.0.0.1:8080/api/v1", 7, "ws://127.0.0.1:8080/ws/live/7"},
+        {"http://localhost:9000/api/v1", -3, "ws://localhost:9000/ws/live/-3"},
+        {"https://h.example:8443/prefix/api/v1", 0, "wss://h.example:8443/prefix/ws/live/0"},
+        {"https://h.example/gateway", 5, "wss://h.example/gateway/ws/live/5"},
+        {"HTTPS://h.example/api/v1", 7, std::nullopt},
+        {"http://h.example/api/v1", 7, std::nullopt},
+        {"ftp://h.example/api/v1", 7, std::nullopt},
+        {"not a url/api/v1", 7, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base);
+        NetworkService::setBaseURLOverride(std::string(c.base));
+        std::optional<core::URL> url = LiveWebSocketService::buildWebSocketURL(c.room);
+        ASSERT_EQ(url.has_value(), c.address.has_value());
+        if (url) {
+            EXPECT_EQ(url->absoluteString(), *c.address);
+        }
+    }
+}
+
+TEST_F(LiveWebSocketServiceTest, OpensWithTheBearerTokenWhenThereIsOne)
+{
+    struct Case {
+        std::optional<std::string> token;
+        std::optional<std::string> header;
+    };
+    const Case cases[] = {{std::string("tok-1"), "Bearer tok-1"}, {std::nullopt, std::nullopt}};
+    for (const Case& c : cases) {
+        backend().clearRequests();
+        signIn(c.token, std::nullopt);
+        LiveWebSocketService::connect(42, {});
+        ASSERT_TRUE(backend().waitForRequests(1));
+        auto opened = handshakes();
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0].fullPath, "/ws/live/42");
+        EXPECT_EQ(opened[0].header("Authorization"), c.header);
+    }
+}
+
+TEST_F(LiveWebSocketServiceTest, AnAddressThatCannotCarryTheTokenOpensNothing)
+{
+    signIn("tok-1", std::nullopt);
+    NetworkService::setBaseURLOverride(std::string("http://h.example/api/v1"));
+    bool failed = false;
+    LiveWebSocketService::connect(1, {});
+    LiveWebSocketService::sendDanmaku(1, "x", [&] { failed = true; });
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(backend().acceptedWebSocketCount(), 0u);
+}
+
+TEST_F(LiveWebSocketServiceTest, PingsEvery25SecondsOnlyOnTheCurrentConnection)
+{
+    LiveWebSocketService::connect(1, {});
+    ASSERT_TRUE(backend().waitForWebSocketConnections(1));
+    advance(24.9);
+    EXPECT_TRUE(backend().receivedFrames().empty());
+    advance(0.1);
+    ASSERT_TRUE(backend().waitForFrames(1));
+    advance(25);
+    ASSERT_TRUE(backend().waitForFrames(2));
+    EXPECT_EQ(backend().receivedFrames(), std::vector<MockFrame>(2, MockFrame::text(R"({"type":"ping"})")));
+
+    // Reconnecting closes the old socket as going away; only the new one pings from then on.
+    LiveWebSocketService::connect(2, {});
+    ASSERT_TRUE(backend().waitForClientClose());
+    EXPECT_EQ(backend().lastClientCloseCode(), 1001);
+    ASSERT_TRUE(backend().waitForWebSocketConnections(2));
+    advance(25);
+    ASSERT_TRUE(backend().waitForFrames(3));
+    advance(10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(backend().receivedFrames().size(), 3u);
+    EXPECT_EQ(backend().openWebSocketCount(), 1u);
+}
+
+TEST_F(LiveWebSocketServiceTest, DeliversEveryObjectFrameInOrderOnTheMainQueue)
+{
+    backend().onWebSocket("/ws/live/3", MockSocketEndpoint::accept({
+                                               MockFrame::text(R"({"type":"danmaku","username":"甲","content":"一"})"),
+                                               MockFrame::text("[1,2]"),
+                                               MockFrame::text("{broken"),
+                                               MockFrame::data(R"({"type":"gift","gift_name":"火箭","count":2})"),
+                                               MockFrame::text("7"),
+                                               MockFrame::text(R"({"type":"like"})"),
+                                               MockFrame::text(R"({"type":"system"})"),
+                                               MockFrame::text(R"({"type":"welcome"})"),
+                                           }));
+    auto received = std::make_shared<std::vector<LiveWSMessage>>();
+    connectRecording(3, received);
+    ASSERT_TRUE(harness->waitUntil([&] { return received->size() >= 5; }));
+    std::vector<LiveWSMessage::Kind> kinds;
+    for (const LiveWSMessage& message : *received)
+        kinds.push_back(message.kind);
+    using Kind = LiveWSMessage::Kind;
+    EXPECT_EQ(kinds, (std::vector<Kind>{Kind::danmaku, Kind::gift, Kind::like, Kind::system, Kind::unknown}));
+    EXPECT_EQ((*received)[0].danmaku->content, "一");
+    EXPECT_EQ((*received)[1].gift->count, 2);
+}
+
+TEST_F(LiveWebSocketServiceTest, MessagesOfAReplacedConnectionReachNoCallback)
+{
+    backend().onWebSocket("/ws/live/1", MockSocketEndpoint::accept({
+                                            MockFrame::text(R"({"type":"danmaku","content":"first"})"),
+                                            MockFrame::text(R"({"type":"danmaku","content":"late"})"),
+                                        }));
+    auto oldRoom = std::make_shared<std::vector<LiveWSMessage>>();
+    auto newRoom = std::make_shared<std::vector<LiveWSMessage>>();
+    // The first message of room 1 opens room 2 from inside the callback; by then the second one
+    // is usually already queued for the main queue, and must not reach either callback.
+    LiveWebSocketService::connect(1, [&](const LiveWSMessage& message) {
+        oldRoom->push_back(message);
+        if (oldRoom->size() == 1)
+            connectRecording(2, newRoom);
+    });
+    ASSERT_TRUE(backend().waitForWebSocketConnections(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // both frames read off the socket
+    ASSERT_TRUE(harness->waitUntil([&] { return !oldRoom->empty(); }));
+    ASSERT_TRUE(backend().waitForClientClose());
+    harness->drain();
+    ASSERT_EQ(oldRoom->size(), 1u);
+    EXPECT_EQ(oldRoom->front().danmaku->content, "first");
+    EXPECT_TRUE(newRoom->empty());
+}
+
+TEST_F(LiveWebSocketServiceTest, ARoomClosesOnlyItsOwnConnection)
+{
+    auto first = LiveWebSocketService::connect(1, {});
+    ASSERT_TRUE(backend().waitForWebSocketConnections(1));
+    auto second = LiveWebSocketService::connect(2, {});
+    ASSERT_TRUE(backend().waitForWebSocketConnections(2));
+    ASSERT_TRUE(backend().waitForClientClose());
+
+    LiveWebSocketService::disconnect(first);
+    bool failed = false;
+    LiveWebSocketService::sendDanmaku(2, "still here", [&] { failed = true; });
+    ASSERT_TRUE(backend().waitForFrames(1));
+    EXPECT_FALSE(failed);
+
+    LiveWebSocketService::disconnect(second);
+    LiveWebSocketService::sendDanmaku(2, "gone", [&] { failed = true; });
+    EXPECT_TRUE(failed);
+}
+
+TEST_F(LiveWebSocketServiceTest, SendsDanmakuFramesOnTheCurrentConnection)
+{
+    bool failed = false;
+    LiveWebSocketService::sendDanmaku(1, "before any connection", [&] { failed = true; });
+    EXPECT_TRUE(failed);
+
+    LiveWebSocketService::connect(1, {});
+    ASSERT_TRUE(backend().waitForWebSocketConnections(1));
+    failed = false;
+    const std::string gift = R"({"type":"gift","room_id":1,"gift_name":"火箭","count":2})";
+    LiveWebSocketService::sendDanmaku(9, gift, [&] { failed = true; });
+    LiveWebSocketService::sendDanmaku(1, std::string("\xff\xfe"), [&] { failed = true; });
+    EXPECT_TRUE(failed); // not UTF-8: nothing to send
+    ASSERT_TRUE(backend().waitForFrames(1));
+    json frame = json::parse(backend().receivedFrames().at(0).payload);
+    EXPECT_EQ(frame, (json{{"type", "danmaku"}, {"room_id", 9}, {"content", gift}}));
+    EXPECT_EQ(backend().receivedFrames().at(0).payload.find('\n'), std::string::npos);
+}
+
+TEST_F(LiveWebSocketServiceTest, ARefusedOpeningEndsReceivingAndSendsFail)
+{
+    backend().onWebSocket("/ws/live/4", MockSocketEndpoint::refuse(401, "unauthorized"));
+    auto received = std::make_shared<std::vector<LiveWSMessage>>();
+    connectRecording(4, received);
+    ASSERT_TRUE(backend().waitForRequests(1));
+    auto failed = std::make_shared<std::atomic<bool>>(false);
+    LiveWebSocketService::sendDanmaku(1, "x", [failed] { *failed = true; });
+    ASSERT_TRUE(harness->waitUntil([&] { return failed->load(); }));
+    EXPECT_TRUE(received->empty());
+}
+
+} // namespace
