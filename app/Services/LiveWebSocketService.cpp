@@ -1,5 +1,6 @@
 #include "Services/LiveWebSocketService.h"
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -33,11 +34,32 @@ core::DispatchQueue& queue()
     return *serial;
 }
 
-// Lives for the whole process (never destroyed, so no socket thread outlives what it uses).
+void closeAllAtExit();
+
+// Lives for the whole process; its sockets are closed at exit, before the statics they use go.
 State& state()
 {
-    static State* shared = new State;
+    static State* shared = [] {
+        auto* created = new State;
+        std::atexit(closeAllAtExit);
+        return created;
+    }();
     return *shared;
+}
+
+void closeAllAtExit()
+{
+    std::vector<std::shared_ptr<core::WebSocketTask>> tasks;
+    queue().sync([&] {
+        State& s = state();
+        tasks = std::move(s.closing);
+        if (s.currentTask)
+            tasks.push_back(std::move(s.currentTask));
+        s.currentConnection = 0;
+        s.callback = nullptr;
+    });
+    // Each task stops its own thread as it goes, outside the queue.
+    tasks.clear();
 }
 
 void disconnectLocked(State& s)

@@ -189,8 +189,11 @@ TEST_F(LiveWebSocketServiceTest, MessagesOfAReplacedConnectionReachNoCallback)
 
 TEST_F(LiveWebSocketServiceTest, ARoomClosesOnlyItsOwnConnection)
 {
-    auto first = LiveWebSocketService::connect(1, {});
-    ASSERT_TRUE(backend().waitForWebSocketConnections(1));
+    // A greeting shows the first connection open, so that replacing it closes it politely.
+    backend().onWebSocket("/ws/live/1", MockSocketEndpoint::accept({MockFrame::text(R"({"type":"system"})")}));
+    auto greeted = std::make_shared<std::vector<LiveWSMessage>>();
+    auto first = connectRecording(1, greeted);
+    ASSERT_TRUE(harness->waitUntil([&] { return !greeted->empty(); }));
     auto second = LiveWebSocketService::connect(2, {});
     ASSERT_TRUE(backend().waitForWebSocketConnections(2));
     ASSERT_TRUE(backend().waitForClientClose());
