@@ -15,6 +15,7 @@
 #include "Views/Live/HomeLiveRoomCell.h"
 #include "Views/Live/HomeLiveSectionHeaderView.h"
 #include "Views/Live/LiveHomeViewController.h"
+#include "Views/Live/LiveRoomEnhancedViewController.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/layout/StackView.h"
