@@ -2,7 +2,7 @@
 
 #include "Models/LiveModels.h"
 #include "Navigation/PlaceholderScreens.h"
-#include "Views/Trade/AddressListViewController.h"
+#include "Views/About/AboutViewController.h"
 #include "Views/Auth/LoginViewController.h"
 #include "Views/Auth/VerifyViewController.h"
 #include "Views/Collections/CollectionsViewController.h"
@@ -12,7 +12,9 @@
 #include "Views/Messages/ChatViewController.h"
 #include "Views/Messages/MessagesViewController.h"
 #include "Views/Post/PostDetailViewController.h"
+#include "Views/Profile/ProfileViewController.h"
 #include "Views/Social/FriendRequestsViewController.h"
+#include "Views/Trade/AddressListViewController.h"
 
 namespace Screens {
 
@@ -86,6 +88,18 @@ std::shared_ptr<ui::ViewController> makeOtherUserProfile(int64_t userId)
 {
     return std::make_shared<OtherUserProfileViewController>(userId);
 }
+
+std::shared_ptr<ui::ViewController> makeSettings() { return std::make_shared<SettingsViewController>(); }
+std::shared_ptr<ui::ViewController> makeAccountSecurity() { return std::make_shared<AccountSecurityViewController>(); }
+std::shared_ptr<ui::ViewController> makePrivacySettings() { return std::make_shared<PrivacySettingsViewController>(); }
+std::shared_ptr<ui::ViewController> makeAbout() { return std::make_shared<AboutViewController>(); }
+std::shared_ptr<ui::ViewController> makeVipCenter() { return std::make_shared<VipCenterViewController>(); }
+std::shared_ptr<ui::ViewController> makeWallet() { return std::make_shared<WalletViewController>(); }
+std::shared_ptr<ui::ViewController> makePointsMall() { return std::make_shared<PointsMallViewController>(); }
+std::shared_ptr<ui::ViewController> makeCertification() { return std::make_shared<CertificationViewController>(); }
+std::shared_ptr<ui::ViewController> makeSteamBind() { return std::make_shared<SteamBindViewController>(); }
+std::shared_ptr<ui::ViewController> makeCreatorDashboard() { return std::make_shared<CreatorDashboardViewController>(); }
+std::shared_ptr<ui::ViewController> makeDataDashboard() { return std::make_shared<DataDashboardViewController>(); }
 
 std::shared_ptr<ui::ViewController> makeNotificationSettings()
 {

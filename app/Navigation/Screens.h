@@ -73,4 +73,17 @@ std::shared_ptr<ui::ViewController> makeProductList();
 std::shared_ptr<ui::ViewController> makeOrderList();
 std::shared_ptr<ui::ViewController> makeAddressList();
 
+// Reached from the Me tab; each made with nothing to open.
+std::shared_ptr<ui::ViewController> makeSettings();
+std::shared_ptr<ui::ViewController> makeAccountSecurity();
+std::shared_ptr<ui::ViewController> makePrivacySettings();
+std::shared_ptr<ui::ViewController> makeAbout();
+std::shared_ptr<ui::ViewController> makeVipCenter();
+std::shared_ptr<ui::ViewController> makeWallet();
+std::shared_ptr<ui::ViewController> makePointsMall();
+std::shared_ptr<ui::ViewController> makeCertification();
+std::shared_ptr<ui::ViewController> makeSteamBind();
+std::shared_ptr<ui::ViewController> makeCreatorDashboard();
+std::shared_ptr<ui::ViewController> makeDataDashboard();
+
 } // namespace Screens

@@ -4,6 +4,7 @@
 #include "Navigation/MainTabBarController.h"
 #include "Navigation/PlaceholderScreens.h"
 #include "Views/Messages/MessagesViewController.h"
+#include "Views/Profile/ProfileViewController.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/TabBar.h"
 #include "platform/ui/controllers/TabBarItem.h"

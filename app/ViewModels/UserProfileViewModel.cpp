@@ -1,0 +1,106 @@
+#include "ViewModels/UserProfileViewModel.h"
+
+#include <utility>
+
+#include "Constants/AppConstants.h"
+#include "Services/Endpoints/AccountEndpoints.h"
+#include "Services/Endpoints/ContentEndpoints.h"
+
+UserProfileViewModel::UserProfileViewModel() = default;
+
+UserProfileViewModel::~UserProfileViewModel() = default;
+
+void UserProfileViewModel::loadUserInfo(int64_t userId)
+{
+    const unsigned generation = ++userGeneration;
+    setLoading(true);
+    NetworkService::getUserById(
+        userId, whileAlive<UserProfileViewModel>([generation](UserProfileViewModel& self, Result<UserItem> result) {
+            if (generation != self.userGeneration)
+                return;
+            if (!result) {
+                self.setLoading(false);
+                self.handleError(result.error());
+                return;
+            }
+            self.user = std::move(*result);
+            self.loadUserStats(generation);
+        }));
+}
+
+void UserProfileViewModel::loadUserStats(unsigned generation)
+{
+    NetworkService::getUserStats(
+        whileAlive<UserProfileViewModel>([generation](UserProfileViewModel& self, Result<UserStatsItem> result) {
+            if (generation != self.userGeneration)
+                return;
+            self.setLoading(false);
+            if (!result) {
+                self.handleError(result.error());
+                return;
+            }
+            self.stats = std::move(*result);
+            self.notifySuccess();
+        }));
+}
+
+void UserProfileViewModel::loadUserPosts(bool refresh)
+{
+    if (refresh) {
+        currentPage = 1;
+        hasMoreData = true;
+    } else if (pageInFlight) {
+        return;
+    }
+    const unsigned generation = ++postsGeneration;
+    pageInFlight = true;
+    NetworkService::getUserPosts(
+        static_cast<int>(currentPage), AppConstants::pageSize,
+        whileAlive<UserProfileViewModel>([generation, refresh](UserProfileViewModel& self,
+                                                               Result<std::vector<Post>> result) {
+            if (generation != self.postsGeneration)
+                return;
+            self.pageInFlight = false;
+            if (!result) {
+                self.handleError(result.error());
+                return;
+            }
+            const bool full = result->size() >= static_cast<std::size_t>(AppConstants::pageSize);
+            if (refresh)
+                self.userPosts = std::move(*result);
+            else
+                self.userPosts.insert(self.userPosts.end(), std::make_move_iterator(result->begin()),
+                                      std::make_move_iterator(result->end()));
+            ++self.currentPage;
+            self.hasMoreData = full;
+            self.notifySuccess();
+        }));
+}
+
+void UserProfileViewModel::toggleFollow(int64_t userId, std::function<void(bool)> completion)
+{
+    if (followInFlight)
+        return;
+    followInFlight = true;
+    const bool unfollowing = isFollowing;
+    auto reply = whileAlive<UserProfileViewModel>([unfollowing, completion = std::move(completion)](
+                                                      UserProfileViewModel& self, Result<bool> result) {
+        self.followInFlight = false;
+        if (!result) {
+            self.handleError(result.error());
+            if (completion)
+                completion(false);
+            return;
+        }
+        if (*result) {
+            self.isFollowing = !unfollowing;
+            self.notifyUpdate();
+        }
+        if (completion)
+            completion(*result);
+    });
+    if (unfollowing)
+        NetworkService::unfollowUser(userId, std::move(reply));
+    else
+        NetworkService::followUser(userId, std::move(reply));
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "Models/PostModels.h"
+#include "Models/UserModels.h"
+#include "ViewModels/BaseViewModel.h"
+
+// One user's page: the user record, a statistics record, the posts page by page and whether the
+// signed-in user follows the shown user. The id is given to each call; none is kept. The
+// statistics and posts requests name no user: the back end answers them for the signed-in user.
+//
+// One page of posts is in flight at a time: asking for the next page while one is out sends
+// nothing, and a refresh supersedes the page still out, whose reply is then dropped. Likewise a
+// new user load drops the replies of the one before it, and one follow change runs at a time.
+class UserProfileViewModel : public BaseViewModel {
+public:
+    UserProfileViewModel();
+    ~UserProfileViewModel() override;
+
+    std::optional<UserItem> user;
+    // Every page received since creation or the last refresh, in the server's order.
+    std::vector<Post> userPosts;
+    std::optional<UserStatsItem> stats;
+    // Not loaded from the server: false until a follow here succeeds.
+    bool isFollowing = false;
+    // The page the next load asks for.
+    int64_t currentPage = 1;
+    // The last page was full.
+    bool hasMoreData = true;
+
+    // onLoading(true); the user, then the statistics; onLoading(false), then onSuccess or onError.
+    // A failed user request ends it there (the statistics are not asked for).
+    void loadUserInfo(int64_t userId);
+    // The next page, or page 1 again with refresh (which replaces the list when it comes). Then
+    // onSuccess, or onError with the list and paging kept. Never onLoading.
+    void loadUserPosts(bool refresh = false);
+    // Follows when not following, else unfollows. A reply of true flips the state (onUpdate); the
+    // completion (when given) gets the reply, false on a failure (after onError). Nothing is sent,
+    // and the completion is not called, while another change is still out.
+    void toggleFollow(int64_t userId, std::function<void(bool success)> completion = nullptr);
+    bool isChangingFollow() const { return followInFlight; }
+
+private:
+    void loadUserStats(unsigned generation);
+
+    unsigned userGeneration = 0;
+    unsigned postsGeneration = 0;
+    bool pageInFlight = false;
+    bool followInFlight = false;
+};

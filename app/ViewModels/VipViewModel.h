@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Models/MembershipModels.h"
+#include "Models/WalletModels.h"
+#include "Services/Network/Result.h"
+#include "ViewModels/BaseViewModel.h"
+
+// The signed-in user's membership: status, packages on offer, benefits, the wallet balance and the
+// package the user picked; buying a package from the balance. Each screen that shows membership
+// creates its own. Every load is one request whose reply replaces one member; a failure keeps it.
+class VipViewModel : public BaseViewModel {
+public:
+    VipViewModel();
+    ~VipViewModel() override;
+
+    std::optional<VipStatusItem> vipStatus;
+    std::vector<VipPackageItem> packages;
+    std::vector<VipBenefitItem> benefits;
+    std::optional<BalanceInfoItem> balance;
+    // Set only through selectPackage; no load changes it.
+    std::optional<int64_t> selectedPackageId;
+
+    // onSuccess (then onUpdate) or onError; never onLoading.
+    void loadVipStatus();
+    // onLoading around the request, then onSuccess or onError.
+    void loadPackages();
+    void loadBenefits();
+    void loadBalance();
+    // Pays from the balance. onLoading around it; the completion (when given) answers before the
+    // base's callbacks of the same reply. The balance is not asked for again.
+    void subscribeVip(int64_t packageId, std::function<void(bool success)> completion = nullptr);
+    // Stores the id whether or not it is on offer; onUpdate.
+    void selectPackage(int64_t packageId);
+    // The level's name; "普通用户" without a status or for a level outside 1 to 5.
+    std::string levelTitle() const;
+
+private:
+    // A reply handler that stores a successful reply in `member` and reports success, or reports
+    // the error and keeps the member.
+    template <class T, class Member>
+    Completion<T> storing(Member VipViewModel::*member);
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace ui {
+class Image;
+}
+
+namespace EditProfile {
+
+// The avatar as JPEG for the upload: encoded at quality 0.85 and again 0.15 lower while the
+// result is above 500000 bytes and the lowered quality stays above 0.1, so at most five
+// encodings (0.85, 0.70, 0.55, 0.40, 0.25); the last result is used whatever its size. Empty when
+// the last encoding failed.
+struct CompressedAvatar {
+    std::vector<std::uint8_t> data;
+    int passes = 0;
+};
+
+inline constexpr std::size_t avatarTargetBytes = 500000;
+
+CompressedAvatar compressAvatar(const ui::Image& image);
+
+} // namespace EditProfile

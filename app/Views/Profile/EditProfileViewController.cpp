@@ -1,0 +1,390 @@
+#include "Views/Profile/EditProfileViewController.h"
+
+#include <utility>
+
+#include "Constants/AppColors.h"
+#include "Constants/AppFonts.h"
+#include "Services/Endpoints/AccountEndpoints.h"
+#include "Services/Network/Uploads.h"
+#include "Views/Common/LiquidGlassView.h"
+#include "Views/Common/LoadingView.h"
+#include "Views/Common/NeonButton.h"
+#include "Views/Common/Toast.h"
+#include "Views/Profile/AvatarCompression.h"
+#include "platform/core/Date.h"
+#include "platform/core/DateFormatter.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/ui/controllers/BarButtonItem.h"
+#include "platform/ui/controllers/NavigationItem.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/DatePicker.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutConstraint.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/lists/ScrollView.h"
+
+using EditProfile::ProfileTechTextField;
+
+namespace {
+
+// Wire values of the gender segments, in their order.
+const char* const genderValues[] = {"male", "female", "secret"};
+
+const core::DateFormatter& birthdayFormat()
+{
+    static const core::DateFormatter formatter("yyyy-MM-dd");
+    return formatter;
+}
+
+std::shared_ptr<ui::View> makeFieldMargin()
+{
+    return std::make_shared<ui::View>(ui::Rect{0, 0, 12, 44});
+}
+
+} // namespace
+
+EditProfile::ProfileTechTextField::ProfileTechTextField()
+{
+    setBackgroundColor(AppColors::darkSurface());
+    setTextColor(AppColors::textPrimary());
+    setFont(AppFonts::body());
+    layer().setCornerRadius(8);
+    layer().setBorderWidth(1);
+    layer().setBorderColor(AppColors::border());
+    setLeftView(makeFieldMargin());
+    setLeftViewMode(ui::TextFieldViewMode::Always);
+    setRightView(makeFieldMargin());
+    setRightViewMode(ui::TextFieldViewMode::Always);
+}
+
+EditProfile::ProfileTechTextField::~ProfileTechTextField() = default;
+
+EditProfileViewController::EditProfileViewController()
+    : scrollView(std::make_shared<ui::ScrollView>()), contentView(std::make_shared<ui::View>()),
+      avatarCard(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::prominent)),
+      avatarImageView(std::make_shared<ui::ImageView>()),
+      changeAvatarButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      formCard(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::prominent)),
+      nicknameField(std::make_shared<ProfileTechTextField>()), bioField(std::make_shared<ProfileTechTextField>()),
+      genderSegment(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"男", "女", "保密"})),
+      birthdayPicker(std::make_shared<ui::DatePicker>()), regionField(std::make_shared<ProfileTechTextField>()),
+      saveButton(std::make_shared<NeonButton>(NeonButton::Style::primary))
+{
+}
+
+EditProfileViewController::~EditProfileViewController() = default;
+
+void EditProfileViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupUI();
+    loadCurrentProfile();
+}
+
+// ---- Layout ------------------------------------------------------------------------------------
+
+void EditProfileViewController::setupUI()
+{
+    ui::View& root = *view();
+    root.setBackgroundColor(AppColors::deepSpaceBlack());
+    setupNavigation();
+
+    scrollView->setShowsVerticalScrollIndicator(false);
+    scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(scrollView);
+    contentView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    scrollView->addSubview(contentView);
+    ui::LayoutConstraint::activate({
+        scrollView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
+        scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        scrollView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
+        contentView->topAnchor().constraintEqualTo(scrollView->topAnchor()),
+        contentView->leadingAnchor().constraintEqualTo(scrollView->leadingAnchor()),
+        contentView->trailingAnchor().constraintEqualTo(scrollView->trailingAnchor()),
+        contentView->bottomAnchor().constraintEqualTo(scrollView->bottomAnchor()),
+        contentView->widthAnchor().constraintEqualTo(scrollView->widthAnchor()),
+    });
+
+    setupAvatarCard(*contentView);
+    setupFormCard(*contentView);
+
+    saveButton->setTitle("保存");
+    saveButton->setTranslatesAutoresizingMaskIntoConstraints(false);
+    contentView->addSubview(saveButton);
+    ui::LayoutConstraint::activate({
+        saveButton->widthAnchor().constraintEqualToConstant(200),
+        saveButton->heightAnchor().constraintEqualToConstant(44),
+        saveButton->centerXAnchor().constraintEqualTo(contentView->centerXAnchor()),
+        saveButton->topAnchor().constraintEqualTo(formCard->bottomAnchor(), 32),
+        saveButton->bottomAnchor().constraintEqualTo(contentView->bottomAnchor(), -40),
+    });
+    // The controls live in this screen's view, so the screen outlives every tap on them.
+    saveButton->addAction([this](ui::Control&) { saveTapped(); }, ui::ControlEvent::TouchUpInside);
+}
+
+void EditProfileViewController::setupNavigation()
+{
+    setTitle("编辑资料");
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    navigationItem().setLeftBarButtonItem(std::make_shared<ui::BarButtonItem>(
+        ui::Image::systemName("xmark"), ui::BarButtonItem::Style::Plain, [weakSelf] {
+            if (auto self = weakSelf.lock())
+                static_cast<EditProfileViewController&>(*self).cancelTapped();
+        }));
+}
+
+void EditProfileViewController::setupAvatarCard(ui::View& content)
+{
+    avatarCard->setTranslatesAutoresizingMaskIntoConstraints(false);
+    content.addSubview(avatarCard);
+
+    avatarImageView->setContentMode(ui::ContentMode::ScaleAspectFill);
+    avatarImageView->setClipsToBounds(true);
+    avatarImageView->layer().setCornerRadius(50);
+    avatarImageView->setBackgroundColor(AppColors::cardBackground());
+    avatarImageView->setImage(ui::Image::systemName("person.circle.fill"));
+    avatarImageView->setTintColor(AppColors::cyberCyan());
+    changeAvatarButton->setTitle("更换头像");
+    changeAvatarButton->titleLabel().setFont(AppFonts::caption());
+    changeAvatarButton->setTintColor(AppColors::cyberCyan());
+    changeAvatarButton->addAction([this](ui::Control&) { changeAvatarTapped(); }, ui::ControlEvent::TouchUpInside);
+    avatarImageView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    changeAvatarButton->setTranslatesAutoresizingMaskIntoConstraints(false);
+    avatarCard->addSubview(avatarImageView);
+    avatarCard->addSubview(changeAvatarButton);
+
+    // The card is as tall as what it holds (16 + 100 + 8 + the button + 8), not a fixed square.
+    ui::LayoutConstraint::activate({
+        avatarCard->widthAnchor().constraintEqualToConstant(120),
+        avatarCard->centerXAnchor().constraintEqualTo(content.centerXAnchor()),
+        avatarCard->topAnchor().constraintEqualTo(content.topAnchor(), 24),
+        avatarImageView->widthAnchor().constraintEqualToConstant(100),
+        avatarImageView->heightAnchor().constraintEqualToConstant(100),
+        avatarImageView->centerXAnchor().constraintEqualTo(avatarCard->centerXAnchor()),
+        avatarImageView->topAnchor().constraintEqualTo(avatarCard->topAnchor(), 16),
+        changeAvatarButton->centerXAnchor().constraintEqualTo(avatarCard->centerXAnchor()),
+        changeAvatarButton->topAnchor().constraintEqualTo(avatarImageView->bottomAnchor(), 8),
+        changeAvatarButton->bottomAnchor().constraintEqualTo(avatarCard->bottomAnchor(), -8),
+    });
+}
+
+void EditProfileViewController::setupFormCard(ui::View& content)
+{
+    formCard->setTranslatesAutoresizingMaskIntoConstraints(false);
+    content.addSubview(formCard);
+    ui::LayoutConstraint::activate({
+        formCard->topAnchor().constraintEqualTo(avatarCard->bottomAnchor(), 24),
+        formCard->leadingAnchor().constraintEqualTo(content.leadingAnchor(), 16),
+        formCard->trailingAnchor().constraintEqualTo(content.trailingAnchor(), -16),
+    });
+
+    nicknameField->setPlaceholder("请输入昵称");
+    bioField->setPlaceholder("请输入个性签名");
+    regionField->setPlaceholder("请输入地区");
+
+    genderSegment->setSelectedSegmentIndex(0);
+    genderSegment->setBackgroundColor(AppColors::darkSurface());
+    genderSegment->setSelectedSegmentTintColor(AppColors::cyberCyan());
+    ui::TextAttributes normal;
+    normal.foregroundColor = AppColors::textSecondary();
+    genderSegment->setTitleTextAttributes(normal, ui::ControlState::Normal);
+    ui::TextAttributes selected;
+    selected.foregroundColor = AppColors::deepSpaceBlack();
+    genderSegment->setTitleTextAttributes(selected, ui::ControlState::Selected);
+    genderSegment->addAction([this](ui::Control&) { genderChanged(); }, ui::ControlEvent::ValueChanged);
+
+    birthdayPicker->setDatePickerMode(ui::DatePickerMode::Date);
+    birthdayPicker->setPreferredDatePickerStyle(ui::DatePickerStyle::Wheels);
+    birthdayPicker->setMaximumDate(core::Date::now());
+    birthdayPicker->setBackgroundColor(AppColors::darkSurface());
+    birthdayPicker->setTintColor(AppColors::cyberCyan());
+    // A picker tells of a change by the user only.
+    birthdayPicker->addAction([this](ui::Control&) { birthdayChanged = true; }, ui::ControlEvent::ValueChanged);
+
+    struct Row {
+        const char* title;
+        std::shared_ptr<ui::View> input;
+        double height;
+    };
+    const Row rows[] = {
+        {"昵称", nicknameField, 44}, {"个性签名", bioField, 44}, {"性别", genderSegment, 36},
+        {"生日", birthdayPicker, 120}, {"地区", regionField, 44},
+    };
+    std::vector<std::shared_ptr<ui::LayoutConstraint>> constraints;
+    ui::View* above = nullptr;
+    for (const Row& row : rows) {
+        auto label = std::make_shared<ui::Label>();
+        label->setText(row.title);
+        label->setFont(AppFonts::body());
+        label->setTextColor(AppColors::textSecondary());
+        label->setTranslatesAutoresizingMaskIntoConstraints(false);
+        row.input->setTranslatesAutoresizingMaskIntoConstraints(false);
+        formCard->addSubview(label);
+        formCard->addSubview(row.input);
+        constraints.push_back(label->leadingAnchor().constraintEqualTo(formCard->leadingAnchor(), 20));
+        constraints.push_back(above ? label->topAnchor().constraintEqualTo(above->bottomAnchor(), 20)
+                                    : label->topAnchor().constraintEqualTo(formCard->topAnchor(), 20));
+        constraints.push_back(row.input->topAnchor().constraintEqualTo(label->bottomAnchor(), 8));
+        constraints.push_back(row.input->leadingAnchor().constraintEqualTo(formCard->leadingAnchor(), 20));
+        constraints.push_back(row.input->trailingAnchor().constraintEqualTo(formCard->trailingAnchor(), -20));
+        constraints.push_back(row.input->heightAnchor().constraintEqualToConstant(row.height));
+        above = row.input.get();
+    }
+    constraints.push_back(regionField->bottomAnchor().constraintEqualTo(formCard->bottomAnchor(), -20));
+    ui::LayoutConstraint::activate(constraints);
+}
+
+// ---- Data --------------------------------------------------------------------------------------
+
+void EditProfileViewController::loadCurrentProfile()
+{
+    LoadingView::show(*view());
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::getUserProfile([weakSelf, this](Result<UserItem> result) {
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        LoadingView::hide(*view());
+        if (!result) {
+            Toast::showError(result.error().localizedDescription(), *view());
+            return;
+        }
+        fill(*result);
+    });
+}
+
+void EditProfileViewController::fill(const UserItem& profile)
+{
+    nicknameField->setText(profile.nickname ? *profile.nickname : profile.username.value_or(""));
+    bioField->setText(profile.bio.value_or(""));
+    regionField->setText(profile.region.value_or(""));
+    if (profile.gender) {
+        const std::string& gender = *profile.gender;
+        genderSegment->setSelectedSegmentIndex(gender == "male" ? 0 : gender == "female" ? 1 : 2);
+        selectedGender = gender;
+    }
+    loadedBirthday = profile.birthday.value_or("");
+    if (std::optional<core::Date> birthday = birthdayFormat().parse(loadedBirthday))
+        birthdayPicker->setDate(*birthday);
+}
+
+// ---- Actions -----------------------------------------------------------------------------------
+
+void EditProfileViewController::cancelTapped()
+{
+    close();
+}
+
+void EditProfileViewController::genderChanged()
+{
+    const int index = genderSegment->selectedSegmentIndex();
+    selectedGender = genderValues[index >= 0 && index < 2 ? index : 2];
+}
+
+void EditProfileViewController::saveTapped()
+{
+    if (isSaving)
+        return;
+    const std::string nickname = nicknameField->text();
+    if (nickname.empty()) {
+        Toast::showError("请输入昵称", *view());
+        return;
+    }
+    const std::string birthday = birthdayChanged ? birthdayFormat().format(birthdayPicker->date()) : loadedBirthday;
+    isSaving = true;
+    LoadingView::show(*view());
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::updateUserProfileDetails(
+        nickname, bioField->text(), selectedGender, birthday, regionField->text(),
+        [weakSelf, this](Result<UserItem> result) {
+            auto self = weakSelf.lock();
+            if (!self)
+                return;
+            LoadingView::hide(*view());
+            if (!result) {
+                isSaving = false;
+                Toast::showError(result.error().localizedDescription(), *view());
+                return;
+            }
+            Toast::showSuccess("资料更新成功", *view());
+            // Holds the screen until it has closed; taps on save stay ignored meanwhile.
+            core::DispatchQueue::main().asyncAfter(closeDelay, [self, this] { close(); });
+        });
+}
+
+void EditProfileViewController::changeAvatarTapped()
+{
+    if (isUploading)
+        return;
+    if (!ui::ImagePickerController::isSourceTypeAvailable(ui::ImagePickerSourceType::PhotoLibrary)) {
+        Toast::showError("无法访问相册,请检查系统权限", *view());
+        return;
+    }
+    auto picker = std::make_shared<ui::ImagePickerController>();
+    picker->setSourceType(ui::ImagePickerSourceType::PhotoLibrary);
+    picker->setAllowsEditing(true);
+    picker->setDelegate(std::weak_ptr<ui::ImagePickerControllerDelegate>(
+        std::static_pointer_cast<EditProfileViewController>(shared_from_this())));
+    present(picker, true);
+}
+
+void EditProfileViewController::didFinishPickingMediaWithInfo(ui::ImagePickerController& picker,
+                                                              const ui::ImagePickerInfo& info)
+{
+    std::shared_ptr<ui::Image> picked = info.editedImage ? info.editedImage : info.originalImage;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    picker.dismiss(true, [weakSelf, this, picked = std::move(picked)] {
+        auto self = weakSelf.lock();
+        if (!self || !picked)
+            return;
+        uploadAvatar(picked);
+    });
+}
+
+void EditProfileViewController::imagePickerControllerDidCancel(ui::ImagePickerController& picker)
+{
+    picker.dismiss(true);
+}
+
+void EditProfileViewController::uploadAvatar(std::shared_ptr<ui::Image> picked)
+{
+    if (isUploading)
+        return;
+    EditProfile::CompressedAvatar compressed = EditProfile::compressAvatar(*picked);
+    if (compressed.data.empty()) {
+        Toast::showError("图片压缩失败", *view());
+        return;
+    }
+    avatarImageView->setImage(picked);
+    isUploading = true;
+    auto overlay = std::make_shared<LoadingView>(*view());
+    overlay->show();
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::uploadAvatar(std::string(compressed.data.begin(), compressed.data.end()),
+                                 [weakSelf, this, overlay](Result<UploadResultItem> result) {
+                                     overlay->hide();
+                                     auto self = weakSelf.lock();
+                                     if (!self)
+                                         return;
+                                     isUploading = false;
+                                     if (result)
+                                         Toast::showSuccess("头像上传成功", *view());
+                                     else
+                                         Toast::showError("头像上传失败:" + result.error().localizedDescription(),
+                                                          *view());
+                                 });
+}
+
+void EditProfileViewController::close()
+{
+    ui::NavigationController* navigation = navigationController();
+    if (navigation && navigation->viewControllers().size() > 1 && navigation->viewControllers().back().get() == this)
+        navigation->popViewController(true);
+    else if (presentingViewController() || navigation)
+        dismiss(true);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/ui/views/View.h"
+
+struct UserItem;
+
+namespace ui {
+class Button;
+class ImageView;
+class ImageFetcher;
+class Label;
+} // namespace ui
+
+namespace Profile {
+
+// The Me tab's first card: the avatar with a membership crown and a verification seal on its
+// corners, the display name, the signature and a settings gear. 112 points tall whatever it shows.
+class ProfileUserCardView : public ui::View {
+public:
+    ProfileUserCardView();
+    ~ProfileUserCardView() override;
+
+    std::function<void()> onSettingsTapped;
+    std::function<void()> onAvatarTapped;
+
+    // Shows the user. The avatar picture comes from the record's address with a plain download
+    // (no bearer token); only the download of the address given last may change the picture.
+    void configure(const UserItem& user);
+
+private:
+    void setupUI();
+    void loadImage(const std::string& url);
+
+    std::shared_ptr<ui::ImageView> avatarImageView;
+    std::shared_ptr<ui::Label> nameLabel;
+    std::shared_ptr<ui::Label> bioLabel;
+    std::shared_ptr<ui::ImageView> vipBadge;
+    std::shared_ptr<ui::ImageView> authBadge;
+    std::shared_ptr<ui::Button> settingsButton;
+    // Bumped by every configure, so that an older download that ends later is dropped.
+    unsigned avatarGeneration = 0;
+};
+
+} // namespace Profile

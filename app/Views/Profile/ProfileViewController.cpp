@@ -1,0 +1,271 @@
+#include "Views/Profile/ProfileViewController.h"
+
+#include "Constants/AppColors.h"
+#include "Navigation/Screens.h"
+#include "Services/Network/NetworkError.h"
+#include "ViewModels/ProfileViewModel.h"
+#include "ViewModels/VipViewModel.h"
+#include "Views/Common/Toast.h"
+#include "Views/Profile/AuthCenterViewController.h"
+#include "Views/Profile/EditProfileViewController.h"
+#include "Views/Profile/ProfileAuthCardView.h"
+#include "Views/Profile/ProfileFunctionGridView.h"
+#include "Views/Profile/ProfileSettingsListView.h"
+#include "Views/Profile/ProfileStatsCardView.h"
+#include "Views/Profile/ProfileTitleOnlyScreens.h"
+#include "Views/Profile/ProfileUserCardView.h"
+#include "Views/Profile/ProfileVipCardView.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutConstraint.h"
+#include "platform/ui/lists/ScrollView.h"
+
+using namespace Profile;
+
+ProfileViewController::ProfileViewController()
+    : viewModel(std::make_unique<ProfileViewModel>()), vipViewModel(std::make_unique<VipViewModel>()),
+      scrollView(std::make_shared<ui::ScrollView>()), contentView(std::make_shared<ui::View>()),
+      userCardView(std::make_shared<ProfileUserCardView>()), statsCardView(std::make_shared<ProfileStatsCardView>()),
+      vipCardView(std::make_shared<ProfileVipCardView>()), authCardView(std::make_shared<ProfileAuthCardView>()),
+      dataBoardView(std::make_shared<ProfileDataBoardView>()),
+      functionGridView(std::make_shared<ProfileFunctionGridView>()),
+      settingsListView(std::make_shared<ProfileSettingsListView>())
+{
+}
+
+ProfileViewController::~ProfileViewController() = default;
+
+void ProfileViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupUI();
+    setupViewModel();
+    loadData();
+}
+
+void ProfileViewController::viewWillAppear(bool animated)
+{
+    ui::ViewController::viewWillAppear(animated);
+    if (ui::NavigationController* navigation = navigationController())
+        navigation->setNavigationBarHidden(true, animated);
+}
+
+void ProfileViewController::viewWillDisappear(bool animated)
+{
+    ui::ViewController::viewWillDisappear(animated);
+    if (ui::NavigationController* navigation = navigationController())
+        navigation->setNavigationBarHidden(false, animated);
+}
+
+// ---- Layout ------------------------------------------------------------------------------------
+
+void ProfileViewController::setupUI()
+{
+    view()->setBackgroundColor(AppColors::background());
+    setupScrollView();
+    setupBlocks();
+}
+
+void ProfileViewController::setupScrollView()
+{
+    ui::View& root = *view();
+    scrollView->setShowsVerticalScrollIndicator(false);
+    scrollView->setAlwaysBounceVertical(true);
+    scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(scrollView);
+    contentView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    scrollView->addSubview(contentView);
+    ui::LayoutConstraint::activate({
+        scrollView->topAnchor().constraintEqualTo(root.topAnchor()),
+        scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        scrollView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
+        contentView->topAnchor().constraintEqualTo(scrollView->topAnchor()),
+        contentView->leadingAnchor().constraintEqualTo(scrollView->leadingAnchor()),
+        contentView->trailingAnchor().constraintEqualTo(scrollView->trailingAnchor()),
+        contentView->bottomAnchor().constraintEqualTo(scrollView->bottomAnchor()),
+        contentView->widthAnchor().constraintEqualTo(scrollView->widthAnchor()),
+    });
+}
+
+void ProfileViewController::setupBlocks()
+{
+    const std::shared_ptr<ui::View> blocks[] = {userCardView,  statsCardView,    vipCardView,     authCardView,
+                                                dataBoardView, functionGridView, settingsListView};
+    std::vector<std::shared_ptr<ui::LayoutConstraint>> constraints;
+    ui::View* above = nullptr;
+    for (const auto& block : blocks) {
+        block->setTranslatesAutoresizingMaskIntoConstraints(false);
+        contentView->addSubview(block);
+        constraints.push_back(block->leadingAnchor().constraintEqualTo(contentView->leadingAnchor(), 16));
+        constraints.push_back(block->trailingAnchor().constraintEqualTo(contentView->trailingAnchor(), -16));
+        constraints.push_back(above ? block->topAnchor().constraintEqualTo(above->bottomAnchor(), 12)
+                                    : block->topAnchor().constraintEqualTo(contentView->topAnchor(), 60));
+        above = block.get();
+    }
+    constraints.push_back(settingsListView->bottomAnchor().constraintEqualTo(contentView->bottomAnchor(), -24));
+    ui::LayoutConstraint::activate(constraints);
+
+    // The blocks live inside this screen's view, so the screen outlives every tap on them.
+    userCardView->onSettingsTapped = [this] { push(Screens::makeSettings()); };
+    userCardView->onAvatarTapped = [this] { showEditProfile(); };
+    statsCardView->onStatTapped = [this](ProfileStatType type) { handleStatTap(type); };
+    vipCardView->onTap = [this] { push(Screens::makeVipCenter()); };
+    authCardView->onTap = [this] { push(std::make_shared<AuthCenterViewController>()); };
+    dataBoardView->onTap = [this] { push(Screens::makeDataDashboard()); };
+    functionGridView->onItemTapped = [this](ProfileFunctionType type) { handleFunctionTap(type); };
+    settingsListView->onItemTapped = [this](ProfileSettingsType type) { handleSettingsTap(type); };
+}
+
+// ---- Data --------------------------------------------------------------------------------------
+
+void ProfileViewController::setupViewModel()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    viewModel->onSuccess = [weakSelf, this] {
+        if (weakSelf.lock())
+            updateUI();
+    };
+    // Statistics that come after the profile still reach their card: their load reports only
+    // an update.
+    viewModel->onUpdate = [weakSelf, this] {
+        if (weakSelf.lock())
+            updateStats();
+    };
+    viewModel->onError = [weakSelf, this](const NetworkError& error) {
+        if (weakSelf.lock())
+            Toast::showError(error.localizedDescription(), *view());
+    };
+    vipViewModel->onSuccess = [weakSelf, this] {
+        if (weakSelf.lock())
+            updateVipUI();
+    };
+}
+
+void ProfileViewController::loadData()
+{
+    viewModel->loadUserProfile();
+    viewModel->loadUserStats();
+    vipViewModel->loadVipStatus();
+    vipViewModel->loadBalance();
+}
+
+void ProfileViewController::updateUI()
+{
+    if (!viewModel->currentUser)
+        return;
+    const UserItem& user = *viewModel->currentUser;
+    userCardView->configure(user);
+    updateStats();
+    authCardView->configure(user.verifiedAt.has_value(), user.authType);
+}
+
+void ProfileViewController::updateStats()
+{
+    if (viewModel->userStats)
+        statsCardView->configure(*viewModel->userStats);
+}
+
+void ProfileViewController::updateVipUI()
+{
+    if (vipViewModel->vipStatus)
+        vipCardView->configure(*vipViewModel->vipStatus);
+    if (vipViewModel->balance)
+        statsCardView->updatePoints(vipViewModel->balance->points);
+}
+
+// ---- Taps --------------------------------------------------------------------------------------
+
+void ProfileViewController::push(std::shared_ptr<ui::ViewController> screen)
+{
+    if (ui::NavigationController* navigation = navigationController())
+        navigation->pushViewController(std::move(screen), true);
+}
+
+void ProfileViewController::showEditProfile()
+{
+    // The editor is pushed and leaves the stack by itself.
+    auto editor = std::make_shared<EditProfileViewController>();
+    editor->user = viewModel->currentUser;
+    push(std::move(editor));
+}
+
+void ProfileViewController::handleStatTap(ProfileStatType type)
+{
+    switch (type) {
+    case ProfileStatType::following:
+        return push(std::make_shared<FollowingListViewController>());
+    case ProfileStatType::followers:
+        return push(std::make_shared<FollowersListViewController>());
+    case ProfileStatType::likes:
+        return showLikesSheet();
+    case ProfileStatType::points:
+        return push(std::make_shared<PointsRecordViewController>());
+    }
+}
+
+void ProfileViewController::showLikesSheet()
+{
+    auto sheet = ui::AlertController::make("获赞详情", "获赞明细列表正在完善中,当前可查看下列相关数据:",
+                                           ui::AlertControllerStyle::ActionSheet);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto pushing = [weakSelf, this](std::shared_ptr<ui::ViewController> (*make)()) {
+        return [weakSelf, this, make](ui::AlertAction&) {
+            if (weakSelf.lock())
+                push(make());
+        };
+    };
+    sheet->addAction(ui::AlertAction::make("浏览历史", ui::AlertActionStyle::Default, pushing([] {
+        return std::shared_ptr<ui::ViewController>(std::make_shared<BrowseHistoryViewController>());
+    })));
+    sheet->addAction(ui::AlertAction::make("我的收藏", ui::AlertActionStyle::Default, pushing(Screens::makeCollections)));
+    sheet->addAction(ui::AlertAction::make("积分明细", ui::AlertActionStyle::Default, pushing([] {
+        return std::shared_ptr<ui::ViewController>(std::make_shared<PointsRecordViewController>());
+    })));
+    sheet->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
+    sheet->popoverPresentationController()->setSourceView(view());
+    present(sheet, true);
+}
+
+void ProfileViewController::handleFunctionTap(ProfileFunctionType type)
+{
+    switch (type) {
+    case ProfileFunctionType::collection:
+        return push(Screens::makeCollections());
+    case ProfileFunctionType::history:
+        return push(std::make_shared<BrowseHistoryViewController>());
+    case ProfileFunctionType::wallet:
+        return push(Screens::makeWallet());
+    case ProfileFunctionType::orders:
+        return push(std::make_shared<TradeOrderListViewController>());
+    case ProfileFunctionType::customerService:
+        return push(Screens::makeCustomerService());
+    case ProfileFunctionType::help:
+        return push(std::make_shared<HelpCenterViewController>());
+    case ProfileFunctionType::certification:
+        return push(Screens::makeCertification());
+    case ProfileFunctionType::steamBind:
+        return push(Screens::makeSteamBind());
+    case ProfileFunctionType::pointsMall:
+        return push(Screens::makePointsMall());
+    case ProfileFunctionType::creator:
+        return push(Screens::makeCreatorDashboard());
+    case ProfileFunctionType::dataCenter:
+        return push(Screens::makeDataDashboard());
+    }
+}
+
+void ProfileViewController::handleSettingsTap(ProfileSettingsType type)
+{
+    switch (type) {
+    case ProfileSettingsType::account:
+        return push(Screens::makeAccountSecurity());
+    case ProfileSettingsType::notification:
+        return push(Screens::makeNotificationSettings());
+    case ProfileSettingsType::privacy:
+        return push(Screens::makePrivacySettings());
+    case ProfileSettingsType::about:
+        return push(Screens::makeAbout());
+    }
+}

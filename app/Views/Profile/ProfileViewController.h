@@ -1,0 +1,68 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/ui/controllers/ViewController.h"
+
+class ProfileViewModel;
+class VipViewModel;
+
+namespace ui {
+class ScrollView;
+class View;
+} // namespace ui
+
+namespace Profile {
+class ProfileAuthCardView;
+class ProfileDataBoardView;
+class ProfileFunctionGridView;
+class ProfileSettingsListView;
+class ProfileStatsCardView;
+class ProfileUserCardView;
+class ProfileVipCardView;
+enum class ProfileFunctionType;
+enum class ProfileSettingsType;
+enum class ProfileStatType;
+} // namespace Profile
+
+// The Me tab: the signed-in user's card, statistics, membership, verification, the data board,
+// the function grid and the settings list in one scroll. It loads the profile, the statistics,
+// the membership status and the balance once, when its view loads, and opens a screen for every
+// tap. Its own navigation bar is hidden; the screens it pushes show theirs.
+class ProfileViewController : public ui::ViewController {
+public:
+    ProfileViewController();
+    ~ProfileViewController() override;
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+private:
+    void setupUI();
+    void setupScrollView();
+    void setupBlocks();
+    void setupViewModel();
+    void loadData();
+    void updateUI();
+    void updateStats();
+    void updateVipUI();
+    void showEditProfile();
+    void showLikesSheet();
+    void handleStatTap(Profile::ProfileStatType type);
+    void handleFunctionTap(Profile::ProfileFunctionType type);
+    void handleSettingsTap(Profile::ProfileSettingsType type);
+    void push(std::shared_ptr<ui::ViewController> screen);
+
+    std::unique_ptr<ProfileViewModel> viewModel;
+    std::unique_ptr<VipViewModel> vipViewModel;
+    std::shared_ptr<ui::ScrollView> scrollView;
+    std::shared_ptr<ui::View> contentView;
+    std::shared_ptr<Profile::ProfileUserCardView> userCardView;
+    std::shared_ptr<Profile::ProfileStatsCardView> statsCardView;
+    std::shared_ptr<Profile::ProfileVipCardView> vipCardView;
+    std::shared_ptr<Profile::ProfileAuthCardView> authCardView;
+    std::shared_ptr<Profile::ProfileDataBoardView> dataBoardView;
+    std::shared_ptr<Profile::ProfileFunctionGridView> functionGridView;
+    std::shared_ptr<Profile::ProfileSettingsListView> settingsListView;
+};

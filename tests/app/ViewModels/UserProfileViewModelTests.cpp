@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "ViewModels/UserProfileViewModel.h"
+#include "ViewModelTest.h"
+
+namespace {
+
+using nlohmann::json;
+using viewmodeltest::MockReply;
+
+json postsPage(int count, int firstId = 1)
+{
+    json page = json::array();
+    for (int i = 0; i < count; ++i)
+        page.push_back({{"id", firstId + i}, {"title", "帖子" + std::to_string(firstId + i)}});
+    return page;
+}
+
+const json stats = {{"post_count", 3}, {"follower_count", 1}, {"following_count", 2}, {"total_points", 9},
+                    {"check_in_days", 0}};
+
+class UserProfileViewModelTest : public viewmodeltest::ViewModelTest<UserProfileViewModel> {};
+
+TEST_F(UserProfileViewModelTest, UserThenStatisticsInOneLoad)
+{
+    struct Case {
+        const char* name;
+        MockReply user;
+        MockReply stats;
+        std::vector<std::string> expected;
+        bool userStored;
+        bool statsAsked;
+    };
+    const Case cases[] = {
+        {"both answer", MockReply::envelope({{"id", 42}, {"nickname", "阿强"}}),
+         MockReply::envelope(stats), {"loading", "loaded", "success", "update"}, true, true},
+        {"user fails", MockReply::envelope(nullptr, 404, "用户不存在"), MockReply::envelope(stats),
+         {"loading", "loaded", "error 用户不存在"}, false, false},
+        {"statistics fail", MockReply::envelope({{"id", 42}}), MockReply::envelope(nullptr, 500, "统计失败"),
+         {"loading", "loaded", "error 统计失败"}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetModel();
+        backend().clearRequests();
+        backend().on("GET", "/user/42", c.user);
+        backend().on("GET", "/user/stats", c.stats);
+        model->loadUserInfo(42);
+        ASSERT_TRUE(waitForLog(c.expected.size())) << testing::PrintToString(log);
+        EXPECT_EQ(log, c.expected);
+        EXPECT_EQ(model->user.has_value(), c.userStored);
+        EXPECT_EQ(backend().requests("GET", "/user/42").size(), 1u);
+        const auto stats = backend().requests("GET", "/user/stats");
+        EXPECT_EQ(stats.size(), c.statsAsked ? 1u : 0u);
+        if (!stats.empty()) {
+            EXPECT_FALSE(stats[0].rawQuery) << "the statistics name no user";
+        }
+    }
+}
+
+TEST_F(UserProfileViewModelTest, PagesAppendAndFullPagesMeanMore)
+{
+    struct Case {
+        int count;
+        bool refresh;
+        std::size_t held;
+        int64_t nextPage;
+        bool more;
+    };
+    const Case cases[] = {
+        {20, false, 20, 2, true},
+        {19, false, 39, 3, false},
+        {0, false, 39, 4, false},
+        {20, true, 20, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << (c.refresh ? " refresh" : ""));
+        log.clear();
+        backend().on("GET", "/content/user/posts", MockReply::envelope(postsPage(c.count)));
+        model->loadUserPosts(c.refresh);
+        ASSERT_TRUE(waitForLog(2)) << testing::PrintToString(log);
+        EXPECT_EQ(log, (std::vector<std::string>{"success", "update"}));
+        EXPECT_EQ(model->userPosts.size(), c.held);
+        EXPECT_EQ(model->currentPage, c.nextPage);
+        EXPECT_EQ(model->hasMoreData, c.more);
+    }
+    const auto sent = backend().requests("GET", "/content/user/posts");
+    ASSERT_EQ(sent.size(), 4u);
+    const char* pages[] = {"1", "2", "3", "1"};
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(sent[i].queryValue("page"), pages[i]);
+        EXPECT_EQ(sent[i].queryValue("page_size"), "20");
+        EXPECT_FALSE(sent[i].queryValue("user_id")) << "the posts name no user";
+    }
+}
+
+TEST_F(UserProfileViewModelTest, AFailedRefreshKeepsThePostsAndStartsAgainAtPageOne)
+{
+    backend().on("GET", "/content/user/posts", MockReply::envelope(postsPage(20)));
+    model->loadUserPosts();
+    ASSERT_TRUE(waitForLog(2)) << testing::PrintToString(log);
+    log.clear();
+    backend().on("GET", "/content/user/posts", MockReply::envelope(nullptr, 500, "稍后再试"));
+    model->loadUserPosts(true);
+    ASSERT_TRUE(waitForLog(1)) << testing::PrintToString(log);
+    EXPECT_EQ(log, (std::vector<std::string>{"error 稍后再试"}));
+    EXPECT_EQ(model->userPosts.size(), 20u);
+    EXPECT_EQ(model->currentPage, 1);
+    EXPECT_TRUE(model->hasMoreData);
+}
+
+TEST_F(UserProfileViewModelTest, OnePageAtATimeAndARefreshDropsThePageItSuperseded)
+{
+    backend().on("GET", "/content/user/posts",
+                 std::vector<MockReply>{MockReply::envelope(postsPage(20, 100)).withDelay(300),
+                                        MockReply::envelope(postsPage(3, 1))});
+    model->loadUserPosts();
+    model->loadUserPosts();
+    ASSERT_TRUE(backend().waitForRequests(1));
+    model->loadUserPosts(true);
+    ASSERT_TRUE(waitForLog(2)) << testing::PrintToString(log);
+    harness->waitUntil([] { return false; }, 0.5);
+    harness->drain();
+    EXPECT_EQ(backend().requests("GET", "/content/user/posts").size(), 2u) << "the second page call sent nothing";
+    ASSERT_EQ(model->userPosts.size(), 3u) << "the superseded page was dropped";
+    EXPECT_EQ(model->userPosts[0].id, 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"success", "update"}));
+}
+
+TEST_F(UserProfileViewModelTest, FollowAndUnfollowFlipOnSuccessOnly)
+{
+    std::vector<std::string> answers;
+    auto answer = [&](bool ok) { answers.push_back(ok ? "yes" : "no"); log.push_back("answered"); };
+    struct Case {
+        const char* method;
+        MockReply reply;
+        bool followingAfter;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"POST", MockReply::envelope(nullptr), true, {"answered", "update"}},
+        {"DELETE", MockReply::envelope(nullptr, 500, "操作失败"), true, {"answered", "error 操作失败"}},
+        {"DELETE", MockReply::empty(204), false, {"answered", "update"}},
+        {"POST", MockReply::envelope(nullptr, 403, "无权操作"), false, {"answered", "error 无权操作"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        log.clear();
+        backend().clearRequests();
+        backend().on(c.method, "/social/follow/{id}", c.reply);
+        model->toggleFollow(42, answer);
+        EXPECT_TRUE(model->isChangingFollow());
+        model->toggleFollow(42, answer);
+        ASSERT_TRUE(waitForLog(1)) << testing::PrintToString(log);
+        harness->waitUntil([] { return false; }, 0.2);
+        harness->drain();
+        EXPECT_EQ(backend().requests().size(), 1u) << "one change at a time";
+        ASSERT_FALSE(backend().requests().empty());
+        EXPECT_EQ(backend().requests()[0].method, c.method);
+        EXPECT_EQ(backend().requests()[0].path, "/social/follow/42");
+        EXPECT_EQ(model->isFollowing, c.followingAfter);
+        EXPECT_FALSE(model->isChangingFollow());
+        EXPECT_EQ(log.front(), "answered") << "the completion runs before the base's callbacks";
+    }
+    EXPECT_EQ(answers, (std::vector<std::string>{"yes", "no", "yes", "no"}));
+}
+
+TEST_F(UserProfileViewModelTest, AGoneViewModelLeavesTheFollowCompletionUncalled)
+{
+    backend().on("POST", "/social/follow/{id}", MockReply::envelope(nullptr).withDelay(100));
+    bool called = false;
+    model->toggleFollow(1, [&](bool) { called = true; });
+    ASSERT_TRUE(backend().waitForRequests(1));
+    model.reset();
+    harness->waitUntil([] { return false; }, 0.3);
+    harness->drain();
+    EXPECT_FALSE(called);
+}
+
+} // namespace

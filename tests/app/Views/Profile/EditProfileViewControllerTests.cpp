@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <random>
+#include <string>
+
+#include "Views/Profile/AvatarCompression.h"
+#include "Views/Profile/EditProfileViewController.h"
+#include "Views/Common/LoadingView.h"
+#include "platform/core/DateFormatter.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/DatePicker.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/drawing/PixelBuffer.h"
+#include "platform/ui/images/Image.h"
+#include "support/PostScreenTest.h"
+
+namespace {
+
+using nlohmann::json;
+using posttest::MockReply;
+using testsupport::ScreenHarness;
+
+// A picture of random pixels: JPEG cannot shrink it much.
+std::shared_ptr<ui::Image> noisePicture(int side)
+{
+    ui::PixelBuffer pixels(side, side);
+    std::mt19937 random(7);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            pixels.setPixel(x, y, {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
+                                   static_cast<std::uint8_t>(random()), 255});
+    return ui::Image::fromPixels(pixels);
+}
+
+class EditProfileTest : public posttest::PostScreenTest {
+protected:
+    // The editor pushed on a stack, as the Me tab pushes it, with the profile load answered.
+    void open(MockReply profile)
+    {
+        backend().on("GET", "/user/profile", std::move(profile));
+        auto root = std::make_shared<ui::ViewController>();
+        show(root);
+        editor = std::make_shared<EditProfileViewController>();
+        navigation->pushViewController(editor, false);
+        harness->advance(0.1);
+        waitFor([&] { return !harness->find<LoadingView>(); }, "the profile load");
+    }
+    ui::TextField* field(const char* placeholder)
+    {
+        return harness->find<ui::TextField>([&](const ui::TextField& f) { return f.placeholder() == placeholder; });
+    }
+    void tapSave()
+    {
+        editor->view()->endEditing(true);
+        harness->advance(0.5);
+        ui::View* button = harness->findByText("保存");
+        harness->scrollTo(button);
+        harness->tap(button);
+    }
+    json save()
+    {
+        backend().clearRequests();
+        tapSave();
+        waitForRequests("PUT", "/user/profile", 1);
+        return backend().requests("PUT", "/user/profile").at(0).json();
+    }
+
+    std::shared_ptr<EditProfileViewController> editor;
+};
+
+TEST_F(EditProfileTest, TheFormComesFromTheServerAndGoesBackWhole)
+{
+    struct Case {
+        const char* name;
+        json profile;
+        const char* nickname;
+        int segment;
+        json sent;
+    };
+    const Case cases[] = {
+        {"full profile",
+         {{"id", 1}, {"nickname", "阿强"}, {"bio", "签名"}, {"region", "上海"}, {"gender", "female"}, {"birthday", "1998-06-18"}},
+         "阿强", 1,
+         {{"nickname", "阿强"}, {"bio", "签名"}, {"gender", "female"}, {"birthday", "1998-06-18"}, {"region", "上海"}}},
+        {"user name, unknown gender, no birthday",
+         {{"id", 1}, {"username", "qiang"}, {"gender", "other"}},
+         "qiang", 2,
+         {{"nickname", "qiang"}, {"bio", ""}, {"gender", "other"}, {"birthday", ""}, {"region", ""}}},
+        {"no gender, a birthday that is no date",
+         {{"id", 1}, {"nickname", "  "}, {"birthday", "soon"}},
+         "  ", 0,
+         {{"nickname", "  "}, {"bio", ""}, {"gender", "male"}, {"birthday", "soon"}, {"region", ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend().on("PUT", "/user/profile", MockReply::envelope(c.profile));
+        open(MockReply::envelope(c.profile));
+        EXPECT_EQ(field("请输入昵称")->text(), c.nickname);
+        EXPECT_EQ(harness->find<ui::SegmentedControl>()->selectedSegmentIndex(), c.segment);
+        EXPECT_EQ(save(), c.sent) << "no birthday is invented, the gender text goes back as it came";
+        harness->advance(1.5);
+    }
+}
+
+TEST_F(EditProfileTest, GenderAndBirthdayFollowTheUser)
+{
+    backend().on("PUT", "/user/profile", MockReply::envelope(json{{"id", 1}}));
+    open(MockReply::envelope({{"id", 1}, {"nickname", "a"}, {"gender", "other"}, {"birthday", "2000-03-15"}}));
+    auto* segment = harness->find<ui::SegmentedControl>();
+    const core::Rect frame = ScreenHarness::frameInWindow(*segment);
+    harness->tapAt({frame.minX() + segment->segmentRect(0).midX(), frame.midY()});
+    harness->tapAt({frame.minX() + segment->segmentRect(2).midX(), frame.midY()});
+    auto* picker = harness->find<ui::DatePicker>();
+    picker->turnWheel(ui::DatePicker::Field::Year, -1);
+    const json sent = save();
+    EXPECT_EQ(sent["gender"], "secret") << "moved away and back to 保密";
+    EXPECT_EQ(sent["birthday"], "1999-03-15") << "the picker counts once the user turned it";
+}
+
+TEST_F(EditProfileTest, SavingChecksTheNicknameAndClosesASecondAfterSuccess)
+{
+    open(MockReply::envelope({{"id", 1}}));
+    tapSave();
+    harness->advance(0.2);
+    EXPECT_TRUE(toastShows("请输入昵称"));
+    EXPECT_TRUE(backend().requests("PUT", "/user/profile").empty());
+
+    backend().on("PUT", "/user/profile", MockReply::envelope(nullptr, 400, "昵称最多20个字"));
+    harness->typeText(field("请输入昵称"), "新名字");
+    save();
+    EXPECT_TRUE(toastShows("昵称最多20个字"));
+    EXPECT_EQ(field("请输入昵称")->text(), "新名字") << "a failure keeps what was typed";
+    EXPECT_EQ(navigation->topViewController(), editor.get());
+
+    backend().on("PUT", "/user/profile", MockReply::envelope(json{{"id", 1}, {"nickname", "新名字"}}).withDelay(200));
+    backend().clearRequests();
+    tapSave();
+    tapSave();
+    waitForRequests("PUT", "/user/profile", 1);
+    waitFor([&] { return toastShows("资料更新成功"); }, "the saved message");
+    harness->tap(harness->findByText("保存"));
+    EXPECT_EQ(backend().requests("PUT", "/user/profile").size(), 1u) << "taps while saving send nothing";
+    harness->advance(0.9);
+    EXPECT_EQ(navigation->topViewController(), editor.get());
+    harness->advance(0.6);
+    EXPECT_EQ(navigation->viewControllers().size(), 1u) << "the editor popped itself";
+}
+
+TEST_F(EditProfileTest, TheCloseButtonLeavesAtOnceWithoutARequest)
+{
+    open(MockReply::envelope({{"id", 1}, {"nickname", "a"}}));
+    backend().clearRequests();
+    ASSERT_TRUE(harness->tap(harness->find([](const ui::View& v) { return ScreenHarness::symbolName(v) == "xmark"; })));
+    harness->advance(0.5);
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    EXPECT_EQ(backend().requestCount(), 0u);
+}
+
+TEST_F(EditProfileTest, APickedAvatarIsCompressedAndUploaded)
+{
+    open(MockReply::envelope({{"id", 1}, {"nickname", "a"}}));
+    backend().on("POST", "/upload/avatar",
+                 std::vector<MockReply>{MockReply::envelope(nullptr, 400, "文件是空的"),
+                                        MockReply::envelope({{"url", "http://127.0.0.1/a.jpg"}})});
+    const auto picked = ui::Image::fromColor(ui::Color(0.2, 0.6, 1, 1), {40, 40});
+    for (const char* expected : {"头像上传失败:文件是空的", "头像上传成功"}) {
+        SCOPED_TRACE(expected);
+        ASSERT_TRUE(harness->tap("更换头像"));
+        harness->advance(0.5);
+        ASSERT_TRUE(harness->pickImage(picked));
+        harness->advance(0.5);
+        waitFor([&] { return toastShows(expected); }, expected);
+        auto* avatar = harness->find<ui::ImageView>([](const ui::ImageView& v) { return v.frame().width() == 100; });
+        ASSERT_TRUE(avatar);
+        EXPECT_TRUE(avatar->image() && avatar->image()->size().width == 40) << "the picked picture shows either way";
+        harness->advance(3);
+    }
+    const auto uploads = backend().requests("POST", "/upload/avatar");
+    ASSERT_EQ(uploads.size(), 2u);
+    EXPECT_NE(uploads[0].body.find("filename=\"avatar.jpg\""), std::string::npos);
+    EXPECT_NE(uploads[0].body.find("Content-Type: image/jpeg"), std::string::npos);
+    EXPECT_TRUE(backend().requests("PUT", "/user/profile").empty()) << "the upload saves nothing else";
+
+    backend().clearRequests();
+    ASSERT_TRUE(harness->tap("更换头像"));
+    harness->advance(0.5);
+    harness->presented<ui::ImagePickerController>()->cancel();
+    harness->advance(0.5);
+    EXPECT_FALSE(harness->presented<ui::ImagePickerController>());
+    EXPECT_EQ(backend().requestCount(), 0u);
+}
+
+TEST(AvatarCompressionTest, PassesStopAtTheTargetOrAfterFive)
+{
+    const auto small = EditProfile::compressAvatar(*ui::Image::fromColor(ui::Color(1, 0, 0, 1), {64, 64}));
+    EXPECT_EQ(small.passes, 1);
+    EXPECT_FALSE(small.data.empty());
+
+    const auto noisy = EditProfile::compressAvatar(*noisePicture(900));
+    EXPECT_GT(noisy.passes, 1);
+    EXPECT_LE(noisy.passes, 5);
+    EXPECT_TRUE(noisy.data.size() <= EditProfile::avatarTargetBytes || noisy.passes == 5);
+    EXPECT_EQ(noisy.data.at(0), 0xFF);
+    EXPECT_EQ(noisy.data.at(1), 0xD8);
+
+    const auto huge = EditProfile::compressAvatar(*noisePicture(2000));
+    EXPECT_EQ(huge.passes, 5) << "the quality floor ends it whatever the size";
+}
+
+} // namespace

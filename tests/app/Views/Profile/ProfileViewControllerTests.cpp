@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Views/Profile/EditProfileViewController.h"
+#include "Views/Profile/ProfileViewController.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "support/PostScreenTest.h"
+
+namespace {
+
+using nlohmann::json;
+using posttest::MockReply;
+using testsupport::ScreenHarness;
+
+const json sampleUser = {{"id", 7},         {"nickname", "夜行者"}, {"bio", "白金段位"},
+                         {"vip_level", 2},  {"verified_at", "2026-01-15 10:00:00"},
+                         {"auth_type", "gold"}};
+const json sampleStats = {{"post_count", 12}, {"follower_count", 34}, {"following_count", 5}, {"total_points", 800},
+                          {"check_in_days", 0}};
+
+json status(int level)
+{
+    return {{"is_vip", 1}, {"level", level}, {"total_days", 30}, {"remaining_days", 12}};
+}
+
+json balance(int points)
+{
+    return {{"balance", 9.5}, {"points", points}, {"total_recharge", 0}, {"total_spent", 0}};
+}
+
+class ProfileTabTest : public posttest::PostScreenTest {
+protected:
+    // The Me tab with the four loads answered as given.
+    void open(MockReply profile, MockReply stats, MockReply status, MockReply balance)
+    {
+        backend().on("GET", "/user/profile", std::move(profile));
+        backend().on("GET", "/user/stats", std::move(stats));
+        backend().on("GET", "/vip/status", std::move(status));
+        backend().on("GET", "/user/balance", std::move(balance));
+        show(std::make_shared<ProfileViewController>());
+    }
+    void openAnswered()
+    {
+        open(MockReply::envelope(sampleUser), MockReply::envelope(sampleStats),
+             MockReply::envelope(status(3)), MockReply::envelope(balance(120)));
+        waitForAllLoads();
+    }
+    void waitForAllLoads()
+    {
+        waitFor([&] { return backend().requestCount() >= 4; }, "the four loads");
+        harness->waitUntil([] { return false; }, 0.8);
+        harness->layout();
+    }
+    // The count shown above a tile's caption.
+    std::string tileValue(const char* caption)
+    {
+        ui::View* title = harness->findByText(caption);
+        if (!title || !title->superview())
+            return "?";
+        for (const auto& sub : title->superview()->subviews())
+            if (sub.get() != title)
+                if (auto text = ScreenHarness::text(*sub))
+                    return *text;
+        return "?";
+    }
+    std::string topTitle() { return navigation->topViewController()->title(); }
+    void goBack()
+    {
+        navigation->popViewController(false);
+        harness->advance(0.5);
+    }
+};
+
+TEST_F(ProfileTabTest, TheFourLoadsFillTheCards)
+{
+    openAnswered();
+    for (const char* path : {"/user/profile", "/user/stats", "/vip/status", "/user/balance"})
+        EXPECT_EQ(backend().requests("GET", path).size(), 1u) << path;
+    for (const char* text : {"夜行者", "白金段位", "钻石会员", "0/100 升级", "已认证", "数据看板", "查看您的数据统计"})
+        EXPECT_TRUE(harness->findByText(text)) << text;
+    EXPECT_EQ(tileValue("关注"), "5");
+    EXPECT_EQ(tileValue("粉丝"), "34");
+    EXPECT_EQ(tileValue("获赞"), "12") << "the likes tile shows the post count";
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+    EXPECT_TRUE(harness->snapshot("profile/me-tab.png"));
+}
+
+TEST_F(ProfileTabTest, RepliesInEitherOrderAndThePointsTileWrittenLastWins)
+{
+    struct Case {
+        const char* name;
+        int profileDelay, statsDelay, balanceDelay;
+        const char* points;
+    };
+    const Case cases[] = {
+        {"statistics, profile, then balance", 150, 0, 450, "120"},
+        {"statistics, balance, then profile", 450, 0, 150, "800"},
+        {"profile, balance, then statistics", 0, 450, 150, "800"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend().clearRequests();
+        open(MockReply::envelope(sampleUser).withDelay(c.profileDelay),
+             MockReply::envelope(sampleStats).withDelay(c.statsDelay),
+             MockReply::envelope(status(1)).withDelay(c.balanceDelay),
+             MockReply::envelope(balance(120)).withDelay(c.balanceDelay));
+        waitForAllLoads();
+        EXPECT_EQ(tileValue("积分"), c.points);
+        EXPECT_EQ(tileValue("粉丝"), "34") << "statistics that come late still fill the card";
+        EXPECT_TRUE(harness->findByText("白银会员"));
+    }
+}
+
+TEST_F(ProfileTabTest, FailuresToastForTheProfileOnlyAndKeepTheCards)
+{
+    open(MockReply::envelope(nullptr, 500, "资料加载失败"), MockReply::envelope(sampleStats),
+         MockReply::envelope(nullptr, 500, "会员失败"), MockReply::envelope(nullptr, 500, "余额失败"));
+    waitForAllLoads();
+    EXPECT_TRUE(toastShows("资料加载失败"));
+    EXPECT_FALSE(toastShows("会员失败"));
+    EXPECT_FALSE(toastShows("余额失败"));
+    EXPECT_EQ(tileValue("粉丝"), "34");
+    EXPECT_EQ(tileValue("积分"), "800");
+    EXPECT_TRUE(harness->findByText("认证状态"));
+    EXPECT_FALSE(harness->findByText("已认证"));
+}
+
+TEST_F(ProfileTabTest, EveryEntryOpensItsScreenWithTheBarShown)
+{
+    openAnswered();
+    struct Case {
+        const char* tap;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"关注", "关注列表"},       {"粉丝", "粉丝列表"},     {"积分", "积分记录"},       {"钻石会员", "会员中心"},
+        {"认证状态", "认证中心"},   {"数据看板", "数据中心"}, {"收藏", "我的收藏"},       {"历史", "浏览历史"},
+        {"钱包", "我的钱包"},       {"订单", "我的订单"},     {"客服", "客服帮助"},       {"帮助", "帮助中心"},
+        {"认证", "个人认证"},       {"Steam", "Steam绑定"},   {"积分商城", "积分商城"},   {"创作者中心", "创作者中心"},
+        {"数据中心", "数据中心"},   {"账号安全", "账号安全"}, {"通知设置", "消息通知"},   {"隐私设置", "隐私设置"},
+        {"关于我们", "关于我们"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tap);
+        ui::View* entry = harness->findByText(c.tap);
+        ASSERT_TRUE(entry);
+        harness->scrollTo(entry);
+        ASSERT_TRUE(harness->tap(entry));
+        harness->advance(0.5);
+        ASSERT_EQ(navigation->viewControllers().size(), 2u);
+        EXPECT_EQ(topTitle(), c.title);
+        EXPECT_FALSE(navigation->isNavigationBarHidden());
+        goBack();
+        EXPECT_TRUE(navigation->isNavigationBarHidden());
+    }
+    EXPECT_EQ(backend().requests("GET", "/user/profile").size(), 1u) << "coming back reloads nothing";
+}
+
+TEST_F(ProfileTabTest, TheGearAndTheAvatarOpenSettingsAndTheEditor)
+{
+    openAnswered();
+    auto* gear = harness->find<ui::Button>([](const ui::Button& b) { return ScreenHarness::symbolName(b) == "gearshape.fill"; });
+    ASSERT_TRUE(gear);
+    harness->tap(gear);
+    harness->advance(0.5);
+    EXPECT_EQ(topTitle(), "设置");
+    goBack();
+
+    auto* avatar = harness->find<ui::ImageView>([](const ui::ImageView& v) {
+        return v.isUserInteractionEnabled() && v.frame().width() == 80;
+    });
+    ASSERT_TRUE(avatar);
+    harness->tap(avatar);
+    harness->advance(0.5);
+    auto* editor = dynamic_cast<EditProfileViewController*>(navigation->topViewController());
+    ASSERT_TRUE(editor) << "the editor is pushed";
+    ASSERT_TRUE(editor->user);
+    EXPECT_EQ(editor->user->id, 7);
+}
+
+TEST_F(ProfileTabTest, TheLikesSheetOffersThreeScreensAndCancel)
+{
+    openAnswered();
+    struct Case {
+        const char* action;
+        const char* title;
+    };
+    const Case cases[] = {{"浏览历史", "浏览历史"}, {"我的收藏", "我的收藏"}, {"积分明细", "积分记录"}, {"取消", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        ASSERT_TRUE(harness->tap("获赞"));
+        harness->advance(0.5);
+        ui::AlertController* sheet = harness->alert();
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->title(), "获赞详情");
+        EXPECT_EQ(sheet->message(), "获赞明细列表正在完善中,当前可查看下列相关数据:");
+        ASSERT_EQ(sheet->actions().size(), 4u);
+        ASSERT_TRUE(harness->chooseAlertAction(c.action));
+        harness->advance(0.5);
+        if (!c.title) {
+            EXPECT_EQ(navigation->viewControllers().size(), 1u);
+            continue;
+        }
+        EXPECT_EQ(topTitle(), c.title);
+        goBack();
+    }
+}
+
+} // namespace
