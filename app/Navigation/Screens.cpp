@@ -9,6 +9,7 @@
 #include "Views/Comment/CommentDetailViewController.h"
 #include "Views/Live/LiveHomeViewController.h"
 #include "Views/Live/LiveRoomEnhancedViewController.h"
+#include "Views/Live/LiveRoomViewController.h"
 #include "Views/Messages/ChatViewController.h"
 #include "Views/Messages/MessagesViewController.h"
 #include "Views/Post/PostDetailViewController.h"

@@ -1,0 +1,395 @@
+#include "Views/Live/LiveRoomViewController.h"
+
+#include "Constants/AppColors.h"
+#include "Constants/AppFonts.h"
+#include "Services/Endpoints/LiveStreamEndpoints.h"
+#include "Services/Endpoints/SettingsEndpoints.h"
+#include "Views/Common/LiquidGlassView.h"
+#include "Views/Common/LoadingView.h"
+#include "Views/Common/Toast.h"
+#include "Views/Live/LiveAudienceCell.h"
+#include "platform/ui/controllers/ActivityViewController.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/layout/ConstraintMaker.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
+
+namespace {
+
+std::shared_ptr<ui::CollectionViewFlowLayout> makeAudienceLayout()
+{
+    auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
+    layout->setScrollDirection(ui::CollectionViewScrollDirection::Horizontal);
+    layout->setItemSize({40, 40});
+    layout->setMinimumInteritemSpacing(8);
+    return layout;
+}
+
+std::shared_ptr<ui::View> makeFieldSpacer()
+{
+    return std::make_shared<ui::View>(ui::Rect{0, 0, 12, 32});
+}
+
+} // namespace
+
+LiveRoomViewController::LiveRoomViewController(int64_t streamId)
+    : streamId(streamId), videoContainerView(std::make_shared<ui::View>()),
+      videoPlaceholderView(std::make_shared<ui::ImageView>()),
+      streamerInfoView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::prominent)),
+      streamerAvatarImageView(std::make_shared<ui::ImageView>()), streamerNameLabel(std::make_shared<ui::Label>()),
+      streamTitleLabel(std::make_shared<ui::Label>()), viewerCountLabel(std::make_shared<ui::Label>()),
+      followButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      audienceCollectionView(std::make_shared<ui::CollectionView>(makeAudienceLayout())),
+      bottomBarView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::subtle)),
+      danmakuTextField(std::make_shared<ui::TextField>()),
+      sendDanmakuButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      likeButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      shareButton(std::make_shared<ui::Button>(ui::ButtonType::System))
+{
+}
+
+LiveRoomViewController::~LiveRoomViewController() = default;
+
+void LiveRoomViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupUI();
+    loadStreamData();
+    enterStream();
+}
+
+void LiveRoomViewController::viewWillAppear(bool animated)
+{
+    ui::ViewController::viewWillAppear(animated);
+    if (ui::NavigationController* navigation = navigationController())
+        navigation->setNavigationBarHidden(true, animated);
+}
+
+void LiveRoomViewController::viewWillDisappear(bool animated)
+{
+    ui::ViewController::viewWillDisappear(animated);
+    if (ui::NavigationController* navigation = navigationController())
+        navigation->setNavigationBarHidden(false, animated);
+}
+
+// ---- Layout -------------------------------------------------------------------------------------
+
+void LiveRoomViewController::setupUI()
+{
+    view()->setBackgroundColor(AppColors::deepSpaceBlack());
+    setupVideoArea();
+    setupStreamerCard();
+    setupAudience();
+    setupBottomBar();
+}
+
+void LiveRoomViewController::setupVideoArea()
+{
+    ui::View& root = *view();
+    videoContainerView->setBackgroundColor(ui::Color::black());
+    root.addSubview(videoContainerView);
+    videoPlaceholderView->setImage(ui::Image::systemName("video.fill"));
+    videoPlaceholderView->setTintColor(AppColors::cyberCyan().withAlphaComponent(0.5));
+    videoPlaceholderView->setContentMode(ui::ContentMode::ScaleAspectFit);
+    videoContainerView->addSubview(videoPlaceholderView);
+
+    auto closeButton = std::make_shared<ui::Button>(ui::ButtonType::System);
+    closeButton->setImage(ui::Image::systemName("xmark.circle.fill"));
+    closeButton->setTintColor(ui::Color::white());
+    root.addSubview(closeButton);
+
+    videoContainerView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.leading.trailing.equalToSuperview();
+        make.height.equalTo(root.snp().width).multipliedBy(0.5625);
+    });
+    videoPlaceholderView->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.center.equalToSuperview();
+        make.size.equalTo(core::Size{80, 80});
+    });
+    closeButton->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(root.safeAreaLayoutGuide().snp().top).offset(8);
+        make.trailing.equalToSuperview().offset(-16);
+        make.size.equalTo(core::Size{32, 32});
+    });
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    closeButton->addTarget(weakSelf, [this](ui::Control&) { closeTapped(); }, ui::ControlEvent::TouchUpInside);
+}
+
+void LiveRoomViewController::setupStreamerCard()
+{
+    view()->addSubview(streamerInfoView);
+
+    streamerAvatarImageView->setImage(ui::Image::systemName("person.circle.fill"));
+    streamerAvatarImageView->setTintColor(AppColors::cyberCyan());
+    streamerAvatarImageView->setBackgroundColor(AppColors::cardBackground());
+    streamerAvatarImageView->setContentMode(ui::ContentMode::ScaleAspectFill);
+    streamerAvatarImageView->layer().setCornerRadius(20);
+    streamerAvatarImageView->setClipsToBounds(true);
+    streamerInfoView->addSubview(streamerAvatarImageView);
+
+    streamerNameLabel->setFont(AppFonts::subtitle());
+    streamerNameLabel->setTextColor(ui::Color::white());
+    streamerInfoView->addSubview(streamerNameLabel);
+    streamTitleLabel->setFont(AppFonts::caption());
+    streamTitleLabel->setTextColor(ui::Color::white().withAlphaComponent(0.8));
+    streamTitleLabel->setNumberOfLines(1);
+    streamerInfoView->addSubview(streamTitleLabel);
+    viewerCountLabel->setFont(AppFonts::caption());
+    viewerCountLabel->setTextColor(AppColors::cyberCyan());
+    streamerInfoView->addSubview(viewerCountLabel);
+
+    followButton->setTitle("+ 关注");
+    followButton->setTitle("已关注", ui::ControlState::Selected);
+    followButton->setTitleColor(ui::Color::white());
+    followButton->setTitleColor(AppColors::cyberCyan(), ui::ControlState::Selected);
+    followButton->setBackgroundColor(AppColors::cyberCyan());
+    followButton->layer().setCornerRadius(8);
+    followButton->titleLabel().setFont(AppFonts::caption());
+    streamerInfoView->addSubview(followButton);
+
+    streamerInfoView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(videoContainerView->snp().bottom).offset(12);
+        make.leading.equalToSuperview().offset(16);
+        make.trailing.equalToSuperview().offset(-16);
+        make.height.equalTo(80);
+    });
+    streamerAvatarImageView->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.leading.equalToSuperview().offset(16);
+        make.centerY.equalToSuperview();
+        make.size.equalTo(core::Size{40, 40});
+    });
+    streamerNameLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalToSuperview().offset(16);
+        make.leading.equalTo(streamerAvatarImageView->snp().trailing).offset(12);
+    });
+    streamTitleLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(streamerNameLabel->snp().bottom).offset(4);
+        make.leading.equalTo(streamerAvatarImageView->snp().trailing).offset(12);
+        make.trailing.equalTo(followButton->snp().leading).offset(-8);
+    });
+    viewerCountLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(streamTitleLabel->snp().bottom).offset(4);
+        make.leading.equalTo(streamerAvatarImageView->snp().trailing).offset(12);
+    });
+    followButton->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.trailing.equalToSuperview().offset(-16);
+        make.centerY.equalToSuperview();
+        make.size.equalTo(core::Size{70, 32});
+    });
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    followButton->addTarget(weakSelf, [this](ui::Control&) { followTapped(); }, ui::ControlEvent::TouchUpInside);
+}
+
+void LiveRoomViewController::setupAudience()
+{
+    auto audienceTitle = std::make_shared<ui::Label>();
+    audienceTitle->setText("观众");
+    audienceTitle->setFont(AppFonts::caption());
+    audienceTitle->setTextColor(AppColors::textSecondary());
+    view()->addSubview(audienceTitle);
+
+    audienceCollectionView->setBackgroundColor(ui::Color::clear());
+    audienceCollectionView->setShowsHorizontalScrollIndicator(false);
+    audienceCollectionView->registerClass<LiveRoom::LiveAudienceCell>(LiveRoom::LiveAudienceCell::reuseIdentifier);
+    audienceCollectionView->setDataSource(
+        std::dynamic_pointer_cast<ui::CollectionViewDataSource>(shared_from_this()));
+    view()->addSubview(audienceCollectionView);
+
+    audienceTitle->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(streamerInfoView->snp().bottom).offset(16);
+        make.leading.equalToSuperview().offset(16);
+    });
+    audienceCollectionView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(audienceTitle->snp().bottom).offset(8);
+        make.leading.equalToSuperview().offset(16);
+        make.trailing.equalToSuperview().offset(-16);
+        make.height.equalTo(40);
+    });
+}
+
+void LiveRoomViewController::setupBottomBar()
+{
+    ui::View& root = *view();
+    root.addSubview(bottomBarView);
+
+    ui::TextAttributes placeholder;
+    placeholder.foregroundColor = ui::Color::white().withAlphaComponent(0.5);
+    danmakuTextField->setAttributedPlaceholder(ui::AttributedString("发弹幕...", placeholder));
+    danmakuTextField->setBackgroundColor(AppColors::darkSurface());
+    danmakuTextField->setTextColor(ui::Color::white());
+    danmakuTextField->setFont(AppFonts::body());
+    danmakuTextField->layer().setCornerRadius(16);
+    danmakuTextField->setLeftView(makeFieldSpacer());
+    danmakuTextField->setLeftViewMode(ui::TextFieldViewMode::Always);
+    danmakuTextField->setRightView(makeFieldSpacer());
+    danmakuTextField->setRightViewMode(ui::TextFieldViewMode::Always);
+    bottomBarView->addSubview(danmakuTextField);
+
+    sendDanmakuButton->setTitle("发送");
+    sendDanmakuButton->titleLabel().setFont(AppFonts::body());
+    sendDanmakuButton->setTitleColor(ui::Color::white());
+    sendDanmakuButton->setBackgroundColor(AppColors::cyberCyan());
+    sendDanmakuButton->layer().setCornerRadius(16);
+    bottomBarView->addSubview(sendDanmakuButton);
+
+    likeButton->setImage(ui::Image::systemName("heart"));
+    likeButton->setImage(ui::Image::systemName("heart.fill"), ui::ControlState::Selected);
+    likeButton->setTintColor(AppColors::neonPurple());
+    bottomBarView->addSubview(likeButton);
+
+    shareButton->setImage(ui::Image::systemName("square.and.arrow.up"));
+    shareButton->setTintColor(ui::Color::white());
+    bottomBarView->addSubview(shareButton);
+
+    bottomBarView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.leading.trailing.equalToSuperview();
+        make.bottom.equalTo(root.safeAreaLayoutGuide().snp().bottom);
+        make.height.equalTo(60);
+    });
+    danmakuTextField->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.leading.equalToSuperview().offset(16);
+        make.centerY.equalToSuperview();
+        make.height.equalTo(32);
+        make.width.equalTo(bottomBarView->snp().width).multipliedBy(0.5);
+    });
+    sendDanmakuButton->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.leading.equalTo(danmakuTextField->snp().trailing).offset(8);
+        make.centerY.equalToSuperview();
+        make.size.equalTo(core::Size{60, 32});
+    });
+    shareButton->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.trailing.equalToSuperview().offset(-16);
+        make.centerY.equalToSuperview();
+        make.size.equalTo(core::Size{32, 32});
+    });
+    likeButton->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.trailing.equalTo(shareButton->snp().leading).offset(-12);
+        make.centerY.equalToSuperview();
+        make.size.equalTo(core::Size{32, 32});
+    });
+
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    sendDanmakuButton->addTarget(weakSelf, [this](ui::Control&) { sendDanmakuTapped(); },
+                                 ui::ControlEvent::TouchUpInside);
+    likeButton->addTarget(weakSelf, [this](ui::Control&) { likeTapped(); }, ui::ControlEvent::TouchUpInside);
+    shareButton->addTarget(weakSelf, [this](ui::Control&) { shareTapped(); }, ui::ControlEvent::TouchUpInside);
+}
+
+// ---- Audience strip -----------------------------------------------------------------------------
+
+int LiveRoomViewController::numberOfItemsInSection(ui::CollectionView&, int)
+{
+    return audienceCount;
+}
+
+std::shared_ptr<ui::CollectionViewCell> LiveRoomViewController::cellForItemAt(ui::CollectionView& collectionView,
+                                                                              ui::IndexPath indexPath)
+{
+    return collectionView.dequeueReusableCell(LiveRoom::LiveAudienceCell::reuseIdentifier, indexPath);
+}
+
+// ---- Loading ------------------------------------------------------------------------------------
+
+void LiveRoomViewController::loadStreamData()
+{
+    LoadingView::show(*view());
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::getLiveStreamDetail(streamId, [weakSelf, this](Result<LiveStreamItem> result) {
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        LoadingView::hide(*view());
+        if (!result) {
+            Toast::showError(result.error().localizedDescription(), *view());
+            return;
+        }
+        stream = std::move(*result);
+        updateUI();
+    });
+}
+
+void LiveRoomViewController::enterStream()
+{
+    NetworkService::enterLiveStream(streamId, [](Result<bool>) {});
+}
+
+void LiveRoomViewController::updateUI()
+{
+    if (!stream)
+        return;
+    streamerNameLabel->setText(stream->streamer);
+    streamTitleLabel->setText(stream->title);
+    viewerCountLabel->setText(std::to_string(stream->viewerCount) + "人在看");
+}
+
+// ---- Actions ------------------------------------------------------------------------------------
+
+void LiveRoomViewController::closeTapped()
+{
+    if (ui::NavigationController* navigation = navigationController())
+        navigation->popViewController(true);
+}
+
+void LiveRoomViewController::followTapped()
+{
+    // A follow is a write: one at a time.
+    if (!stream || isFollowPending)
+        return;
+    isFollowPending = true;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::followStreamer(stream->streamerId, [weakSelf, this](Result<bool> result) {
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        isFollowPending = false;
+        if (!result) {
+            Toast::showError(result.error().localizedDescription(), *view());
+            return;
+        }
+        isFollowing = !isFollowing;
+        followButton->setSelected(isFollowing);
+        Toast::showSuccess(isFollowing ? "已关注" : "已取消关注", *view());
+    });
+}
+
+void LiveRoomViewController::likeTapped()
+{
+    likeButton->setSelected(true);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::likeLiveStream(streamId, [weakSelf, this](Result<std::map<std::string, bool>> result) {
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        if (!result) {
+            likeButton->setSelected(false);
+            Toast::showError(result.error().localizedDescription(), *view());
+            return;
+        }
+        Toast::showSuccess("点赞成功", *view());
+    });
+}
+
+void LiveRoomViewController::sendDanmakuTapped()
+{
+    if (danmakuTextField->text().empty())
+        return;
+    danmakuTextField->setText("");
+    danmakuTextField->resignFirstResponder();
+    Toast::showInfo("弹幕已发送", *view());
+}
+
+void LiveRoomViewController::shareTapped()
+{
+    const std::string title = streamTitleLabel->text().empty() ? "直播分享" : streamTitleLabel->text();
+    std::vector<ui::ActivityViewController::Item> items{title + " - Quenvaro直播"};
+    if (std::shared_ptr<ui::Image> picture = videoPlaceholderView->image())
+        items.emplace_back(picture);
+    auto sheet = ui::ActivityViewController::make(std::move(items));
+    sheet->popoverPresentationController()->setSourceView(view());
+    present(sheet, true);
+}

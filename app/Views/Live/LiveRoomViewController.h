@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "Models/LiveModels.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/lists/CollectionView.h"
+
+class LiquidGlassView;
+
+namespace ui {
+class Button;
+class ImageView;
+class Label;
+class TextField;
+} // namespace ui
+
+// One live stream by its id: the streamer's card with follow, an audience strip, and a bar to
+// type a danmaku, like and share. It plays no video, shows ten stand-in avatars and only
+// acknowledges a typed danmaku; it loads the stream, reports the viewer's entry, follows the
+// streamer and likes the stream. Pushed; hides the navigation bar while it shows.
+class LiveRoomViewController : public ui::ViewController, public ui::CollectionViewDataSource {
+public:
+    static constexpr int audienceCount = 10;
+
+    explicit LiveRoomViewController(int64_t streamId);
+    ~LiveRoomViewController() override;
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+    int numberOfItemsInSection(ui::CollectionView& collectionView, int section) override;
+    std::shared_ptr<ui::CollectionViewCell> cellForItemAt(ui::CollectionView& collectionView,
+                                                          ui::IndexPath indexPath) override;
+
+private:
+    void setupUI();
+    void setupVideoArea();
+    void setupStreamerCard();
+    void setupAudience();
+    void setupBottomBar();
+    void loadStreamData();
+    void enterStream();
+    void updateUI();
+    void closeTapped();
+    void followTapped();
+    void likeTapped();
+    void sendDanmakuTapped();
+    void shareTapped();
+
+    const int64_t streamId;
+    std::optional<LiveStreamItem> stream;
+    bool isFollowing = false;
+    bool isFollowPending = false;
+
+    std::shared_ptr<ui::View> videoContainerView;
+    std::shared_ptr<ui::ImageView> videoPlaceholderView;
+    std::shared_ptr<LiquidGlassView> streamerInfoView;
+    std::shared_ptr<ui::ImageView> streamerAvatarImageView;
+    std::shared_ptr<ui::Label> streamerNameLabel;
+    std::shared_ptr<ui::Label> streamTitleLabel;
+    std::shared_ptr<ui::Label> viewerCountLabel;
+    std::shared_ptr<ui::Button> followButton;
+    std::shared_ptr<ui::CollectionView> audienceCollectionView;
+    std::shared_ptr<LiquidGlassView> bottomBarView;
+    std::shared_ptr<ui::TextField> danmakuTextField;
+    std::shared_ptr<ui::Button> sendDanmakuButton;
+    std::shared_ptr<ui::Button> likeButton;
+    std::shared_ptr<ui::Button> shareButton;
+};

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "LiveScreenTest.h"
+#include "Views/Common/LoadingView.h"
+#include "Views/Live/LiveAudienceCell.h"
+#include "Views/Live/LiveRoomViewController.h"
+#include "platform/ui/controllers/ActivityViewController.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/lists/CollectionView.h"
+
+namespace {
+
+using nlohmann::json;
+using testsupport::MockReply;
+using testsupport::ScreenHarness;
+
+constexpr const char* detailPath = "/live/streams/{id}";
+constexpr const char* enterPath = "/live/streams/{id}/enter";
+constexpr const char* likePath = "/live/streams/{id}/like";
+constexpr const char* followPath = "/live/streamers/{id}/follow";
+
+const json kStream = {{"id", 3}, {"title", "深夜上分"}, {"streamer", "夜行者"}, {"streamer_id", 10005}, {"viewer_count", 0}};
+
+class LiveRoomTest : public livetest::LiveScreenTest {
+protected:
+    void open(MockReply detail = MockReply::envelope(kStream))
+    {
+        backend().on("GET", detailPath, std::move(detail));
+        backend().on("POST", enterPath, MockReply::envelope(nullptr));
+        screen = std::make_shared<LiveRoomViewController>(3);
+        show(screen);
+    }
+    void loaded() { waitFor([&] { return !harness->find<LoadingView>(); }, "the detail"); }
+    ui::Button* symbolButton(const std::string& symbol) const
+    {
+        return harness->find<ui::Button>([&](const ui::Button& b) { return ScreenHarness::symbolName(b) == symbol; });
+    }
+    ui::Button* likeButton() const
+    {
+        if (auto* button = symbolButton("heart"))
+            return button;
+        return symbolButton("heart.fill");
+    }
+    std::vector<ui::ActivityViewController::Item> share()
+    {
+        EXPECT_TRUE(harness->tap(symbolButton("square.and.arrow.up")));
+        auto* sheet = harness->presented<ui::ActivityViewController>();
+        if (!sheet)
+            return {};
+        auto items = sheet->activityItems();
+        sheet->dismiss(false);
+        harness->advance(1);
+        return items;
+    }
+
+    std::shared_ptr<LiveRoomViewController> screen;
+};
+
+TEST_F(LiveRoomTest, OpensWithTheDetailThenTheEntryAndShowsTheStream)
+{
+    open();
+    loaded();
+    waitForRequests("POST", enterPath, 1);
+    auto requests = backend().requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].method + " " + requests[0].path, "GET /live/streams/3");
+    EXPECT_EQ(requests[1].method + " " + requests[1].path, "POST /live/streams/3/enter");
+    EXPECT_TRUE(harness->findByText("夜行者"));
+    EXPECT_TRUE(harness->findByText("深夜上分"));
+    EXPECT_TRUE(harness->findByText("0人在看"));
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+    auto* audience = harness->find<ui::CollectionView>();
+    ASSERT_TRUE(audience);
+    EXPECT_EQ(audience->numberOfItems(0), 10);
+    EXPECT_FALSE(harness->findAll<LiveRoom::LiveAudienceCell>().empty());
+    EXPECT_TRUE(harness->findByText("+ 关注"));
+    EXPECT_TRUE(symbolButton("heart"));
+}
+
+TEST_F(LiveRoomTest, AFailedDetailToastsAndFollowStaysIdle)
+{
+    open(MockReply::envelope(nullptr, 500, "服务器开小差"));
+    loaded();
+    EXPECT_FALSE(harness->toastTexts().empty());
+    ASSERT_TRUE(harness->tap("+ 关注"));
+    settle();
+    EXPECT_TRUE(backend().requests("POST", followPath).empty());
+}
+
+TEST_F(LiveRoomTest, FollowAndLikeAnswerTheirReplies)
+{
+    struct Case {
+        const char* what;
+        bool follow;
+        MockReply reply;
+        std::string toast;
+        bool selected;
+    };
+    const Case cases[] = {
+        {"follow", true, MockReply::envelope(nullptr), "已关注", true},
+        {"unfollow", true, MockReply::envelope(nullptr), "已取消关注", false},
+        {"follow refused", true, MockReply::envelope(nullptr, 401, "请先登录", 401), "", false},
+        {"like", false, MockReply::envelope({{"liked", true}}), "点赞成功", true},
+        {"like again", false, MockReply::envelope({{"liked", true}}), "点赞成功", true},
+        {"like refused", false, MockReply::envelope(nullptr, 500, "点赞失败"), "", false},
+    };
+    open();
+    loaded();
+    size_t follows = 0, likes = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Toast::hide();
+        ui::Button* button = c.follow ? harness->find<ui::Button>([](const ui::Button& b) {
+            return b.title(ui::ControlState::Normal) == std::optional<std::string>("+ 关注");
+        })
+                                      : likeButton();
+        ASSERT_TRUE(button);
+        backend().on("POST", c.follow ? followPath : likePath, c.reply);
+        ASSERT_TRUE(harness->tap(button));
+        if (c.follow) {
+            waitForRequests("POST", followPath, ++follows);
+            EXPECT_EQ(backend().requests("POST", followPath).back().path, "/live/streamers/10005/follow");
+        } else {
+            waitForRequests("POST", likePath, ++likes);
+            EXPECT_EQ(backend().requests("POST", likePath).back().path, "/live/streams/3/like");
+        }
+        ASSERT_FALSE(harness->toastTexts().empty());
+        if (!c.toast.empty())
+            EXPECT_EQ(harness->toastTexts().back(), c.toast);
+        EXPECT_EQ(button->isSelected(), c.selected);
+    }
+}
+
+TEST_F(LiveRoomTest, AFollowIsSentOnceWhileItRuns)
+{
+    open();
+    loaded();
+    backend().on("POST", followPath, MockReply::envelope(nullptr).withDelay(300));
+    ASSERT_TRUE(harness->tap("+ 关注"));
+    ASSERT_TRUE(harness->tap("+ 关注"));
+    waitForRequests("POST", followPath, 1);
+    waitFor([&] { return !harness->toastTexts().empty(); }, "the follow reply");
+    EXPECT_EQ(backend().requests("POST", followPath).size(), 1u);
+    EXPECT_TRUE(harness->findByText("已关注"));
+}
+
+TEST_F(LiveRoomTest, TypedDanmakuAreOnlyAcknowledged)
+{
+    open();
+    loaded();
+    auto* field = harness->find<ui::TextField>();
+    ASSERT_TRUE(harness->tap("发送"));
+    EXPECT_TRUE(harness->toastTexts().empty());
+    ASSERT_TRUE(harness->typeText(field, "   "));
+    ASSERT_TRUE(harness->tap("发送"));
+    EXPECT_EQ(field->text(), "");
+    EXPECT_EQ(harness->toastTexts(), std::vector<std::string>{"弹幕已发送"});
+    settle();
+    EXPECT_EQ(backend().requestCount(), 2u);
+}
+
+TEST_F(LiveRoomTest, ShareTextFollowsTheTitle)
+{
+    struct Case {
+        MockReply detail;
+        std::string text;
+    };
+    const Case cases[] = {
+        {MockReply::envelope(nullptr, 500, "服务器开小差"), "直播分享 - Quenvaro直播"},
+        {MockReply::envelope(kStream), "深夜上分 - Quenvaro直播"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        open(c.detail);
+        loaded();
+        Toast::hide();
+        auto items = share();
+        ASSERT_EQ(items.size(), 2u);
+        EXPECT_EQ(std::get<std::string>(items[0]), c.text);
+        EXPECT_TRUE(std::holds_alternative<std::shared_ptr<ui::Image>>(items[1]));
+    }
+}
+
+TEST_F(LiveRoomTest, CloseLeavesAndShowsTheBarAgain)
+{
+    auto first = std::make_shared<ui::ViewController>();
+    show(first);
+    backend().on("GET", detailPath, MockReply::envelope(kStream));
+    backend().on("POST", enterPath, MockReply::envelope(nullptr));
+    navigation->pushViewController(std::make_shared<LiveRoomViewController>(3), false);
+    harness->advance(0.5);
+    loaded();
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+    ASSERT_TRUE(harness->tap(symbolButton("xmark.circle.fill")));
+    harness->advance(1);
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    EXPECT_FALSE(navigation->isNavigationBarHidden());
+}
+
+TEST_F(LiveRoomTest, Snapshot)
+{
+    open();
+    loaded();
+    auto picture = harness->snapshot("live/stream-room.png");
+    ASSERT_TRUE(picture) << picture.error();
+}
+
+} // namespace
