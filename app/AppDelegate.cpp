@@ -5,7 +5,6 @@
 #include "Services/CacheService.h"
 #include "Services/Endpoints/DeviceEndpoints.h"
 #include "Views/Splash/SplashViewController.h"
-#include "platform/core/DispatchQueue.h"
 #include "platform/core/Log.h"
 #include "platform/services/PushService.h"
 #include "platform/ui/system/Device.h"
@@ -23,9 +22,9 @@ bool AppDelegate::didFinishLaunching()
     services::PushService::shared().requestAuthorization(
         services::PushService::Alert | services::PushService::Badge | services::PushService::Sound,
         [](bool granted, const std::string&) {
-            if (!granted)
-                return;
-            core::DispatchQueue::main().async([] { ui::Application::shared().registerForRemoteNotifications(); });
+            // Answered on the main queue already.
+            if (granted)
+                ui::Application::shared().registerForRemoteNotifications();
         });
 
     window = windowProvider_ ? windowProvider_() : std::make_shared<ui::Window>(ui::Screen::main().bounds);

@@ -87,4 +87,14 @@ bool isConfigured()
 
 } // namespace Steam
 
+std::string installedVersion(const core::Bundle& bundle)
+{
+    return bundle.string("CFBundleShortVersionString").value_or("1.0.0");
+}
+
+std::string installedVersion()
+{
+    return installedVersion(core::Bundle::main());
+}
+
 } // namespace AppConstants

@@ -4,6 +4,10 @@
 #include <string>
 #include <string_view>
 
+namespace core {
+class Bundle;
+}
+
 // The program's configuration: the back end's base URL from the bundle, paging, limits, layout
 // metrics and the names of the session's keychain items.
 namespace AppConstants {
@@ -28,6 +32,10 @@ inline constexpr double cornerRadius = 8;
 inline constexpr double largeCornerRadius = 12;
 inline constexpr double defaultPadding = 16;
 inline constexpr double smallPadding = 8;
+
+// The installed version: the bundle's "CFBundleShortVersionString", else "1.0.0".
+std::string installedVersion(const core::Bundle& bundle);
+std::string installedVersion();
 
 // The base URL rule applied to a bundle value; nullopt when the value gives none (absent, empty
 // or only white space).

@@ -5,6 +5,7 @@
 #include "AppDelegate.h"
 #include "SceneDelegate.h"
 #include "Views/Splash/SplashViewController.h"
+#include "platform/core/DispatchQueue.h"
 #include "platform/core/RunLoop.h"
 #include "platform/services/PushService.h"
 #include "platform/ui/system/Application.h"
@@ -26,10 +27,11 @@ protected:
         delegate->setWindowProvider([this] { return harness->windowPtr(); });
         ui::Application& application = ui::Application::shared();
         application.setDelegate(delegate);
-        // Counts registrations and hands over a fixed token, as the push service would.
+        // Counts registrations and hands over a fixed token later on the main queue, as the push
+        // service does.
         application.setPushRegistrar([this](ui::Application::TokenResult result) {
             registrationsOnMain.push_back(core::RunLoop::isMainThread());
-            result(sampleToken, std::string());
+            core::DispatchQueue::main().async([result = std::move(result)] { result(sampleToken, std::string()); });
         });
     }
     void TearDown() override

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/core/Bundle.h"
+#include "Constants/AppConstants.h"
 
 namespace NetworkService {
 
@@ -27,7 +27,7 @@ void updateNotificationSettings(std::map<std::string, int64_t> settings, Complet
 
 void pushRegister(std::string token, std::string deviceId, std::string platform, std::string channel)
 {
-    std::string appVersion = core::Bundle::main().string("CFBundleShortVersionString").value_or("");
+    std::string appVersion = AppConstants::installedVersion();
     requestSimple("/push/register", "POST",
                   Params{{"token", std::move(token)},
                          {"device_id", std::move(deviceId)},

@@ -16,7 +16,7 @@ void confirmQrCode(std::string qrToken, Completion<QrCodeConfirmResponse> comple
 void getNotificationSettings(Completion<std::map<std::string, int64_t>> completion);
 // The settings map is the whole body, keys as given.
 void updateNotificationSettings(std::map<std::string, int64_t> settings, Completion<bool> completion);
-// Sends the token, device id, platform, channel and the bundle's short version ("" without one).
+// Sends the token, device id, platform, channel and the installed version.
 // The outcome is dropped: a failed registration shows and stores nothing.
 void pushRegister(std::string token, std::string deviceId, std::string platform = "ios",
                   std::string channel = "apns");

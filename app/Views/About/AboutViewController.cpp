@@ -1,6 +1,7 @@
 #include "Views/About/AboutViewController.h"
 
 #include "Constants/AppColors.h"
+#include "Constants/AppConstants.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Calendar.h"
 #include "platform/core/DispatchQueue.h"
@@ -56,7 +57,7 @@ std::shared_ptr<ui::ImageView> makeIcon(const std::string& symbol, const ui::Col
 
 std::string shortVersion(const core::Bundle& bundle)
 {
-    return bundle.string("CFBundleShortVersionString").value_or("1.0.0");
+    return AppConstants::installedVersion(bundle);
 }
 
 } // namespace

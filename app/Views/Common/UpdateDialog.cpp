@@ -3,8 +3,7 @@
 #include <utility>
 
 #include "Services/NetworkService.h"
-#include "platform/core/Bundle.h"
-#include "platform/core/DispatchQueue.h"
+#include "ViewModels/UpdateCheckViewModel.h"
 #include "platform/core/URL.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -14,8 +13,6 @@
 
 namespace {
 
-constexpr const char* latestVersionEndpoint = "/app/versions/latest?platform=ios";
-constexpr const char* fallbackInstalledVersion = "1.0.0";
 constexpr const char* defaultReleaseNotes = "修复了一些问题，提升了用户体验";
 constexpr const char* apiPrefix = "/api/v1";
 
@@ -42,23 +39,17 @@ bool isWebLink(std::string_view link)
 
 void UpdateDialog::presentIfNeeded(std::shared_ptr<ui::ViewController> presenter)
 {
-    NetworkService::request<UpdateInfo>(
-        latestVersionEndpoint, "GET", std::nullopt, readUpdateInfo,
-        [presenter = std::move(presenter)](Result<UpdateInfo> result) mutable {
-            core::DispatchQueue::main().async([presenter = std::move(presenter), result = std::move(result)] {
-                if (!result || !presenter)
-                    return;
-                const std::string installed =
-                    core::Bundle::main().string("CFBundleShortVersionString").value_or(fallbackInstalledVersion);
-                if (!result->isNewerThan(installed))
-                    return;
-                auto dialog = std::make_shared<UpdateDialog>();
-                dialog->updateInfo = *result;
-                dialog->setModalPresentationStyle(ui::ModalPresentationStyle::OverCurrentContext);
-                dialog->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
-                presenter->present(dialog, true);
-            });
-        });
+    auto check = std::make_shared<UpdateCheckViewModel>();
+    check->onUpdateAvailable = [presenter = std::move(presenter)](const UpdateInfo& release) {
+        if (!presenter)
+            return;
+        auto dialog = std::make_shared<UpdateDialog>();
+        dialog->updateInfo = release;
+        dialog->setModalPresentationStyle(ui::ModalPresentationStyle::OverCurrentContext);
+        dialog->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
+        presenter->present(dialog, true);
+    };
+    check->check();
 }
 
 std::string UpdateDialog::absoluteURL(const std::string& link)

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "Views/Common/UpdateInfo.h"
+#include "Models/UpdateInfo.h"
 #include "platform/ui/controllers/ViewController.h"
 
 namespace ui {

@@ -1,6 +1,7 @@
 #include "Views/Splash/SplashViewController.h"
 
 #include "Constants/AppColors.h"
+#include "Constants/AppConstants.h"
 #include "Navigation/RootRouter.h"
 #include "Views/Common/UpdateDialog.h"
 #include "platform/core/Bundle.h"
@@ -43,7 +44,7 @@ SplashViewController::~SplashViewController() = default;
 
 std::string SplashViewController::versionText(const core::Bundle& bundle)
 {
-    return "V" + bundle.string("CFBundleShortVersionString").value_or("1.0.0");
+    return "V" + AppConstants::installedVersion(bundle);
 }
 
 void SplashViewController::viewDidLoad()

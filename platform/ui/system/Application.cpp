@@ -94,16 +94,15 @@ void Application::registerForRemoteNotifications() {
         });
         return;
     }
+    // The registrar answers later on the main queue, so the delegate hears it in that turn.
     registrar_([this](std::vector<std::uint8_t> token, std::string error) {
-        core::DispatchQueue::main().async([this, token = std::move(token), error = std::move(error)] {
-            auto d = delegate();
-            if (error.empty()) {
-                registered_ = true;
-                if (d) d->didRegisterForRemoteNotifications(*this, token);
-            } else if (d) {
-                d->didFailToRegisterForRemoteNotifications(*this, error);
-            }
-        });
+        auto d = delegate();
+        if (error.empty()) {
+            registered_ = true;
+            if (d) d->didRegisterForRemoteNotifications(*this, token);
+        } else if (d) {
+            d->didFailToRegisterForRemoteNotifications(*this, error);
+        }
     });
 }
 

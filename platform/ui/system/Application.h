@@ -59,7 +59,8 @@ public:
     // Asks the push service for the device token; the delegate hears the outcome on the main queue.
     void registerForRemoteNotifications();
     bool isRegisteredForRemoteNotifications() const { return registered_; }
-    // What the push service stand-in plugs in: it gets a callback for the token or an error.
+    // What the push service stand-in plugs in: it gets a callback for the token or an error, which
+    // it calls once, later, on the main queue.
     using TokenResult = std::function<void(std::vector<std::uint8_t> token, std::string error)>;
     using PushRegistrar = std::function<void(TokenResult)>;
     void setPushRegistrar(PushRegistrar registrar) { registrar_ = std::move(registrar); }

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Services/Endpoints/DeviceEndpoints.h"
-#include "platform/core/Bundle.h"
+#include "Constants/AppConstants.h"
 #include "support/OperationTable.h"
 #include "RequestShapes.h"
 
@@ -54,7 +54,7 @@ TEST_F(DeviceEndpointsTest, QrConfirmationAndNotificationSettings)
 
 TEST_F(DeviceEndpointsTest, PushRegistrationSendsFiveTextsAndReportsNothing)
 {
-    const std::string appVersion = core::Bundle::main().string("CFBundleShortVersionString").value_or("");
+    const std::string appVersion = AppConstants::installedVersion();
     struct Case {
         const char* name;
         MockReply reply;

@@ -1,4 +1,4 @@
-#include "Views/Common/UpdateInfo.h"
+#include "Models/UpdateInfo.h"
 
 #include <algorithm>
 #include <charconv>
