@@ -38,5 +38,3 @@ ORV_PLACEHOLDER_SCREEN(CertificationViewController, "个人认证");
 ORV_PLACEHOLDER_SCREEN(SteamBindViewController, "Steam绑定");
 ORV_PLACEHOLDER_SCREEN(CreatorDashboardViewController, "创作者中心");
 ORV_PLACEHOLDER_SCREEN(DataDashboardViewController, "数据中心");
-ORV_PLACEHOLDER_SCREEN(NotificationSettingsViewController, "消息通知");
-ORV_PLACEHOLDER_SCREEN(CustomerServiceViewController, "客服帮助");

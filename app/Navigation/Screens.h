@@ -37,6 +37,8 @@ std::shared_ptr<ui::ViewController> makeCommentDetail(int64_t postId);
 std::shared_ptr<ui::ViewController> makePostDetail(int64_t postId);
 // The signed-in user's collected posts, users and games.
 std::shared_ptr<ui::ViewController> makeCollections();
+// The report form for one piece of content (a user, a post...), known by its id.
+std::shared_ptr<ui::ViewController> makeReportContent(ReportContentType contentType, int64_t contentId);
 
 // People and games.
 // The profile page of one user, loaded by its id.
@@ -45,9 +47,6 @@ std::shared_ptr<ui::ViewController> makeGameDetail(int64_t gameId);
 
 // Live discovery. The live home hides the navigation bar; push it with the bottom bar hidden.
 std::shared_ptr<ui::ViewController> makeLiveHome();
-
-// The report form for one piece of content (a user, a post...), known by its id.
-std::shared_ptr<ui::ViewController> makeReportContent(ReportContentType contentType, int64_t contentId);
 
 // Messages and people.
 // The chat of a conversation known by its id, titled with the partner's name. Another user's page

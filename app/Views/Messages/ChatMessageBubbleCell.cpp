@@ -3,22 +3,12 @@
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
 #include "Models/MessageModels.h"
-#include "Services/CacheService.h"
+#include "Views/Messages/SignedInUser.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/ConstraintMaker.h"
 
 namespace Chat {
-
-namespace {
-
-int64_t currentUserId()
-{
-    const std::optional<UserItem> user = CacheService::shared().currentUser();
-    return user ? user->id : 0;
-}
-
-} // namespace
 
 ChatMessageBubbleCell::ChatMessageBubbleCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)), bubbleView(std::make_shared<ui::View>()),
@@ -49,7 +39,7 @@ void ChatMessageBubbleCell::setupUI()
 void ChatMessageBubbleCell::configure(const MessageItem& message)
 {
     messageLabel->setText(message.content.value_or(""));
-    isSentByCurrentUser = message.senderId && *message.senderId == currentUserId();
+    isSentByCurrentUser = message.senderId && *message.senderId == signedInUserId();
 
     if (isSentByCurrentUser) {
         bubbleView->setBackgroundColor(AppColors::cyberCyan().withAlphaComponent(0.2));

@@ -1,0 +1,242 @@
+#include "Views/Notification/NotificationSettingsViewController.h"
+
+#include <map>
+
+#include "Constants/AppColors.h"
+#include "Services/Endpoints/DeviceEndpoints.h"
+#include "Views/Common/LoadingView.h"
+#include "Views/Common/Toast.h"
+#include "Views/Notification/NotificationSettingCell.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/controllers/BarButtonItem.h"
+#include "platform/ui/controllers/NavigationItem.h"
+#include "platform/ui/layout/ConstraintMaker.h"
+
+using NotificationSettings::NotificationSettingCell;
+using NotificationSettings::SettingItem;
+
+namespace NotificationSettings {
+
+std::optional<std::string> sectionTitle(int section)
+{
+    switch (section) {
+    case static_cast<int>(Section::system): return "系统通知";
+    case static_cast<int>(Section::activity): return "活动通知";
+    case static_cast<int>(Section::social): return "社交通知";
+    default: return std::nullopt;
+    }
+}
+
+} // namespace NotificationSettings
+
+namespace {
+
+std::vector<std::vector<SettingItem>> initialSettings()
+{
+    return {
+        {
+            {"系统公告", "megaphone.fill", true, "产品更新、维护通知", "system_notification"},
+            {"账户安全", "shield.fill", true, "登录异常、密码修改", "auth_notification"},
+            {"订单物流", "shippingbox.fill", true, "订单状态、配送进度", "reward_notification"},
+        },
+        {
+            {"活动提醒", "gift.fill", true, "限时活动、福利发放", "reward_notification"},
+            {"赛事直播", "video.fill", true, "关注的赛事开始", "live_notification"},
+            {"礼包领取", "bag.fill", true, "游戏礼包可以领取", "reward_notification"},
+        },
+        {
+            {"新粉丝", "person.badge.plus", true, "有人关注了你", "follow_notification"},
+            {"点赞评论", "heart.fill", true, "收到赞和评论", "like_notification"},
+            {"私信消息", "envelope.fill", true, "收到新的私信", "private_message_notification"},
+            {"@提及", "at", true, "有人@了你", "mention_notification"},
+        },
+    };
+}
+
+} // namespace
+
+NotificationSettingsViewController::NotificationSettingsViewController()
+    : tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::InsetGrouped)), settings(initialSettings())
+{
+}
+
+NotificationSettingsViewController::~NotificationSettingsViewController() = default;
+
+std::string NotificationSettingsViewController::localKey(int section, int row)
+{
+    return "notification_setting_" + std::to_string(section) + "_" + std::to_string(row);
+}
+
+void NotificationSettingsViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupUI();
+    loadSettingsFromServer();
+}
+
+// ---- Layout ------------------------------------------------------------------------------------
+
+void NotificationSettingsViewController::setupUI()
+{
+    view()->setBackgroundColor(AppColors::background());
+    setTitle("消息通知");
+    setupTableView();
+    setupNavigationBar();
+}
+
+void NotificationSettingsViewController::setupNavigationBar()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto button = std::make_shared<ui::BarButtonItem>("全部开启", ui::BarButtonItem::Style::Plain, [weakSelf, this] {
+        if (weakSelf.lock())
+            enableAll();
+    });
+    button->setTintColor(AppColors::primary());
+    navigationItem().setRightBarButtonItem(button);
+}
+
+void NotificationSettingsViewController::enableAll()
+{
+    for (auto& section : settings)
+        for (SettingItem& item : section)
+            item.isOn = true;
+    tableView->reloadData();
+    Toast::showSuccess("已开启全部通知", *view());
+    // The toast speaks of the back end's switches: they are sent at once.
+    saveSettings();
+}
+
+void NotificationSettingsViewController::setupTableView()
+{
+    tableView->setBackgroundColor(AppColors::background());
+    auto self = std::static_pointer_cast<NotificationSettingsViewController>(shared_from_this());
+    tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    tableView->registerClass<NotificationSettingCell>(NotificationSettingCell::reuseIdentifier);
+    tableView->setRowHeight(ui::TableView::automaticDimension);
+    view()->addSubview(tableView);
+    tableView->snp().makeConstraints([](ui::ConstraintMaker& make) { make.edges.equalToSuperview(); });
+}
+
+// ---- Back end and device copy ------------------------------------------------------------------
+
+void NotificationSettingsViewController::loadSettingsFromServer()
+{
+    loadingView = LoadingView::show(*view());
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::getNotificationSettings([weakSelf, this](Result<std::map<std::string, int64_t>> result) {
+        if (!weakSelf.lock())
+            return;
+        if (loadingView) {
+            loadingView->stopLoading();
+            loadingView->removeFromSuperview();
+            loadingView.reset();
+        }
+        if (!result) {
+            readLocalCopy();
+        } else {
+            for (auto& section : settings)
+                for (SettingItem& item : section)
+                    if (auto found = result->find(item.serverKey); found != result->end())
+                        item.isOn = found->second == 1;
+        }
+        tableView->reloadData();
+    });
+}
+
+void NotificationSettingsViewController::saveSettings()
+{
+    std::map<std::string, int64_t> values;
+    for (const auto& section : settings)
+        for (const SettingItem& item : section)
+            values[item.serverKey] = item.isOn ? 1 : 0;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::updateNotificationSettings(std::move(values), [weakSelf, this](Result<bool> result) {
+        if (!weakSelf.lock())
+            return;
+        if (result) {
+            Toast::showSuccess("设置已保存", *view());
+            return;
+        }
+        writeLocalCopy();
+        Toast::showSuccess("设置已保存（本地）", *view());
+    });
+}
+
+void NotificationSettingsViewController::writeLocalCopy() const
+{
+    core::UserDefaults& defaults = core::UserDefaults::standard();
+    for (std::size_t section = 0; section < settings.size(); ++section)
+        for (std::size_t row = 0; row < settings[section].size(); ++row)
+            defaults.setBool(localKey(static_cast<int>(section), static_cast<int>(row)), settings[section][row].isOn);
+    defaults.synchronize();
+}
+
+void NotificationSettingsViewController::readLocalCopy()
+{
+    const core::UserDefaults& defaults = core::UserDefaults::standard();
+    for (std::size_t section = 0; section < settings.size(); ++section)
+        for (std::size_t row = 0; row < settings[section].size(); ++row)
+            if (auto stored = defaults.boolValue(localKey(static_cast<int>(section), static_cast<int>(row))))
+                settings[section][row].isOn = *stored;
+}
+
+void NotificationSettingsViewController::switchChanged(ui::IndexPath indexPath, bool isOn)
+{
+    const auto section = static_cast<std::size_t>(indexPath.section);
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    if (section >= settings.size() || row >= settings[section].size())
+        return;
+    // Rows bound to one server key are one switch to the back end: they move together.
+    const std::string key = settings[section][row].serverKey;
+    int rowsWithKey = 0;
+    for (auto& rows : settings)
+        for (SettingItem& item : rows)
+            if (item.serverKey == key) {
+                item.isOn = isOn;
+                ++rowsWithKey;
+            }
+    if (rowsWithKey > 1)
+        tableView->reloadData();
+    saveSettings();
+}
+
+// ---- Table -------------------------------------------------------------------------------------
+
+int NotificationSettingsViewController::numberOfSections(ui::TableView&)
+{
+    return static_cast<int>(settings.size());
+}
+
+int NotificationSettingsViewController::numberOfRowsInSection(ui::TableView&, int section)
+{
+    if (section < 0 || static_cast<std::size_t>(section) >= settings.size())
+        return 0;
+    return static_cast<int>(settings[static_cast<std::size_t>(section)].size());
+}
+
+std::optional<std::string> NotificationSettingsViewController::titleForHeaderInSection(ui::TableView&, int section)
+{
+    return NotificationSettings::sectionTitle(section);
+}
+
+std::shared_ptr<ui::TableViewCell> NotificationSettingsViewController::cellForRowAt(ui::TableView& table,
+                                                                                    ui::IndexPath indexPath)
+{
+    auto cell = std::static_pointer_cast<NotificationSettingCell>(
+        table.dequeueReusableCell(NotificationSettingCell::reuseIdentifier, indexPath));
+    if (indexPath.row < 0 || indexPath.row >= numberOfRowsInSection(table, indexPath.section))
+        return cell;
+    cell->configure(settings[static_cast<std::size_t>(indexPath.section)][static_cast<std::size_t>(indexPath.row)]);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    cell->onSwitchChanged = [weakSelf, this, indexPath](bool isOn) {
+        if (weakSelf.lock())
+            switchChanged(indexPath, isOn);
+    };
+    return cell;
+}
+
+void NotificationSettingsViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
+{
+    table.deselectRow(indexPath, true);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/lists/TableView.h"
+
+class LoadingView;
+
+namespace NotificationSettings {
+
+// One switch, bound to a member of the back end's settings object ("serverKey": 1 on, 0 off).
+struct SettingItem {
+    std::string title;
+    std::string icon;
+    bool isOn = true;
+    std::optional<std::string> subtitle;
+    std::string serverKey;
+};
+
+enum class Section { system = 0, activity = 1, social = 2 };
+
+// "系统通知", "活动通知", "社交通知"; nothing for a number outside the three.
+std::optional<std::string> sectionTitle(int section);
+
+} // namespace NotificationSettings
+
+// Ten notification switches in three sections, loaded from the back end when the screen opens and
+// sent back whole after every change. The device keeps its own copy, written when a save fails and
+// read when a load fails. Rows that share a server key move together, so what shows is what is
+// sent.
+class NotificationSettingsViewController : public ui::ViewController,
+                                           public ui::TableViewDataSource,
+                                           public ui::TableViewDelegate {
+public:
+    NotificationSettingsViewController();
+    ~NotificationSettingsViewController() override;
+
+    void viewDidLoad() override;
+
+    int numberOfSections(ui::TableView& tableView) override;
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::optional<std::string> titleForHeaderInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+    void didSelectRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+
+    // The device copy's key of one row: "notification_setting_<section>_<row>".
+    static std::string localKey(int section, int row);
+
+private:
+    void setupUI();
+    void setupNavigationBar();
+    void enableAll();
+    void setupTableView();
+    void loadSettingsFromServer();
+    void saveSettings();
+    void switchChanged(ui::IndexPath indexPath, bool isOn);
+    void writeLocalCopy() const;
+    void readLocalCopy();
+
+    std::shared_ptr<ui::TableView> tableView;
+    std::shared_ptr<LoadingView> loadingView;
+    std::vector<std::vector<NotificationSettings::SettingItem>> settings;
+};

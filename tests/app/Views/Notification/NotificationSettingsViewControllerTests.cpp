@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "Views/Notification/NotificationSettingsViewController.h"
+#include "Views/Common/LoadingView.h"
+#include "Views/Common/Toast.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/controls/Switch.h"
+#include "platform/ui/lists/TableView.h"
+#include "support/PostScreenTest.h"
+
+namespace {
+
+using nlohmann::json;
+using posttest::MockReply;
+using testsupport::ScreenHarness;
+
+constexpr const char* settingsPath = "/notification/settings";
+
+// The rows in section and row order, by title.
+const std::vector<std::string> rowTitles = {"系统公告", "账户安全", "订单物流", "活动提醒", "赛事直播",
+                                            "礼包领取", "新粉丝",   "点赞评论", "私信消息", "@提及"};
+const ui::IndexPath rowPaths[] = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}, {2, 2}, {2, 3}};
+
+class NotificationSettingsViewControllerTest : public posttest::PostScreenTest {
+protected:
+    void open(MockReply settings)
+    {
+        backend().on("GET", settingsPath, std::move(settings));
+        show(std::make_shared<NotificationSettingsViewController>());
+        waitForRequests("GET", settingsPath, 1);
+        waitFor([&] { return !harness->find<LoadingView>(); }, "the settings");
+    }
+    ui::Switch* switchOf(int index)
+    {
+        ui::TableView* table = harness->find<ui::TableView>();
+        table->scrollToRow(rowPaths[index], ui::TableViewScrollPosition::None, false);
+        harness->layout();
+        auto cell = table->cellForRowAt(rowPaths[index]);
+        return dynamic_cast<ui::Switch*>(
+            harness->find([&](const ui::View& v) { return v.isDescendant(cell.get()) && dynamic_cast<const ui::Switch*>(&v); }));
+    }
+    // "1" for a row that is on, "0" for one that is off, in row order.
+    std::string states()
+    {
+        std::string shown;
+        for (int index = 0; index < static_cast<int>(rowTitles.size()); ++index) {
+            ui::Switch* toggle = switchOf(index);
+            shown += toggle ? (toggle->isOn() ? "1" : "0") : "?";
+        }
+        return shown;
+    }
+    // Flips the switch of row `index` with a tap; an earlier toast is gone first.
+    void flip(int index)
+    {
+        Toast::hide();
+        ui::Switch* toggle = switchOf(index);
+        ASSERT_TRUE(toggle);
+        harness->tap(toggle);
+    }
+    json lastSaved() { return backend().requests("PUT", settingsPath).back().json(); }
+};
+
+} // namespace
+
+TEST_F(NotificationSettingsViewControllerTest, ALoadTurnsOnlyOnesOnAndLeavesMissingKeysAsTheyWere)
+{
+    open(MockReply::envelope({{"system_notification", 0},
+                              {"auth_notification", 2},
+                              {"reward_notification", 0},
+                              {"live_notification", 1},
+                              {"like_notification", -1},
+                              {"unknown_notification", 0}}));
+    EXPECT_EQ(navigation->topViewController()->title(), "消息通知");
+    for (const char* header : {"系统通知", "活动通知", "社交通知"})
+        EXPECT_TRUE(harness->findByText(header)) << header;
+    // 系统公告 0, 账户安全 2, the three reward rows 0, 赛事直播 1, 点赞评论 -1; the rest keep on.
+    EXPECT_EQ(states(), "0000101011");
+    EXPECT_FALSE(core::UserDefaults::standard().boolValue(NotificationSettingsViewController::localKey(0, 0)))
+        << "a load writes no device copy";
+    EXPECT_TRUE(harness->snapshot("notification/settings.png"));
+}
+
+TEST_F(NotificationSettingsViewControllerTest, AFailedLoadTakesTheDeviceCopyWhereThereIsOne)
+{
+    core::UserDefaults& defaults = core::UserDefaults::standard();
+    defaults.setBool(NotificationSettingsViewController::localKey(0, 2), false);
+    defaults.setBool(NotificationSettingsViewController::localKey(2, 3), false);
+    defaults.setString(NotificationSettingsViewController::localKey(1, 1), "maybe");
+    open(MockReply::envelope(nullptr, 1001, "服务器开小差了"));
+    EXPECT_EQ(states(), "1101111110");
+    EXPECT_FALSE(toastShows("服务器开小差了")) << "a failed load says nothing";
+}
+
+TEST_F(NotificationSettingsViewControllerTest, EverySwitchSendsTheWholeStateAndSharedKeysMoveTogether)
+{
+    open(MockReply::envelope({{"like_notification", 1}}));
+    backend().on("PUT", settingsPath, MockReply::envelope(nullptr));
+
+    flip(7);
+    waitFor([&] { return toastShows("设置已保存"); }, "the save");
+    const json keys = {"system_notification", "auth_notification", "reward_notification", "live_notification",
+                       "follow_notification", "like_notification", "private_message_notification", "mention_notification"};
+    json saved = lastSaved();
+    EXPECT_EQ(saved.size(), keys.size());
+    for (const auto& key : keys)
+        EXPECT_EQ(saved.value(key.get<std::string>(), -1), key == "like_notification" ? 0 : 1) << key;
+
+    // 订单物流 shares its key with 活动提醒 and 礼包领取: all three go off, and off is sent.
+    flip(2);
+    waitForRequests("PUT", settingsPath, 2);
+    EXPECT_EQ(states(), "1100101011");
+    EXPECT_EQ(lastSaved().value("reward_notification", -1), 0);
+    flip(5);
+    waitForRequests("PUT", settingsPath, 3);
+    EXPECT_EQ(states(), "1111111011");
+    EXPECT_EQ(lastSaved().value("reward_notification", -1), 1);
+    EXPECT_FALSE(core::UserDefaults::standard().boolValue(NotificationSettingsViewController::localKey(0, 2)))
+        << "a good save leaves the device copy alone";
+}
+
+TEST_F(NotificationSettingsViewControllerTest, AFailedSaveKeepsEveryRowOnTheDevice)
+{
+    open(MockReply::envelope({{"follow_notification", 0}}));
+    backend().on("PUT", settingsPath, MockReply::envelope(nullptr, 1001, "服务器开小差了"));
+    flip(0);
+    waitFor([&] { return toastShows("设置已保存（本地）"); }, "the local save");
+    const core::UserDefaults& defaults = core::UserDefaults::standard();
+    std::string stored;
+    for (const ui::IndexPath& path : rowPaths) {
+        auto value = defaults.boolValue(NotificationSettingsViewController::localKey(path.section, path.row));
+        stored += value ? (*value ? "1" : "0") : "?";
+    }
+    EXPECT_EQ(stored, "0111110111");
+}
+
+TEST_F(NotificationSettingsViewControllerTest, TurningEverythingOnSavesIt)
+{
+    open(MockReply::envelope({{"system_notification", 0}, {"reward_notification", 0}, {"mention_notification", 0}}));
+    backend().on("PUT", settingsPath, MockReply::envelope(nullptr).withDelay(200));
+    ASSERT_TRUE(harness->tap("全部开启"));
+    harness->drain();
+    EXPECT_TRUE(toastShows("已开启全部通知"));
+    EXPECT_EQ(states(), "1111111111");
+    waitForRequests("PUT", settingsPath, 1);
+    json saved = lastSaved();
+    EXPECT_EQ(saved.size(), 8u);
+    for (const auto& [key, value] : saved.items())
+        EXPECT_EQ(value, 1) << key;
+    waitFor([&] { return toastShows("设置已保存"); }, "the save");
+}
