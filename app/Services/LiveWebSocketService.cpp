@@ -17,6 +17,8 @@ namespace {
 
 constexpr std::string_view pingFrame = R"({"type":"ping"})";
 
+using Tasks = std::vector<std::shared_ptr<core::WebSocketTask>>;
+
 // Touched only inside `queue()`.
 struct State {
     std::shared_ptr<core::WebSocketTask> currentTask;
@@ -25,7 +27,7 @@ struct State {
     ConnectionId lastConnection = 0;
     // Connections cancelled but perhaps still sending their close frame: a task is dropped once
     // it has completed, since dropping it earlier would cut the connection without the frame.
-    std::vector<std::shared_ptr<core::WebSocketTask>> closing;
+    Tasks closing;
 };
 
 core::DispatchQueue& queue()
@@ -49,7 +51,7 @@ State& state()
 
 void closeAllAtExit()
 {
-    std::vector<std::shared_ptr<core::WebSocketTask>> tasks;
+    Tasks tasks;
     queue().sync([&] {
         State& s = state();
         tasks = std::move(s.closing);
@@ -62,9 +64,18 @@ void closeAllAtExit()
     tasks.clear();
 }
 
-void disconnectLocked(State& s)
+// Cancels the current connection and forgets the callback. Returns the tasks that are done with,
+// for the caller to drop outside the queue: a task's last release waits for its own threads,
+// and those may be waiting for the queue.
+[[nodiscard]] Tasks disconnectLocked(State& s)
 {
-    std::erase_if(s.closing, [](const auto& task) { return task->state() == core::WebSocketTask::State::completed; });
+    Tasks released;
+    std::erase_if(s.closing, [&](auto& task) {
+        if (task->state() != core::WebSocketTask::State::completed)
+            return false;
+        released.push_back(std::move(task));
+        return true;
+    });
     if (s.currentTask) {
         s.currentTask->cancel(core::WebSocketTask::closeGoingAway);
         s.closing.push_back(std::move(s.currentTask));
@@ -72,6 +83,7 @@ void disconnectLocked(State& s)
     s.currentTask.reset();
     s.currentConnection = 0;
     s.callback = nullptr;
+    return released;
 }
 
 bool isCurrent(ConnectionId connection)
@@ -155,9 +167,10 @@ std::optional<core::URL> buildWebSocketURL(int64_t roomId)
 ConnectionId connect(int64_t roomId, MessageCallback onMessage)
 {
     ConnectionId connection = 0;
+    Tasks released;
     queue().sync([&] {
         State& s = state();
-        disconnectLocked(s);
+        released = disconnectLocked(s);
         s.callback = std::move(onMessage);
         connection = ++s.lastConnection;
         s.currentConnection = connection;
@@ -214,14 +227,16 @@ void sendDanmaku(int64_t roomId, const std::string& content, std::function<void(
 
 void disconnect()
 {
-    queue().sync([] { disconnectLocked(state()); });
+    Tasks released;
+    queue().sync([&] { released = disconnectLocked(state()); });
 }
 
 void disconnect(ConnectionId connection)
 {
-    queue().sync([connection] {
+    Tasks released;
+    queue().sync([&] {
         if (state().currentConnection == connection)
-            disconnectLocked(state());
+            released = disconnectLocked(state());
     });
 }
 

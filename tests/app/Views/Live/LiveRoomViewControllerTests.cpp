@@ -133,8 +133,9 @@ TEST_F(LiveRoomTest, FollowAndLikeAnswerTheirReplies)
             EXPECT_EQ(backend().requests("POST", likePath).back().path, "/live/streams/3/like");
         }
         ASSERT_FALSE(harness->toastTexts().empty());
-        if (!c.toast.empty())
+        if (!c.toast.empty()) {
             EXPECT_EQ(harness->toastTexts().back(), c.toast);
+        }
         EXPECT_EQ(button->isSelected(), c.selected);
     }
 }
