@@ -1,0 +1,265 @@
+#include "Views/Messages/ChatDetailViewController.h"
+
+#include <algorithm>
+
+#include "Constants/AppColors.h"
+#include "Navigation/Screens.h"
+#include "Services/Endpoints/CommunityEndpoints.h"
+#include "Services/Network/NetworkError.h"
+#include "Views/Common/Toast.h"
+#include "Views/Messages/ChatInputBar.h"
+#include "Views/Messages/ChatMessageCell.h"
+#include "Views/Messages/SignedInUser.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/controllers/AlertAction.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controllers/BarButtonItem.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/NavigationItem.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/layout/ConstraintMaker.h"
+#include "platform/ui/layout/LayoutGuide.h"
+
+using ChatDetail::ChatInputBar;
+using ChatDetail::ChatMessage;
+using ChatDetail::ChatMessageCell;
+
+namespace {
+// A list and every row drawn upside down: row 0 at the bottom, rows right side up.
+const ui::AffineTransform flipped = ui::AffineTransform::makeScale(1, -1);
+} // namespace
+
+ChatDetailViewController::ChatDetailViewController(int64_t userId, std::string username)
+    : userId(userId), username(std::move(username)), tableView(std::make_shared<ui::TableView>()),
+      inputBar(std::make_shared<ChatInputBar>())
+{
+}
+
+ChatDetailViewController::~ChatDetailViewController() = default;
+
+void ChatDetailViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupUI();
+    setupKeyboardObservers();
+    createOrGetConversation();
+}
+
+int64_t ChatDetailViewController::currentUserId() const
+{
+    return Chat::signedInUserId();
+}
+
+// ---- Layout ------------------------------------------------------------------------------------
+
+void ChatDetailViewController::setupUI()
+{
+    view()->setBackgroundColor(AppColors::background());
+    setTitle(username);
+    setupNavigationBar();
+    setupTableView();
+    setupInputBar();
+}
+
+void ChatDetailViewController::setupNavigationBar()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    navigationItem().setRightBarButtonItem(std::make_shared<ui::BarButtonItem>(
+        ui::Image::systemName("ellipsis"), ui::BarButtonItem::Style::Plain, [weakSelf, this] {
+            if (weakSelf.lock())
+                moreTapped();
+        }));
+}
+
+void ChatDetailViewController::setupTableView()
+{
+    ui::View& root = *view();
+    tableView->setBackgroundColor(ui::Color::clear());
+    tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    tableView->setTransform(flipped);
+    tableView->registerClass<ChatMessageCell>(ChatMessageCell::reuseIdentifier);
+    tableView->setRowHeight(ui::TableView::automaticDimension);
+    tableView->setEstimatedRowHeight(60);
+    auto self = std::static_pointer_cast<ChatDetailViewController>(shared_from_this());
+    tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    tableView->setAccessibilityIdentifier("chatDetail.messages");
+    root.addSubview(tableView);
+    tableView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.leading.trailing.equalToSuperview();
+        make.bottom.equalTo(root.safeAreaLayoutGuide().snp().bottom).offset(-inputBarHeight);
+    });
+}
+
+void ChatDetailViewController::setupInputBar()
+{
+    ui::View& root = *view();
+    root.addSubview(inputBar);
+    inputBar->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.leading.trailing.equalToSuperview();
+        make.bottom.equalTo(root.safeAreaLayoutGuide().snp().bottom);
+        make.height.equalTo(inputBarHeight);
+    });
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    inputBar->onSend = [weakSelf, this](const std::string& text) {
+        if (weakSelf.lock())
+            sendMessage(text);
+    };
+}
+
+void ChatDetailViewController::setupKeyboardObservers()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto& center = core::NotificationCenter::defaultCenter();
+    center.addObserver(weakSelf, core::keyboardWillShowNotification, nullptr,
+                       [this](const core::Notification& n) { keyboardWillShow(n); });
+    center.addObserver(weakSelf, core::keyboardWillHideNotification, nullptr,
+                       [this](const core::Notification& n) { keyboardWillHide(n); });
+}
+
+// ---- Conversation and messages -----------------------------------------------------------------
+
+void ChatDetailViewController::createOrGetConversation()
+{
+    if (isAskingForConversation)
+        return;
+    isAskingForConversation = true;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::createOrGetConversation(userId, [weakSelf, this](Result<ConversationItem> result) {
+        core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)] {
+            if (!weakSelf.lock())
+                return;
+            isAskingForConversation = false;
+            // Without a conversation there is nothing to load or send to; the next send asks again.
+            if (!result)
+                return;
+            conversationId = result->id;
+            loadData();
+        });
+    });
+}
+
+void ChatDetailViewController::loadData()
+{
+    if (!conversationId)
+        return;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::getMessages(*conversationId, 1, 50, [weakSelf, this](Result<std::vector<MessageItem>> result) {
+        core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)] {
+            if (!weakSelf.lock())
+                return;
+            messages.clear();
+            if (result) {
+                const core::Date now = core::Date::now();
+                for (const MessageItem& item : *result)
+                    messages.push_back(ChatDetail::convertToChatMessage(item, userId, currentUserId()));
+                // Newest first; a message without a time counts as sent now.
+                std::stable_sort(messages.begin(), messages.end(), [now](const ChatMessage& a, const ChatMessage& b) {
+                    return a.createdAt.value_or(now) > b.createdAt.value_or(now);
+                });
+            }
+            tableView->reloadData();
+        });
+    });
+}
+
+void ChatDetailViewController::sendMessage(const std::string& text)
+{
+    if (!conversationId) {
+        Toast::showError("会话未初始化", *view());
+        createOrGetConversation();
+        return;
+    }
+    ChatMessage pending;
+    pending.id = ChatDetail::nextTemporaryId();
+    pending.senderId = currentUserId();
+    pending.receiverId = userId;
+    pending.content = text;
+    pending.type = ChatDetail::ChatMessageType::text;
+    pending.isFromMe = true;
+    pending.createdAt = core::Date::now();
+    messages.insert(messages.begin(), pending);
+    tableView->reloadData();
+    inputBar->clearText();
+
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::sendMessage(*conversationId, text, [weakSelf, this, pendingId = pending.id](Result<MessageItem> result) {
+        core::DispatchQueue::main().async([weakSelf, this, pendingId, result = std::move(result)] {
+            if (!weakSelf.lock())
+                return;
+            if (!result) {
+                Toast::showError("发送失败: " + result.error().localizedDescription(), *view());
+                std::erase_if(messages, [pendingId](const ChatMessage& message) { return message.id == pendingId; });
+                tableView->reloadData();
+                return;
+            }
+            auto found = std::find_if(messages.begin(), messages.end(),
+                                      [pendingId](const ChatMessage& message) { return message.id == pendingId; });
+            if (found == messages.end())
+                return;
+            *found = ChatDetail::convertToChatMessage(*result, userId, currentUserId());
+            tableView->reloadData();
+        });
+    });
+}
+
+// ---- Menu and keyboard -------------------------------------------------------------------------
+
+void ChatDetailViewController::moreTapped()
+{
+    auto sheet = ui::AlertController::make(std::nullopt, std::nullopt, ui::AlertControllerStyle::ActionSheet);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto push = [weakSelf](std::shared_ptr<ui::ViewController> screen) {
+        auto self = weakSelf.lock();
+        if (ui::NavigationController* navigation = self ? self->navigationController() : nullptr)
+            navigation->pushViewController(std::move(screen), true);
+    };
+    const int64_t partner = userId;
+    sheet->addAction(ui::AlertAction::make("查看个人资料", ui::AlertActionStyle::Default,
+                                           [push, partner](ui::AlertAction&) { push(Screens::makeOtherUserProfile(partner)); }));
+    sheet->addAction(ui::AlertAction::make("举报", ui::AlertActionStyle::Destructive, [push, partner](ui::AlertAction&) {
+        push(Screens::makeReportContent(ReportContentType::user, partner));
+    }));
+    sheet->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
+    present(sheet, true);
+}
+
+void ChatDetailViewController::keyboardWillShow(const core::Notification& notification)
+{
+    const std::optional<core::Rect> frame = core::keyboardFrameEnd(notification);
+    if (!frame)
+        return;
+    ui::View& root = *view();
+    const double offset = -frame->height() + root.safeAreaInsets().bottom;
+    inputBar->snp().updateConstraints(
+        [&](ui::ConstraintMaker& make) { make.bottom.equalTo(root.safeAreaLayoutGuide().snp().bottom).offset(offset); });
+    ui::View::animate(keyboardAnimationDuration, [this] { view()->layoutIfNeeded(); });
+}
+
+void ChatDetailViewController::keyboardWillHide(const core::Notification&)
+{
+    ui::View& root = *view();
+    inputBar->snp().updateConstraints(
+        [&](ui::ConstraintMaker& make) { make.bottom.equalTo(root.safeAreaLayoutGuide().snp().bottom).offset(0); });
+    ui::View::animate(keyboardAnimationDuration, [this] { view()->layoutIfNeeded(); });
+}
+
+// ---- Table -------------------------------------------------------------------------------------
+
+int ChatDetailViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return static_cast<int>(messages.size());
+}
+
+std::shared_ptr<ui::TableViewCell> ChatDetailViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath)
+{
+    auto cell = std::static_pointer_cast<ChatMessageCell>(
+        table.dequeueReusableCell(ChatMessageCell::reuseIdentifier, indexPath));
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    if (indexPath.row >= 0 && row < messages.size())
+        cell->configure(messages[row]);
+    cell->setTransform(flipped);
+    return cell;
+}
