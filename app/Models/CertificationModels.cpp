@@ -93,3 +93,45 @@ void writeAuthApplicationItem(JsonObjectWriter& w, const AuthApplicationItem& ap
     w.always("created_at", application.createdAt);
     w.always("updated_at", application.updatedAt);
 }
+
+CertificationStatusResponse::CertificationStatusResponse(std::optional<std::string> authType,
+                                                         std::optional<bool> hasPending,
+                                                         std::optional<bool> isCertified,
+                                                         std::optional<std::string> pendingAuthType,
+                                                         std::optional<std::string> verifiedAt)
+    : authType(std::move(authType)),
+      hasPending(hasPending),
+      isCertified(isCertified),
+      pendingAuthType(std::move(pendingAuthType)),
+      verifiedAt(std::move(verifiedAt))
+{
+}
+
+CertificationStatus CertificationStatusResponse::resolvedStatus() const
+{
+    if (isCertified.value_or(false))
+        return CertificationStatus::verified;
+    if (hasPending.value_or(false))
+        return CertificationStatus::pending;
+    return CertificationStatus::notVerified;
+}
+
+Decoded<CertificationStatusResponse> readCertificationStatusResponse(JsonObjectReader& r)
+{
+    CertificationStatusResponse response;
+    r.optional("auth_type", response.authType);
+    r.optional("has_pending", response.hasPending);
+    r.optional("is_certified", response.isCertified);
+    r.optional("pending_auth_type", response.pendingAuthType);
+    r.optional("verified_at", response.verifiedAt);
+    return r.finish(std::move(response));
+}
+
+void writeCertificationStatusResponse(JsonObjectWriter& w, const CertificationStatusResponse& response)
+{
+    w.whenPresent("auth_type", response.authType);
+    w.whenPresent("has_pending", response.hasPending);
+    w.whenPresent("is_certified", response.isCertified);
+    w.whenPresent("pending_auth_type", response.pendingAuthType);
+    w.whenPresent("verified_at", response.verifiedAt);
+}

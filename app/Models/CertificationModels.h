@@ -10,7 +10,8 @@
 #include "Models/Coding/Coding.h"
 #include "platform/core/Date.h"
 
-// The badge certification centre: the levels the back end offers and the user's applications.
+// The badge certification centre: the levels the back end offers and the user's applications;
+// and the personal certification by identity card, with its state.
 
 // One certification level as the back end describes it.
 struct AuthLevelItem {
@@ -58,3 +59,27 @@ struct AuthApplicationItem {
 
 Decoded<AuthApplicationItem> readAuthApplicationItem(JsonObjectReader& r);
 void writeAuthApplicationItem(JsonObjectWriter& w, const AuthApplicationItem& application);
+
+// Where the user's personal certification stands.
+enum class CertificationStatus { notVerified, pending, verified, rejected };
+
+// The personal certification's state as the back end reports it; every field may be missing.
+// A value of the wrong kind (a number for a yes/no) fails the whole record.
+struct CertificationStatusResponse {
+    std::optional<std::string> authType;
+    std::optional<bool> hasPending;
+    std::optional<bool> isCertified;
+    std::optional<std::string> pendingAuthType;
+    std::optional<std::string> verifiedAt;
+
+    CertificationStatusResponse() = default;
+    CertificationStatusResponse(std::optional<std::string> authType, std::optional<bool> hasPending,
+                                std::optional<bool> isCertified, std::optional<std::string> pendingAuthType,
+                                std::optional<std::string> verifiedAt);
+
+    // Certified wins over pending; neither is "not verified". Nothing reads as rejected.
+    CertificationStatus resolvedStatus() const;
+};
+
+Decoded<CertificationStatusResponse> readCertificationStatusResponse(JsonObjectReader& r);
+void writeCertificationStatusResponse(JsonObjectWriter& w, const CertificationStatusResponse& response);

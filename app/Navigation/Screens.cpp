@@ -15,6 +15,7 @@
 #include "Views/Messages/MessagesViewController.h"
 #include "Views/Notification/NotificationSettingsViewController.h"
 #include "Views/Post/PostDetailViewController.h"
+#include "Views/Profile/CertificationViewController.h"
 #include "Views/Profile/ProfileViewController.h"
 #include "Views/Social/FriendRequestsViewController.h"
 #include "Views/Trade/AddressListViewController.h"

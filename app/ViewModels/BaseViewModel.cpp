@@ -3,17 +3,14 @@
 #include "Services/Network/NetworkError.h"
 #include "platform/core/DispatchQueue.h"
 
-BaseViewModel::BaseViewModel() : self_(std::make_shared<BaseViewModel*>(this)) {}
+BaseViewModel::BaseViewModel() = default;
 
 BaseViewModel::~BaseViewModel() = default;
 
 // Callbacks are copied before they run: one may release the view model, and with it itself.
 void BaseViewModel::deliver(std::function<void(BaseViewModel&)> deliver)
 {
-    core::DispatchQueue::main().async([weakSelf = std::weak_ptr<BaseViewModel*>(self_), deliver = std::move(deliver)] {
-        if (std::shared_ptr<BaseViewModel*> self = weakSelf.lock())
-            deliver(**self);
-    });
+    core::DispatchQueue::main().async(self_.wrap(std::move(deliver)));
 }
 
 void BaseViewModel::handleError(const NetworkError& error)
@@ -34,7 +31,7 @@ void BaseViewModel::setLoading(bool isLoading)
 
 void BaseViewModel::notifySuccess()
 {
-    core::DispatchQueue::main().async([weakSelf = std::weak_ptr<BaseViewModel*>(self_)] {
+    core::DispatchQueue::main().async([weakSelf = self_.handle()] {
         // The success callback may release the view model; look again before the update.
         if (std::shared_ptr<BaseViewModel*> self = weakSelf.lock())
             if (auto callback = (*self)->onSuccess)

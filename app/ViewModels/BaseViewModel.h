@@ -4,6 +4,8 @@
 #include <memory>
 #include <utility>
 
+#include "ViewModels/WeakSelf.h"
+
 class NetworkError;
 
 // The base of the app's view models. A screen creates and owns its view model and assigns the
@@ -36,17 +38,14 @@ protected:
     template <class Derived, class Handler>
     auto whileAlive(Handler handler)
     {
-        return [weakSelf = std::weak_ptr<BaseViewModel*>(self_), handler = std::move(handler)](auto&&... args) mutable {
-            if (std::shared_ptr<BaseViewModel*> self = weakSelf.lock())
-                handler(static_cast<Derived&>(**self), std::forward<decltype(args)>(args)...);
-        };
+        return self_.wrap<Derived>(std::move(handler));
     }
 
 private:
     // Runs `deliver` on the main queue with this view model, unless it is gone by then.
     void deliver(std::function<void(BaseViewModel&)> deliver);
 
-    // Queued deliveries hold this weakly: whoever owns the view model (a shared pointer, a member),
-    // its destruction turns the pending ones into no-ops.
-    std::shared_ptr<BaseViewModel*> self_;
+    // Queued deliveries hold this: whoever owns the view model, its destruction turns the pending
+    // ones into no-ops.
+    WeakSelf<BaseViewModel> self_{this};
 };

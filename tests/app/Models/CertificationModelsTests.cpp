@@ -95,3 +95,37 @@ TEST(CertificationModelsTest, LevelsKeepTheirOptionalListsOut)
 }
 
 } // namespace
+
+TEST(CertificationModelsTest, PersonalCertificationStateFromItsFlags)
+{
+    struct Case {
+        const char* json;
+        std::optional<CertificationStatus> status; // none: not a status record
+    };
+    const Case cases[] = {
+        {R"({"is_certified":true,"has_pending":true})", CertificationStatus::verified},
+        {R"({"is_certified":true})", CertificationStatus::verified},
+        {R"({"has_pending":true})", CertificationStatus::pending},
+        {R"({"is_certified":false,"has_pending":true})", CertificationStatus::pending},
+        {R"({"is_certified":null,"has_pending":false})", CertificationStatus::notVerified},
+        {R"({})", CertificationStatus::notVerified},
+        {R"({"auth_type":"personal","verified_at":"2024-05-01 10:00:00","pending_auth_type":null})",
+         CertificationStatus::notVerified},
+        {R"({"is_certified":1})", std::nullopt},
+        {R"({"has_pending":"true"})", std::nullopt},
+        {R"({"verified_at":20240501})", std::nullopt},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.json);
+        auto read = readRecord<CertificationStatusResponse>(row.json, readCertificationStatusResponse);
+        ASSERT_EQ(read.has_value(), row.status.has_value());
+        if (read) {
+            EXPECT_EQ(read->resolvedStatus(), *row.status);
+        }
+    }
+
+    const CertificationStatusResponse written(std::nullopt, true, std::nullopt, "gold", std::nullopt);
+    EXPECT_EQ(JsonObjectWriter::write(written, writeCertificationStatusResponse),
+              R"({"has_pending":true,"pending_auth_type":"gold"})")
+        << "absent fields are left out";
+}

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "Services/CacheService.h"
 #include "Services/Endpoints/AIToolEndpoints.h"
 #include "Services/Endpoints/AccountEndpoints.h"
 #include "Services/Endpoints/CS2Endpoints.h"
+#include "Services/Endpoints/CertificationEndpoints.h"
 #include "Services/Endpoints/CommunityEndpoints.h"
 #include "Services/Endpoints/ContentEndpoints.h"
 #include "Services/Endpoints/DashboardEndpoints.h"
@@ -410,6 +412,52 @@ TEST_F(SampleBackendCatalogueTest, WritesAnswerAndDecode)
             NetworkService::changePassword("quenvaro2026", "quenvaro2027", done);
         }),
     });
+}
+
+TEST_F(SampleBackendCatalogueTest, PasswordResetByCode)
+{
+    EXPECT_TRUE(value<bool>([](auto done) { NetworkService::forgotPassword(samplePhone, done); }));
+    std::optional<Result<bool>> wrongCode =
+        call<bool>([](auto done) { NetworkService::resetPassword(samplePhone, "000000", "newsecret1", done); });
+    ASSERT_TRUE(wrongCode);
+    EXPECT_FALSE(*wrongCode);
+    EXPECT_TRUE(value<bool>([](auto done) { NetworkService::resetPassword(samplePhone, "123456", "newsecret1", done); }));
+    EXPECT_TRUE(value<UserItem>([](auto done) { NetworkService::login(samplePhone, "newsecret1", done); }))
+        << "the new password signs in";
+}
+
+TEST_F(SampleBackendCatalogueTest, CertificationIsAppliedForOnceAndThenUnderReview)
+{
+    signInAsSample();
+    std::optional<CertificationStatusResponse> status =
+        value<CertificationStatusResponse>([](auto done) { NetworkService::getCertificationStatus(done); });
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->resolvedStatus(), CertificationStatus::verified) << "the sample user has a verification date";
+    EXPECT_TRUE(status->verifiedAt);
+
+    std::optional<UserItem> user = value<UserItem>(
+        [](auto done) { NetworkService::registerUser("13700137001", "secret12", "123456", done); });
+    ASSERT_TRUE(user && user->token);
+    CacheService::shared().setToken(user->token);
+    CacheService::shared().setRefreshToken(user->refreshToken);
+    const auto apply = [](auto done) {
+        NetworkService::applyCertification({{"cert_type", "personal"},
+                                            {"real_name", "王五"},
+                                            {"id_card_number", "110101199003074518"},
+                                            {"id_card_front", "http://127.0.0.1/media/a.jpg"}},
+                                           done);
+    };
+    status = value<CertificationStatusResponse>([](auto done) { NetworkService::getCertificationStatus(done); });
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->resolvedStatus(), CertificationStatus::notVerified);
+    EXPECT_TRUE(value<bool>(apply));
+    status = value<CertificationStatusResponse>([](auto done) { NetworkService::getCertificationStatus(done); });
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->resolvedStatus(), CertificationStatus::pending);
+    std::optional<Result<bool>> again = call<bool>(apply);
+    ASSERT_TRUE(again);
+    ASSERT_FALSE(*again);
+    EXPECT_EQ(again->error().errorDescription(), "已有认证申请在审核中");
 }
 
 TEST_F(SampleBackendCatalogueTest, RegistrationSignsTheNewUserIn)

@@ -58,6 +58,28 @@ def register(req, store):
     return _signed_in(store, user)
 
 
+@route("POST", "/auth/forgot-password", auth="none")
+def forgot_password(req, store):
+    # The same answer whether or not the number has an account.
+    phone = _phone(req)
+    return {"message": "验证码已发送", "phone": phone}
+
+
+@route("POST", "/auth/reset-password", auth="none")
+def reset_password(req, store):
+    phone = _phone(req)
+    password = req.require("password")
+    if len(password) < 6:
+        raise bad_request("密码至少6位")
+    if req.require("code").strip() != store.settings.get("sms_code", SAMPLE_SMS_CODE):
+        raise bad_request("验证码错误")
+    user = next((u for u in store.table("users") if u.get("phone") == phone), None)
+    if user is None:
+        raise ApiError(404, "该手机号未注册")
+    user.update(password_hash=hash_password(password), updated_at=store.now())
+    return {"message": "密码已重置", "phone": phone}
+
+
 @route("POST", "/auth/refresh", auth="none")
 def refresh(req, store):
     # The client sends its refresh token as the bearer.

@@ -1,0 +1,234 @@
+#include "Views/Profile/CertificationViewController.h"
+
+#include "ViewModels/CertificationViewModel.h"
+#include "Views/Common/LoadingView.h"
+#include "Views/Common/Toast.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/layout/StackView.h"
+
+namespace {
+
+struct StatusLook {
+    const char* text;
+    ui::Color color;
+    // Whether a new application makes sense in this state.
+    bool open;
+};
+
+StatusLook look(CertificationStatus status)
+{
+    switch (status) {
+    case CertificationStatus::notVerified: break;
+    case CertificationStatus::pending: return {"认证审核中", ui::Color::systemOrange(), false};
+    case CertificationStatus::verified: return {"已认证", ui::Color::systemGreen(), false};
+    case CertificationStatus::rejected: return {"认证被拒绝", ui::Color::systemRed(), true};
+    }
+    return {"尚未认证", ui::Color::systemGray(), true};
+}
+
+} // namespace
+
+CertificationViewController::CertificationViewController()
+    : viewModel(std::make_unique<CertificationViewModel>()),
+      scrollView(std::make_shared<ui::ScrollView>()),
+      contentStack(std::make_shared<ui::StackView>()),
+      statusLabel(std::make_shared<ui::Label>()),
+      realNameField(std::make_shared<ui::TextField>()),
+      idNumberField(std::make_shared<ui::TextField>()),
+      frontImageButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      backImageButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      submitButton(std::make_shared<ui::Button>(ui::ButtonType::System))
+{
+}
+
+CertificationViewController::~CertificationViewController() = default;
+
+void CertificationViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupViews();
+    observeViewModel();
+    viewModel->fetchStatus();
+}
+
+// ---- building the view ----
+
+void CertificationViewController::setupViews()
+{
+    setTitle("实名认证");
+    ui::View& root = *view();
+    root.setBackgroundColor(ui::Color::systemBackground());
+
+    statusLabel->setFont(ui::Font::systemFont(16, ui::FontWeight::Medium));
+    statusLabel->setTextAlignment(ui::TextAlignment::Center);
+
+    realNameField->setPlaceholder("真实姓名");
+    realNameField->setBorderStyle(ui::TextBorderStyle::RoundedRect);
+    idNumberField->setPlaceholder("身份证号");
+    idNumberField->setBorderStyle(ui::TextBorderStyle::RoundedRect);
+
+    frontImageButton->setTitle("上传身份证正面");
+    backImageButton->setTitle("上传身份证背面");
+    for (ui::Button* photoButton : {frontImageButton.get(), backImageButton.get()}) {
+        photoButton->setBackgroundColor(ui::Color::systemGray5());
+        photoButton->layer().setCornerRadius(8);
+    }
+
+    submitButton->setTitle("提交认证");
+    submitButton->setBackgroundColor(ui::Color::systemBlue());
+    submitButton->setTitleColor(ui::Color::white());
+    submitButton->layer().setCornerRadius(10);
+
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    frontImageButton->addTarget(weakSelf, [this](ui::Control&) { uploadFront(); }, ui::ControlEvent::TouchUpInside);
+    backImageButton->addTarget(weakSelf, [this](ui::Control&) { uploadBack(); }, ui::ControlEvent::TouchUpInside);
+    submitButton->addTarget(weakSelf, [this](ui::Control&) { submit(); }, ui::ControlEvent::TouchUpInside);
+
+    contentStack->setAxis(ui::LayoutAxis::Vertical);
+    contentStack->setSpacing(16);
+    for (const std::shared_ptr<ui::View>& item :
+         {std::shared_ptr<ui::View>(statusLabel), std::shared_ptr<ui::View>(realNameField),
+          std::shared_ptr<ui::View>(idNumberField), std::shared_ptr<ui::View>(frontImageButton),
+          std::shared_ptr<ui::View>(backImageButton), std::shared_ptr<ui::View>(submitButton)})
+        contentStack->addArrangedSubview(item);
+
+    scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    contentStack->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(scrollView);
+    scrollView->addSubview(contentStack);
+    ui::LayoutConstraint::activate({
+        scrollView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
+        scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        scrollView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
+        contentStack->topAnchor().constraintEqualTo(scrollView->topAnchor(), 24),
+        contentStack->leadingAnchor().constraintEqualTo(scrollView->leadingAnchor(), 20),
+        contentStack->trailingAnchor().constraintEqualTo(scrollView->trailingAnchor(), -20),
+        contentStack->bottomAnchor().constraintEqualTo(scrollView->bottomAnchor(), -24),
+        contentStack->widthAnchor().constraintEqualTo(scrollView->widthAnchor(), 1, -40),
+        realNameField->heightAnchor().constraintEqualToConstant(44),
+        idNumberField->heightAnchor().constraintEqualToConstant(44),
+        frontImageButton->heightAnchor().constraintEqualToConstant(80),
+        backImageButton->heightAnchor().constraintEqualToConstant(80),
+        submitButton->heightAnchor().constraintEqualToConstant(50),
+    });
+    updateStatusDisplay(viewModel->certificationStatus);
+}
+
+// The status line follows the view model; a submission covers the screen while it runs and its
+// outcome is told with a toast.
+void CertificationViewController::observeViewModel()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    const auto withSelf = [weakSelf](auto action) {
+        return [weakSelf, action](const auto& value) {
+            if (auto self = weakSelf.lock())
+                action(static_cast<CertificationViewController&>(*self), value);
+        };
+    };
+    // A subscriber hears of a value before it is stored: each works from the value it is given.
+    subscriptions.push_back(viewModel->certificationStatus.sink(
+        withSelf([](CertificationViewController& self, const CertificationStatus& status) {
+            self.updateStatusDisplay(status);
+        })));
+    subscriptions.push_back(viewModel->isLoading.sink(withSelf([](CertificationViewController& self, const bool& loading) {
+        if (loading)
+            LoadingView::show(*self.view());
+        else
+            LoadingView::hide(*self.view());
+        self.updateSubmitButton(loading, self.viewModel->certificationStatus);
+    })));
+    subscriptions.push_back(viewModel->errorMessage.sink(
+        withSelf([](CertificationViewController& self, const std::optional<std::string>& message) {
+            if (message)
+                Toast::showError(*message, *self.view());
+        })));
+    subscriptions.push_back(viewModel->successMessage.sink(
+        withSelf([](CertificationViewController& self, const std::optional<std::string>& message) {
+            if (message)
+                Toast::showSuccess(*message, *self.view());
+        })));
+}
+
+void CertificationViewController::updateStatusDisplay(CertificationStatus status)
+{
+    const StatusLook shown = look(status);
+    statusLabel->setText(shown.text);
+    statusLabel->setTextColor(shown.color);
+    updateSubmitButton(viewModel->isLoading, status);
+}
+
+// Open for a new application unless one is under way, waiting for review or already approved.
+void CertificationViewController::updateSubmitButton(bool loading, CertificationStatus status)
+{
+    const bool enabled = !loading && look(status).open;
+    submitButton->setEnabled(enabled);
+    submitButton->setAlpha(enabled ? 1.0 : 0.5);
+}
+
+// ---- photos ----
+
+void CertificationViewController::uploadFront()
+{
+    pickingBack = false;
+    openPhotoPicker();
+}
+
+void CertificationViewController::uploadBack()
+{
+    pickingBack = true;
+    openPhotoPicker();
+}
+
+void CertificationViewController::openPhotoPicker()
+{
+    auto picker = std::make_shared<ui::ImagePickerController>();
+    picker->setSourceType(ui::ImagePickerSourceType::PhotoLibrary);
+    picker->setDelegate(std::static_pointer_cast<CertificationViewController>(shared_from_this()));
+    present(picker, true);
+}
+
+void CertificationViewController::didFinishPickingMediaWithInfo(ui::ImagePickerController& picker,
+                                                                const ui::ImagePickerInfo& info)
+{
+    picker.dismiss(true);
+    if (!info.originalImage)
+        return;
+    // Encoded again from the pixels: no location, camera or other data of the file goes along.
+    const std::vector<std::uint8_t> jpeg = info.originalImage->jpegData(photoQuality);
+    if (jpeg.empty())
+        return;
+    std::string bytes(jpeg.begin(), jpeg.end());
+    if (pickingBack) {
+        backImageData = std::move(bytes);
+        backImageButton->setTitle("已选择背面 ✓");
+    } else {
+        frontImageData = std::move(bytes);
+        frontImageButton->setTitle("已选择正面 ✓");
+    }
+}
+
+void CertificationViewController::imagePickerControllerDidCancel(ui::ImagePickerController& picker)
+{
+    picker.dismiss(true);
+}
+
+// ---- submitting ----
+
+void CertificationViewController::submit()
+{
+    const std::string realName = realNameField->text();
+    if (realName.empty())
+        return;
+    const std::string idNumber = idNumberField->text();
+    if (idNumber.empty())
+        return;
+    view()->endEditing(true);
+    viewModel->submitCertification(realName, idNumber, frontImageData, backImageData, std::nullopt, std::nullopt);
+}

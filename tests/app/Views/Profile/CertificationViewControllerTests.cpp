@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Services/CacheService.h"
+#include "Views/Common/LoadingView.h"
+#include "Views/Common/Toast.h"
+#include "Views/Profile/CertificationViewController.h"
+#include "platform/ui/controllers/ImagePickerController.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/drawing/PixelBuffer.h"
+#include "platform/ui/images/Image.h"
+#include "support/AppScreenTest.h"
+
+namespace {
+
+using testsupport::MockReply;
+using testsupport::RecordedRequest;
+
+const std::string kName = "张 三";
+const std::string kIdNumber = "110101199003074518";
+const std::string kFilePart = "Content-Disposition: form-data; name=\"file\"; filename=\"image.jpg\"\r\n"
+                              "Content-Type: image/jpeg";
+
+// One part of a multipart body: the bytes between its headers and the next boundary.
+std::optional<std::string> part(const RecordedRequest& request, const std::string& headers)
+{
+    const std::size_t start = request.body.find(headers + "\r\n\r\n");
+    if (start == std::string::npos)
+        return std::nullopt;
+    const std::size_t from = start + headers.size() + 4;
+    const std::size_t end = request.body.find("\r\n--", from);
+    return request.body.substr(from, end - from);
+}
+
+std::shared_ptr<ui::Image> picture(std::uint8_t shade)
+{
+    ui::PixelBuffer pixels(8, 6);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            pixels.setPixel(x, y, {shade, static_cast<std::uint8_t>(x * 30), static_cast<std::uint8_t>(y * 40), 255});
+    return ui::Image::fromPixels(pixels);
+}
+
+// A JPEG file as a camera writes it, with a location and camera block ("Exif") after its start.
+std::shared_ptr<ui::Image> photoWithMetadata()
+{
+    const std::vector<std::uint8_t> plain = picture(90)->jpegData(0.9);
+    const std::string exif = std::string("Exif\0\0", 6) + "GPS 31.2304N 121.4737E camera-serial-0042";
+    std::vector<std::uint8_t> file(plain.begin(), plain.begin() + 2);
+    const std::size_t length = exif.size() + 2;
+    file.insert(file.end(), {0xFF, 0xE1, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
+    file.insert(file.end(), exif.begin(), exif.end());
+    file.insert(file.end(), plain.begin() + 2, plain.end());
+    return ui::Image::fromData(file);
+}
+
+// The certification screen at the root of a navigation stack, on a loopback back end whose
+// status reply says "not certified" unless a test says otherwise.
+class CertificationViewControllerTest : public testsupport::AppScreenTest {
+protected:
+    void SetUp() override
+    {
+        AppScreenTest::SetUp();
+        backend().on("GET", "/certification/status", MockReply::envelope(nlohmann::json::object()));
+    }
+    void TearDown() override
+    {
+        Toast::hide();
+        advance(1);
+        AppScreenTest::TearDown();
+    }
+
+    testsupport::MockBackend& backend() { return harness->backend(); }
+    bool waitFor(const std::function<bool()>& done) { return harness->waitUntil(done); }
+
+    std::shared_ptr<CertificationViewController> showScreen()
+    {
+        auto screen = std::make_shared<CertificationViewController>();
+        harness->setRoot(std::make_shared<ui::NavigationController>(screen));
+        harness->layout();
+        submit = dynamic_cast<ui::Button*>(harness->findByText("提交认证"));
+        fields = harness->findAll<ui::TextField>();
+        return screen;
+    }
+    void fillIn(const std::string& name, const std::string& idNumber)
+    {
+        ASSERT_EQ(fields.size(), 2u);
+        if (!name.empty())
+            harness->typeText(fields[0], name);
+        if (!idNumber.empty())
+            harness->typeText(fields[1], idNumber);
+    }
+    // Picks `image` for the side whose button shows `title`; nullptr cancels the picker.
+    void pick(std::string_view title, std::shared_ptr<ui::Image> image)
+    {
+        ASSERT_TRUE(harness->tap(title));
+        advance(ui::ViewController::transitionDuration);
+        auto* picker = harness->presented<ui::ImagePickerController>();
+        ASSERT_TRUE(picker);
+        EXPECT_EQ(picker->sourceType(), ui::ImagePickerSourceType::PhotoLibrary);
+        if (image)
+            harness->pickImage(image);
+        else
+            picker->cancel();
+        advance(ui::ViewController::transitionDuration);
+        EXPECT_FALSE(harness->presented<ui::ImagePickerController>());
+    }
+    ui::Label* statusLine(std::string_view text) const
+    {
+        return dynamic_cast<ui::Label*>(harness->findByText(text));
+    }
+
+    ui::Button* submit = nullptr;
+    std::vector<ui::TextField*> fields;
+};
+
+} // namespace
+
+TEST_F(CertificationViewControllerTest, StatusLineFollowsTheReply)
+{
+    struct Case {
+        const char* name;
+        MockReply reply;
+        const char* text;
+        ui::Color color;
+        bool submitOpen;
+    };
+    const Case cases[] = {
+        {"nothing yet", MockReply::envelope(nlohmann::json::object()), "尚未认证", ui::Color::systemGray(), true},
+        {"under review, enveloped", MockReply::envelope({{"has_pending", true}}), "认证审核中",
+         ui::Color::systemOrange(), false},
+        {"certified, bare", MockReply::json({{"is_certified", true}, {"verified_at", "2026-01-15 10:00:00"}}), "已认证",
+         ui::Color::systemGreen(), false},
+        {"unreadable", MockReply::json({{"is_certified", "yes"}}), "尚未认证", ui::Color::systemGray(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend().clearRequests();
+        // The reply waits until the screen has been looked at (or the case ends).
+        std::promise<void> gate;
+        backend().on("GET", "/certification/status",
+                     [opened = gate.get_future().share(), reply = c.reply](const RecordedRequest&) {
+                         opened.wait();
+                         return reply;
+                     });
+        auto screen = showScreen();
+        EXPECT_EQ(screen->title(), "实名认证");
+        ASSERT_TRUE(statusLine("尚未认证")) << "before the reply";
+        gate.set_value();
+        ASSERT_TRUE(backend().waitForRequests(1));
+        EXPECT_TRUE(waitFor([&] { return statusLine(c.text) != nullptr; }));
+        harness->drain();
+        ui::Label* status = statusLine(c.text);
+        ASSERT_TRUE(status);
+        EXPECT_EQ(status->textColor(), c.color);
+        ASSERT_TRUE(submit);
+        EXPECT_EQ(harness->isEnabled(*submit), c.submitOpen);
+        EXPECT_DOUBLE_EQ(submit->alpha(), c.submitOpen ? 1.0 : 0.5);
+        if (std::string(c.name) == "certified, bare") {
+            EXPECT_TRUE(harness->snapshot("profile/certification-certified.png"));
+        }
+    }
+}
+
+TEST_F(CertificationViewControllerTest, AnEmptyFieldSendsNothingAndSaysNothing)
+{
+    showScreen();
+    ASSERT_TRUE(backend().waitForRequests(1));
+    const std::pair<std::string, std::string> forms[] = {{"", ""}, {"", kIdNumber}, {kName, ""}};
+    for (const auto& [name, idNumber] : forms) {
+        SCOPED_TRACE(name + "/" + idNumber);
+        for (ui::TextField* field : fields)
+            field->setText("");
+        fillIn(name, idNumber);
+        harness->tap(submit);
+        harness->drain();
+        EXPECT_TRUE(harness->findAll<LoadingView>().empty());
+        EXPECT_TRUE(harness->toastTexts().empty());
+    }
+    EXPECT_EQ(backend().requestCount(), 1u) << "only the status request";
+}
+
+TEST_F(CertificationViewControllerTest, PhotosGoUpFromTheirPixelsThenTheApplication)
+{
+    backend().on("POST", "/upload/image",
+                 std::vector<MockReply>{MockReply::envelope({{"url", "https://cdn/front.jpg"}}).withDelay(100),
+                                        MockReply::envelope({{"url", "https://cdn/back.jpg"}}).withDelay(100)});
+    backend().on("POST", "/certification/apply", MockReply::envelope(true).withDelay(100));
+    auto screen = showScreen();
+
+    pick("上传身份证正面", picture(10));
+    pick("已选择正面 ✓", photoWithMetadata());
+    EXPECT_TRUE(harness->findByText("已选择正面 ✓")) << "a second pick replaces the first";
+    pick("上传身份证背面", picture(200));
+    ASSERT_TRUE(screen->backImageData);
+    const std::string backChosen = *screen->backImageData;
+    pick("已选择背面 ✓", nullptr);
+    EXPECT_TRUE(harness->findByText("已选择背面 ✓")) << "cancelling keeps the earlier choice";
+    EXPECT_EQ(screen->backImageData, backChosen);
+
+    fillIn(kName, kIdNumber);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    harness->tap(submit);
+    EXPECT_EQ(harness->findAll<LoadingView>().size(), 1u) << "the submission shows";
+    EXPECT_FALSE(harness->isEnabled(*submit)) << "and takes no second one";
+    harness->tap(submit);
+    ASSERT_TRUE(waitFor([&] { return !harness->toastTexts().empty(); }));
+    const std::string printed = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed.find(kIdNumber), std::string::npos) << "the ID number reaches no log";
+    EXPECT_EQ(printed.find("张"), std::string::npos) << "nor the name";
+
+    EXPECT_EQ(harness->toastTexts(), std::vector<std::string>{"认证申请已提交，等待审核"});
+    EXPECT_TRUE(harness->findAll<LoadingView>().empty());
+    EXPECT_TRUE(statusLine("认证审核中"));
+    EXPECT_FALSE(harness->isEnabled(*submit)) << "under review: nothing more to apply for";
+    EXPECT_EQ(fields[0]->text(), kName) << "the form keeps what was typed";
+
+    const auto uploads = backend().requests("POST", "/upload/image");
+    ASSERT_EQ(uploads.size(), 2u) << "the second tap sent nothing";
+    const std::optional<std::string> front = part(uploads[0], kFilePart);
+    ASSERT_TRUE(front);
+    EXPECT_TRUE(front->starts_with("\xFF\xD8")) << "a JPEG";
+    EXPECT_EQ(front->find("Exif"), std::string::npos) << "made again from the pixels, without the file's metadata";
+    EXPECT_EQ(front->find("GPS"), std::string::npos);
+    EXPECT_EQ(*front, *screen->frontImageData);
+    EXPECT_EQ(part(uploads[1], kFilePart), backChosen);
+    const auto applications = backend().requests("POST", "/certification/apply");
+    ASSERT_EQ(applications.size(), 1u);
+    EXPECT_EQ(applications[0].json(), (nlohmann::json{{"cert_type", "personal"},
+                                                      {"real_name", kName},
+                                                      {"id_card_number", kIdNumber},
+                                                      {"id_card_front", "https://cdn/front.jpg"},
+                                                      {"id_card_back", "https://cdn/back.jpg"}}));
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::is_empty(CacheService::shared().cacheDirectory(), error)) << "no photo on disk";
+}
+
+TEST_F(CertificationViewControllerTest, AFailureIsToldAndTheFormStaysReady)
+{
+    backend().on("POST", "/upload/image", MockReply::envelope(nullptr, 41300, "图片过大", 413));
+    backend().on("POST", "/certification/apply", MockReply::envelope(true));
+    auto screen = showScreen();
+    pick("上传身份证正面", picture(60));
+    fillIn("李四", "x");
+    harness->tap(submit);
+    ASSERT_TRUE(waitFor([&] { return !harness->toastTexts().empty(); }));
+    EXPECT_EQ(harness->toastTexts(), std::vector<std::string>{"图片过大"});
+    EXPECT_EQ(harness->toasts().front()->accessibilityIdentifier(), "toast.error");
+    EXPECT_TRUE(backend().requests("POST", "/certification/apply").empty()) << "a failed upload stops the chain";
+    EXPECT_TRUE(harness->findAll<LoadingView>().empty());
+    EXPECT_TRUE(harness->isEnabled(*submit)) << "a failure leaves the form ready";
+    EXPECT_EQ(fields[0]->text(), "李四");
+    EXPECT_EQ(fields[1]->text(), "x");
+    EXPECT_TRUE(screen->frontImageData) << "and the photo chosen";
+    EXPECT_TRUE(statusLine("尚未认证"));
+    EXPECT_TRUE(harness->snapshot("profile/certification.png"));
+}
