@@ -9,6 +9,7 @@
 #include "Views/Comment/CommentDetailViewController.h"
 #include "Views/CustomerService/CustomerServiceViewController.h"
 #include "Views/Live/LiveHomeViewController.h"
+#include "Views/Live/LiveRoomDetailViewController.h"
 #include "Views/Live/LiveRoomEnhancedViewController.h"
 #include "Views/Live/LiveRoomViewController.h"
 #include "Views/Messages/ChatViewController.h"

@@ -1,0 +1,327 @@
+#include "Views/Live/LiveRoomDetailViewController.h"
+
+#include "Constants/AppColors.h"
+#include "Services/Endpoints/LiveStreamEndpoints.h"
+#include "Views/Common/LoadingView.h"
+#include "Views/Common/Toast.h"
+#include "Views/Live/DanmakuCell.h"
+#include "Views/Live/LiveGiftPanel.h"
+#include "platform/core/Date.h"
+#include "platform/media/playback/Player.h"
+#include "platform/media/playback/PlayerLayer.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/layers/GradientLayer.h"
+#include "platform/ui/layout/ConstraintMaker.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/layout/StackView.h"
+
+namespace {
+
+std::shared_ptr<ui::Button> makeSymbolButton(const char* symbol, const ui::Color& tint)
+{
+    auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
+    button->setImage(ui::Image::systemName(symbol));
+    button->setTintColor(tint);
+    return button;
+}
+
+// The player speaks http and https only; anything else in a room record is not played.
+std::optional<core::URL> playableURL(const std::optional<std::string>& text)
+{
+    if (!text || text->empty())
+        return std::nullopt;
+    std::optional<core::URL> url = core::URL::parse(*text);
+    if (!url || url->host().empty() || (url->scheme() != "http" && url->scheme() != "https"))
+        return std::nullopt;
+    return url;
+}
+
+} // namespace
+
+LiveRoomDetailViewController::LiveRoomDetailViewController(int64_t roomId)
+    : roomId(roomId), playerView(std::make_shared<ui::View>()), gradientLayer(ui::GradientLayer::make()),
+      controlsView(std::make_shared<ui::View>()), titleLabel(std::make_shared<ui::Label>()),
+      viewerCountLabel(std::make_shared<ui::Label>()), likeButton(makeSymbolButton("heart", AppColors::danger())),
+      shareButton(makeSymbolButton("square.and.arrow.up", AppColors::textSecondary())),
+      giftButton(makeSymbolButton("gift", AppColors::accentGold())),
+      danmakuButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      chatTableView(std::make_shared<ui::TableView>()), giftPanel(LiveGiftPanel::make())
+{
+}
+
+LiveRoomDetailViewController::~LiveRoomDetailViewController()
+{
+    // The stream stops loading with the screen.
+    if (player) {
+        player->pause();
+        player->replaceCurrentItem(nullptr);
+    }
+}
+
+void LiveRoomDetailViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupUI();
+    loadData();
+}
+
+void LiveRoomDetailViewController::viewDidLayoutSubviews()
+{
+    ui::ViewController::viewDidLayoutSubviews();
+    gradientLayer->setFrame(playerView->bounds());
+    if (playerLayer)
+        playerLayer->setFrame(playerView->bounds());
+}
+
+void LiveRoomDetailViewController::viewWillDisappear(bool animated)
+{
+    ui::ViewController::viewWillDisappear(animated);
+    if (player)
+        player->pause();
+}
+
+// ---- Layout -------------------------------------------------------------------------------------
+
+void LiveRoomDetailViewController::setupUI()
+{
+    view()->setBackgroundColor(AppColors::background());
+    setTitle("直播间");
+    setupPlayerArea();
+    setupControls();
+    setupChat();
+    setupGiftPanel();
+}
+
+void LiveRoomDetailViewController::setupPlayerArea()
+{
+    playerView->setBackgroundColor(ui::Color::black());
+    view()->addSubview(playerView);
+
+    gradientLayer->setColors({ui::Color::clear(), AppColors::background().withAlphaComponent(0.5)});
+    gradientLayer->setStartPoint({0.5, 0.8});
+    gradientLayer->setEndPoint({0.5, 1.0});
+    playerView->layer().addSublayer(gradientLayer);
+
+    playPlaceholderButton = makeSymbolButton("play.fill", ui::Color::white());
+    playPlaceholderButton->setBackgroundColor(AppColors::primary().withAlphaComponent(0.8));
+    playPlaceholderButton->layer().setCornerRadius(30);
+    playerView->addSubview(playPlaceholderButton);
+
+    playerView->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.top.leading.trailing.equalToSuperview();
+        make.height.equalTo(250);
+    });
+    playPlaceholderButton->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.center.equalToSuperview();
+        make.size.equalTo(core::Size{60, 60});
+    });
+}
+
+void LiveRoomDetailViewController::setupControls()
+{
+    controlsView->setBackgroundColor(AppColors::surface());
+    view()->addSubview(controlsView);
+
+    titleLabel->setFont(ui::Font::systemFont(16, ui::FontWeight::Semibold));
+    titleLabel->setTextColor(AppColors::textPrimary());
+    titleLabel->setNumberOfLines(1);
+    controlsView->addSubview(titleLabel);
+    viewerCountLabel->setFont(ui::Font::systemFont(12));
+    viewerCountLabel->setTextColor(AppColors::textTertiary());
+    controlsView->addSubview(viewerCountLabel);
+
+    danmakuButton->setTitle("弹幕");
+    danmakuButton->setTitleColor(AppColors::primary());
+    danmakuButton->titleLabel().setFont(ui::Font::systemFont(14, ui::FontWeight::Medium));
+    auto buttons = std::make_shared<ui::StackView>();
+    buttons->setAxis(ui::LayoutAxis::Horizontal);
+    buttons->setSpacing(20);
+    for (const auto& button : {likeButton, shareButton, giftButton, danmakuButton})
+        buttons->addArrangedSubview(button);
+    controlsView->addSubview(buttons);
+
+    controlsView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(playerView->snp().bottom);
+        make.leading.trailing.equalToSuperview();
+        make.height.equalTo(60);
+    });
+    titleLabel->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.leading.equalToSuperview().offset(16);
+        make.top.equalToSuperview().offset(10);
+        make.trailing.equalToSuperview().offset(-100);
+    });
+    viewerCountLabel->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.leading.equalToSuperview().offset(16);
+        make.bottom.equalToSuperview().offset(-10);
+    });
+    buttons->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.trailing.equalToSuperview().offset(-16);
+        make.centerY.equalToSuperview();
+    });
+
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    giftButton->addTarget(weakSelf, [this](ui::Control&) { giftTapped(); }, ui::ControlEvent::TouchUpInside);
+}
+
+void LiveRoomDetailViewController::setupChat()
+{
+    ui::View& root = *view();
+    auto heading = std::make_shared<ui::Label>();
+    heading->setText("聊天");
+    heading->setFont(ui::Font::systemFont(14, ui::FontWeight::Semibold));
+    heading->setTextColor(AppColors::textSecondary());
+    root.addSubview(heading);
+
+    chatTableView->setBackgroundColor(ui::Color::clear());
+    chatTableView->setSeparatorStyle(ui::TableView::SeparatorStyle::None);
+    chatTableView->registerClass<LiveRoomDetail::DanmakuCell>(LiveRoomDetail::DanmakuCell::reuseIdentifier);
+    chatTableView->setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(shared_from_this()));
+    root.addSubview(chatTableView);
+
+    heading->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(controlsView->snp().bottom).offset(12);
+        make.leading.equalToSuperview().offset(16);
+    });
+    chatTableView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(heading->snp().bottom).offset(8);
+        make.leading.trailing.equalToSuperview();
+        make.bottom.equalTo(root.safeAreaLayoutGuide().snp().bottom).offset(-60);
+    });
+}
+
+void LiveRoomDetailViewController::setupGiftPanel()
+{
+    giftPanel->setHidden(true);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    giftPanel->onSendGift = [weakSelf, this](const std::string& name, int count) {
+        if (auto self = weakSelf.lock())
+            sendGift(name, count);
+    };
+    view()->addSubview(giftPanel);
+    giftPanel->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.leading.trailing.bottom.equalToSuperview();
+        make.height.equalTo(300);
+    });
+}
+
+// ---- Loading ------------------------------------------------------------------------------------
+
+LiveRoomItem LiveRoomDetailViewController::placeholderRoom() const
+{
+    LiveRoomItem placeholder;
+    placeholder.id = roomId;
+    placeholder.title = "直播间";
+    placeholder.userId = roomId;
+    placeholder.username = "主播";
+    placeholder.status = 1;
+    placeholder.statusText = "直播中";
+    placeholder.startTime = core::Date::now();
+    return placeholder;
+}
+
+void LiveRoomDetailViewController::loadData()
+{
+    loadingView = LoadingView::show(*view());
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::getLiveRoomDetail(roomId, [weakSelf, this](Result<LiveRoomItem> result) {
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        if (loadingView) {
+            loadingView->stopLoading();
+            loadingView->removeFromSuperview();
+            loadingView.reset();
+        }
+        const bool loaded = result.has_value();
+        room = loaded ? std::move(*result) : placeholderRoom();
+        updateUI();
+        if (loaded)
+            NetworkService::enterLiveStream(roomId, [](Result<bool>) {});
+        loadDanmakus();
+    });
+}
+
+void LiveRoomDetailViewController::loadDanmakus()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::getLiveDanmakus(roomId, 1, danmakuPageSize, [weakSelf, this](Result<std::vector<LiveDanmakuItem>> result) {
+        auto self = weakSelf.lock();
+        if (!self || !result)
+            return;
+        danmakus = std::move(*result);
+        chatTableView->reloadData();
+    });
+}
+
+void LiveRoomDetailViewController::updateUI()
+{
+    if (!room)
+        return;
+    titleLabel->setText(room->title);
+    viewerCountLabel->setText("👁 " + std::to_string(room->viewerCount) + " 在看");
+    if (std::optional<core::URL> url = playableURL(room->hlsUrl))
+        startPlayback(*url);
+    else
+        playPlaceholderButton->setHidden(false);
+}
+
+void LiveRoomDetailViewController::startPlayback(const core::URL& url)
+{
+    if (player)
+        player->pause();
+    if (playerLayer)
+        playerLayer->removeFromSuperlayer();
+    player = media::Player::make(url);
+    playerLayer = media::PlayerLayer::make(player);
+    playerLayer->setFrame(playerView->bounds());
+    playerLayer->setVideoGravity(media::VideoGravity::ResizeAspect);
+    playerView->layer().insertSublayer(playerLayer, 0);
+    playPlaceholderButton->setHidden(true);
+    player->play();
+}
+
+// ---- Chat list ----------------------------------------------------------------------------------
+
+int LiveRoomDetailViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return static_cast<int>(danmakus.size());
+}
+
+std::shared_ptr<ui::TableViewCell> LiveRoomDetailViewController::cellForRowAt(ui::TableView& tableView,
+                                                                             ui::IndexPath indexPath)
+{
+    auto cell = std::dynamic_pointer_cast<LiveRoomDetail::DanmakuCell>(
+        tableView.dequeueReusableCell(LiveRoomDetail::DanmakuCell::reuseIdentifier, indexPath));
+    if (cell && indexPath.row >= 0 && static_cast<size_t>(indexPath.row) < danmakus.size())
+        cell->configure(danmakus[static_cast<size_t>(indexPath.row)]);
+    return cell;
+}
+
+// ---- Gifts --------------------------------------------------------------------------------------
+
+void LiveRoomDetailViewController::giftTapped()
+{
+    const bool showing = giftPanel->superview() && !giftPanel->isHidden();
+    if (showing) {
+        giftPanel->setHidden(true);
+        return;
+    }
+    // The panel leaves the screen by itself after a send or its own close.
+    if (!giftPanel->superview()) {
+        view()->addSubview(giftPanel);
+        giftPanel->snp().remakeConstraints([](ui::ConstraintMaker& make) {
+            make.leading.trailing.bottom.equalToSuperview();
+            make.height.equalTo(300);
+        });
+    }
+    giftPanel->setHidden(false);
+    view()->bringSubviewToFront(giftPanel.get());
+}
+
+void LiveRoomDetailViewController::sendGift(const std::string& name, int count)
+{
+    Toast::showSuccess("送出 " + name + " ×" + std::to_string(count), *view());
+    giftPanel->setHidden(true);
+}
