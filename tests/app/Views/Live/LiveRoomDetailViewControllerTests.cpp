@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,12 +77,18 @@ TEST_F(LiveRoomDetailTest, PlaysTheRoomsStreamAndListsItsDanmaku)
     open(MockReply::envelope(roomJson(media + "live.m3u8")),
          json::array({danmakuJson(1, "甲", "第一"), danmakuJson(2, "乙", "第二"), danmakuJson(3, "丙", "")}));
 
+    // The two follow-ups leave together after the detail; they may reach the server either way round.
+    waitForRequests("POST", enterPath, 1);
     std::vector<std::string> api;
-    for (const std::string& line : requestLine())
+    for (const std::string& line : requestLine()) {
         if (line.find("/media/") == std::string::npos)
             api.push_back(line);
-    EXPECT_EQ(api, (std::vector<std::string>{"GET /api/v1/live/rooms/8", "POST /api/v1/live/streams/8/enter",
-                                             "GET /api/v1/live/rooms/8/danmakus?page=1&page_size=50"}));
+    }
+    ASSERT_EQ(api.size(), 3u);
+    EXPECT_EQ(api[0], "GET /api/v1/live/rooms/8");
+    std::sort(api.begin() + 1, api.end());
+    EXPECT_EQ(api[1], "GET /api/v1/live/rooms/8/danmakus?page=1&page_size=50");
+    EXPECT_EQ(api[2], "POST /api/v1/live/streams/8/enter");
     EXPECT_FALSE(harness->find<LoadingView>());
     EXPECT_TRUE(harness->findByText("周末开黑"));
     EXPECT_TRUE(harness->findByText("👁 321 在看"));
