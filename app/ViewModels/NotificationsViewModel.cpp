@@ -80,12 +80,8 @@ void NotificationsViewModel::markAsRead(const NotificationItem& notification, st
     NetworkService::markNotificationAsRead(
         notification.id, whileAlive<NotificationsViewModel>([id = notification.id, completion = std::move(completion)](
                                                                 NotificationsViewModel& self, Result<bool> result) {
-            if (!result) {
-                self.handleError(result.error());
-                if (completion)
-                    completion(false);
+            if (self.reportMarkFailure(result, completion))
                 return;
-            }
             if (*result) {
                 auto found = std::find_if(self.notifications.begin(), self.notifications.end(),
                                           [id](const NotificationItem& item) { return item.id == id; });
@@ -104,12 +100,8 @@ void NotificationsViewModel::markAllAsRead(std::function<void(bool)> completion)
 {
     NetworkService::markAllNotificationsAsRead(whileAlive<NotificationsViewModel>(
         [completion = std::move(completion)](NotificationsViewModel& self, Result<bool> result) {
-            if (!result) {
-                self.handleError(result.error());
-                if (completion)
-                    completion(false);
+            if (self.reportMarkFailure(result, completion))
                 return;
-            }
             if (*result) {
                 // The server has them all read now: so do the ones held here.
                 for (NotificationItem& item : self.notifications)
@@ -130,6 +122,16 @@ std::string NotificationsViewModel::typeIcon(const std::string& type)
 std::string NotificationsViewModel::typeTitle(const std::string& type)
 {
     return lookOf(type).title;
+}
+
+bool NotificationsViewModel::reportMarkFailure(const Result<bool>& result, const std::function<void(bool)>& completion)
+{
+    if (result)
+        return false;
+    handleError(result.error());
+    if (completion)
+        completion(false);
+    return true;
 }
 
 void NotificationsViewModel::updateUnreadCount()

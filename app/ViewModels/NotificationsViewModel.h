@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Models/MessageModels.h"
+#include "Services/Network/Result.h"
 #include "ViewModels/BaseViewModel.h"
 
 // The user's system notifications, page by page, with read marks kept on the server. A page load
@@ -40,6 +41,8 @@ public:
 
 private:
     void updateUnreadCount();
+    // A failed mark: the error reported, then the completion told false. Whether it failed.
+    bool reportMarkFailure(const Result<bool>& result, const std::function<void(bool)>& completion);
 
     bool isLoadingPage = false;
     // Raised by every refresh: a page reply of an earlier generation is dropped.

@@ -1,6 +1,7 @@
 #include "Views/CustomerService/CustomerServiceCells.h"
 
 #include "Constants/AppColors.h"
+#include "Views/Common/IconTitleRow.h"
 #include "Views/CustomerService/CustomerServiceViewController.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -38,33 +39,7 @@ CustomerServiceCell::CustomerServiceCell(ui::TableViewCellStyle style, std::stri
 {
     setBackgroundColor(AppColors::surface());
     setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
-    ui::View& content = contentView();
-
-    iconView->setContentMode(ui::ContentMode::ScaleAspectFit);
-    iconView->setTintColor(AppColors::primary());
-    content.addSubview(iconView);
-    iconView->snp().makeConstraints([](ui::ConstraintMaker& make) {
-        make.size.equalTo(core::Size{28, 28});
-        make.leading.equalToSuperview().offset(16);
-        make.centerY.equalToSuperview();
-    });
-
-    titleLabel->setFont(ui::Font::systemFont(16, ui::FontWeight::Medium));
-    titleLabel->setTextColor(AppColors::textPrimary());
-    content.addSubview(titleLabel);
-    titleLabel->snp().makeConstraints([this](ui::ConstraintMaker& make) {
-        make.leading.equalTo(iconView->snp().trailing).offset(12);
-        make.top.equalToSuperview().offset(12);
-    });
-
-    subtitleLabel->setFont(ui::Font::systemFont(12));
-    subtitleLabel->setTextColor(AppColors::textTertiary());
-    content.addSubview(subtitleLabel);
-    subtitleLabel->snp().makeConstraints([this](ui::ConstraintMaker& make) {
-        make.leading.equalTo(titleLabel->snp().leading);
-        make.top.equalTo(titleLabel->snp().bottom).offset(2);
-        make.bottom.equalToSuperview().offset(-12);
-    });
+    layoutIconTitleRow(contentView(), *iconView, *titleLabel, *subtitleLabel);
 }
 
 CustomerServiceCell::~CustomerServiceCell() = default;

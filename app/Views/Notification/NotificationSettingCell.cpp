@@ -1,6 +1,7 @@
 #include "Views/Notification/NotificationSettingCell.h"
 
 #include "Constants/AppColors.h"
+#include "Views/Common/IconTitleRow.h"
 #include "Views/Notification/NotificationSettingsViewController.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -24,36 +25,10 @@ void NotificationSettingCell::setupUI()
 {
     setBackgroundColor(AppColors::surface());
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    ui::View& content = contentView();
-
-    iconView->setContentMode(ui::ContentMode::ScaleAspectFit);
-    iconView->setTintColor(AppColors::primary());
-    content.addSubview(iconView);
-    iconView->snp().makeConstraints([](ui::ConstraintMaker& make) {
-        make.leading.equalToSuperview().offset(16);
-        make.centerY.equalToSuperview();
-        make.size.equalTo(core::Size{28, 28});
-    });
-
-    titleLabel->setFont(ui::Font::systemFont(16, ui::FontWeight::Medium));
-    titleLabel->setTextColor(AppColors::textPrimary());
-    content.addSubview(titleLabel);
-    titleLabel->snp().makeConstraints([this](ui::ConstraintMaker& make) {
-        make.leading.equalTo(iconView->snp().trailing).offset(12);
-        make.top.equalToSuperview().offset(12);
-    });
-
-    subtitleLabel->setFont(ui::Font::systemFont(12));
-    subtitleLabel->setTextColor(AppColors::textTertiary());
-    content.addSubview(subtitleLabel);
-    subtitleLabel->snp().makeConstraints([this](ui::ConstraintMaker& make) {
-        make.leading.equalTo(titleLabel->snp().leading);
-        make.top.equalTo(titleLabel->snp().bottom).offset(2);
-        make.bottom.equalToSuperview().offset(-12);
-    });
+    layoutIconTitleRow(contentView(), *iconView, *titleLabel, *subtitleLabel);
 
     toggleSwitch->setOnTintColor(AppColors::primary());
-    content.addSubview(toggleSwitch);
+    contentView().addSubview(toggleSwitch);
     toggleSwitch->snp().makeConstraints([](ui::ConstraintMaker& make) {
         make.trailing.equalToSuperview().offset(-16);
         make.centerY.equalToSuperview();
