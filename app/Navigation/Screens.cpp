@@ -15,11 +15,13 @@
 #include "Views/Messages/ChatViewController.h"
 #include "Views/Messages/MessagesViewController.h"
 #include "Views/Notification/NotificationSettingsViewController.h"
+#include "Views/OtherUser/OtherUserProfileViewController.h"
 #include "Views/Post/PostDetailViewController.h"
 #include "Views/Profile/CertificationViewController.h"
 #include "Views/Profile/ProfileViewController.h"
 #include "Views/Social/FriendRequestsViewController.h"
 #include "Views/Trade/AddressListViewController.h"
+#include "Views/User/UserProfileViewController.h"
 
 namespace Screens {
 
@@ -40,6 +42,11 @@ std::shared_ptr<ui::ViewController> makeCommentDetail(int64_t postId)
 std::shared_ptr<ui::ViewController> makePostDetail(int64_t postId)
 {
     return std::make_shared<PostDetailViewController>(postId);
+}
+
+std::shared_ptr<ui::ViewController> makePostDetail(const Post& post)
+{
+    return std::make_shared<PostDetailViewController>(post);
 }
 
 std::shared_ptr<ui::ViewController> makeCollections() { return std::make_shared<CollectionsViewController>(); }

@@ -11,6 +11,7 @@ class ViewController;
 }
 
 struct LiveRoomItem;
+struct Post;
 
 // Every screen that is opened from outside its own feature folder is made here, so that feature
 // folders never include each other and only navigation knows which screen opens which. Screens
@@ -35,6 +36,8 @@ std::shared_ptr<ui::ViewController> makeVerify();
 std::shared_ptr<ui::ViewController> makeCommentDetail(int64_t postId);
 // Post detail for a post known only by its id; the screen loads the post itself.
 std::shared_ptr<ui::ViewController> makePostDetail(int64_t postId);
+// Post detail for a post already in hand.
+std::shared_ptr<ui::ViewController> makePostDetail(const Post& post);
 // The signed-in user's collected posts, users and games.
 std::shared_ptr<ui::ViewController> makeCollections();
 // The report form for one piece of content (a user, a post...), known by its id.

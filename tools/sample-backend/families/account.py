@@ -76,9 +76,17 @@ def check_in(req, store):
     return _check_in_reply(store, purse, CHECK_IN_POINTS)
 
 
+def stand_in_user(user_id):
+    """A player the sample data does not hold: pages opened for any id still have someone to show."""
+    return {"id": user_id, "username": f"player{user_id}", "nickname": f"玩家{user_id}", "status": 1}
+
+
 @route("GET", "/user/{id:int}")
 def user_by_id(req, store):
-    return store.public_user(store.get("users", req.params["id"], "用户"))
+    user_id = req.params["id"]
+    if user_id <= 0:
+        raise not_found("用户")
+    return store.public_user(store.user(user_id)) or stand_in_user(user_id)
 
 
 @route("PUT", "/user/password", auth="required")
@@ -101,15 +109,25 @@ def _other_user(req, store):
     return other
 
 
+def _followed_user(req):
+    """Any other user id may be followed, also one the sample data does not hold."""
+    other = req.params["id"]
+    if other <= 0:
+        raise not_found("用户")
+    if other == req.user["id"]:
+        raise bad_request("不能对自己这样操作")
+    return other
+
+
 @route("POST", "/social/follow/{id:int}", auth="required")
 def follow(req, store):
-    follows(store).add((req.user["id"], _other_user(req, store)))
+    follows(store).add((req.user["id"], _followed_user(req)))
     return None
 
 
 @route("DELETE", "/social/follow/{id:int}", auth="required")
 def unfollow(req, store):
-    follows(store).discard((req.user["id"], _other_user(req, store)))
+    follows(store).discard((req.user["id"], _followed_user(req)))
     return None
 
 

@@ -64,6 +64,16 @@ class ServerTest(unittest.TestCase):
         _, reply = self.call("POST", "/api/v1/auth/login", {"phone": "13800138000", "password": "quenvaro2026"})
         return reply["data"]["token"]
 
+    def test_any_user_id_has_a_page_and_can_be_followed(self):
+        token = self.sign_in()
+        status, reply = self.call("GET", "/api/v1/user/424242")
+        self.assertEqual(status, 200)
+        self.assertEqual(reply["data"]["id"], 424242)
+        self.assertNotIn("avatar", reply["data"])
+        for method in ("POST", "DELETE"):
+            self.assertEqual(self.call(method, "/api/v1/social/follow/424242", token=token)[0], 200)
+        self.assertEqual(self.call("POST", "/api/v1/social/follow/10001", token=token)[0], 400)
+
     def test_failures_answer_in_the_envelope(self):
         token = self.sign_in()
         cases = [

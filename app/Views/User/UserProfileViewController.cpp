@@ -1,0 +1,238 @@
+#include "Views/User/UserProfileViewController.h"
+
+#include "Constants/AppColors.h"
+#include "Constants/AppFonts.h"
+#include "Navigation/Screens.h"
+#include "Services/Network/NetworkError.h"
+#include "ViewModels/UserProfileViewModel.h"
+#include "Views/Common/LiquidGlassView.h"
+#include "Views/Common/Toast.h"
+#include "Views/User/UserPostTableViewCell.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutConstraint.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/layout/StackView.h"
+#include "platform/ui/lists/RefreshControl.h"
+
+using UserProfile::UserPostTableViewCell;
+
+UserProfileViewController::UserProfileViewController(int64_t userId)
+    : viewModel(std::make_unique<UserProfileViewModel>()),
+      headerGlassView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::prominent)),
+      tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Grouped)), userId(userId),
+      avatarImageView(std::make_shared<ui::ImageView>()), nicknameLabel(std::make_shared<ui::Label>()),
+      bioLabel(std::make_shared<ui::Label>()), statsStackView(std::make_shared<ui::StackView>()),
+      followButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      refreshControl(std::make_shared<ui::RefreshControl>())
+{
+}
+
+UserProfileViewController::~UserProfileViewController() = default;
+
+void UserProfileViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupUI();
+    setupViewModel();
+    viewModel->loadUserInfo(userId);
+    viewModel->loadUserPosts();
+}
+
+// ---- Layout ------------------------------------------------------------------------------------
+
+void UserProfileViewController::setupUI()
+{
+    ui::View& root = *view();
+    root.setBackgroundColor(AppColors::deepSpaceBlack());
+    setTitle("用户资料");
+
+    avatarImageView->setImage(ui::Image::systemName("person.circle.fill"));
+    avatarImageView->setTintColor(AppColors::cyberCyan());
+    avatarImageView->setBackgroundColor(AppColors::cardBackground());
+    avatarImageView->setContentMode(ui::ContentMode::ScaleAspectFill);
+    avatarImageView->setClipsToBounds(true);
+    avatarImageView->layer().setCornerRadius(40);
+    nicknameLabel->setFont(AppFonts::title());
+    nicknameLabel->setTextColor(AppColors::textPrimary());
+    nicknameLabel->setTextAlignment(ui::TextAlignment::Center);
+    nicknameLabel->setNumberOfLines(1);
+    bioLabel->setFont(AppFonts::body());
+    bioLabel->setTextColor(AppColors::textSecondary());
+    bioLabel->setTextAlignment(ui::TextAlignment::Center);
+    bioLabel->setNumberOfLines(2);
+    statsStackView->setAxis(ui::LayoutAxis::Horizontal);
+    statsStackView->setAlignment(ui::StackView::Alignment::Fill);
+    statsStackView->setDistribution(ui::StackView::Distribution::FillEqually);
+    statsStackView->setSpacing(12);
+    for (const char* label : {"帖子", "粉丝", "关注"})
+        statsStackView->addArrangedSubview(createStatItem(label, "0"));
+    followButton->setTitle("+ 关注", ui::ControlState::Normal);
+    followButton->setTitle("已关注", ui::ControlState::Selected);
+    followButton->setTitleColor(AppColors::cyberCyan());
+    followButton->setTintColor(AppColors::cyberCyan());
+    followButton->setBackgroundColor(AppColors::cyberCyan().withAlphaComponent(0.2));
+    followButton->layer().setCornerRadius(8);
+    // The button lives in this screen's view, so the screen outlives every tap on it.
+    followButton->addAction([this](ui::Control&) { followTapped(); }, ui::ControlEvent::TouchUpInside);
+
+    headerGlassView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(headerGlassView);
+    ui::View& header = *headerGlassView;
+    for (const auto& item : std::initializer_list<std::shared_ptr<ui::View>>{avatarImageView, nicknameLabel, bioLabel,
+                                                                              statsStackView, followButton}) {
+        item->setTranslatesAutoresizingMaskIntoConstraints(false);
+        header.addSubview(item);
+    }
+
+    tableView->setBackgroundColor(ui::Color::clear());
+    tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    tableView->setRowHeight(140);
+    tableView->registerClass<UserPostTableViewCell>(UserPostTableViewCell::reuseIdentifier);
+    auto self = std::static_pointer_cast<UserProfileViewController>(shared_from_this());
+    tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    refreshControl->addAction([this](ui::Control&) { loadData(); }, ui::ControlEvent::ValueChanged);
+    tableView->setRefreshControl(refreshControl);
+    tableView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(tableView);
+
+    ui::LayoutConstraint::activate({
+        header.topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor(), 8),
+        header.leadingAnchor().constraintEqualTo(root.leadingAnchor(), 8),
+        header.trailingAnchor().constraintEqualTo(root.trailingAnchor(), -8),
+        header.heightAnchor().constraintEqualToConstant(280),
+        avatarImageView->topAnchor().constraintEqualTo(header.topAnchor(), 24),
+        avatarImageView->centerXAnchor().constraintEqualTo(header.centerXAnchor()),
+        avatarImageView->widthAnchor().constraintEqualToConstant(80),
+        avatarImageView->heightAnchor().constraintEqualToConstant(80),
+        nicknameLabel->topAnchor().constraintEqualTo(avatarImageView->bottomAnchor(), 12),
+        nicknameLabel->leadingAnchor().constraintEqualTo(header.leadingAnchor(), 16),
+        nicknameLabel->trailingAnchor().constraintEqualTo(header.trailingAnchor(), -16),
+        bioLabel->topAnchor().constraintEqualTo(nicknameLabel->bottomAnchor(), 6),
+        bioLabel->leadingAnchor().constraintEqualTo(header.leadingAnchor(), 16),
+        bioLabel->trailingAnchor().constraintEqualTo(header.trailingAnchor(), -16),
+        statsStackView->topAnchor().constraintEqualTo(bioLabel->bottomAnchor(), 16),
+        statsStackView->leadingAnchor().constraintEqualTo(header.leadingAnchor(), 16),
+        statsStackView->trailingAnchor().constraintEqualTo(header.trailingAnchor(), -16),
+        followButton->topAnchor().constraintEqualTo(statsStackView->bottomAnchor(), 16),
+        followButton->centerXAnchor().constraintEqualTo(header.centerXAnchor()),
+        followButton->widthAnchor().constraintEqualToConstant(120),
+        followButton->heightAnchor().constraintEqualToConstant(36),
+        tableView->topAnchor().constraintEqualTo(header.bottomAnchor(), 8),
+        tableView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        tableView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        tableView->bottomAnchor().constraintEqualTo(root.safeAreaLayoutGuide().bottomAnchor()),
+    });
+}
+
+std::shared_ptr<ui::View> UserProfileViewController::createStatItem(const std::string& label,
+                                                                    const std::string& value) const
+{
+    auto item = std::make_shared<ui::View>();
+    auto valueLabel = std::make_shared<ui::Label>();
+    valueLabel->setText(value);
+    valueLabel->setFont(AppFonts::title());
+    valueLabel->setTextColor(AppColors::textPrimary());
+    valueLabel->setTextAlignment(ui::TextAlignment::Center);
+    auto nameLabel = std::make_shared<ui::Label>();
+    nameLabel->setText(label);
+    nameLabel->setFont(AppFonts::caption());
+    nameLabel->setTextColor(AppColors::textTertiary());
+    nameLabel->setTextAlignment(ui::TextAlignment::Center);
+    valueLabel->setTranslatesAutoresizingMaskIntoConstraints(false);
+    nameLabel->setTranslatesAutoresizingMaskIntoConstraints(false);
+    item->addSubview(valueLabel);
+    item->addSubview(nameLabel);
+    ui::LayoutConstraint::activate({
+        valueLabel->topAnchor().constraintEqualTo(item->topAnchor()),
+        valueLabel->leadingAnchor().constraintEqualTo(item->leadingAnchor()),
+        valueLabel->trailingAnchor().constraintEqualTo(item->trailingAnchor()),
+        nameLabel->topAnchor().constraintEqualTo(valueLabel->bottomAnchor(), 4),
+        nameLabel->leadingAnchor().constraintEqualTo(item->leadingAnchor()),
+        nameLabel->trailingAnchor().constraintEqualTo(item->trailingAnchor()),
+        nameLabel->bottomAnchor().constraintEqualTo(item->bottomAnchor()),
+    });
+    return item;
+}
+
+// ---- Data --------------------------------------------------------------------------------------
+
+void UserProfileViewController::setupViewModel()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    viewModel->onUpdate = [weakSelf, this] {
+        if (!weakSelf.lock())
+            return;
+        shownPosts = viewModel->userPosts;
+        tableView->reloadData();
+        refreshControl->endRefreshing();
+        updateHeader();
+    };
+    // A failed refresh ends its indicator too.
+    viewModel->onError = [weakSelf, this](const NetworkError& error) {
+        if (!weakSelf.lock())
+            return;
+        refreshControl->endRefreshing();
+        Toast::showError(error.localizedDescription(), *view());
+    };
+}
+
+void UserProfileViewController::updateHeader()
+{
+    if (const std::optional<UserItem>& user = viewModel->user) {
+        nicknameLabel->setText(user->nickname ? *user->nickname : user->username.value_or(""));
+        bioLabel->setText(user->bio.value_or("这个人很懒，什么也没写"));
+    }
+    followButton->setSelected(viewModel->isFollowing);
+}
+
+void UserProfileViewController::loadData()
+{
+    viewModel->loadUserInfo(userId);
+    viewModel->loadUserPosts(true);
+}
+
+void UserProfileViewController::followTapped()
+{
+    // The view model sends one change at a time and ignores taps while one runs.
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    viewModel->toggleFollow(userId, [weakSelf, this](bool success) {
+        if (!weakSelf.lock() || !success)
+            return;
+        Toast::showSuccess(viewModel->isFollowing ? "已关注" : "已取消关注", *view());
+    });
+}
+
+// ---- List --------------------------------------------------------------------------------------
+
+int UserProfileViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return static_cast<int>(shownPosts.size());
+}
+
+std::shared_ptr<ui::TableViewCell> UserProfileViewController::cellForRowAt(ui::TableView& table,
+                                                                           ui::IndexPath indexPath)
+{
+    auto cell = std::static_pointer_cast<UserPostTableViewCell>(
+        table.dequeueReusableCell(UserPostTableViewCell::reuseIdentifier, indexPath));
+    if (indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < shownPosts.size())
+        cell->configure(shownPosts[static_cast<std::size_t>(indexPath.row)]);
+    return cell;
+}
+
+void UserProfileViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
+{
+    table.deselectRow(indexPath, true);
+    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= shownPosts.size())
+        return;
+    ui::NavigationController* navigation = navigationController();
+    if (!navigation)
+        return;
+    auto detail = Screens::makePostDetail(shownPosts[static_cast<std::size_t>(indexPath.row)]);
+    detail->setHidesBottomBarWhenPushed(true);
+    navigation->pushViewController(std::move(detail), true);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/controllers/ViewController.h"
+#include "Models/PostModels.h"
+#include "platform/ui/lists/TableView.h"
+
+class LiquidGlassView;
+class UserProfileViewModel;
+
+namespace ui {
+class Button;
+class ImageView;
+class Label;
+class RefreshControl;
+class StackView;
+} // namespace ui
+
+// One community user chosen by id: a glass header with the avatar symbol, name, bio, three counts
+// and a follow button, over the posts (the first page; pulling shows the first page again). A post
+// opens its detail. The follow state is not loaded: every opening starts as not following.
+class UserProfileViewController : public ui::ViewController,
+                                  public ui::TableViewDataSource,
+                                  public ui::TableViewDelegate {
+public:
+    explicit UserProfileViewController(int64_t userId);
+    ~UserProfileViewController() override;
+
+    void viewDidLoad() override;
+
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+    void didSelectRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+
+private:
+    void setupUI();
+    std::shared_ptr<ui::View> createStatItem(const std::string& label, const std::string& value) const;
+    void setupViewModel();
+    void updateHeader();
+    void loadData();
+    void followTapped();
+
+    std::unique_ptr<UserProfileViewModel> viewModel;
+    std::shared_ptr<LiquidGlassView> headerGlassView;
+    std::shared_ptr<ui::TableView> tableView;
+    int64_t userId;
+    std::shared_ptr<ui::ImageView> avatarImageView;
+    std::shared_ptr<ui::Label> nicknameLabel;
+    std::shared_ptr<ui::Label> bioLabel;
+    std::shared_ptr<ui::StackView> statsStackView;
+    std::shared_ptr<ui::Button> followButton;
+    std::shared_ptr<ui::RefreshControl> refreshControl;
+    // The posts the table was last reloaded with: rows and taps read these, never a list the view
+    // model changed since.
+    std::vector<Post> shownPosts;
+};

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Views/Profile/ProfileSearchResultsViewController.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/SearchBar.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/lists/RefreshControl.h"
+#include "platform/ui/lists/TableView.h"
+#include "support/PostScreenTest.h"
+
+namespace {
+
+using nlohmann::json;
+using posttest::MockReply;
+using testsupport::ScreenHarness;
+
+const json hits = {{"games", json::array({{{"id", 1}, {"name", "游戏一"}}, {{"id", 2}, {"name", "游戏二"}}})},
+                   {"posts", json::array({{{"id", 10}, {"title", "帖子一"}}, {{"id", 11}, {"content", "正文二"}},
+                                          {{"id", 12}, {"title", "帖子三"}, {"user", {{"id", 3}}}}})},
+                   {"users", json::array({{{"id", 55}, {"nickname", "阿强"}}})},
+                   {"topics", json::array({{{"id", 9}, {"name", "话题"}}})},
+                   {"total_count", 7}};
+
+class SearchResultsTest : public posttest::PostScreenTest {
+protected:
+    void open(std::optional<std::string> query)
+    {
+        screen = std::make_shared<ProfileSearchResultsViewController>(std::move(query));
+        show(screen);
+    }
+    ui::TableView* table() { return harness->find<ui::TableView>(); }
+    std::shared_ptr<ProfileSearchResultsViewController> screen;
+    std::vector<std::string> titles()
+    {
+        std::vector<std::string> shown;
+        for (int row = 0; row < table()->numberOfRows(0); ++row) {
+            table()->scrollToRow({0, row}, ui::TableViewScrollPosition::None, false);
+            harness->layout();
+            auto cell = table()->cellForRowAt({0, row});
+            for (const auto& view : cell->contentView().subviews().front()->subviews())
+                if (auto text = ScreenHarness::text(*view); text && !text->empty()) {
+                    shown.push_back(*text);
+                    break;
+                }
+        }
+        return shown;
+    }
+};
+
+TEST_F(SearchResultsTest, NoQueryNoRequest)
+{
+    for (std::optional<std::string> query : {std::optional<std::string>(), std::optional<std::string>("")}) {
+        open(query);
+        settle();
+        EXPECT_EQ(backend().requestCount(), 0u);
+        EXPECT_EQ(table()->numberOfRows(0), 0);
+        EXPECT_EQ(harness->find<ui::SegmentedControl>()->selectedSegmentIndex(), 0);
+        harness->pullToRefresh(*table());
+        harness->advance(0.5);
+        EXPECT_FALSE(table()->refreshControl()->isRefreshing()) << "an empty bar ends the pull at once";
+        EXPECT_EQ(backend().requestCount(), 0u);
+    }
+}
+
+TEST_F(SearchResultsTest, HitsListGamesPostsUsersAndOpenTheirScreens)
+{
+    backend().on("GET", "/search", MockReply::envelope(hits));
+    open("王");
+    waitFor([&] { return table()->numberOfRows(0) == 6; }, "the hits");
+    EXPECT_EQ(titles(), (std::vector<std::string>{"游戏一", "游戏二", "帖子一", "正文二", "帖子三", "阿强"}));
+    EXPECT_EQ(backend().requests("GET", "/search").at(0).queryValue("page"), "1");
+    EXPECT_TRUE(harness->snapshot("profile/search-results.png"));
+
+    struct Case {
+        int row;
+        const char* title;
+    };
+    const Case cases[] = {{0, "游戏详情"}, {2, nullptr}, {5, "用户资料"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        table()->scrollToRow({0, c.row}, ui::TableViewScrollPosition::Middle, false);
+        harness->layout();
+        harness->tap(table()->cellForRowAt({0, c.row}).get());
+        harness->advance(0.6);
+        ASSERT_EQ(navigation->viewControllers().size(), 2u);
+        if (c.title) {
+            EXPECT_EQ(navigation->topViewController()->title(), c.title);
+        }
+        navigation->popViewController(false);
+        harness->advance(0.3);
+    }
+}
+
+TEST_F(SearchResultsTest, SegmentsRepeatTheSearchAndANewerOneWins)
+{
+    backend().on("GET", "/search", [](const testsupport::RecordedRequest& request) {
+        if (request.queryValue("q") == "慢")
+            return MockReply::envelope({{"users", json::array({{{"id", 1}, {"nickname", "旧"}}})}, {"total_count", 1}})
+                .withDelay(400);
+        return MockReply::envelope(hits);
+    });
+    open("慢");
+    ASSERT_TRUE(backend().waitForRequests(1));
+    auto* bar = harness->find<ui::SearchBar>();
+    bar->setText("新");
+    // The loading overlay covers the screen while a search runs; the keyboard's search key still
+    // reaches the bar.
+    screen->searchButtonClicked(*bar);
+    waitFor([&] { return table()->numberOfRows(0) == 6; }, "the newer search");
+    settle();
+    harness->waitUntil([] { return false; }, 0.5);
+    harness->layout();
+    EXPECT_EQ(table()->numberOfRows(0), 6) << "the superseded reply was dropped";
+    EXPECT_FALSE(harness->findByText("旧"));
+    const auto sent = backend().requests("GET", "/search");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].queryValue("q"), "新");
+    EXPECT_EQ(sent[1].queryValue("page"), "1");
+
+    backend().on("GET", "/search", MockReply::envelope(nullptr, 500, "搜索失败"));
+    auto* segment = harness->find<ui::SegmentedControl>();
+    const core::Rect frame = ScreenHarness::frameInWindow(*segment);
+    harness->tapAt({frame.minX() + segment->segmentRect(3).midX(), frame.midY()});
+    waitFor([&] { return toastShows("搜索失败"); }, "the failure");
+    EXPECT_EQ(backend().requests("GET", "/search").back().queryValue("q"), "新") << "a segment repeats the search";
+    EXPECT_EQ(table()->numberOfRows(0), 6) << "the list keeps the rows of the last reload";
+    harness->pullToRefresh(*table());
+    waitFor([&] { return backend().requests("GET", "/search").size() == 4; }, "the pull");
+    settle();
+    EXPECT_FALSE(table()->refreshControl()->isRefreshing());
+}
+
+} // namespace

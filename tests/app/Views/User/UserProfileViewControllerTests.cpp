@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+
+#include "Views/User/UserProfileViewController.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/lists/RefreshControl.h"
+#include "platform/ui/lists/TableView.h"
+#include "support/PostScreenTest.h"
+
+namespace {
+
+using nlohmann::json;
+using posttest::MockReply;
+
+const json stats = {{"post_count", 3}, {"follower_count", 1}, {"following_count", 2}, {"total_points", 9},
+                    {"check_in_days", 0}};
+
+json page(int count, int firstId = 1)
+{
+    json posts = json::array();
+    for (int i = 0; i < count; ++i)
+        posts.push_back({{"id", firstId + i}, {"title", "帖子" + std::to_string(firstId + i)}, {"content", "正文"},
+                         {"like_count", 0}, {"comment_count", 0}});
+    return posts;
+}
+
+class UserProfileScreenTest : public posttest::PostScreenTest {
+protected:
+    void open(MockReply user, MockReply posts)
+    {
+        backend().on("GET", "/user/42", std::move(user));
+        backend().on("GET", "/user/stats", MockReply::envelope(stats));
+        backend().on("GET", "/content/user/posts", std::move(posts));
+        show(std::make_shared<UserProfileViewController>(42));
+    }
+    ui::TableView* table() { return harness->find<ui::TableView>(); }
+    ui::Button* followButton()
+    {
+        return harness->find<ui::Button>([](const ui::Button& b) { return b.title(ui::ControlState::Normal) == "+ 关注"; });
+    }
+};
+
+TEST_F(UserProfileScreenTest, HeaderAndPostsFromTheirRequests)
+{
+    open(MockReply::envelope({{"id", 42}, {"username", "qiang"}}), MockReply::envelope(page(3)));
+    waitFor([&] { return table()->numberOfRows(0) == 3 && harness->findByText("qiang"); }, "header and posts");
+    EXPECT_EQ(navigation->topViewController()->title(), "用户资料");
+    EXPECT_TRUE(harness->findByText("这个人很懒，什么也没写"));
+    EXPECT_EQ(harness->findAllByText("0").size(), 3u) << "the counts are not shown";
+    EXPECT_TRUE(harness->findByText("帖子1"));
+    EXPECT_TRUE(harness->findAllByText("♥ 0").size() > 0);
+    EXPECT_TRUE(harness->findAllByText("💬 0").size() > 0);
+    EXPECT_TRUE(harness->snapshot("user/profile.png"));
+
+    harness->tap(harness->findByText("帖子2"));
+    harness->advance(0.5);
+    EXPECT_EQ(navigation->viewControllers().size(), 2u) << "a post opens its detail";
+    EXPECT_TRUE(navigation->topViewController()->hidesBottomBarWhenPushed());
+}
+
+TEST_F(UserProfileScreenTest, RowsFollowTheLastReloadAndRefreshEndsOnFailure)
+{
+    open(MockReply::envelope({{"id", 42}, {"nickname", "阿强"}, {"bio", ""}}), MockReply::envelope(page(20)));
+    waitFor([&] { return table()->numberOfRows(0) == 20; }, "the first page");
+    backend().on("GET", "/content/user/posts", MockReply::envelope(page(2, 100)));
+    backend().on("GET", "/user/42", MockReply::envelope(nullptr, 500, "用户加载失败"));
+    harness->pullToRefresh(*table());
+    auto* refresh = table()->refreshControl();
+    ASSERT_TRUE(refresh);
+    waitFor([&] { return toastShows("用户加载失败"); }, "the failed user");
+    waitFor([&] { return table()->numberOfRows(0) == 2; }, "the refreshed page");
+    EXPECT_FALSE(refresh->isRefreshing());
+    EXPECT_TRUE(harness->findByText("阿强")) << "the header keeps what it showed";
+
+    backend().on("GET", "/content/user/posts", MockReply::envelope(nullptr, 500, "帖子加载失败"));
+    backend().on("GET", "/user/42", MockReply::envelope(nullptr, 500, "又失败了"));
+    harness->pullToRefresh(*table());
+    waitFor([&] { return toastShows("失败"); }, "the failures");
+    settle();
+    EXPECT_FALSE(refresh->isRefreshing()) << "the indicator ends after failures too";
+    EXPECT_EQ(table()->numberOfRows(0), 2);
+}
+
+TEST_F(UserProfileScreenTest, FollowIgnoresTapsWhileOneIsOut)
+{
+    open(MockReply::envelope({{"id", 42}, {"nickname", "阿强"}}), MockReply::envelope(page(0)));
+    waitFor([&] { return harness->findByText("阿强"); }, "the header");
+    backend().on("POST", "/social/follow/{id}", MockReply::envelope(nullptr).withDelay(300));
+    backend().on("DELETE", "/social/follow/{id}", MockReply::envelope(nullptr, 500, "取消失败"));
+    ui::Button* button = followButton();
+    ASSERT_TRUE(button);
+    harness->tap(button);
+    harness->tap(button);
+    waitFor([&] { return toastShows("已关注"); }, "the follow");
+    settle();
+    EXPECT_EQ(backend().requests("POST", "/social/follow/{id}").size(), 1u);
+    EXPECT_EQ(backend().requests("POST", "/social/follow/{id}").at(0).path, "/social/follow/42");
+    EXPECT_TRUE(button->isSelected());
+
+    harness->tap(button);
+    waitFor([&] { return toastShows("取消失败"); }, "the failed unfollow");
+    settle();
+    EXPECT_TRUE(button->isSelected()) << "a failure keeps the state";
+}
+
+} // namespace
