@@ -80,6 +80,19 @@ TEST_F(NotificationSettingsViewControllerTest, ALoadTurnsOnlyOnesOnAndLeavesMiss
         EXPECT_TRUE(harness->findByText(header)) << header;
     // 系统公告 0, 账户安全 2, the three reward rows 0, 赛事直播 1, 点赞评论 -1; the rest keep on.
     EXPECT_EQ(states(), "0000101011");
+    const std::vector<std::string> icons = {"megaphone.fill", "shield.fill", "shippingbox.fill", "gift.fill",
+                                            "video.fill",     "bag.fill",    "person.badge.plus", "heart.fill",
+                                            "envelope.fill",  "at"};
+    for (int index = 0; index < static_cast<int>(icons.size()); ++index) {
+        ui::TableView* table = harness->find<ui::TableView>();
+        table->scrollToRow(rowPaths[index], ui::TableViewScrollPosition::None, false);
+        harness->layout();
+        auto cell = table->cellForRowAt(rowPaths[index]);
+        ASSERT_TRUE(cell);
+        EXPECT_TRUE(harness->find([&](const ui::View& v) {
+            return v.isDescendant(cell.get()) && ScreenHarness::symbolName(v) == icons[index];
+        })) << rowTitles[index] << " shows its icon";
+    }
     EXPECT_FALSE(core::UserDefaults::standard().boolValue(NotificationSettingsViewController::localKey(0, 0)))
         << "a load writes no device copy";
     EXPECT_TRUE(harness->snapshot("notification/settings.png"));
