@@ -20,7 +20,6 @@
 ORV_PLACEHOLDER_SCREEN(HomeViewController, "首页");
 ORV_PLACEHOLDER_SCREEN(CommunityViewController, "社区");
 ORV_PLACEHOLDER_SCREEN(ToolsViewController, "工具");
-ORV_PLACEHOLDER_SCREEN(LiveStartViewController, "开启直播");
 ORV_PLACEHOLDER_SCREEN(ProductListViewController, "商城");
 ORV_PLACEHOLDER_SCREEN(OrderListViewController, "我的订单");
 ORV_PLACEHOLDER_SCREEN(GameDetailViewController, "游戏详情");

@@ -12,6 +12,7 @@
 #include "Views/Live/LiveRoomDetailViewController.h"
 #include "Views/Live/LiveRoomEnhancedViewController.h"
 #include "Views/Live/LiveRoomViewController.h"
+#include "Views/Live/LiveStartViewController.h"
 #include "Views/Messages/ChatViewController.h"
 #include "Views/Messages/MessagesViewController.h"
 #include "Views/Notification/NotificationSettingsViewController.h"

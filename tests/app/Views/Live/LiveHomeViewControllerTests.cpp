@@ -16,6 +16,7 @@
 #include "Views/Live/HomeLiveSectionHeaderView.h"
 #include "Views/Live/LiveHomeViewController.h"
 #include "Views/Live/LiveRoomEnhancedViewController.h"
+#include "Views/Live/LiveStartViewController.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/layout/StackView.h"

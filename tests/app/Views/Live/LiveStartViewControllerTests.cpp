@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include "LiveScreenTest.h"
+#include "Views/Live/LiveStartViewController.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/media/capture/CaptureDevice.h"
+#include "platform/ui/controllers/BarButtonItem.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/NavigationItem.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/TextField.h"
+#include "support/MediaFixtures.h"
+#include "support/NginxRtmpServer.h"
+
+namespace {
+
+using nlohmann::json;
+using media::CaptureDevice;
+using media::MediaType;
+using State = LiveStartViewController::BroadcastState;
+using testsupport::MockReply;
+
+constexpr const char* createPath = "/live/rooms";
+constexpr const char* startPath = "/live/rooms/{id}/start";
+constexpr const char* stopPath = "/live/rooms/{id}/stop";
+
+json roomJson(int64_t id, std::optional<std::string> rtmpUrl = std::nullopt)
+{
+    json room = {{"id", id}, {"title", "t"}, {"user_id", 10001}, {"username", "我"},
+                 {"status", 1}, {"viewer_count", 0}, {"like_count", 0}};
+    if (rtmpUrl)
+        room["rtmp_url"] = *rtmpUrl;
+    return room;
+}
+
+// How many video and audio streams a recording holds; none when it cannot be read.
+std::optional<std::pair<int, int>> streamsIn(const std::filesystem::path& file)
+{
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, file.c_str(), nullptr, nullptr) < 0)
+        return std::nullopt;
+    std::pair<int, int> counts{0, 0};
+    if (avformat_find_stream_info(format, nullptr) >= 0) {
+        for (unsigned i = 0; i < format->nb_streams; ++i) {
+            const auto type = format->streams[i]->codecpar->codec_type;
+            counts.first += type == AVMEDIA_TYPE_VIDEO;
+            counts.second += type == AVMEDIA_TYPE_AUDIO;
+        }
+    }
+    avformat_close_input(&format);
+    return counts;
+}
+
+class LiveStartTest : public livetest::LiveScreenTest {
+protected:
+    void SetUp() override
+    {
+        LiveScreenTest::SetUp();
+        core::UserDefaults::standard().setBool(CaptureDevice::syntheticDevicesKey, true);
+        allow(MediaType::Video, true);
+        allow(MediaType::Audio, true);
+    }
+    void TearDown() override
+    {
+        CaptureDevice::setAuthorizationOverride(MediaType::Video, std::nullopt);
+        CaptureDevice::setAuthorizationOverride(MediaType::Audio, std::nullopt);
+        LiveScreenTest::TearDown();
+    }
+    static void allow(MediaType type, bool allowed)
+    {
+        CaptureDevice::setAuthorizationOverride(type, allowed ? media::AuthorizationStatus::Authorized
+                                                              : media::AuthorizationStatus::Denied);
+    }
+
+    void open(std::optional<std::string> rtmpUrl)
+    {
+        backend().on("POST", createPath, MockReply::envelope(roomJson(11)));
+        backend().on("POST", startPath, MockReply::envelope(roomJson(12, rtmpUrl)));
+        backend().on("POST", stopPath, MockReply::envelope(nullptr));
+        presenter = std::make_shared<ui::ViewController>();
+        harness->setRoot(presenter);
+        screen = std::make_shared<LiveStartViewController>();
+        auto stack = std::make_shared<ui::NavigationController>(screen);
+        stack->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+        presenter->present(stack, false);
+        harness->advance(0.5);
+    }
+    void typeTitle(const std::string& title)
+    {
+        ASSERT_TRUE(harness->typeText(harness->find<ui::TextField>(), title));
+        harness->pressReturn();
+    }
+    ui::Button* startButton() const
+    {
+        return harness->find<ui::Button>([](const ui::Button& b) {
+            return b.title(ui::ControlState::Normal) == std::optional<std::string>("开始直播");
+        });
+    }
+    bool waitForState(State state, double seconds = 20)
+    {
+        return harness->waitUntil([&] { return screen->broadcastState() == state; }, seconds);
+    }
+
+    std::shared_ptr<ui::ViewController> presenter;
+    std::shared_ptr<LiveStartViewController> screen;
+};
+
+TEST(LiveStartAddressTest, SplitsTheAddressIntoServerAndStreamKey)
+{
+    struct Case {
+        const char* address;
+        std::optional<LiveStart::RtmpTarget> target;
+    };
+    const Case cases[] = {
+        {"rtmp://h:1935/live/abc", LiveStart::RtmpTarget{"rtmp://h:1935/live", "abc"}},
+        {"rtmp://h/live/abc/def/", LiveStart::RtmpTarget{"rtmp://h/live", "abc/def"}},
+        {"rtmp://h//live//abc", LiveStart::RtmpTarget{"rtmp://h/live", "abc"}},
+        {"rtmp://h/live/abc?auth=x", LiveStart::RtmpTarget{"rtmp://h/live", "abc"}},
+        {"rtmps://h/app/k", LiveStart::RtmpTarget{"rtmps://h/app", "k"}},
+        {"rtmp://u:p@h/live/k", LiveStart::RtmpTarget{"rtmp://h/live", "k"}},
+        {"rtmp://h/live", LiveStart::RtmpTarget{"rtmp://h/live", ""}},
+        {"live/abc", LiveStart::RtmpTarget{"rtmp:///live", "abc"}},
+        {"rtmp://h/live/a%20b", LiveStart::RtmpTarget{"rtmp://h/live", "a b"}},
+        {"rtmp://h", std::nullopt},
+        {"rtmp://h/", std::nullopt},
+        {"not an address", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(LiveStartViewController::parseRtmp(c.address), c.target);
+    }
+}
+
+TEST_F(LiveStartTest, CreatesWithTheTitleAndCategoryOnlyAndAsksForATitle)
+{
+    open(std::nullopt);
+    ASSERT_TRUE(harness->tap(startButton()));
+    EXPECT_EQ(harness->toastTexts(), std::vector<std::string>{"请输入直播标题"});
+    EXPECT_EQ(backend().requestCount(), 0u);
+
+    typeTitle(" ");
+    ASSERT_TRUE(harness->scrollTo(harness->findByText("其他")));
+    ASSERT_TRUE(harness->tap("其他"));
+    ASSERT_TRUE(harness->tap(startButton()));
+    waitForRequests("POST", createPath, 1);
+    EXPECT_EQ(backend().requests("POST", createPath)[0].json(), (json{{"title", " "}, {"category_id", 6}}));
+}
+
+TEST_F(LiveStartTest, FailuresAfterTheStartStopTheRoom)
+{
+    struct Case {
+        const char* what;
+        std::optional<std::string> rtmpUrl;
+        bool cameraAllowed;
+        std::string toastStart;
+    };
+    const std::string closed = "rtmp://127.0.0.1:" + std::to_string(testsupport::closedPort()) + "/live/s3cret-key";
+    const Case cases[] = {
+        {"no address", std::nullopt, true, "推流地址无效，请稍后重试"},
+        {"no application", "rtmp://127.0.0.1", true, "推流地址无效，请稍后重试"},
+        {"camera refused", "rtmp://127.0.0.1/live/k", false, "需要相机权限才能直播"},
+        {"server unreachable", closed, true, "推流失败: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        allow(MediaType::Video, c.cameraAllowed);
+        backend().clearRequests();
+        open(c.rtmpUrl);
+        typeTitle("周末开黑");
+        ASSERT_TRUE(harness->tap(startButton()));
+        ASSERT_TRUE(harness->waitUntil([&] { return !backend().requests("POST", stopPath).empty(); }, 20));
+        ASSERT_TRUE(waitForState(State::form));
+        EXPECT_EQ(backend().requests("POST", stopPath)[0].path, "/live/rooms/12/stop");
+        bool shown = false;
+        for (const std::string& toast : harness->toastTexts()) {
+            shown = shown || toast.starts_with(c.toastStart);
+            EXPECT_EQ(toast.find("s3cret-key"), std::string::npos) << toast;
+        }
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(startButton()->isEnabled());
+        EXPECT_FALSE(harness->findByText("结束直播"));
+        Toast::hide();
+        presenter->dismiss(false);
+        screen.reset();
+        harness->advance(1);
+    }
+}
+
+TEST_F(LiveStartTest, PublishesIntoTheRoomsServerUntilStopped)
+{
+    if (auto reason = testsupport::NginxRtmpServer::unavailableReason())
+        GTEST_SKIP() << *reason;
+    struct Case {
+        bool microphone;
+        int audioStreams;
+    };
+    const Case cases[] = {{true, 1}, {false, 0}};
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.microphone);
+        testsupport::NginxRtmpServer server;
+        ASSERT_TRUE(server.isRunning()) << server.failure();
+        const std::string key = "k3y-" + std::to_string(++round);
+        allow(MediaType::Audio, c.microphone);
+        backend().clearRequests();
+        open(server.rtmpURL() + "/" + key + "?sign=abc");
+        typeTitle("周末开黑");
+        ASSERT_TRUE(harness->tap(startButton()));
+        ASSERT_TRUE(waitForState(State::live)) << server.logs();
+        EXPECT_EQ(backend().requests("POST", createPath)[0].json(), (json{{"title", "周末开黑"}, {"category_id", 1}}));
+        EXPECT_EQ(backend().requests("POST", startPath)[0].path, "/live/rooms/11/start");
+        EXPECT_TRUE(harness->findByText("结束直播"));
+
+        // One broadcast at a time.
+        EXPECT_FALSE(startButton()->isEnabled());
+        startButton()->sendActions(ui::ControlEvent::TouchUpInside);
+        settle();
+        EXPECT_EQ(backend().requests("POST", createPath).size(), 1u);
+
+        for (int step = 0; step < 20; ++step)
+            harness->advance(0.1);
+        ASSERT_TRUE(harness->waitUntil([&] { return std::filesystem::exists(server.recordingPath(key)); }, 10));
+        auto snapshot = harness->snapshot("live/going-live-" + std::to_string(round) + ".png");
+        ASSERT_TRUE(snapshot) << snapshot.error();
+
+        ASSERT_TRUE(harness->tap("结束直播"));
+        ASSERT_TRUE(harness->waitUntil([&] { return !backend().requests("POST", stopPath).empty(); }, 20));
+        EXPECT_EQ(backend().requests("POST", stopPath)[0].path, "/live/rooms/12/stop");
+        EXPECT_EQ(harness->toastTexts(), std::vector<std::string>{"直播已结束"});
+        harness->advance(1);
+        EXPECT_FALSE(presenter->presentedViewController());
+
+        std::optional<std::pair<int, int>> streams;
+        ASSERT_TRUE(harness->waitUntil([&] { return (streams = streamsIn(server.recordingPath(key))).has_value(); }, 10));
+        EXPECT_EQ(streams->first, 1);
+        EXPECT_EQ(streams->second, c.audioStreams);
+        screen.reset();
+        harness->advance(1);
+    }
+}
+
+TEST_F(LiveStartTest, CancelWhileLiveEndsTheBroadcastFirst)
+{
+    if (auto reason = testsupport::NginxRtmpServer::unavailableReason())
+        GTEST_SKIP() << *reason;
+    testsupport::NginxRtmpServer server;
+    ASSERT_TRUE(server.isRunning()) << server.failure();
+    open(server.rtmpURL() + "/k3y");
+    typeTitle("周末开黑");
+    ASSERT_TRUE(harness->tap(startButton()));
+    ASSERT_TRUE(waitForState(State::live)) << server.logs();
+    auto cancel = screen->navigationItem().rightBarButtonItem();
+    ASSERT_TRUE(cancel);
+    cancel->action()();
+    ASSERT_TRUE(harness->waitUntil([&] { return !backend().requests("POST", stopPath).empty(); }, 20));
+    harness->advance(1);
+    EXPECT_FALSE(presenter->presentedViewController());
+}
+
+} // namespace
