@@ -2,6 +2,26 @@
 
 namespace NetworkService {
 
+namespace {
+
+Decoded<std::string> readCategoryRecordName(JsonObjectReader& r)
+{
+    std::string name;
+    r.required("name", name);
+    return r.finish(std::move(name));
+}
+
+// The back end answers category records, whose names are taken; a list of bare names reads too.
+Decoded<std::string> readCategoryName(const nlohmann::json& value, const DecodeOptions& options,
+                                      const std::string& path)
+{
+    if (jsonkind::isObject(value))
+        return readRecordValue<std::string>(value, readCategoryRecordName, options, path);
+    return kindReader<std::string>()(value, options, path);
+}
+
+} // namespace
+
 void getLiveStreams(int page, int pageSize, std::optional<int64_t> gameId,
                     Completion<std::vector<LiveStreamItem>> completion)
 {
@@ -42,7 +62,8 @@ void getLiveGames(Completion<std::vector<GameItem>> completion)
 
 void getLiveCategoryNames(Completion<std::vector<std::string>> completion)
 {
-    request<std::vector<std::string>>("/live/categories", "GET", std::nullopt, std::move(completion));
+    request<std::vector<std::string>>("/live/categories", "GET", std::nullopt,
+                                      listOf(ValueReader<std::string>(readCategoryName)), std::move(completion));
 }
 
 void getLiveDanmakus(int64_t roomId, int page, int pageSize, Completion<std::vector<LiveDanmakuItem>> completion)

@@ -287,7 +287,9 @@ def replays(req, store):
     for replay in newest_first(store.table("live_replays")):
         room = store.find("live_rooms", replay.get("room_id")) or {}
         view = {k: v for k, v in replay.items() if k != "room_id"}
-        view.update(username=user_brief(store, replay["user_id"]).get("nickname", ""),
+        name = user_brief(store, replay["user_id"]).get("nickname", "")
+        # Both replay readers take this list: the room records' names and the replay list's.
+        view.update(username=name, anchor_name=name, view_count=replay.get("viewer_count", 0),
                     replay_url=f"{store.base_url}/hls/{room.get('pattern', 'testsrc2')}/replay.m3u8")
         rows.append(view)
     return page_of(rows, req)

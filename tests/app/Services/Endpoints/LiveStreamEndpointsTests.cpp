@@ -60,6 +60,12 @@ TEST_F(LiveStreamEndpointsTest, EveryOperationSendsItsRequestAndReadsItsReply)
             MockReply::envelope(json::array({"MOBA", "FPS"})),
             [](auto done) { NetworkService::getLiveCategoryNames(done); },
             [](const std::vector<std::string>& names) { EXPECT_EQ(names, (std::vector<std::string>{"MOBA", "FPS"})); }),
+        expectValue<std::vector<std::string>>(
+            "category names from the category records the back end sends", noBody("GET", "/live/categories"),
+            MockReply::envelope(json::array({{{"id", 1}, {"name", "MOBA"}, {"sort_order", 1}, {"live_count", 2}},
+                                             {{"id", 2}, {"name", "FPS"}, {"sort_order", 2}}})),
+            [](auto done) { NetworkService::getLiveCategoryNames(done); },
+            [](const std::vector<std::string>& names) { EXPECT_EQ(names, (std::vector<std::string>{"MOBA", "FPS"})); }),
         expectValue<std::vector<LiveDanmakuItem>>(
             "danmaku pages by 50", noBody("GET", "/live/rooms/8/danmakus", {{"page", "1"}, {"page_size", "50"}}),
             MockReply::envelope(json::array({kDanmaku})), [](auto done) { NetworkService::getLiveDanmakus(8, done); },

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Models/Coding/JsonObjectReader.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/lists/CollectionView.h"
+
+namespace LiveCategories {
+
+// One live category as the grid reads it.
+struct LiveCategory {
+    int64_t id = 0;
+    std::string name;
+    std::optional<std::string> iconUrl;
+    int64_t liveCount = 0;
+};
+
+Decoded<LiveCategory> readLiveCategory(JsonObjectReader& r);
+
+} // namespace LiveCategories
+
+// The live categories as a two-column grid of tiles with their number of streams on air. Any tile
+// opens the stream list, whose streams open their rooms above it. Failures to load are silent:
+// the grid stays as it was.
+class LiveCategoriesViewController : public ui::ViewController,
+                                     public ui::CollectionViewDataSource,
+                                     public ui::CollectionViewDelegateFlowLayout {
+public:
+    LiveCategoriesViewController();
+    ~LiveCategoriesViewController() override;
+
+    void viewDidLoad() override;
+
+    int numberOfItemsInSection(ui::CollectionView& collectionView, int section) override;
+    std::shared_ptr<ui::CollectionViewCell> cellForItemAt(ui::CollectionView& collectionView,
+                                                          ui::IndexPath indexPath) override;
+    ui::Size sizeForItemAt(ui::CollectionView& collectionView, ui::CollectionViewLayout& layout,
+                           ui::IndexPath indexPath) override;
+    void didSelectItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) override;
+
+private:
+    void setupViews();
+    void loadCategories();
+
+    std::shared_ptr<ui::CollectionView> collectionView;
+    std::vector<LiveCategories::LiveCategory> categories;
+};

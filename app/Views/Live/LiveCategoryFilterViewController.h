@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Models/Coding/JsonObjectReader.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/lists/CollectionView.h"
+
+namespace LiveCategoryFilter {
+
+// One live category as the picker reads it.
+struct LiveCategory {
+    int64_t id = 0;
+    std::string name;
+    std::optional<std::string> icon;
+    int64_t liveCount = 0;
+};
+
+Decoded<LiveCategory> readLiveCategory(JsonObjectReader& r);
+
+} // namespace LiveCategoryFilter
+
+// Picks one live category, or all of them ("全部", first and marked when the picker opens), reports
+// the choice through onCategorySelected and closes itself. Failures to load are silent: "全部"
+// stays available.
+class LiveCategoryFilterViewController : public ui::ViewController,
+                                         public ui::CollectionViewDataSource,
+                                         public ui::CollectionViewDelegateFlowLayout {
+public:
+    LiveCategoryFilterViewController();
+    ~LiveCategoryFilterViewController() override;
+
+    void viewDidLoad() override;
+
+    int numberOfItemsInSection(ui::CollectionView& collectionView, int section) override;
+    std::shared_ptr<ui::CollectionViewCell> cellForItemAt(ui::CollectionView& collectionView,
+                                                          ui::IndexPath indexPath) override;
+    ui::Size sizeForItemAt(ui::CollectionView& collectionView, ui::CollectionViewLayout& layout,
+                           ui::IndexPath indexPath) override;
+    void didSelectItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) override;
+
+    // Receives the chosen category's id, none for all categories; called before the picker closes.
+    std::function<void(std::optional<int64_t> categoryId)> onCategorySelected;
+
+private:
+    void setupViews();
+    void loadCategories();
+
+    std::shared_ptr<ui::CollectionView> collectionView;
+    std::vector<LiveCategoryFilter::LiveCategory> categories;
+    std::optional<int64_t> selectedCategoryId;
+};

@@ -1,0 +1,141 @@
+#include "Views/Live/LiveListViewController.h"
+
+#include "Constants/AppColors.h"
+#include "Services/Network/NetworkError.h"
+#include "ViewModels/LiveViewModel.h"
+#include "Views/Common/LiquidGlassView.h"
+#include "Views/Common/Toast.h"
+#include "Views/Live/LiveStreamTableViewCell.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/layout/StackView.h"
+#include "platform/ui/lists/RefreshControl.h"
+#include "platform/ui/lists/ScrollView.h"
+
+using LiveList::LiveStreamTableViewCell;
+
+namespace {
+constexpr double rowHeight = 340;
+} // namespace
+
+LiveListViewController::LiveListViewController(std::function<void(int64_t)> onLiveTap)
+    : onLiveTap(std::move(onLiveTap)), viewModel(std::make_unique<LiveViewModel>()),
+      tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Grouped)),
+      categoryScrollView(std::make_shared<ui::ScrollView>()), categoryStackView(std::make_shared<ui::StackView>())
+{
+}
+
+LiveListViewController::~LiveListViewController() = default;
+
+void LiveListViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupUI();
+    setupViewModel();
+    loadData();
+}
+
+void LiveListViewController::setupUI()
+{
+    ui::View& root = *view();
+    setTitle("直播");
+    root.setBackgroundColor(AppColors::deepSpaceBlack());
+
+    auto topBar = std::make_shared<LiquidGlassView>(LiquidGlassView::Style::prominent);
+    topBar->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(topBar);
+    categoryScrollView->setShowsHorizontalScrollIndicator(false);
+    categoryScrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    topBar->addSubview(categoryScrollView);
+    categoryStackView->setAxis(ui::LayoutAxis::Horizontal);
+    categoryStackView->setSpacing(8);
+    categoryStackView->setAlignment(ui::StackView::Alignment::Center);
+    categoryStackView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    categoryScrollView->addSubview(categoryStackView);
+
+    tableView->setBackgroundColor(ui::Color::clear());
+    tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    tableView->registerClass<LiveStreamTableViewCell>(LiveStreamTableViewCell::reuseIdentifier);
+    auto self = std::static_pointer_cast<LiveListViewController>(shared_from_this());
+    tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    auto refreshControl = std::make_shared<ui::RefreshControl>();
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    refreshControl->addTarget(weakSelf, [this](ui::Control&) { loadData(); }, ui::ControlEvent::ValueChanged);
+    tableView->setRefreshControl(refreshControl);
+    tableView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(tableView);
+
+    ui::LayoutGuide& safeArea = root.safeAreaLayoutGuide();
+    ui::LayoutConstraint::activate({
+        topBar->topAnchor().constraintEqualTo(safeArea.topAnchor(), 8),
+        topBar->leadingAnchor().constraintEqualTo(root.leadingAnchor(), 8),
+        topBar->trailingAnchor().constraintEqualTo(root.trailingAnchor(), -8),
+        topBar->heightAnchor().constraintEqualToConstant(48),
+
+        categoryScrollView->topAnchor().constraintEqualTo(topBar->topAnchor()),
+        categoryScrollView->leadingAnchor().constraintEqualTo(topBar->leadingAnchor()),
+        categoryScrollView->trailingAnchor().constraintEqualTo(topBar->trailingAnchor()),
+        categoryScrollView->bottomAnchor().constraintEqualTo(topBar->bottomAnchor()),
+
+        categoryStackView->topAnchor().constraintEqualTo(categoryScrollView->topAnchor()),
+        categoryStackView->leadingAnchor().constraintEqualTo(categoryScrollView->leadingAnchor(), 16),
+        categoryStackView->trailingAnchor().constraintEqualTo(categoryScrollView->trailingAnchor(), -16),
+        categoryStackView->heightAnchor().constraintEqualTo(categoryScrollView->heightAnchor()),
+
+        tableView->topAnchor().constraintEqualTo(topBar->bottomAnchor(), 8),
+        tableView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        tableView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        tableView->bottomAnchor().constraintEqualTo(safeArea.bottomAnchor()),
+    });
+}
+
+void LiveListViewController::setupViewModel()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    viewModel->onUpdate = [weakSelf, this] {
+        if (weakSelf.lock())
+            tableView->reloadData();
+    };
+    viewModel->onError = [weakSelf, this](const NetworkError& error) {
+        if (weakSelf.lock())
+            Toast::showError(error.localizedDescription(), *view());
+    };
+}
+
+void LiveListViewController::loadData()
+{
+    viewModel->loadCategories();
+    viewModel->loadStreams(true);
+    tableView->refreshControl()->endRefreshing();
+}
+
+int LiveListViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return static_cast<int>(viewModel->streams.size());
+}
+
+std::shared_ptr<ui::TableViewCell> LiveListViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath)
+{
+    auto cell = std::static_pointer_cast<LiveStreamTableViewCell>(
+        table.dequeueReusableCell(LiveStreamTableViewCell::reuseIdentifier, indexPath));
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    if (indexPath.row >= 0 && row < viewModel->streams.size())
+        cell->configure(viewModel->streams[row]);
+    return cell;
+}
+
+double LiveListViewController::heightForRowAt(ui::TableView&, ui::IndexPath)
+{
+    return rowHeight;
+}
+
+void LiveListViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
+{
+    table.deselectRow(indexPath, true);
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    if (indexPath.row < 0 || row >= viewModel->streams.size())
+        return;
+    if (onLiveTap)
+        onLiveTap(viewModel->streams[row].id);
+}

@@ -1,0 +1,185 @@
+#include "Views/Live/LiveReplayListViewController.h"
+
+#include "Navigation/Screens.h"
+#include "Services/NetworkService.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/layout/StackView.h"
+
+namespace LiveReplayList {
+
+Decoded<LiveReplay> readLiveReplay(JsonObjectReader& r)
+{
+    LiveReplay item;
+    r.required("id", item.id);
+    r.required("title", item.title);
+    r.required("anchor_name", item.anchorName);
+    r.optional("cover_url", item.coverUrl);
+    r.required("duration", item.duration);
+    r.required("view_count", item.viewCount);
+    r.required("created_at", item.createdAt);
+    return r.finish(std::move(item));
+}
+
+std::string figuresLine(const LiveReplay& replay)
+{
+    return std::to_string(replay.duration / 60) + "分钟 · " + std::to_string(replay.viewCount) + "观看 · " +
+           replay.createdAt;
+}
+
+namespace {
+
+// A row: a grey cover beside the title, the anchor and the figures.
+class ReplayCell : public ui::TableViewCell {
+public:
+    static constexpr const char* reuseIdentifier = "ReplayCell";
+
+    ReplayCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
+        : ui::TableViewCell(style, std::move(reuseIdentifier)), coverImageView(std::make_shared<ui::ImageView>()),
+          titleLabel(std::make_shared<ui::Label>()), anchorLabel(std::make_shared<ui::Label>()),
+          statsLabel(std::make_shared<ui::Label>())
+    {
+        setupViews();
+    }
+
+    void configure(const LiveReplay& replay)
+    {
+        titleLabel->setText(replay.title);
+        anchorLabel->setText(replay.anchorName);
+        statsLabel->setText(figuresLine(replay));
+    }
+
+private:
+    void setupViews()
+    {
+        coverImageView->setContentMode(ui::ContentMode::ScaleAspectFill);
+        coverImageView->setClipsToBounds(true);
+        coverImageView->layer().setCornerRadius(8);
+        coverImageView->setBackgroundColor(ui::Color::systemGray5());
+        titleLabel->setFont(ui::Font::systemFont(15, ui::FontWeight::Medium));
+        titleLabel->setNumberOfLines(2);
+        anchorLabel->setFont(ui::Font::systemFont(13));
+        anchorLabel->setTextColor(ui::Color::secondaryLabel());
+        statsLabel->setFont(ui::Font::systemFont(12));
+        statsLabel->setTextColor(ui::Color::tertiaryLabel());
+        auto texts =
+            std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{titleLabel, anchorLabel, statsLabel});
+        texts->setAxis(ui::LayoutAxis::Vertical);
+        texts->setSpacing(4);
+        auto row = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{coverImageView, texts});
+        row->setSpacing(12);
+        row->setTranslatesAutoresizingMaskIntoConstraints(false);
+        ui::View& content = contentView();
+        content.addSubview(row);
+        // Yields while the table tries a height of its own before the row has measured itself.
+        auto bottom = row->bottomAnchor().constraintEqualTo(content.bottomAnchor(), -12);
+        bottom->setPriority(999);
+        ui::LayoutConstraint::activate({
+            coverImageView->widthAnchor().constraintEqualToConstant(120),
+            coverImageView->heightAnchor().constraintEqualToConstant(68),
+            row->topAnchor().constraintEqualTo(content.topAnchor(), 12),
+            bottom,
+            row->leadingAnchor().constraintEqualTo(content.leadingAnchor(), 16),
+            row->trailingAnchor().constraintEqualTo(content.trailingAnchor(), -16),
+        });
+    }
+
+    std::shared_ptr<ui::ImageView> coverImageView;
+    std::shared_ptr<ui::Label> titleLabel;
+    std::shared_ptr<ui::Label> anchorLabel;
+    std::shared_ptr<ui::Label> statsLabel;
+};
+
+} // namespace
+} // namespace LiveReplayList
+
+using LiveReplayList::LiveReplay;
+using LiveReplayList::ReplayCell;
+
+LiveReplayListViewController::LiveReplayListViewController()
+    : tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain))
+{
+}
+
+LiveReplayListViewController::~LiveReplayListViewController() = default;
+
+void LiveReplayListViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupViews();
+    loadReplays();
+}
+
+void LiveReplayListViewController::setupViews()
+{
+    ui::View& root = *view();
+    setTitle("直播回放");
+    root.setBackgroundColor(ui::Color::systemBackground());
+    auto self = std::static_pointer_cast<LiveReplayListViewController>(shared_from_this());
+    tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    tableView->registerClass<ReplayCell>(ReplayCell::reuseIdentifier);
+    tableView->setRowHeight(ui::TableView::automaticDimension);
+    tableView->setEstimatedRowHeight(92);
+    tableView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(tableView);
+    ui::LayoutConstraint::activate({
+        tableView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
+        tableView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        tableView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        tableView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
+    });
+}
+
+void LiveReplayListViewController::loadReplays()
+{
+    const std::optional<uint64_t> ticket = paging.begin();
+    if (!ticket)
+        return;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::request<std::vector<LiveReplay>>(
+        "/live/replays?page=" + std::to_string(paging.currentPage()), "GET", std::nullopt,
+        listOf(LiveReplayList::readLiveReplay),
+        [weakSelf, this, ticket = *ticket](Result<std::vector<LiveReplay>> result) {
+            // A failure is silent and keeps the page to ask for.
+            if (!weakSelf.lock() || !paging.accept(ticket) || !result)
+                return;
+            paging.pageArrived(result->size());
+            replays.insert(replays.end(), std::make_move_iterator(result->begin()),
+                           std::make_move_iterator(result->end()));
+            tableView->reloadData();
+        });
+}
+
+int LiveReplayListViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return static_cast<int>(replays.size());
+}
+
+std::shared_ptr<ui::TableViewCell> LiveReplayListViewController::cellForRowAt(ui::TableView& table,
+                                                                              ui::IndexPath indexPath)
+{
+    auto cell = std::static_pointer_cast<ReplayCell>(table.dequeueReusableCell(ReplayCell::reuseIdentifier, indexPath));
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    if (indexPath.row >= 0 && row < replays.size())
+        cell->configure(replays[row]);
+    return cell;
+}
+
+void LiveReplayListViewController::didSelectRowAt(ui::TableView&, ui::IndexPath indexPath)
+{
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    auto* navigation = navigationController();
+    if (!navigation || indexPath.row < 0 || row >= replays.size())
+        return;
+    navigation->pushViewController(Screens::makeLiveRoomDetail(replays[row].id), true);
+}
+
+void LiveReplayListViewController::scrollViewDidScroll(ui::ScrollView& scrollView)
+{
+    if (LivePageState::isNearEnd(scrollView))
+        loadReplays();
+}

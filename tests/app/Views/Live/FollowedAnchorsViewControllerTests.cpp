@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "LiveDiscoveryScreenTest.h"
+#include "Navigation/PlaceholderScreens.h"
+#include "Views/Live/FollowedAnchorsViewController.h"
+#include "platform/ui/lists/TableView.h"
+
+namespace {
+
+using nlohmann::json;
+using posttest::MockReply;
+using testsupport::ScreenHarness;
+
+class FollowedAnchorsTest : public LiveDiscoveryScreenTest {
+protected:
+    void open(MockReply reply)
+    {
+        backend().on("GET", "/live/followed-anchors", std::move(reply));
+        screen = std::make_shared<FollowedAnchorsViewController>();
+        show(screen);
+        waitForRequests("GET", "/live/followed-anchors", 1);
+        table = findIn<ui::TableView>(*screen->view());
+    }
+    std::shared_ptr<FollowedAnchorsViewController> screen;
+    ui::TableView* table = nullptr;
+};
+
+TEST_F(FollowedAnchorsTest, LiveAnchorsOpenTheRoomDetailOthersTheProfile)
+{
+    open(MockReply::envelope(json::array({
+        {{"user_id", 7}, {"username", "在播甲"}, {"is_live", true}, {"live_title", "今晚上分"}, {"viewer_count", 12345}},
+        {{"user_id", 8}, {"username", "休息乙"}, {"is_live", false}, {"viewer_count", 0}},
+        {{"user_id", 9}, {"username", "在播无题"}, {"is_live", true}, {"viewer_count", 3}},
+    })));
+    waitFor([&] { return table->numberOfRows(0) == 3; }, "the anchors");
+    EXPECT_TRUE(harness->findByText("今晚上分"));
+    EXPECT_TRUE(harness->findByText("12345"));
+    EXPECT_FALSE(harness->findByText("未开播")) << "an anchor on air without a title shows no title text";
+    EXPECT_FALSE(harness->findByText("0"));
+    EXPECT_TRUE(harness->snapshot("live/followed-anchors.png"));
+
+    struct Case {
+        int row;
+        const std::type_info& opened;
+    } cases[] = {{0, typeid(LiveRoomDetailViewController)}, {1, typeid(UserProfileViewController)}};
+    for (const Case& c : cases) {
+        table->tapRow({0, c.row});
+        harness->advance(0.5);
+        ASSERT_EQ(harness->navigationStack().size(), 2u);
+        EXPECT_EQ(typeid(*harness->navigationStack().back()), c.opened);
+        navigation->popViewController(false);
+        harness->advance(0.5);
+    }
+}
+
+TEST_F(FollowedAnchorsTest, ANumberForTheLiveFlagFailsTheListSilently)
+{
+    open(MockReply::envelope(json::array({{{"user_id", 7}, {"username", "甲"}, {"is_live", 1}, {"viewer_count", 1}}})));
+    settle();
+    EXPECT_EQ(table->numberOfRows(0), 0);
+    EXPECT_TRUE(harness->toastTexts().empty());
+}
+
+} // namespace

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "LiveDiscoveryScreenTest.h"
+#include "Navigation/PlaceholderScreens.h"
+#include "Views/Live/LiveCategoriesViewController.h"
+#include "Views/Live/LiveCategoryFilterViewController.h"
+#include "Views/Live/LiveListViewController.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/TableView.h"
+
+namespace {
+
+using nlohmann::json;
+using posttest::MockReply;
+using testsupport::ScreenHarness;
+
+json categories()
+{
+    return json::array({{{"id", 4}, {"name", "MOBA"}, {"live_count", 0}},
+                        {{"id", 9}, {"name", "射击"}, {"icon_url", nullptr}, {"icon", nullptr}, {"live_count", 23456}}});
+}
+
+json streams(int count)
+{
+    json list = json::array();
+    for (int id = 1; id <= count; ++id) {
+        json stream = {{"id", 300 + id}, {"title", "一个很长很长的直播标题，足足超过了两行的宽度，还要再长一些才能看出来截断"},
+                       {"streamer", "主播" + std::to_string(id)}, {"viewer_count", id == 1 ? 0 : 12000}};
+        if (id == 1)
+            stream["game_name"] = "峡谷对决";
+        list.push_back(stream);
+    }
+    return list;
+}
+
+class LiveCategoriesTest : public LiveDiscoveryScreenTest {};
+
+TEST_F(LiveCategoriesTest, GridOpensTheStreamListWhoseStreamsOpenTheirRooms)
+{
+    backend().on("GET", "/live/categories", MockReply::envelope(categories()));
+    backend().on("GET", "/live/streams", MockReply::envelope(streams(2)));
+    auto grid = std::make_shared<LiveCategoriesViewController>();
+    show(grid);
+    waitForRequests("GET", "/live/categories", 1);
+    EXPECT_TRUE(harness->findByText("直播分类"));
+    EXPECT_TRUE(harness->findByText("0 场直播中"));
+    EXPECT_TRUE(harness->findByText("23456 场直播中"));
+    auto* tiles = findIn<ui::CollectionView>(*grid->view());
+    EXPECT_EQ(tiles->layoutAttributesForItem({0, 0})->frame.size.width, (390.0 - 48) / 2);
+    EXPECT_TRUE(harness->snapshot("live/categories.png"));
+
+    ASSERT_TRUE(tiles->tapItem({0, 1}));
+    harness->advance(0.5);
+    waitForRequests("GET", "/live/streams", 1);
+    ASSERT_TRUE(dynamic_cast<LiveListViewController*>(harness->navigationStack().back()));
+    EXPECT_FALSE(backend().requests("GET", "/live/streams").back().queryValue("category_id"));
+    EXPECT_TRUE(harness->findByText("0 观看"));
+    EXPECT_TRUE(harness->findByText("峡谷对决"));
+    EXPECT_TRUE(harness->snapshot("live/stream-list.png"));
+
+    auto* list = findIn<ui::TableView>(*harness->navigationStack().back()->view());
+    ASSERT_TRUE(list);
+    list->tapRow({0, 1});
+    harness->advance(0.5);
+    ASSERT_EQ(harness->navigationStack().size(), 3u);
+    EXPECT_TRUE(dynamic_cast<LiveRoomViewController*>(harness->navigationStack().back()));
+    EXPECT_FALSE(list->indexPathForSelectedRow());
+}
+
+TEST_F(LiveCategoriesTest, StreamListToastsAFailedCategoryLoadAndShowsItsStreams)
+{
+    backend().on("GET", "/live/categories", MockReply::envelope(nullptr, 500, "分类坏了"));
+    backend().on("GET", "/live/streams", MockReply::envelope(streams(1)));
+    std::vector<int64_t> tapped;
+    auto list = std::make_shared<LiveListViewController>([&](int64_t id) { tapped.push_back(id); });
+    show(list);
+    waitForRequests("GET", "/live/streams", 1);
+    EXPECT_TRUE(toastShows("分类坏了"));
+    EXPECT_TRUE(harness->findByText("主播1"));
+    auto* table = findIn<ui::TableView>(*list->view());
+    table->tapRow({0, 0});
+    EXPECT_EQ(tapped, (std::vector<int64_t>{301}));
+}
+
+TEST_F(LiveCategoriesTest, AnUnreadableCategoryListLeavesTheGridEmptyWithoutAWord)
+{
+    backend().on("GET", "/live/categories", MockReply::envelope(json::array({{{"id", 1}, {"name", "MOBA"}}})));
+    auto grid = std::make_shared<LiveCategoriesViewController>();
+    show(grid);
+    waitForRequests("GET", "/live/categories", 1);
+    EXPECT_EQ(findIn<ui::CollectionView>(*grid->view())->numberOfItems(0), 0);
+    EXPECT_TRUE(harness->toastTexts().empty());
+}
+
+TEST_F(LiveCategoriesTest, PickerMarksAllReportsTheTappedIdAndCloses)
+{
+    struct Case {
+        int item;
+        std::optional<int64_t> reported;
+    } cases[] = {{0, std::nullopt}, {2, 9}};
+    backend().on("GET", "/live/categories", MockReply::envelope(categories()));
+    for (const Case& c : cases) {
+        auto host = std::make_shared<ui::ViewController>();
+        show(host);
+        auto picker = std::make_shared<LiveCategoryFilterViewController>();
+        std::vector<std::optional<int64_t>> reports;
+        picker->onCategorySelected = [&](std::optional<int64_t> id) { reports.push_back(id); };
+        host->present(std::make_shared<ui::NavigationController>(picker), false);
+        harness->advance(0.5);
+        settle();
+        harness->waitUntil([&] { return findIn<ui::CollectionView>(*picker->view())->numberOfItems(0) == 3; });
+        harness->layout();
+        EXPECT_TRUE(harness->findByText("全部"));
+        EXPECT_TRUE(harness->findByText("0 场直播"));
+        EXPECT_TRUE(harness->findByText("23456 场直播"));
+        auto* allLabel = dynamic_cast<ui::Label*>(harness->findByText("全部"));
+        ASSERT_TRUE(allLabel);
+        EXPECT_EQ(allLabel->textColor(), ui::Color::systemBlue()) << "the picker opens with all categories marked";
+        if (c.item == 0) {
+            EXPECT_TRUE(harness->snapshot("live/category-picker.png"));
+        }
+        ASSERT_TRUE(findIn<ui::CollectionView>(*picker->view())->tapItem({0, c.item}));
+        harness->advance(0.6);
+        EXPECT_EQ(reports, (std::vector<std::optional<int64_t>>{c.reported}));
+        EXPECT_TRUE(harness->presentedControllers().empty());
+    }
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LiveDiscoveryScreenTest.h"
+#include "Views/Live/LiveRankViewController.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/lists/TableView.h"
+
+namespace {
+
+using nlohmann::json;
+using posttest::MockReply;
+
+json rankRow(int64_t rank, const std::string& name, double score, int64_t lives)
+{
+    return {{"rank", rank}, {"user_id", 100 + rank}, {"username", name}, {"score", score}, {"live_count", lives}};
+}
+
+class LiveRankTest : public LiveDiscoveryScreenTest {
+protected:
+    void open()
+    {
+        screen = std::make_shared<LiveRankViewController>();
+        show(screen);
+        waitForRequests("GET", "/live/rank", 1);
+        table = findIn<ui::TableView>(*screen->view());
+        segments = findIn<ui::SegmentedControl>(*screen->view());
+    }
+    void choose(int segment)
+    {
+        segments->setSelectedSegmentIndex(segment);
+        segments->sendActions(ui::ControlEvent::ValueChanged);
+    }
+
+    std::shared_ptr<LiveRankViewController> screen;
+    ui::TableView* table = nullptr;
+    ui::SegmentedControl* segments = nullptr;
+};
+
+TEST(LiveRankFiguresTest, ScoresLoseTheirFraction)
+{
+    struct Case {
+        double score;
+        int64_t lives;
+        const char* line;
+    } cases[] = {{1234.9, 12, "分数: 1234 · 直播: 12场"}, {-2.5, 0, "分数: -2 · 直播: 0场"}, {80, 3, "分数: 80 · 直播: 3场"}};
+    for (const Case& c : cases) {
+        LiveRank::RankItem item;
+        item.score = c.score;
+        item.liveCount = c.lives;
+        EXPECT_EQ(LiveRank::figuresLine(item), c.line);
+    }
+}
+
+TEST_F(LiveRankTest, EachSegmentAsksForItsRankingInTheServersOrder)
+{
+    backend().on("GET", "/live/rank", [](const testsupport::RecordedRequest& request) {
+        const std::string type = request.queryValue("type").value_or("");
+        return MockReply::envelope(json::array({rankRow(5, type + "甲", 1234.9, 12), rankRow(1, type + "乙", 80, 3)}));
+    });
+    open();
+    waitFor([&] { return table->numberOfRows(0) == 2; }, "the popularity ranking");
+    EXPECT_TRUE(harness->findByText("5. popularity甲"));
+    EXPECT_TRUE(harness->findByText("分数: 1234 · 直播: 12场"));
+    EXPECT_TRUE(harness->findByText("1. popularity乙"));
+    EXPECT_TRUE(harness->snapshot("live/rank.png"));
+
+    struct Case {
+        int segment;
+        const char* type;
+    } cases[] = {{1, "revenue"}, {2, "gift"}, {0, "popularity"}};
+    std::size_t requests = 1;
+    for (const Case& c : cases) {
+        choose(c.segment);
+        waitForRequests("GET", "/live/rank", ++requests);
+        EXPECT_EQ(backend().requests("GET", "/live/rank").back().queryValue("type"), c.type);
+        EXPECT_TRUE(harness->findByText(std::string("5. ") + c.type + "甲"));
+    }
+}
+
+TEST_F(LiveRankTest, ALateReplyOfThePreviousSegmentIsDropped)
+{
+    backend().on("GET", "/live/rank", [](const testsupport::RecordedRequest& request) {
+        const std::string type = request.queryValue("type").value_or("");
+        MockReply reply = MockReply::envelope(json::array({rankRow(1, type, 1, 1)}));
+        return type == "revenue" ? reply.withDelay(300) : reply;
+    });
+    open();
+    waitFor([&] { return table->numberOfRows(0) == 1; }, "the first ranking");
+    choose(1);
+    choose(2);
+    waitForRequests("GET", "/live/rank", 3);
+    harness->waitUntil([] { return false; }, 0.5);
+    harness->layout();
+    EXPECT_TRUE(harness->findByText("1. gift"));
+    EXPECT_FALSE(harness->findByText("1. revenue"));
+}
+
+TEST_F(LiveRankTest, AnUnreadableRankingChangesNothing)
+{
+    backend().on("GET", "/live/rank", std::vector{MockReply::envelope(json::array({rankRow(1, "甲", 1, 1)})),
+                                                  MockReply::envelope(json::array({{{"rank", 1}, {"user_id", 1},
+                                                                                    {"username", "乙"}, {"score", 2}}}))});
+    open();
+    waitFor([&] { return table->numberOfRows(0) == 1; }, "the first ranking");
+    choose(1);
+    waitForRequests("GET", "/live/rank", 2);
+    EXPECT_TRUE(harness->findByText("1. 甲"));
+    EXPECT_TRUE(harness->toastTexts().empty());
+}
+
+} // namespace
