@@ -12,6 +12,7 @@
 #include "Views/Live/LiveCategoriesViewController.h"
 #include "Views/Live/LiveCategoryFilterViewController.h"
 #include "Views/Live/LiveListViewController.h"
+#include "Views/Live/LiveRoomViewController.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"

@@ -22,18 +22,17 @@
 #include "platform/ui/layout/StackView.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/RefreshControl.h"
+#include "LiveScreenTest.h"
 #include "support/LiveSamples.h"
-#include "support/PostScreenTest.h"
 
 namespace {
 
 using nlohmann::json;
 using posttest::MockReply;
-using posttest::PostScreenTest;
 using testsupport::ScreenHarness;
 namespace live = testsupport::live;
 
-class LiveHomeTest : public PostScreenTest {
+class LiveHomeTest : public livetest::LiveScreenTest {
 protected:
     void answer(MockReply categories, MockReply rooms, MockReply following)
     {

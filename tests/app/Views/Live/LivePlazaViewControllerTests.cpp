@@ -10,6 +10,7 @@
 #include "Navigation/PlaceholderScreens.h"
 #include "Views/Live/LiveCategoryFilterViewController.h"
 #include "Views/Live/LivePlazaViewController.h"
+#include "Views/Live/LiveRoomViewController.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SearchBar.h"

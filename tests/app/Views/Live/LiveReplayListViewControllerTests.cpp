@@ -8,6 +8,7 @@
 
 #include "LiveDiscoveryScreenTest.h"
 #include "Navigation/PlaceholderScreens.h"
+#include "Views/Live/LiveRoomDetailViewController.h"
 #include "Views/Live/LiveReplayListViewController.h"
 #include "platform/ui/lists/TableView.h"
 

@@ -8,6 +8,7 @@
 
 #include "LiveDiscoveryScreenTest.h"
 #include "Navigation/PlaceholderScreens.h"
+#include "Views/Live/LiveRoomDetailViewController.h"
 #include "Views/Live/LiveSquareViewController.h"
 #include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/controls/TextField.h"
