@@ -14,6 +14,7 @@
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Post/PostDetailViewController.h"
+#include "Views/User/UserProfileViewController.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"

@@ -10,6 +10,7 @@
 #include "LiveDiscoveryScreenTest.h"
 #include "Navigation/PlaceholderScreens.h"
 #include "Views/Live/LiveRoomDetailViewController.h"
+#include "Views/User/UserProfileViewController.h"
 #include "Views/Live/FollowedAnchorsViewController.h"
 #include "platform/ui/lists/TableView.h"
 
