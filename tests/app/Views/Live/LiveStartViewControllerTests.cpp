@@ -19,7 +19,9 @@ extern "C" {
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
+#include "platform/ui/controllers/ImagePickerController.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/controls/TextField.h"
 #include "support/MediaFixtures.h"
 #include "support/NginxRtmpServer.h"
@@ -156,6 +158,48 @@ TEST_F(LiveStartTest, CreatesWithTheTitleAndCategoryOnlyAndAsksForATitle)
     ASSERT_TRUE(harness->tap(startButton()));
     waitForRequests("POST", createPath, 1);
     EXPECT_EQ(backend().requests("POST", createPath)[0].json(), (json{{"title", " "}, {"category_id", 6}}));
+}
+
+TEST_F(LiveStartTest, APickedCoverStaysOnTheButtonAndIsNeverSent)
+{
+    open(std::nullopt);
+    auto* cover = harness->find<ui::Button>([](const ui::Button& b) {
+        return b.title(ui::ControlState::Normal) == std::optional<std::string>("选择封面图片");
+    });
+    ASSERT_TRUE(cover);
+    struct Case {
+        std::shared_ptr<ui::Image> picked; // none: cancelled
+        bool replaces;
+    };
+    const Case cases[] = {
+        {nullptr, false},
+        {ui::Image::fromColor(ui::Color::redColor(), {80, 40}), true},
+        {ui::Image::fromColor(ui::Color::blueColor(), {40, 80}), true},
+    };
+    std::shared_ptr<ui::Image> shown = cover->image(ui::ControlState::Normal);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(harness->tap(cover));
+        harness->advance(1);
+        auto* picker = harness->presented<ui::ImagePickerController>();
+        ASSERT_TRUE(picker);
+        EXPECT_TRUE(picker->allowsEditing());
+        if (c.picked)
+            ASSERT_TRUE(harness->pickImage(c.picked));
+        else
+            picker->delegate()->imagePickerControllerDidCancel(*picker);
+        harness->advance(1);
+        EXPECT_FALSE(harness->presented<ui::ImagePickerController>());
+        EXPECT_EQ(cover->image(ui::ControlState::Normal) != shown, c.replaces);
+        shown = cover->image(ui::ControlState::Normal);
+    }
+    EXPECT_EQ(cover->title(ui::ControlState::Normal), std::optional<std::string>(""));
+    EXPECT_FALSE(shown->isSymbol());
+    typeTitle("封面");
+    ASSERT_TRUE(harness->tap(startButton()));
+    // The stand-in start reply has no address, so the room is stopped again at once.
+    ASSERT_TRUE(harness->waitUntil([&] { return !backend().requests("POST", stopPath).empty(); }, 20));
+    EXPECT_FALSE(backend().requests("POST", createPath)[0].json().contains("cover_url"));
+    EXPECT_EQ(backend().requests().size(), 3u); // create, start, stop: no upload
 }
 
 TEST_F(LiveStartTest, FailuresAfterTheStartStopTheRoom)
