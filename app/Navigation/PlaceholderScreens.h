@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include "Navigation/PlaceholderViewController.h"
 
 // Screens not built yet, each under the class name the finished screen will have, so that
@@ -17,8 +20,6 @@
         }                                                                                                      \
     }
 
-ORV_PLACEHOLDER_SCREEN(HomeViewController, "首页");
-ORV_PLACEHOLDER_SCREEN(CommunityViewController, "社区");
 ORV_PLACEHOLDER_SCREEN(ToolsViewController, "工具");
 ORV_PLACEHOLDER_SCREEN(ProductListViewController, "商城");
 ORV_PLACEHOLDER_SCREEN(OrderListViewController, "我的订单");
@@ -33,3 +34,12 @@ ORV_PLACEHOLDER_SCREEN(PointsMallViewController, "积分商城");
 ORV_PLACEHOLDER_SCREEN(SteamBindViewController, "Steam绑定");
 ORV_PLACEHOLDER_SCREEN(CreatorDashboardViewController, "创作者中心");
 ORV_PLACEHOLDER_SCREEN(DataDashboardViewController, "数据中心");
+ORV_PLACEHOLDER_SCREEN(QRCodeScannerViewController, "扫一扫");
+ORV_PLACEHOLDER_SCREEN(CheckInViewController, "每日签到");
+
+// The search screen keeps the query it was opened with, as the finished one will.
+class SearchViewController final : public PlaceholderViewController {
+public:
+    explicit SearchViewController(std::string query) : PlaceholderViewController("搜索"), searchQuery(std::move(query)) {}
+    std::string searchQuery;
+};

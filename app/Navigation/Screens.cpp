@@ -7,7 +7,9 @@
 #include "Views/Auth/VerifyViewController.h"
 #include "Views/Collections/CollectionsViewController.h"
 #include "Views/Comment/CommentDetailViewController.h"
+#include "Views/Community/CommunityViewController.h"
 #include "Views/CustomerService/CustomerServiceViewController.h"
+#include "Views/Home/HomeViewController.h"
 #include "Views/Live/LiveHomeViewController.h"
 #include "Views/Live/LiveRoomDetailViewController.h"
 #include "Views/Live/LiveRoomEnhancedViewController.h"
@@ -18,9 +20,11 @@
 #include "Views/Notification/NotificationSettingsViewController.h"
 #include "Views/OtherUser/OtherUserProfileViewController.h"
 #include "Views/Post/PostDetailViewController.h"
+#include "Views/Post/PostEditorViewController.h"
 #include "Views/Profile/CertificationViewController.h"
 #include "Views/Profile/ProfileViewController.h"
 #include "Views/Social/FriendRequestsViewController.h"
+#include "Views/Topic/TopicDetailViewController.h"
 #include "Views/Trade/AddressListViewController.h"
 #include "Views/User/UserProfileViewController.h"
 
@@ -39,6 +43,18 @@ std::shared_ptr<ui::ViewController> makeCommentDetail(int64_t postId)
 {
     return std::make_shared<CommentDetailViewController>(postId);
 }
+std::shared_ptr<ui::ViewController> makePostEditor() { return std::make_shared<PostEditorViewController>(); }
+std::shared_ptr<ui::ViewController> makeTopicDetail(int64_t topicId)
+{
+    return std::make_shared<TopicDetailViewController>(topicId);
+}
+
+std::shared_ptr<ui::ViewController> makeSearch(const std::string& query)
+{
+    return std::make_shared<SearchViewController>(query);
+}
+std::shared_ptr<ui::ViewController> makeQRCodeScanner() { return std::make_shared<QRCodeScannerViewController>(); }
+std::shared_ptr<ui::ViewController> makeCheckIn() { return std::make_shared<CheckInViewController>(); }
 
 std::shared_ptr<ui::ViewController> makePostDetail(int64_t postId)
 {

@@ -88,4 +88,13 @@ std::shared_ptr<ui::ViewController> makeSteamBind();
 std::shared_ptr<ui::ViewController> makeCreatorDashboard();
 std::shared_ptr<ui::ViewController> makeDataDashboard();
 
+// The post composer.
+std::shared_ptr<ui::ViewController> makePostEditor();
+std::shared_ptr<ui::ViewController> makeTopicDetail(int64_t topicId);
+
+// Entries of the Home tab.
+std::shared_ptr<ui::ViewController> makeSearch(const std::string& query);
+std::shared_ptr<ui::ViewController> makeQRCodeScanner();
+std::shared_ptr<ui::ViewController> makeCheckIn();
+
 } // namespace Screens

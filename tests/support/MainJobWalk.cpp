@@ -178,7 +178,7 @@ void MainJobWalk::openPost()
     if (ui::View* title = harness_.findContainingText("S35赛季打野上分思路总结")) {
         harness_.tap(title);
     } else {
-        waiting("post-from-feed", "the Home feed (HomeViewController is a placeholder)");
+        waiting("post-from-feed", "the Home feed listing the sample post");
         navigation->pushViewController(std::make_shared<PostDetailViewController>(samplePostId), false);
     }
     harness_.drain();

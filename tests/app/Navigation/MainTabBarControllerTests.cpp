@@ -3,6 +3,8 @@
 #include "Constants/AppColors.h"
 #include "Navigation/MainTabBarController.h"
 #include "Navigation/PlaceholderScreens.h"
+#include "Views/Community/CommunityViewController.h"
+#include "Views/Home/HomeViewController.h"
 #include "Views/Messages/MessagesViewController.h"
 #include "Views/Profile/ProfileViewController.h"
 #include "platform/ui/controllers/NavigationController.h"
