@@ -1,0 +1,431 @@
+#include "Views/Community/CommunityViewController.h"
+
+#include "Constants/AppColors.h"
+#include "Constants/AppFonts.h"
+#include "Constants/EmptyStateStrings.h"
+#include "Navigation/PermissionHelper.h"
+#include "Navigation/Screens.h"
+#include "Views/Common/EmptyStateView.h"
+#include "Views/Common/LoadingView.h"
+#include "Views/Common/Toast.h"
+#include "Views/Community/CommunityPostCell.h"
+#include "Views/Community/CommunityTeamPostCell.h"
+#include "Views/Community/TopicItemCell.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/layers/GradientLayer.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
+#include "platform/ui/lists/RefreshControl.h"
+
+using CommunityScreen::CommunityPostCell;
+using CommunityScreen::CommunityTeamPostCell;
+using CommunityScreen::TopicItemCell;
+
+namespace {
+
+std::shared_ptr<ui::CollectionViewFlowLayout> makeTopicLayout()
+{
+    auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
+    layout->setScrollDirection(ui::CollectionViewScrollDirection::Horizontal);
+    layout->setMinimumLineSpacing(12);
+    layout->setMinimumInteritemSpacing(12);
+    return layout;
+}
+
+} // namespace
+
+CommunityViewController::CommunityViewController()
+    : headerView(std::make_shared<ui::View>()), titleLabel(std::make_shared<ui::Label>()),
+      segmentedControl(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"广场", "话题", "组队"})),
+      topicCollectionView(std::make_shared<ui::CollectionView>(ui::Rect{}, makeTopicLayout())),
+      tableView(std::make_shared<ui::TableView>()), refreshControl(std::make_shared<ui::RefreshControl>()),
+      gradientLayer(ui::GradientLayer::make())
+{
+}
+
+CommunityViewController::~CommunityViewController() = default;
+
+void CommunityViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupUI();
+    setupViewModel();
+    loadData();
+}
+
+void CommunityViewController::viewWillAppear(bool animated)
+{
+    ui::ViewController::viewWillAppear(animated);
+    if (auto* navigation = navigationController())
+        navigation->setNavigationBarHidden(true, animated);
+}
+
+void CommunityViewController::viewDidLayoutSubviews()
+{
+    ui::ViewController::viewDidLayoutSubviews();
+    gradientLayer->setFrame(view()->bounds());
+}
+
+// ---- Layout ------------------------------------------------------------------------------------
+
+void CommunityViewController::setupUI()
+{
+    view()->setBackgroundColor(AppColors::deepSpaceBlack());
+    setupBackground();
+    setupHeader();
+    setupSegmentedControl();
+    setupTopicCollection();
+    setupTableView();
+}
+
+void CommunityViewController::setupBackground()
+{
+    gradientLayer->setColors({AppColors::deepSpaceBlack(), AppColors::deepSpaceBlue(), AppColors::deepSpaceBlack()});
+    gradientLayer->setLocations({0, 0.5, 1});
+    gradientLayer->setStartPoint({0, 0});
+    gradientLayer->setEndPoint({1, 1});
+    view()->layer().insertSublayer(gradientLayer, 0);
+}
+
+void CommunityViewController::setupHeader()
+{
+    ui::View& root = *view();
+    headerView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(headerView);
+
+    titleLabel->setText("社区");
+    titleLabel->setFont(ui::Font::systemFont(28, ui::FontWeight::Bold));
+    titleLabel->setTextColor(AppColors::cyberCyan());
+    titleLabel->setTranslatesAutoresizingMaskIntoConstraints(false);
+    headerView->addSubview(titleLabel);
+
+    auto composeButton = std::make_shared<ui::Button>(ui::ButtonType::System);
+    composeButton->setImage(ui::Image::systemName("square.and.pencil"));
+    composeButton->setTintColor(AppColors::cyberCyan());
+    composeButton->setAccessibilityIdentifier("community.compose");
+    composeButton->setTranslatesAutoresizingMaskIntoConstraints(false);
+    headerView->addSubview(composeButton);
+    composeButton->addTarget(weak_from_this(), [this](ui::Control&) { createPost(); },
+                             ui::ControlEvent::TouchUpInside);
+
+    ui::LayoutConstraint::activate({
+        headerView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor(), 8),
+        headerView->leadingAnchor().constraintEqualTo(root.leadingAnchor(), 24),
+        headerView->trailingAnchor().constraintEqualTo(root.trailingAnchor(), -24),
+        headerView->heightAnchor().constraintEqualToConstant(44),
+        titleLabel->leadingAnchor().constraintEqualTo(headerView->leadingAnchor()),
+        titleLabel->centerYAnchor().constraintEqualTo(headerView->centerYAnchor()),
+        composeButton->trailingAnchor().constraintEqualTo(headerView->trailingAnchor()),
+        composeButton->centerYAnchor().constraintEqualTo(headerView->centerYAnchor()),
+        composeButton->widthAnchor().constraintEqualToConstant(44),
+    });
+}
+
+void CommunityViewController::setupSegmentedControl()
+{
+    ui::View& root = *view();
+    segmentedControl->setSelectedSegmentIndex(squareSegment);
+    segmentedControl->setBackgroundColor(AppColors::darkSurface());
+    segmentedControl->setSelectedSegmentTintColor(AppColors::cyberCyan());
+    ui::TextAttributes normal;
+    normal.foregroundColor = AppColors::textSecondary();
+    normal.font = AppFonts::caption();
+    segmentedControl->setTitleTextAttributes(normal, ui::ControlState::Normal);
+    ui::TextAttributes selected;
+    selected.foregroundColor = AppColors::deepSpaceBlack();
+    selected.font = ui::Font::systemFont(13, ui::FontWeight::Semibold);
+    segmentedControl->setTitleTextAttributes(selected, ui::ControlState::Selected);
+    segmentedControl->setAccessibilityIdentifier("community.segments");
+    segmentedControl->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(segmentedControl);
+    segmentedControl->addTarget(weak_from_this(), [this](ui::Control&) { segmentChanged(); },
+                                ui::ControlEvent::ValueChanged);
+    ui::LayoutConstraint::activate({
+        segmentedControl->topAnchor().constraintEqualTo(headerView->bottomAnchor(), 16),
+        segmentedControl->leadingAnchor().constraintEqualTo(root.leadingAnchor(), 24),
+        segmentedControl->trailingAnchor().constraintEqualTo(root.trailingAnchor(), -24),
+    });
+}
+
+void CommunityViewController::setupTopicCollection()
+{
+    ui::View& root = *view();
+    auto self = std::static_pointer_cast<CommunityViewController>(shared_from_this());
+    topicCollectionView->registerClass<TopicItemCell>(TopicItemCell::reuseIdentifier);
+    topicCollectionView->setBackgroundColor(ui::Color::clear());
+    topicCollectionView->setShowsHorizontalScrollIndicator(false);
+    topicCollectionView->setContentInset({0, 24, 0, 24});
+    topicCollectionView->setDataSource(std::weak_ptr<ui::CollectionViewDataSource>(self));
+    topicCollectionView->setDelegate(std::weak_ptr<ui::CollectionViewDelegate>(self));
+    topicCollectionView->setAccessibilityIdentifier("community.topics");
+    topicCollectionView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(topicCollectionView);
+    ui::LayoutConstraint::activate({
+        topicCollectionView->topAnchor().constraintEqualTo(segmentedControl->bottomAnchor(), 16),
+        topicCollectionView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        topicCollectionView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        topicCollectionView->heightAnchor().constraintEqualToConstant(90),
+    });
+}
+
+// The table keeps its place below the strip in every segment, shown or not.
+void CommunityViewController::setupTableView()
+{
+    ui::View& root = *view();
+    auto self = std::static_pointer_cast<CommunityViewController>(shared_from_this());
+    tableView->setBackgroundColor(ui::Color::clear());
+    tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    tableView->registerClass<CommunityPostCell>(CommunityPostCell::reuseIdentifier);
+    tableView->registerClass<CommunityTeamPostCell>(CommunityTeamPostCell::reuseIdentifier);
+    tableView->setRowHeight(ui::TableView::automaticDimension);
+    tableView->setEstimatedRowHeight(280);
+    tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    tableView->setAccessibilityIdentifier("community.posts");
+    tableView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(tableView);
+
+    refreshControl->setTintColor(AppColors::cyberCyan());
+    refreshControl->addTarget(weak_from_this(), [this](ui::Control&) { refreshData(); },
+                              ui::ControlEvent::ValueChanged);
+    tableView->setRefreshControl(refreshControl);
+
+    emptyStateView = std::make_shared<EmptyStateView>();
+    emptyStateView->configure(ui::Image::systemName("doc.text"), EmptyStateStrings::noPosts,
+                              std::string(EmptyStateStrings::tryAgain));
+    emptyStateView->setHidden(true);
+    emptyStateView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(emptyStateView);
+
+    ui::LayoutConstraint::activate({
+        tableView->topAnchor().constraintEqualTo(topicCollectionView->bottomAnchor(), 12),
+        tableView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        tableView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        tableView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
+        emptyStateView->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
+        emptyStateView->centerYAnchor().constraintEqualTo(root.centerYAnchor()),
+    });
+    topicCollectionView->setHidden(true);
+}
+
+// ---- Data --------------------------------------------------------------------------------------
+
+void CommunityViewController::setupViewModel()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    viewModel.onLoading = [weakSelf, this](bool isLoading) {
+        if (!weakSelf.lock())
+            return;
+        // At most one overlay: a refresh may supersede a load whose overlay is still up.
+        if (loadingView) {
+            loadingView->hide();
+            loadingView.reset();
+        }
+        if (isLoading)
+            loadingView = LoadingView::show(*view());
+    };
+    viewModel.onSuccess = [weakSelf, this] {
+        if (!weakSelf.lock())
+            return;
+        posts = viewModel.posts;
+        teamPosts = viewModel.teamPosts;
+        tableView->reloadData();
+        refreshControl->endRefreshing();
+        updateEmptyState();
+    };
+    viewModel.onError = [weakSelf, this](const NetworkError& error) {
+        if (!weakSelf.lock())
+            return;
+        Toast::showError(error.localizedDescription(), *view());
+        refreshControl->endRefreshing();
+    };
+}
+
+void CommunityViewController::loadData()
+{
+    switch (currentSegment) {
+    case squareSegment:
+        viewModel.loadPosts(false);
+        loadTopics();
+        break;
+    case teamUpSegment:
+        viewModel.loadTeamPosts(false);
+        break;
+    default:
+        break;
+    }
+}
+
+void CommunityViewController::refreshData()
+{
+    switch (currentSegment) {
+    case squareSegment:
+        viewModel.loadPosts(true);
+        break;
+    case teamUpSegment:
+        viewModel.loadTeamPosts(true);
+        break;
+    default:
+        loadTopics(true);
+        break;
+    }
+}
+
+void CommunityViewController::loadTopics(bool endsRefreshing)
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    viewModel.loadTopics([weakSelf, this, endsRefreshing](Result<std::vector<TopicItem>> result) {
+        if (!weakSelf.lock())
+            return;
+        if (endsRefreshing)
+            refreshControl->endRefreshing();
+        if (!result) {
+            Toast::showError(result.error().localizedDescription(), *view());
+            return;
+        }
+        topics = std::move(*result);
+        topicCollectionView->reloadData();
+    });
+}
+
+// The list of the new segment shows at once from what the screen holds; its load follows.
+void CommunityViewController::segmentChanged()
+{
+    currentSegment = segmentedControl->selectedSegmentIndex();
+    topicCollectionView->setHidden(currentSegment != topicsSegment);
+    tableView->reloadData();
+    updateEmptyState();
+    loadData();
+}
+
+void CommunityViewController::updateEmptyState()
+{
+    const bool teamSegment = currentSegment == teamUpSegment;
+    const bool empty = teamSegment ? teamPosts.empty() : posts.empty();
+    emptyStateView->setHidden(!empty);
+    tableView->setHidden(empty);
+    if (teamSegment)
+        emptyStateView->configure(ui::Image::systemName("person.3"), EmptyStateStrings::noTeams,
+                                  std::string(EmptyStateStrings::tryAgain));
+    else
+        emptyStateView->configure(ui::Image::systemName("doc.text"), EmptyStateStrings::noPosts,
+                                  std::string(EmptyStateStrings::tryAgain));
+}
+
+// ---- Lists -------------------------------------------------------------------------------------
+
+int CommunityViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return static_cast<int>(currentSegment == teamUpSegment ? teamPosts.size() : posts.size());
+}
+
+std::shared_ptr<ui::TableViewCell> CommunityViewController::cellForRowAt(ui::TableView& table,
+                                                                         ui::IndexPath indexPath)
+{
+    const auto row = static_cast<std::size_t>(std::max(indexPath.row, 0));
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    if (currentSegment == teamUpSegment) {
+        auto cell = std::static_pointer_cast<CommunityTeamPostCell>(
+            table.dequeueReusableCell(CommunityTeamPostCell::reuseIdentifier, indexPath));
+        if (row < teamPosts.size())
+            cell->configure(teamPosts[row]);
+        cell->onJoin = [weakSelf, this] {
+            if (weakSelf.lock())
+                joinTeam();
+        };
+        return cell;
+    }
+    auto cell = std::static_pointer_cast<CommunityPostCell>(
+        table.dequeueReusableCell(CommunityPostCell::reuseIdentifier, indexPath));
+    if (row < posts.size())
+        cell->configure(posts[row]);
+    cell->onLike = [weakSelf, this] {
+        if (weakSelf.lock())
+            likePost();
+    };
+    return cell;
+}
+
+double CommunityViewController::heightForRowAt(ui::TableView&, ui::IndexPath)
+{
+    return ui::TableView::automaticDimension;
+}
+
+double CommunityViewController::estimatedHeightForRowAt(ui::TableView&, ui::IndexPath)
+{
+    return currentSegment == teamUpSegment ? 200 : 280;
+}
+
+void CommunityViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
+{
+    table.deselectRow(indexPath, true);
+    if (currentSegment == teamUpSegment || indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= posts.size())
+        return;
+    push(Screens::makePostDetail(posts[static_cast<std::size_t>(indexPath.row)]));
+}
+
+int CommunityViewController::numberOfItemsInSection(ui::CollectionView&, int)
+{
+    return static_cast<int>(topics.size());
+}
+
+std::shared_ptr<ui::CollectionViewCell> CommunityViewController::cellForItemAt(ui::CollectionView& collectionView,
+                                                                               ui::IndexPath indexPath)
+{
+    auto cell = std::static_pointer_cast<TopicItemCell>(
+        collectionView.dequeueReusableCell(TopicItemCell::reuseIdentifier, indexPath));
+    if (indexPath.item() >= 0 && static_cast<std::size_t>(indexPath.item()) < topics.size())
+        cell->configure(topics[static_cast<std::size_t>(indexPath.item())]);
+    return cell;
+}
+
+ui::Size CommunityViewController::sizeForItemAt(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath)
+{
+    return {90, 85};
+}
+
+void CommunityViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath)
+{
+    if (indexPath.item() < 0 || static_cast<std::size_t>(indexPath.item()) >= topics.size())
+        return;
+    push(Screens::makeTopicDetail(topics[static_cast<std::size_t>(indexPath.item())].id));
+}
+
+// ---- Actions -----------------------------------------------------------------------------------
+
+// Posting needs a verified account: the gate offers sign-in or verification otherwise.
+void CommunityViewController::createPost()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    PermissionHelper::shared().checkPermission(PermissionHelper::PermissionLevel::verified, *this, [weakSelf, this] {
+        if (weakSelf.lock())
+            present(std::make_shared<ui::NavigationController>(Screens::makePostEditor()), true);
+    });
+}
+
+// Answered here: nothing is sent and the post keeps its counts.
+void CommunityViewController::likePost()
+{
+    Toast::showSuccess("已点赞", *view());
+}
+
+// Answered here once the account may join: nothing is sent.
+void CommunityViewController::joinTeam()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    PermissionHelper::shared().checkPermission(PermissionHelper::PermissionLevel::verified, *this, [weakSelf, this] {
+        if (weakSelf.lock())
+            Toast::showSuccess("已申请加入组队", *view());
+    });
+}
+
+void CommunityViewController::push(std::shared_ptr<ui::ViewController> screen)
+{
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(std::move(screen), true);
+}

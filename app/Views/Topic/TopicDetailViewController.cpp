@@ -1,0 +1,364 @@
+#include "Views/Topic/TopicDetailViewController.h"
+
+#include "Constants/AppColors.h"
+#include "Constants/AppFonts.h"
+#include "Constants/EmptyStateStrings.h"
+#include "Constants/ToastMessages.h"
+#include "Navigation/Screens.h"
+#include "Services/Endpoints/EngagementEndpoints.h"
+#include "Views/Common/EmptyStateView.h"
+#include "Views/Common/LoadingView.h"
+#include "Views/Common/Toast.h"
+#include "Views/Topic/PostListCell.h"
+#include "platform/core/DispatchGroup.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/Text.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/lists/RefreshControl.h"
+
+using TopicDetail::PostListCell;
+
+namespace {
+
+std::shared_ptr<ui::Label> makeLabel(const ui::Font& font, const ui::Color& color)
+{
+    auto label = std::make_shared<ui::Label>();
+    label->setFont(font);
+    label->setTextColor(color);
+    label->setTranslatesAutoresizingMaskIntoConstraints(false);
+    return label;
+}
+
+} // namespace
+
+TopicDetailViewController::TopicDetailViewController(int64_t topicId)
+    : topicId(topicId), headerCardView(std::make_shared<ui::View>()), iconImageView(std::make_shared<ui::ImageView>()),
+      nameLabel(makeLabel(AppFonts::subtitle(), AppColors::textPrimary())),
+      descriptionLabel(makeLabel(AppFonts::body(), AppColors::textSecondary())),
+      postCountLabel(makeLabel(AppFonts::caption(), AppColors::textTertiary())),
+      followerCountLabel(makeLabel(AppFonts::caption(), AppColors::textTertiary())),
+      followButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      sectionTitleLabel(makeLabel(AppFonts::subtitle(), AppColors::textPrimary())),
+      tableView(std::make_shared<ui::TableView>()), emptyStateView(std::make_shared<EmptyStateView>()),
+      refreshControl(std::make_shared<ui::RefreshControl>())
+{
+}
+
+TopicDetailViewController::~TopicDetailViewController()
+{
+    if (iconFetch)
+        iconFetch->cancel();
+}
+
+void TopicDetailViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupUI();
+    loadData();
+}
+
+// ---- Layout ------------------------------------------------------------------------------------
+
+void TopicDetailViewController::setupUI()
+{
+    ui::View& root = *view();
+    root.setBackgroundColor(AppColors::background());
+    setTitle("话题详情");
+    if (auto* navigation = navigationController()) {
+        ui::TextAttributes title = navigation->navigationBar().titleTextAttributes();
+        title.foregroundColor = AppColors::textPrimary();
+        navigation->navigationBar().setTitleTextAttributes(title);
+    }
+    setupHeader();
+    setupSectionTitle();
+    setupTableView();
+    setupEmptyState();
+
+    ui::LayoutConstraint::activate({
+        headerCardView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor(), 12),
+        headerCardView->leadingAnchor().constraintEqualTo(root.leadingAnchor(), 16),
+        headerCardView->trailingAnchor().constraintEqualTo(root.trailingAnchor(), -16),
+        sectionTitleLabel->topAnchor().constraintEqualTo(headerCardView->bottomAnchor(), 20),
+        sectionTitleLabel->leadingAnchor().constraintEqualTo(root.leadingAnchor(), 16),
+        sectionTitleLabel->trailingAnchor().constraintEqualTo(root.trailingAnchor(), -16),
+        tableView->topAnchor().constraintEqualTo(sectionTitleLabel->bottomAnchor(), 8),
+        tableView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        tableView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        tableView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
+        // The placeholder covers the table's place and centres its content there, 32 points from
+        // the sides; sized so, its retry button lies inside it and takes taps.
+        emptyStateView->topAnchor().constraintEqualTo(tableView->topAnchor()),
+        emptyStateView->bottomAnchor().constraintEqualTo(tableView->bottomAnchor()),
+        emptyStateView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        emptyStateView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+    });
+}
+
+// Until a record arrives the labels are empty, the icon shows its symbol and the follow button
+// has neither title nor colours; it can be tapped all the same.
+void TopicDetailViewController::setupHeader()
+{
+    headerCardView->setBackgroundColor(AppColors::surface());
+    headerCardView->layer().setCornerRadius(16);
+    headerCardView->layer().setBorderWidth(1);
+    headerCardView->layer().setBorderColor(AppColors::border());
+    headerCardView->setClipsToBounds(true);
+    headerCardView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    view()->addSubview(headerCardView);
+
+    iconImageView->layer().setCornerRadius(32);
+    iconImageView->setContentMode(ui::ContentMode::ScaleAspectFill);
+    iconImageView->setClipsToBounds(true);
+    iconImageView->setBackgroundColor(AppColors::surfaceVariant());
+    iconImageView->setTintColor(AppColors::textTertiary());
+    iconImageView->setImage(ui::Image::systemName("number.square"));
+    iconImageView->setTranslatesAutoresizingMaskIntoConstraints(false);
+
+    nameLabel->setNumberOfLines(1);
+    descriptionLabel->setNumberOfLines(0);
+
+    followButton->titleLabel().setFont(AppFonts::caption());
+    followButton->layer().setCornerRadius(16);
+    followButton->layer().setBorderWidth(1);
+    followButton->setContentEdgeInsets({8, 20, 8, 20});
+    followButton->setAccessibilityIdentifier("topicDetail.follow");
+    followButton->setTranslatesAutoresizingMaskIntoConstraints(false);
+    followButton->addTarget(weak_from_this(), [this](ui::Control&) { followButtonTapped(); },
+                            ui::ControlEvent::TouchUpInside);
+
+    for (const std::shared_ptr<ui::View>& member : std::initializer_list<std::shared_ptr<ui::View>>{
+             iconImageView, nameLabel, followButton, descriptionLabel, postCountLabel, followerCountLabel})
+        headerCardView->addSubview(member);
+
+    ui::LayoutConstraint::activate({
+        iconImageView->topAnchor().constraintEqualTo(headerCardView->topAnchor(), 16),
+        iconImageView->leadingAnchor().constraintEqualTo(headerCardView->leadingAnchor(), 16),
+        iconImageView->widthAnchor().constraintEqualToConstant(64),
+        iconImageView->heightAnchor().constraintEqualToConstant(64),
+        nameLabel->topAnchor().constraintEqualTo(headerCardView->topAnchor(), 20),
+        nameLabel->leadingAnchor().constraintEqualTo(iconImageView->trailingAnchor(), 12),
+        nameLabel->trailingAnchor().constraintEqualTo(followButton->leadingAnchor(), -12),
+        followButton->topAnchor().constraintEqualTo(headerCardView->topAnchor(), 18),
+        followButton->trailingAnchor().constraintEqualTo(headerCardView->trailingAnchor(), -16),
+        followButton->heightAnchor().constraintEqualToConstant(32),
+        descriptionLabel->topAnchor().constraintEqualTo(iconImageView->bottomAnchor(), 12),
+        descriptionLabel->leadingAnchor().constraintEqualTo(headerCardView->leadingAnchor(), 16),
+        descriptionLabel->trailingAnchor().constraintEqualTo(headerCardView->trailingAnchor(), -16),
+        postCountLabel->topAnchor().constraintEqualTo(descriptionLabel->bottomAnchor(), 12),
+        postCountLabel->leadingAnchor().constraintEqualTo(headerCardView->leadingAnchor(), 16),
+        postCountLabel->bottomAnchor().constraintEqualTo(headerCardView->bottomAnchor(), -16),
+        followerCountLabel->centerYAnchor().constraintEqualTo(postCountLabel->centerYAnchor()),
+        followerCountLabel->leadingAnchor().constraintEqualTo(postCountLabel->trailingAnchor(), 16),
+    });
+}
+
+void TopicDetailViewController::setupSectionTitle()
+{
+    sectionTitleLabel->setText("热门帖子");
+    view()->addSubview(sectionTitleLabel);
+}
+
+void TopicDetailViewController::setupTableView()
+{
+    auto self = std::static_pointer_cast<TopicDetailViewController>(shared_from_this());
+    tableView->setBackgroundColor(ui::Color::clear());
+    tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    tableView->setRowHeight(ui::TableView::automaticDimension);
+    tableView->setEstimatedRowHeight(92);
+    tableView->registerClass<PostListCell>(PostListCell::reuseIdentifier);
+    tableView->setAccessibilityIdentifier("topicDetail.posts");
+    tableView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    view()->addSubview(tableView);
+
+    refreshControl->setTintColor(AppColors::primary());
+    refreshControl->addTarget(weak_from_this(), [this](ui::Control&) { refreshData(); },
+                              ui::ControlEvent::ValueChanged);
+    tableView->setRefreshControl(refreshControl);
+}
+
+// While the placeholder shows, the table and its pull are hidden: the retry button reloads.
+void TopicDetailViewController::setupEmptyState()
+{
+    emptyStateView->configure(ui::Image::systemName("doc.text"), EmptyStateStrings::noHotPosts,
+                              std::string(EmptyStateStrings::tryAgain), true);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    emptyStateView->action = [weakSelf, this] {
+        if (weakSelf.lock())
+            refreshData();
+    };
+    emptyStateView->setHidden(true);
+    emptyStateView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    view()->addSubview(emptyStateView);
+}
+
+// ---- Loading -----------------------------------------------------------------------------------
+
+// The replies are staged and the list changes once, when both have answered, so the table never
+// shows rows it has not been told about. A pull shows its own spinner instead of the overlay.
+void TopicDetailViewController::loadData()
+{
+    if (isLoading)
+        return;
+    isLoading = true;
+    if (!loadingView && !refreshControl->isRefreshing())
+        loadingView = LoadingView::show(*view());
+
+    auto rows = std::make_shared<std::vector<Post>>(posts);
+    auto group = std::make_shared<core::DispatchGroup>();
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+
+    group->enter();
+    NetworkService::getTopicDetail(topicId, [weakSelf, this, rows, group](Result<TopicDetailItem> result) {
+        if (weakSelf.lock()) {
+            if (result) {
+                topicDetail = *result;
+                isFollowing = result->isFollowing;
+                applyTopicDetail(*result, *rows);
+            } else {
+                Toast::showError(result.error().localizedDescription(), *view());
+            }
+        }
+        group->leave();
+    });
+    group->enter();
+    NetworkService::getTopicPosts(topicId, 1, pageSize, [weakSelf, this, rows, group](Result<std::vector<Post>> result) {
+        if (weakSelf.lock()) {
+            if (result) {
+                *rows = std::move(*result);
+            } else {
+                Toast::showError(result.error().localizedDescription(), *view());
+                rows->clear();
+            }
+        }
+        group->leave();
+    });
+    group->notify(core::DispatchQueue::main(), [weakSelf, this, rows] {
+        if (!weakSelf.lock())
+            return;
+        isLoading = false;
+        LoadingView::hide(*view());
+        loadingView.reset();
+        refreshControl->endRefreshing();
+        posts = std::move(*rows);
+        tableView->reloadData();
+        updateEmptyState();
+    });
+}
+
+void TopicDetailViewController::refreshData()
+{
+    loadData();
+}
+
+void TopicDetailViewController::applyTopicDetail(const TopicDetailItem& detail, std::vector<Post>& rows)
+{
+    setTitle(detail.name);
+    nameLabel->setText(detail.name);
+
+    // A hidden description keeps its line, so the counts stand at the same height either way.
+    const std::string description = core::Text::trimmingWhitespaceAndNewlines(detail.description.value_or(""));
+    descriptionLabel->setText(description.empty() ? "暂无简介" : description);
+    descriptionLabel->setHidden(description.empty());
+
+    postCountLabel->setText("帖子 " + std::to_string(detail.postCount));
+    followerCountLabel->setText("关注 " + std::to_string(detail.followerCount));
+
+    if (detail.icon)
+        if (auto url = core::URL::parse(*detail.icon))
+            loadTopicIcon(*url);
+    updateFollowButton();
+
+    if (detail.hotPosts && !detail.hotPosts->empty() && rows.empty())
+        rows = *detail.hotPosts;
+}
+
+// A picture that fails or is none keeps what the icon shows.
+void TopicDetailViewController::loadTopicIcon(const core::URL& url)
+{
+    if (iconFetch)
+        iconFetch->cancel();
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    iconFetch = ui::ImageFetcher::shared().fetch(url, [weakSelf, this](std::shared_ptr<ui::Image> image) {
+        if (weakSelf.lock() && image)
+            iconImageView->setImage(std::move(image));
+    });
+}
+
+void TopicDetailViewController::updateFollowButton()
+{
+    followButton->setTitle(isFollowing ? "已关注" : "+ 关注");
+    followButton->setTitleColor(isFollowing ? AppColors::textSecondary() : AppColors::textPrimary());
+    followButton->setBackgroundColor(isFollowing ? AppColors::surfaceVariant() : AppColors::primary());
+    followButton->layer().setBorderColor(isFollowing ? AppColors::border() : AppColors::primary());
+}
+
+void TopicDetailViewController::updateEmptyState()
+{
+    emptyStateView->setHidden(!posts.empty());
+    tableView->setHidden(posts.empty());
+}
+
+// ---- Following ---------------------------------------------------------------------------------
+
+// The state changes only once the back end has said yes, and then to the state that was asked for,
+// so a reload that lands meanwhile is never turned around. The counts wait for the next load.
+void TopicDetailViewController::followButtonTapped()
+{
+    if (isFollowActionInProgress)
+        return;
+    isFollowActionInProgress = true;
+    followButton->setEnabled(false);
+    const bool follow = !isFollowing;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto done = [weakSelf, this, follow](Result<bool> result) {
+        if (!weakSelf.lock())
+            return;
+        isFollowActionInProgress = false;
+        followButton->setEnabled(true);
+        if (!result) {
+            Toast::showError(follow ? ToastMessages::followFailed : ToastMessages::unfollowFailed, *view());
+            return;
+        }
+        isFollowing = follow;
+        updateFollowButton();
+        Toast::showSuccess(follow ? ToastMessages::followSuccess : ToastMessages::unfollowSuccess, *view());
+    };
+    if (follow)
+        NetworkService::followTopic(topicId, std::move(done));
+    else
+        NetworkService::unfollowTopic(topicId, std::move(done));
+}
+
+// ---- List --------------------------------------------------------------------------------------
+
+int TopicDetailViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return static_cast<int>(posts.size());
+}
+
+std::shared_ptr<ui::TableViewCell> TopicDetailViewController::cellForRowAt(ui::TableView& table,
+                                                                           ui::IndexPath indexPath)
+{
+    auto cell = std::static_pointer_cast<PostListCell>(table.dequeueReusableCell(PostListCell::reuseIdentifier, indexPath));
+    if (indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < posts.size())
+        cell->configure(posts[static_cast<std::size_t>(indexPath.row)]);
+    return cell;
+}
+
+void TopicDetailViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
+{
+    table.deselectRow(indexPath, true);
+    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= posts.size())
+        return;
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(Screens::makePostDetail(posts[static_cast<std::size_t>(indexPath.row)]), true);
+}

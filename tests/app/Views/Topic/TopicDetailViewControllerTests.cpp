@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Models/PostModels.h"
+#include "Views/Common/EmptyStateView.h"
+#include "Views/Common/LoadingView.h"
+#include "Views/Post/PostDetailViewController.h"
+#include "Views/Topic/PostListCell.h"
+#include "Views/Topic/TopicDetailViewController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/lists/TableView.h"
+#include "support/FeedScreenTest.h"
+
+namespace {
+
+using nlohmann::json;
+using testsupport::MockReply;
+using testsupport::ScreenHarness;
+namespace feed = testsupport::feed;
+
+constexpr const char* detailPath = "/topic/{id}";
+constexpr const char* postsPath = "/topic/{id}/posts";
+constexpr const char* followPath = "/topic/{id}/follow";
+constexpr const char* unfollowPath = "/topic/{id}/unfollow";
+
+json topic(json hotPosts = nullptr)
+{
+    json t = {{"id", 7},           {"name", "王者荣耀"},      {"description", "  峡谷上分\n"},
+              {"post_count", 1234}, {"follower_count", 56}, {"is_following", false}};
+    if (!hotPosts.is_null())
+        t["hotPosts"] = std::move(hotPosts);
+    return t;
+}
+
+class TopicDetailTest : public testsupport::FeedScreenTest {
+protected:
+    void open(MockReply detail, MockReply posts)
+    {
+        backend().on("GET", detailPath, std::move(detail));
+        backend().on("GET", postsPath, std::move(posts));
+        show(std::make_shared<TopicDetailViewController>(7));
+        waitUntilLoaded();
+    }
+    void waitUntilLoaded()
+    {
+        waitFor([&] { return !harness->find<LoadingView>(); }, "the joint load");
+        settle();
+    }
+    ui::TableView* list() const { return dynamic_cast<ui::TableView*>(harness->findById("topicDetail.posts")); }
+    ui::Button* followButton() const { return dynamic_cast<ui::Button*>(harness->findById("topicDetail.follow")); }
+    std::string followTitle() const { return ScreenHarness::text(*followButton()).value_or(""); }
+    int rows() const { return list() ? list()->numberOfRows(0) : 0; }
+};
+
+TEST_F(TopicDetailTest, TheTopicAndItsPostsLoadTogether)
+{
+    open(MockReply::envelope(topic()), MockReply::envelope(feed::posts(1, 3)));
+    const auto posts = backend().requests("GET", postsPath);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].path, "/topic/7/posts");
+    EXPECT_EQ(posts[0].query, (std::vector<std::pair<std::string, std::string>>{{"page", "1"}, {"page_size", "20"}}));
+    EXPECT_EQ(backend().requests("GET", detailPath).at(0).path, "/topic/7");
+    for (const char* text : {"王者荣耀", "峡谷上分", "帖子 1234", "关注 56", "+ 关注", "热门帖子", "帖子1", "作者1"})
+        EXPECT_TRUE(harness->findByText(text)) << text;
+    EXPECT_EQ(harness->navigationController()->topViewController()->title(), "王者荣耀");
+    EXPECT_EQ(rows(), 3);
+    EXPECT_FALSE(harness->find<EmptyStateView>());
+    EXPECT_TRUE(harness->snapshot("topic/detail.png"));
+
+    ASSERT_TRUE(harness->tap("帖子2"));
+    harness->advance(1);
+    EXPECT_TRUE(dynamic_cast<PostDetailViewController*>(harness->navigationStack().back()));
+    navigation->popViewController(false);
+    harness->advance(1);
+    settle();
+    EXPECT_EQ(backend().requests("GET", detailPath).size(), 1u) << "coming back reloads nothing";
+}
+
+TEST_F(TopicDetailTest, HotPostsFillOnlyAListThatIsStillEmpty)
+{
+    struct Case {
+        const char* name;
+        MockReply detail;
+        MockReply posts;
+        int rows;
+        const char* toast; // nullptr: none
+    };
+    const json hot = feed::posts(90, 2);
+    const Case cases[] = {
+        {"posts first, empty", MockReply(MockReply::envelope(topic(hot))).withDelay(300), MockReply::envelope(json::array()), 2,
+         nullptr},
+        {"record first", MockReply::envelope(topic(hot)), MockReply(MockReply::envelope(json::array())).withDelay(300), 0,
+         nullptr},
+        {"posts failed first", MockReply(MockReply::envelope(topic(hot))).withDelay(300), feed::failure("帖子加载失败"), 2,
+         "帖子加载失败"},
+        {"no hot posts", MockReply::envelope(topic()), MockReply::envelope(json::array()), 0, nullptr},
+        {"posts win over hot posts", MockReply(MockReply::envelope(topic(hot))).withDelay(300),
+         MockReply::envelope(feed::posts(1, 4)), 4, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        open(c.detail, c.posts);
+        EXPECT_EQ(rows(), c.rows);
+        EXPECT_EQ(harness->find<EmptyStateView>() != nullptr, c.rows == 0);
+        if (c.toast)
+            EXPECT_TRUE(toastShows(c.toast));
+        else
+            EXPECT_TRUE(harness->toastTexts().empty());
+    }
+}
+
+TEST_F(TopicDetailTest, AnEmptyOrFailedListOffersARetry)
+{
+    open(feed::failure("话题不存在"), feed::failure("帖子加载失败"));
+    EXPECT_FALSE(harness->toastTexts().empty());
+    EXPECT_TRUE(harness->findByText("暂无热门内容"));
+    EXPECT_TRUE(harness->findByText("点击重试"));
+    EXPECT_FALSE(list());
+    EXPECT_EQ(harness->navigationController()->topViewController()->title(), "话题详情") << "the header stays blank";
+    EXPECT_EQ(followTitle(), "");
+
+    backend().on("GET", detailPath, MockReply::envelope(topic()));
+    backend().on("GET", postsPath, MockReply::envelope(feed::posts(1, 2)));
+    harness->advance(3); // the error toasts go
+    ASSERT_TRUE(harness->tap("重试"));
+    waitFor([&] { return backend().requests("GET", postsPath).size() == 2; }, "the reload");
+    waitUntilLoaded();
+    EXPECT_EQ(rows(), 2);
+    EXPECT_FALSE(harness->find<EmptyStateView>());
+    EXPECT_EQ(followTitle(), "+ 关注");
+}
+
+TEST_F(TopicDetailTest, AnEmptyDescriptionKeepsItsLine)
+{
+    struct Case {
+        json description;
+        bool shown;
+    };
+    const Case cases[] = {{"说明", true}, {" \n\t", false}, {"", false}, {nullptr, false}};
+    double countsTop = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description.dump());
+        TearDown();
+        SetUp();
+        json record = {{"id", 7}, {"name", "话题"}};
+        if (!c.description.is_null())
+            record["description"] = c.description;
+        open(MockReply::envelope(record), MockReply::envelope(json::array()));
+        EXPECT_EQ(harness->findByText("说明") != nullptr, c.shown);
+        EXPECT_FALSE(harness->findByText("暂无简介")) << "a hidden description";
+        auto* counts = harness->findByText("帖子 0");
+        ASSERT_TRUE(counts);
+        EXPECT_TRUE(harness->findByText("关注 0"));
+        const double top = ScreenHarness::frameInWindow(*counts).origin.y;
+        if (countsTop < 0)
+            countsTop = top;
+        EXPECT_EQ(top, countsTop) << "the count row stands at the same height";
+    }
+}
+
+TEST_F(TopicDetailTest, FollowingWaitsForTheBackEnd)
+{
+    open(MockReply::envelope(topic()), MockReply::envelope(feed::posts(1, 1)));
+    backend().on("POST", followPath, MockReply(MockReply::envelope(nullptr)).withDelay(200));
+    ASSERT_TRUE(harness->tap(followButton()));
+    EXPECT_FALSE(ScreenHarness::isEnabled(*followButton()));
+    harness->tap(followButton());
+    waitFor([&] { return toastShows("关注成功"); }, "the follow");
+    EXPECT_EQ(backend().requests("POST", followPath).size(), 1u) << "one request at a time";
+    EXPECT_EQ(backend().requests("POST", followPath).at(0).path, "/topic/7/follow");
+    EXPECT_EQ(followTitle(), "已关注");
+    EXPECT_TRUE(ScreenHarness::isEnabled(*followButton()));
+    EXPECT_TRUE(harness->findByText("关注 56")) << "the counts wait for the next load";
+
+    struct Case {
+        const char* path;
+        MockReply reply;
+        const char* toast;
+        const char* title;
+    };
+    const Case cases[] = {
+        {unfollowPath, feed::failure(), "取消关注失败", "已关注"},
+        {unfollowPath, MockReply::envelope(nullptr), "取消关注成功", "+ 关注"},
+        {followPath, feed::failure("系统繁忙"), "关注失败", "+ 关注"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.toast);
+        backend().on("POST", c.path, c.reply);
+        Toast::hide();
+        harness->advance(1);
+        const std::size_t before = backend().requests("POST", c.path).size();
+        ASSERT_TRUE(harness->tap(followButton()));
+        waitFor([&] { return !harness->toastTexts().empty(); }, "the answer");
+        EXPECT_EQ(backend().requests("POST", c.path).size(), before + 1);
+        EXPECT_EQ(harness->toastTexts(), std::vector<std::string>{c.toast}) << "the fixed text, not the error's";
+        EXPECT_EQ(followTitle(), c.title);
+    }
+}
+
+TEST_F(TopicDetailTest, ARefreshThatLandsDuringAFollowIsNotTurnedAround)
+{
+    open(MockReply::envelope(topic()), MockReply::envelope(feed::posts(1, 1)));
+    backend().on("POST", followPath, MockReply(MockReply::envelope(nullptr)).withDelay(400));
+    json followed = topic();
+    followed["is_following"] = true;
+    backend().on("GET", detailPath, MockReply::envelope(followed));
+    ASSERT_TRUE(harness->tap(followButton()));
+    harness->pullToRefresh(*list());
+    waitFor([&] { return toastShows("关注成功"); }, "the follow");
+    settle();
+    EXPECT_EQ(followTitle(), "已关注");
+}
+
+TEST_F(TopicDetailTest, TheIconComesFromItsAddress)
+{
+    const std::vector<std::uint8_t> png = ui::Image::fromColor(ui::Color(1, 0, 0, 1), {8, 8})->pngData();
+    backend().onRoot("GET", "/pictures/topic.png", MockReply::text(std::string(png.begin(), png.end()), 200, "image/png"));
+    json record = topic();
+    record["icon"] = backend().origin() + "/pictures/topic.png";
+    open(MockReply::envelope(record), MockReply::envelope(json::array()));
+    auto* icon = harness->find<ui::ImageView>([](const ui::ImageView& v) { return v.frame().width() == 64; });
+    ASSERT_TRUE(icon);
+    waitFor([&] { return ScreenHarness::symbolName(*icon).empty() && icon->image(); }, "the icon");
+
+    for (const char* address : {"file:///etc/passwd", "not a url"}) {
+        SCOPED_TRACE(address);
+        TearDown();
+        SetUp();
+        record["icon"] = address;
+        open(MockReply::envelope(record), MockReply::envelope(json::array()));
+        EXPECT_EQ(backend().requestCount(), 2u) << "only the topic and its posts";
+        EXPECT_TRUE(harness->find<ui::ImageView>(
+            [](const ui::ImageView& v) { return ScreenHarness::symbolName(v) == "number.square"; }));
+    }
+}
+
+TEST_F(TopicDetailTest, PostRowsFallBackForTitleAndAuthor)
+{
+    struct Case {
+        std::optional<std::string> title;
+        std::optional<std::string> content;
+        std::optional<std::string> author;
+        const char* shownTitle;
+        const char* shownAuthor;
+    };
+    const Case cases[] = {
+        {"标题", "正文", "小明", "标题", "小明"},
+        {"", "正文", "", "正文", "匿名用户"},
+        {std::nullopt, std::nullopt, std::nullopt, "无标题", "匿名用户"},
+        {"", "", std::nullopt, "无标题", "匿名用户"},
+    };
+    auto cell = std::make_shared<TopicDetail::PostListCell>(ui::TableViewCellStyle::Default,
+                                                            TopicDetail::PostListCell::reuseIdentifier);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shownTitle);
+        Post post;
+        post.title = c.title;
+        post.content = c.content;
+        post.authorName = c.author;
+        post.likeCount = 12345;
+        post.commentCount = 0;
+        cell->configure(post);
+        showCell(cell);
+        EXPECT_EQ(textsIn(*cell), (std::vector<std::string>{c.shownTitle, c.shownAuthor, "12345", "0"}));
+    }
+}
+
+} // namespace
