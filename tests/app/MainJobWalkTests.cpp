@@ -74,8 +74,13 @@ TEST_F(MainJobWalkTest, SignsInAndWalksTheTabsAndAPost)
     EXPECT_TRUE(backend.sawRequest("GET /api/v1/app/versions/latest 200"));
     EXPECT_TRUE(backend.sawRequest("POST /api/v1/auth/login 200"));
     EXPECT_TRUE(CacheService::shared().isLoggedIn());
-    // The post's detail and comments were read, and nothing was refused along the way.
-    EXPECT_TRUE(backend.sawRequest("GET /api/v1/content/posts/2001 200"));
+    // The Home tab read its feed, banners, games and live streams, and the Community tab its
+    // posts and topics; the post opened from the feed read its comments; nothing was refused
+    // along the way.
+    for (const char* line : {"GET /api/v1/content/posts 200", "GET /api/v1/content/banners 200",
+                             "GET /api/v1/game/list 200", "GET /api/v1/live/streams 200",
+                             "GET /api/v1/content/topics/ 200"})
+        EXPECT_TRUE(backend.sawRequest(line)) << line;
     EXPECT_TRUE(backend.sawRequest("GET /api/v1/content/comments/2001/comments 200"));
     for (const std::string& line : backend.requestLines())
         EXPECT_EQ(line.find(" 401"), std::string::npos) << line;
