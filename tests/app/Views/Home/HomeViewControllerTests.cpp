@@ -12,6 +12,7 @@
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Home/HomeViewController.h"
+#include "Views/Live/LiveHomeViewController.h"
 #include "Views/Post/PostDetailViewController.h"
 #include "Views/Post/PostEditorViewController.h"
 #include "platform/ui/controls/PageControl.h"
