@@ -93,6 +93,14 @@ void PlayerViewController::loadView() {
     closeButton_->addAction([self](ui::Control&) { if (auto* vc = self()) vc->dismiss(true); }, ui::ControlEvent::TouchUpInside);
     root->addSubview(closeButton_);
 
+    failureLabel_ = std::make_shared<ui::Label>();
+    failureLabel_->setTextColor(ui::Color::white());
+    failureLabel_->setTextAlignment(ui::TextAlignment::Center);
+    failureLabel_->setNumberOfLines(0);
+    failureLabel_->setAccessibilityIdentifier("player.failure");
+    failureLabel_->setHidden(true);
+    root->addSubview(failureLabel_);
+
     controlsBar_->setHidden(!showsControls_);
     closeButton_->setHidden(true);
     observePlayer();
@@ -118,6 +126,7 @@ void PlayerViewController::viewDidLayoutSubviews() {
     scrubber_->setFrame({scrubberX, (barHeight - ui::Slider::defaultHeight) / 2, std::max(0.0, remainingX - margin - scrubberX),
                          ui::Slider::defaultHeight});
     closeButton_->setFrame({margin, safe.top + margin, barHeight, barHeight});
+    failureLabel_->setFrame({margin, 0, std::max(0.0, bounds.width() - 2 * margin), bounds.height()});
 }
 
 void PlayerViewController::setPlayer(std::shared_ptr<Player> player) {
@@ -164,6 +173,10 @@ void PlayerViewController::refreshControls() {
     const bool playing = player_ && player_->rate() > 0;
     playPauseButton_->setImage(symbol(playing ? "pause.circle.fill" : "play.circle.fill"));
     playPauseButton_->setEnabled(player_ && player_->status() == Player::Status::ReadyToPlay);
+    const bool failed = player_ && player_->status() == Player::Status::Failed;
+    failureLabel_->setHidden(!failed);
+    if (failed)
+        failureLabel_->setText(ui::systemText("无法播放", "Cannot play") + "\n" + player_->errorText());
 
     const auto item = player_ ? player_->currentItem() : nullptr;
     const double time = player_ ? player_->currentTime() : 0;

@@ -39,6 +39,8 @@ public:
     ui::Label& elapsedTimeLabel() const { return *elapsedLabel_; }
     ui::Label& remainingTimeLabel() const { return *remainingLabel_; }
     ui::Button& closeButton() const { return *closeButton_; }
+    // Shown over the picture while the player has failed, with the player's reason under it.
+    ui::Label& failureLabel() const { return *failureLabel_; }
     const std::shared_ptr<PlayerLayer>& playerLayer() const { return playerLayer_; }
 
     void loadView() override;
@@ -65,6 +67,7 @@ private:
     std::shared_ptr<ui::Label> elapsedLabel_;
     std::shared_ptr<ui::Label> remainingLabel_;
     std::shared_ptr<ui::Button> closeButton_;
+    std::shared_ptr<ui::Label> failureLabel_;
     Player::ObserverToken timeObserver_ = 0;
     Player::ObserverToken statusObserver_ = 0;
     Player::ObserverToken controlObserver_ = 0;

@@ -136,6 +136,24 @@ TEST_F(PlayerViewTest, PresentedControllerCloses) {
     EXPECT_TRUE(controller->closeButton().isHidden());
 }
 
+TEST_F(PlayerViewTest, AFailedPlayerSaysSoOverThePicture) {
+    auto controller = std::make_shared<PlayerViewController>();
+    harness.setRoot(controller);
+    harness.drain();
+    EXPECT_TRUE(ScreenHarness::isHidden(controller->failureLabel()));
+    auto player = Player::make(*core::URL::parse(harness.backend().origin() + "/media/missing.m3u8"));
+    controller->setPlayer(player);
+    ASSERT_TRUE(harness.waitUntil([&] { return player->status() == Player::Status::Failed; }, 10));
+    harness.drain();
+    EXPECT_TRUE(ScreenHarness::isVisible(controller->failureLabel()));
+    EXPECT_NE(controller->failureLabel().text().find("404"), std::string::npos) << controller->failureLabel().text();
+    EXPECT_FALSE(controller->playPauseButton().isEnabled());
+
+    controller->setPlayer(readyPlayer());
+    harness.drain();
+    EXPECT_TRUE(ScreenHarness::isHidden(controller->failureLabel()));
+}
+
 TEST(PlayerViewControllerFormat, TimesReadAsMinutesAndSeconds) {
     struct Case {
         double seconds;
