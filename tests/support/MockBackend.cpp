@@ -195,6 +195,15 @@ std::optional<std::string> RecordedRequest::queryValue(std::string_view name) co
 
 nlohmann::json RecordedRequest::json() const { return nlohmann::json::parse(body, nullptr, false); }
 
+std::optional<std::string> RecordedRequest::multipartPart(std::string_view headers) const {
+    const std::string head = std::string(headers) + "\r\n\r\n";
+    const std::size_t start = body.find(head);
+    if (start == std::string::npos) return std::nullopt;
+    const std::size_t from = start + head.size();
+    const std::size_t end = body.find("\r\n--", from);
+    return body.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
 MockSocketEndpoint MockSocketEndpoint::accept(std::vector<MockFrame> onConnect) {
     MockSocketEndpoint endpoint;
     endpoint.onConnect = std::move(onConnect);

@@ -65,6 +65,9 @@ struct RecordedRequest {
     std::optional<std::string> queryValue(std::string_view name) const;
     // The body parsed as JSON; a discarded value when it is not JSON.
     nlohmann::json json() const;
+    // The content of the multipart part whose header lines are `headers` (joined by CRLF, without
+    // the blank line after them): the bytes up to the next boundary; nullopt when no part has them.
+    std::optional<std::string> multipartPart(std::string_view headers) const;
 };
 
 // A frame sent or received on a MockBackend WebSocket.

@@ -16,18 +16,6 @@
 namespace {
 
 using testsupport::MockReply;
-using testsupport::RecordedRequest;
-
-// One part of a multipart body: the text between its headers and the next boundary.
-std::optional<std::string> part(const RecordedRequest& request, const std::string& headers)
-{
-    const std::size_t start = request.body.find(headers + "\r\n\r\n");
-    if (start == std::string::npos)
-        return std::nullopt;
-    const std::size_t from = start + headers.size() + 4;
-    const std::size_t end = request.body.find("\r\n--", from);
-    return request.body.substr(from, end - from);
-}
 
 const std::string kName = "张 三";
 const std::string kIdNumber = "110101199003074518";
@@ -101,8 +89,8 @@ TEST_F(CertificationViewModelTest, SubmissionUploadsEachPhotoThenApplies)
         const auto uploads = backend().requests("POST", "/upload/image");
         ASSERT_EQ(uploads.size(), c.uploads.size());
         for (std::size_t i = 0; i < uploads.size(); ++i) {
-            EXPECT_EQ(part(uploads[i], R"(Content-Disposition: form-data; name="type")"), "certification");
-            EXPECT_EQ(part(uploads[i], "Content-Disposition: form-data; name=\"file\"; filename=\"image.jpg\"\r\n"
+            EXPECT_EQ(uploads[i].multipartPart(R"(Content-Disposition: form-data; name="type")"), "certification");
+            EXPECT_EQ(uploads[i].multipartPart("Content-Disposition: form-data; name=\"file\"; filename=\"image.jpg\"\r\n"
                                        "Content-Type: image/jpeg"),
                       c.uploads[i]);
         }

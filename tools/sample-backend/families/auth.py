@@ -35,6 +35,16 @@ def login(req, store):
     return _signed_in(store, user)
 
 
+def _new_password(req, store):
+    """The new password of a registration or reset, once it is long enough and the code matches."""
+    password = req.require("password")
+    if len(password) < 6:
+        raise bad_request("密码至少6位")
+    if req.require("code").strip() != store.settings.get("sms_code", SAMPLE_SMS_CODE):
+        raise bad_request("验证码错误")
+    return password
+
+
 @route("POST", "/auth/send-code", auth="none")
 def send_code(req, store):
     _phone(req)
@@ -44,11 +54,7 @@ def send_code(req, store):
 @route("POST", "/auth/register", auth="none")
 def register(req, store):
     phone = _phone(req)
-    password = req.require("password")
-    if len(password) < 6:
-        raise bad_request("密码至少6位")
-    if req.require("code").strip() != store.settings.get("sms_code", SAMPLE_SMS_CODE):
-        raise bad_request("验证码错误")
+    password = _new_password(req, store)
     if any(u.get("phone") == phone for u in store.table("users")):
         raise ApiError(409, "该手机号已注册")
     user = store.insert("users", {"id": store.next_id("users"), "phone": phone, "username": f"qv_{phone[-4:]}",
@@ -68,11 +74,7 @@ def forgot_password(req, store):
 @route("POST", "/auth/reset-password", auth="none")
 def reset_password(req, store):
     phone = _phone(req)
-    password = req.require("password")
-    if len(password) < 6:
-        raise bad_request("密码至少6位")
-    if req.require("code").strip() != store.settings.get("sms_code", SAMPLE_SMS_CODE):
-        raise bad_request("验证码错误")
+    password = _new_password(req, store)
     user = next((u for u in store.table("users") if u.get("phone") == phone), None)
     if user is None:
         raise ApiError(404, "该手机号未注册")

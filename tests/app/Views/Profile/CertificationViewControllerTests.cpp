@@ -32,17 +32,6 @@ const std::string kIdNumber = "110101199003074518";
 const std::string kFilePart = "Content-Disposition: form-data; name=\"file\"; filename=\"image.jpg\"\r\n"
                               "Content-Type: image/jpeg";
 
-// One part of a multipart body: the bytes between its headers and the next boundary.
-std::optional<std::string> part(const RecordedRequest& request, const std::string& headers)
-{
-    const std::size_t start = request.body.find(headers + "\r\n\r\n");
-    if (start == std::string::npos)
-        return std::nullopt;
-    const std::size_t from = start + headers.size() + 4;
-    const std::size_t end = request.body.find("\r\n--", from);
-    return request.body.substr(from, end - from);
-}
-
 std::shared_ptr<ui::Image> picture(std::uint8_t shade)
 {
     ui::PixelBuffer pixels(8, 6);
@@ -229,13 +218,13 @@ TEST_F(CertificationViewControllerTest, PhotosGoUpFromTheirPixelsThenTheApplicat
 
     const auto uploads = backend().requests("POST", "/upload/image");
     ASSERT_EQ(uploads.size(), 2u) << "the second tap sent nothing";
-    const std::optional<std::string> front = part(uploads[0], kFilePart);
+    const std::optional<std::string> front = uploads[0].multipartPart(kFilePart);
     ASSERT_TRUE(front);
     EXPECT_TRUE(front->starts_with("\xFF\xD8")) << "a JPEG";
     EXPECT_EQ(front->find("Exif"), std::string::npos) << "made again from the pixels, without the file's metadata";
     EXPECT_EQ(front->find("GPS"), std::string::npos);
     EXPECT_EQ(*front, *screen->frontImageData);
-    EXPECT_EQ(part(uploads[1], kFilePart), backChosen);
+    EXPECT_EQ(uploads[1].multipartPart(kFilePart), backChosen);
     const auto applications = backend().requests("POST", "/certification/apply");
     ASSERT_EQ(applications.size(), 1u);
     EXPECT_EQ(applications[0].json(), (nlohmann::json{{"cert_type", "personal"},
