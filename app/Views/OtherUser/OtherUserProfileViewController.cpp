@@ -6,6 +6,7 @@
 #include "Services/Endpoints/CommunityEndpoints.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/ScrollColumn.h"
 #include "Views/OtherUser/OtherUserPostCell.h"
 #include "Views/OtherUser/UserProfileHeaderView.h"
 #include "platform/core/Date.h"
@@ -97,10 +98,7 @@ void OtherUserProfileViewController::setupNavigationBar()
 void OtherUserProfileViewController::setupScrollView()
 {
     ui::View& root = *view();
-    scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    root.addSubview(scrollView);
-    contentView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    scrollView->addSubview(contentView);
+    pinScrollColumn(root, root.topAnchor(), *scrollView, *contentView);
     segmentedControl->setSelectedSegmentIndex(0);
     segmentedControl->setBackgroundColor(AppColors::surface());
     segmentedControl->setSelectedSegmentTintColor(AppColors::primary());
@@ -118,15 +116,6 @@ void OtherUserProfileViewController::setupScrollView()
     }
     ui::View& content = *contentView;
     ui::LayoutConstraint::activate({
-        scrollView->topAnchor().constraintEqualTo(root.topAnchor()),
-        scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
-        scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
-        scrollView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
-        content.topAnchor().constraintEqualTo(scrollView->topAnchor()),
-        content.leadingAnchor().constraintEqualTo(scrollView->leadingAnchor()),
-        content.trailingAnchor().constraintEqualTo(scrollView->trailingAnchor()),
-        content.bottomAnchor().constraintEqualTo(scrollView->bottomAnchor()),
-        content.widthAnchor().constraintEqualTo(scrollView->widthAnchor()),
         headerView->topAnchor().constraintEqualTo(content.topAnchor()),
         headerView->leadingAnchor().constraintEqualTo(content.leadingAnchor()),
         headerView->trailingAnchor().constraintEqualTo(content.trailingAnchor()),

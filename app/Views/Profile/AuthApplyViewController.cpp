@@ -10,6 +10,7 @@
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/NeonButton.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/ScrollColumn.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/TextView.h"
@@ -63,10 +64,7 @@ void AuthApplyViewController::setupUI()
     setTitle(std::string("申请") + displayName(authType));
 
     scrollView->setShowsVerticalScrollIndicator(false);
-    scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    root.addSubview(scrollView);
-    contentView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    scrollView->addSubview(contentView);
+    pinScrollColumn(root, root.safeAreaLayoutGuide().topAnchor(), *scrollView, *contentView);
 
     auto badge = std::make_shared<AuthBadgeView>();
     badge->setAuthType(authType);
@@ -99,15 +97,6 @@ void AuthApplyViewController::setupUI()
         content.addSubview(item);
     }
     ui::LayoutConstraint::activate({
-        scrollView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
-        scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
-        scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
-        scrollView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
-        content.topAnchor().constraintEqualTo(scrollView->topAnchor()),
-        content.leadingAnchor().constraintEqualTo(scrollView->leadingAnchor()),
-        content.trailingAnchor().constraintEqualTo(scrollView->trailingAnchor()),
-        content.bottomAnchor().constraintEqualTo(scrollView->bottomAnchor()),
-        content.widthAnchor().constraintEqualTo(scrollView->widthAnchor()),
         badge->topAnchor().constraintEqualTo(content.topAnchor(), 24),
         badge->centerXAnchor().constraintEqualTo(content.centerXAnchor()),
         badge->widthAnchor().constraintEqualToConstant(64),

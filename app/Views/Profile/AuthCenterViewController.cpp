@@ -7,6 +7,7 @@
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/TechCardView.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/ScrollColumn.h"
 #include "Views/Profile/AuthApplyViewController.h"
 #include "Views/Profile/ProfileAuthHistoryCell.h"
 #include "Views/Profile/ProfileAuthTypeCell.h"
@@ -78,21 +79,7 @@ void AuthCenterViewController::setupUI()
         navigation->navigationBar().setTintColor(AppColors::cyberCyan());
 
     scrollView->setShowsVerticalScrollIndicator(false);
-    scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    root.addSubview(scrollView);
-    contentView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    scrollView->addSubview(contentView);
-    ui::LayoutConstraint::activate({
-        scrollView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
-        scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
-        scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
-        scrollView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
-        contentView->topAnchor().constraintEqualTo(scrollView->topAnchor()),
-        contentView->leadingAnchor().constraintEqualTo(scrollView->leadingAnchor()),
-        contentView->trailingAnchor().constraintEqualTo(scrollView->trailingAnchor()),
-        contentView->bottomAnchor().constraintEqualTo(scrollView->bottomAnchor()),
-        contentView->widthAnchor().constraintEqualTo(scrollView->widthAnchor()),
-    });
+    pinScrollColumn(root, root.safeAreaLayoutGuide().topAnchor(), *scrollView, *contentView);
     setupCurrentAuthCard();
     setupApplySection();
     setupHistorySection();

@@ -10,6 +10,7 @@
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/NeonButton.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/ScrollColumn.h"
 #include "Views/Profile/AvatarCompression.h"
 #include "platform/core/Date.h"
 #include "platform/core/DateFormatter.h"
@@ -94,21 +95,7 @@ void EditProfileViewController::setupUI()
     setupNavigation();
 
     scrollView->setShowsVerticalScrollIndicator(false);
-    scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    root.addSubview(scrollView);
-    contentView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    scrollView->addSubview(contentView);
-    ui::LayoutConstraint::activate({
-        scrollView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
-        scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
-        scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
-        scrollView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
-        contentView->topAnchor().constraintEqualTo(scrollView->topAnchor()),
-        contentView->leadingAnchor().constraintEqualTo(scrollView->leadingAnchor()),
-        contentView->trailingAnchor().constraintEqualTo(scrollView->trailingAnchor()),
-        contentView->bottomAnchor().constraintEqualTo(scrollView->bottomAnchor()),
-        contentView->widthAnchor().constraintEqualTo(scrollView->widthAnchor()),
-    });
+    pinScrollColumn(root, root.safeAreaLayoutGuide().topAnchor(), *scrollView, *contentView);
 
     setupAvatarCard(*contentView);
     setupFormCard(*contentView);

@@ -6,6 +6,7 @@
 #include "ViewModels/ProfileViewModel.h"
 #include "ViewModels/VipViewModel.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/ScrollColumn.h"
 #include "Views/Profile/AuthCenterViewController.h"
 #include "Views/Profile/EditProfileViewController.h"
 #include "Views/Profile/ProfileAuthCardView.h"
@@ -72,21 +73,7 @@ void ProfileViewController::setupScrollView()
     ui::View& root = *view();
     scrollView->setShowsVerticalScrollIndicator(false);
     scrollView->setAlwaysBounceVertical(true);
-    scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    root.addSubview(scrollView);
-    contentView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    scrollView->addSubview(contentView);
-    ui::LayoutConstraint::activate({
-        scrollView->topAnchor().constraintEqualTo(root.topAnchor()),
-        scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
-        scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
-        scrollView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
-        contentView->topAnchor().constraintEqualTo(scrollView->topAnchor()),
-        contentView->leadingAnchor().constraintEqualTo(scrollView->leadingAnchor()),
-        contentView->trailingAnchor().constraintEqualTo(scrollView->trailingAnchor()),
-        contentView->bottomAnchor().constraintEqualTo(scrollView->bottomAnchor()),
-        contentView->widthAnchor().constraintEqualTo(scrollView->widthAnchor()),
-    });
+    pinScrollColumn(root, root.topAnchor(), *scrollView, *contentView);
 }
 
 void ProfileViewController::setupBlocks()
