@@ -10,6 +10,7 @@
 #include "Navigation/PlaceholderScreens.h"
 #include "Views/Messages/ChatDetailViewController.h"
 #include "Views/Messages/ChatMessage.h"
+#include "Views/OtherUser/OtherUserProfileViewController.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/controllers/AlertAction.h"
 #include "platform/ui/controllers/AlertController.h"
