@@ -21,8 +21,6 @@
     }
 
 ORV_PLACEHOLDER_SCREEN(ToolsViewController, "工具");
-ORV_PLACEHOLDER_SCREEN(ProductListViewController, "商城");
-ORV_PLACEHOLDER_SCREEN(OrderListViewController, "我的订单");
 ORV_PLACEHOLDER_SCREEN(GameDetailViewController, "游戏详情");
 ORV_PLACEHOLDER_SCREEN(ReportContentViewController, "举报");
 ORV_PLACEHOLDER_SCREEN(SettingsViewController, "设置");

@@ -26,6 +26,8 @@
 #include "Views/Social/FriendRequestsViewController.h"
 #include "Views/Topic/TopicDetailViewController.h"
 #include "Views/Trade/AddressListViewController.h"
+#include "Views/Trade/OrderListViewController.h"
+#include "Views/Trade/ProductListViewController.h"
 #include "Views/User/UserProfileViewController.h"
 
 namespace Screens {

@@ -30,7 +30,9 @@ void TradeViewModel::loadProducts(std::optional<std::string> keyword, bool refre
         hasMoreData = true;
         products.clear();
         ++productsGeneration;
+        pendingPages = 0;
     }
+    ++pendingPages;
     setLoading(true);
     const uint64_t generation = productsGeneration;
     NetworkService::getProducts(
@@ -38,6 +40,7 @@ void TradeViewModel::loadProducts(std::optional<std::string> keyword, bool refre
         whileAlive<TradeViewModel>([generation, refresh](TradeViewModel& self, Result<std::vector<ProductItem>> result) {
             if (generation != self.productsGeneration)
                 return;
+            --self.pendingPages;
             self.setLoading(false);
             if (!result) {
                 self.handleError(result.error());
@@ -55,18 +58,22 @@ void TradeViewModel::loadProducts(std::optional<std::string> keyword, bool refre
         }));
 }
 
-void TradeViewModel::loadProductDetail(int64_t id)
+void TradeViewModel::loadProductDetail(int64_t id, std::function<void(bool)> completion)
 {
     setLoading(true);
-    NetworkService::getProductDetail(id, whileAlive<TradeViewModel>([](TradeViewModel& self, Result<ProductItem> result) {
-        self.setLoading(false);
-        if (!result) {
-            self.handleError(result.error());
-            return;
-        }
-        self.currentProduct = std::move(*result);
-        self.notifySuccess();
-    }));
+    NetworkService::getProductDetail(
+        id, whileAlive<TradeViewModel>([completion = std::move(completion)](TradeViewModel& self,
+                                                                            Result<ProductItem> result) {
+            self.setLoading(false);
+            if (result) {
+                self.currentProduct = std::move(*result);
+                self.notifySuccess();
+            } else {
+                self.handleError(result.error());
+            }
+            if (completion)
+                completion(result.has_value());
+        }));
 }
 
 void TradeViewModel::addToCart(int64_t productId, int quantity, std::function<void(bool)> completion)

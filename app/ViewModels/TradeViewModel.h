@@ -38,8 +38,11 @@ public:
     // onLoading(false) and onSuccess or onError; a failure keeps the page counter, so the same page
     // is asked for next time.
     void loadProducts(std::optional<std::string> keyword = std::nullopt, bool refresh = false);
+    // A page of the current query is out (one of a superseded query does not count).
+    bool isLoadingProducts() const { return pendingPages > 0; }
     // onLoading around it; currentProduct replaced on success (onSuccess), kept on failure (onError).
-    void loadProductDetail(int64_t id);
+    // The completion, when given, gets the outcome first.
+    void loadProductDetail(int64_t id, std::function<void(bool loaded)> completion = nullptr);
     // onLoading around it; the completion gets the outcome before onSuccess or onError arrive.
     void addToCart(int64_t productId, int quantity = 1, std::function<void(bool success)> completion = nullptr);
     // Sets the filter and loads page 1 again without a keyword.
@@ -50,4 +53,6 @@ private:
     int currentPage = 1;
     // Raised by every refresh: a page reply of an earlier query is dropped.
     uint64_t productsGeneration = 0;
+    // Pages of the current query still out.
+    int pendingPages = 0;
 };

@@ -6,6 +6,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
+#include "platform/ui/text/AttributedString.h"
 
 namespace Trade {
 
@@ -65,6 +66,18 @@ std::shared_ptr<ui::View> makeBottomBar()
 std::string yuan(double amount)
 {
     return "¥" + twoDecimals(amount);
+}
+
+void showOriginalPrice(ui::Label& label, std::optional<double> originalPrice, double price)
+{
+    if (!originalPrice || !(*originalPrice > price)) {
+        label.setAttributedText(std::nullopt);
+        label.setText("");
+        return;
+    }
+    ui::TextAttributes struck;
+    struck.strikethroughStyle = ui::UnderlineStyle::Single;
+    label.setAttributedText(ui::AttributedString(yuan(*originalPrice), struck));
 }
 
 } // namespace Trade

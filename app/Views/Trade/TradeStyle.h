@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/ui/text/Font.h"
@@ -30,5 +31,8 @@ std::shared_ptr<ui::View> makeBottomBar();
 
 // "¥12.50"; "¥--" for a number that is not finite.
 std::string yuan(double amount);
+// Shows a product's original price struck through when it is above the price; otherwise the label
+// is emptied (a reused card keeps no struck price).
+void showOriginalPrice(ui::Label& label, std::optional<double> originalPrice, double price);
 
 } // namespace Trade

@@ -108,7 +108,9 @@ TEST_F(TradeViewModelTest, APageOfASupersededQueryIsDropped)
     ASSERT_TRUE(backend().waitForRequests(1));
     backend().on("GET", "/trade/products", mall::ok(mall::products(1, 5)));
     model->selectCategory(3);
+    EXPECT_TRUE(model->isLoadingProducts());
     ASSERT_TRUE(waitForLog(4));
+    EXPECT_FALSE(model->isLoadingProducts()) << "the superseded page no longer counts";
     settle(0.7);
     EXPECT_EQ(productIds(), idRange(1, 5)) << "the first query's page is not appended";
     EXPECT_FALSE(model->hasMoreData);

@@ -1,0 +1,126 @@
+#include "Views/Coupon/CouponCell.h"
+
+#include "Constants/AppColors.h"
+#include "Models/CouponModels.h"
+#include "Utils/NumberText.h"
+#include "platform/core/DateFormatter.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/layout/ConstraintMaker.h"
+
+namespace CouponList {
+
+namespace {
+
+std::shared_ptr<ui::Label> makeLabel(double size, ui::FontWeight weight, const ui::Color& color)
+{
+    auto label = std::make_shared<ui::Label>();
+    label->setFont(ui::Font::systemFont(size, weight));
+    label->setTextColor(color);
+    return label;
+}
+
+} // namespace
+
+CouponCell::CouponCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
+    : ui::TableViewCell(style, std::move(reuseIdentifier)), containerView(std::make_shared<ui::View>()),
+      valueLabel(makeLabel(24, ui::FontWeight::Bold, AppColors::cyberCyan())),
+      nameLabel(makeLabel(14, ui::FontWeight::Semibold, AppColors::textPrimary())),
+      descLabel(makeLabel(12, ui::FontWeight::Regular, AppColors::textSecondary())),
+      expireLabel(makeLabel(11, ui::FontWeight::Regular, AppColors::textTertiary())),
+      receiveButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      usedBadge(makeLabel(10, ui::FontWeight::Semibold, ui::Color::white()))
+{
+    setupUI();
+}
+
+CouponCell::~CouponCell() = default;
+
+void CouponCell::setupUI()
+{
+    setBackgroundColor(ui::Color::clear());
+    contentView().setBackgroundColor(ui::Color::clear());
+    setSelectionStyle(SelectionStyle::None);
+    containerView->setBackgroundColor(AppColors::darkSurface());
+    containerView->layer().setCornerRadius(12);
+    descLabel->setNumberOfLines(2);
+    receiveButton->setTitle("领取");
+    receiveButton->setTintColor(ui::Color::white());
+    receiveButton->setBackgroundColor(AppColors::cyberCyan());
+    receiveButton->layer().setCornerRadius(8);
+    receiveButton->titleLabel().setFont(ui::Font::systemFont(12, ui::FontWeight::Semibold));
+    // The button lives and dies with this cell, so its action may hold it plainly.
+    receiveButton->addAction([this](ui::Control&) {
+        if (onReceive)
+            onReceive();
+    }, ui::ControlEvent::TouchUpInside);
+    usedBadge->setBackgroundColor(AppColors::textTertiary());
+    usedBadge->layer().setCornerRadius(4);
+    usedBadge->setClipsToBounds(true);
+    usedBadge->setTextAlignment(ui::TextAlignment::Center);
+    usedBadge->setHidden(true);
+
+    contentView().addSubview(containerView);
+    for (const std::shared_ptr<ui::View>& view : std::initializer_list<std::shared_ptr<ui::View>>{
+             valueLabel, nameLabel, descLabel, expireLabel, receiveButton, usedBadge})
+        containerView->addSubview(view);
+
+    containerView->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.top.bottom.equalToSuperview().inset(8);
+        make.leading.trailing.equalToSuperview().inset(16);
+    });
+    valueLabel->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.leading.equalToSuperview().offset(16);
+        make.centerY.equalToSuperview();
+        make.width.equalTo(80);
+    });
+    receiveButton->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.trailing.equalToSuperview().offset(-16);
+        make.centerY.equalToSuperview();
+        make.size.equalTo(core::Size{60, 32});
+    });
+    nameLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalToSuperview().offset(16);
+        make.leading.equalTo(valueLabel->snp().trailing).offset(12);
+        make.trailing.equalTo(receiveButton->snp().leading).offset(-8);
+    });
+    descLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(nameLabel->snp().bottom).offset(8);
+        make.leading.equalTo(nameLabel->snp().leading);
+        make.trailing.equalTo(nameLabel->snp().trailing);
+    });
+    expireLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.bottom.equalToSuperview().offset(-16);
+        make.leading.equalTo(nameLabel->snp().leading);
+    });
+    usedBadge->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.top.equalToSuperview().offset(8);
+        make.trailing.equalToSuperview().offset(-8);
+        make.size.equalTo(core::Size{40, 20});
+    });
+}
+
+void CouponCell::configure(const CouponItem& coupon, bool showReceiveButton)
+{
+    nameLabel->setText(coupon.name);
+    descLabel->setText("满" + wholeNumberText(coupon.minAmount) + "元可用");
+    if (coupon.discountType == "amount") {
+        valueLabel->setText("-" + wholeNumberText(coupon.discountValue) + "元");
+        valueLabel->setTextColor(AppColors::cyberCyan());
+    } else {
+        valueLabel->setText(wholeNumberText(coupon.discountValue) + "%折");
+        valueLabel->setTextColor(AppColors::neonPurple());
+    }
+    if (coupon.startTime && coupon.endTime) {
+        const core::DateFormatter formatter("yyyy-MM-dd");
+        expireLabel->setText(formatter.format(*coupon.startTime) + " 至 " + formatter.format(*coupon.endTime));
+    } else {
+        expireLabel->setText("");
+    }
+    receiveButton->setHidden(!showReceiveButton);
+    usedBadge->setHidden(!coupon.isUsed);
+    usedBadge->setText(coupon.isUsed ? "已使用" : "");
+    containerView->setAlpha(coupon.isUsed ? 0.6 : 1.0);
+}
+
+} // namespace CouponList

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/ui/lists/TableViewCell.h"
+
+struct CouponItem;
+
+namespace ui {
+class Button;
+class Label;
+class View;
+} // namespace ui
+
+namespace CouponList {
+
+// A coupon card: the discount ("-10元" for an amount, "8%折" otherwise), the name, the minimum
+// spend, the validity dates, a "已使用" badge on a used coupon (whose card is dimmed) and, when
+// asked for, a "领取" button.
+class CouponCell : public ui::TableViewCell {
+public:
+    static constexpr const char* reuseIdentifier = "CouponCell";
+
+    CouponCell(ui::TableViewCellStyle style, std::string reuseIdentifier);
+    ~CouponCell() override;
+
+    void configure(const CouponItem& coupon, bool showReceiveButton);
+
+    std::function<void()> onReceive;
+
+private:
+    void setupUI();
+
+    std::shared_ptr<ui::View> containerView;
+    std::shared_ptr<ui::Label> valueLabel;
+    std::shared_ptr<ui::Label> nameLabel;
+    std::shared_ptr<ui::Label> descLabel;
+    std::shared_ptr<ui::Label> expireLabel;
+    std::shared_ptr<ui::Button> receiveButton;
+    std::shared_ptr<ui::Label> usedBadge;
+};
+
+} // namespace CouponList

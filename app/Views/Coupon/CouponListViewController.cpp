@@ -1,0 +1,182 @@
+#include "Views/Coupon/CouponListViewController.h"
+
+#include "Constants/AppColors.h"
+#include "Services/Endpoints/MallEndpoints.h"
+#include "Views/Common/Toast.h"
+#include "Views/Coupon/CouponCell.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/layout/ConstraintMaker.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/lists/RefreshControl.h"
+
+using CouponList::CouponCell;
+
+namespace {
+constexpr int ownSegment = 0;
+constexpr int claimSegment = 1;
+} // namespace
+
+CouponListViewController::CouponListViewController()
+    : segmentedControl(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"我的优惠券", "领取优惠券"})),
+      tableView(std::make_shared<ui::TableView>()), refreshControl(std::make_shared<ui::RefreshControl>())
+{
+}
+
+CouponListViewController::~CouponListViewController() = default;
+
+void CouponListViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupUI();
+    loadData();
+}
+
+void CouponListViewController::viewWillAppear(bool animated)
+{
+    ui::ViewController::viewWillAppear(animated);
+    setTitle("优惠券");
+}
+
+void CouponListViewController::setupUI()
+{
+    ui::View& root = *view();
+    root.setBackgroundColor(AppColors::deepSpaceBlack());
+    segmentedControl->setSelectedSegmentIndex(ownSegment);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    segmentedControl->addTarget(weakSelf, [this](ui::Control&) { segmentChanged(); }, ui::ControlEvent::ValueChanged);
+
+    tableView->setBackgroundColor(ui::Color::clear());
+    tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    tableView->setRowHeight(120);
+    tableView->setEstimatedRowHeight(120);
+    tableView->registerClass<CouponCell>(CouponCell::reuseIdentifier);
+    auto self = std::static_pointer_cast<CouponListViewController>(shared_from_this());
+    tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    refreshControl->addTarget(weakSelf, [this](ui::Control&) { refreshData(); }, ui::ControlEvent::ValueChanged);
+    tableView->setRefreshControl(refreshControl);
+
+    root.addSubview(segmentedControl);
+    root.addSubview(tableView);
+    segmentedControl->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(root.safeAreaLayoutGuide().snp().top).offset(16);
+        make.leading.trailing.equalToSuperview().inset(16);
+    });
+    tableView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(segmentedControl->snp().bottom).offset(16);
+        make.leading.trailing.equalToSuperview();
+        make.bottom.equalTo(root.safeAreaLayoutGuide().snp().bottom);
+    });
+}
+
+void CouponListViewController::segmentChanged()
+{
+    currentSegment = segmentedControl->selectedSegmentIndex();
+    tableView->reloadData();
+    if (currentSegment == claimSegment && availableCoupons.empty())
+        loadAvailableCoupons();
+}
+
+void CouponListViewController::refreshData()
+{
+    loadData();
+}
+
+void CouponListViewController::loadData()
+{
+    const uint64_t generation = ++couponsGeneration;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::getCoupons(std::nullopt, [weakSelf, this, generation](Result<std::vector<CouponItem>> result) {
+        core::DispatchQueue::main().async([weakSelf, this, generation, result = std::move(result)]() mutable {
+            if (!weakSelf.lock() || generation != couponsGeneration)
+                return;
+            refreshControl->endRefreshing();
+            if (!result) {
+                Toast::showError(result.error().localizedDescription(), *view());
+                return;
+            }
+            coupons = std::move(*result);
+            tableView->reloadData();
+        });
+    });
+}
+
+void CouponListViewController::loadAvailableCoupons()
+{
+    // Switching back and forth while the list is on its way asks for it once.
+    if (isLoadingAvailable)
+        return;
+    isLoadingAvailable = true;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::getCoupons("available", [weakSelf, this](Result<std::vector<CouponItem>> result) {
+        core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)]() mutable {
+            if (!weakSelf.lock())
+                return;
+            isLoadingAvailable = false;
+            if (!result) {
+                Toast::showError(result.error().localizedDescription(), *view());
+                return;
+            }
+            availableCoupons = std::move(*result);
+            tableView->reloadData();
+        });
+    });
+}
+
+void CouponListViewController::receiveCoupon(const CouponItem& coupon)
+{
+    const int64_t couponId = coupon.id;
+    if (!receivingCouponIds.insert(couponId).second)
+        return;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::receiveCoupon(couponId, [weakSelf, this, couponId](Result<bool> result) {
+        core::DispatchQueue::main().async([weakSelf, this, couponId, result = std::move(result)] {
+            if (!weakSelf.lock())
+                return;
+            receivingCouponIds.erase(couponId);
+            if (!result) {
+                Toast::showError(result.error().localizedDescription(), *view());
+                return;
+            }
+            Toast::showSuccess("优惠券领取成功", *view());
+            loadData();
+        });
+    });
+}
+
+// ---- Table ---------------------------------------------------------------------------------------
+
+const std::vector<CouponItem>& CouponListViewController::shownCoupons() const
+{
+    return currentSegment == ownSegment ? coupons : availableCoupons;
+}
+
+int CouponListViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return static_cast<int>(shownCoupons().size());
+}
+
+std::shared_ptr<ui::TableViewCell> CouponListViewController::cellForRowAt(ui::TableView& table,
+                                                                         ui::IndexPath indexPath)
+{
+    auto cell = std::static_pointer_cast<CouponCell>(table.dequeueReusableCell(CouponCell::reuseIdentifier, indexPath));
+    const auto& shown = shownCoupons();
+    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= shown.size()) {
+        cell->onReceive = nullptr;
+        return cell;
+    }
+    const CouponItem& coupon = shown[static_cast<std::size_t>(indexPath.row)];
+    cell->configure(coupon, currentSegment == claimSegment);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    cell->onReceive = [weakSelf, this, coupon] {
+        if (weakSelf.lock())
+            receiveCoupon(coupon);
+    };
+    return cell;
+}
+
+double CouponListViewController::heightForRowAt(ui::TableView&, ui::IndexPath)
+{
+    return 120;
+}

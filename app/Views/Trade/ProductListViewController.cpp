@@ -1,0 +1,301 @@
+#include "Views/Trade/ProductListViewController.h"
+
+#include "Constants/AppColors.h"
+#include "Constants/AppConstants.h"
+#include "Constants/AppFonts.h"
+#include "Services/Network/NetworkError.h"
+#include "ViewModels/TradeViewModel.h"
+#include "Views/Common/EmptyStateView.h"
+#include "Views/Common/Toast.h"
+#include "Views/Trade/ProductDetailViewController.h"
+#include "Views/Trade/TradeProductCell.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/layers/GradientLayer.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/layout/StackView.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
+#include "platform/ui/lists/RefreshControl.h"
+
+using ProductList::TradeLoadingFooterView;
+using ProductList::TradeProductCell;
+
+namespace {
+
+// The tag of the "全部" chip.
+constexpr int allCategoriesTag = -1;
+// A page is asked for when one of the last this many cards comes into view.
+constexpr int pagingDistance = 4;
+
+std::shared_ptr<ui::CollectionViewFlowLayout> makeGridLayout()
+{
+    auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
+    layout->setScrollDirection(ui::CollectionViewScrollDirection::Vertical);
+    layout->setMinimumInteritemSpacing(8);
+    layout->setMinimumLineSpacing(12);
+    layout->setSectionInset({12, 12, 12, 12});
+    return layout;
+}
+
+} // namespace
+
+ProductListViewController::ProductListViewController()
+    : viewModel(std::make_unique<TradeViewModel>()), searchBar(std::make_shared<ui::SearchBar>()),
+      categoryScrollView(std::make_shared<ui::ScrollView>()), categoryStackView(std::make_shared<ui::StackView>()),
+      collectionView(std::make_shared<ui::CollectionView>(makeGridLayout())),
+      refreshControl(std::make_shared<ui::RefreshControl>()), gradientLayer(ui::GradientLayer::make())
+{
+}
+
+ProductListViewController::~ProductListViewController() = default;
+
+void ProductListViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupUI();
+    setupViewModel();
+    loadInitialData();
+}
+
+void ProductListViewController::viewWillAppear(bool animated)
+{
+    ui::ViewController::viewWillAppear(animated);
+    if (ui::NavigationController* navigation = navigationController())
+        navigation->setNavigationBarHidden(false, animated);
+    setTitle("商城");
+}
+
+void ProductListViewController::viewDidLayoutSubviews()
+{
+    ui::ViewController::viewDidLayoutSubviews();
+    gradientLayer->setFrame(view()->bounds());
+}
+
+void ProductListViewController::setupUI()
+{
+    ui::View& root = *view();
+    root.setBackgroundColor(AppColors::deepSpaceBlack());
+    gradientLayer->setColors({AppColors::deepSpaceBlack(), AppColors::deepSpaceBlue(), AppColors::deepSpaceBlack()});
+    gradientLayer->setLocations({0, 0.5, 1});
+    gradientLayer->setStartPoint({0, 0});
+    gradientLayer->setEndPoint({1, 1});
+    root.layer().insertSublayer(gradientLayer, 0);
+
+    auto self = std::static_pointer_cast<ProductListViewController>(shared_from_this());
+    searchBar->setPlaceholder("搜索商品...");
+    searchBar->setSearchBarStyle(ui::SearchBarStyle::Minimal);
+    searchBar->setTintColor(AppColors::cyberCyan());
+    searchBar->setDelegate(std::weak_ptr<ui::SearchBarDelegate>(self));
+
+    categoryScrollView->setShowsHorizontalScrollIndicator(false);
+    categoryScrollView->setBackgroundColor(AppColors::darkSurface());
+    categoryStackView->setAxis(ui::LayoutAxis::Horizontal);
+    categoryStackView->setSpacing(8);
+    categoryStackView->setAlignment(ui::StackView::Alignment::Center);
+    categoryStackView->setLayoutMargins({0, 12, 0, 12});
+    categoryStackView->setLayoutMarginsRelativeArrangement(true);
+    categoryScrollView->addSubview(categoryStackView);
+
+    collectionView->setBackgroundColor(AppColors::deepSpaceBlack());
+    collectionView->registerClass<TradeProductCell>(TradeProductCell::reuseIdentifier);
+    collectionView->registerSupplementaryClass<TradeLoadingFooterView>(ui::CollectionView::elementKindSectionFooter,
+                                                                       TradeLoadingFooterView::reuseIdentifier);
+    collectionView->setDataSource(std::weak_ptr<ui::CollectionViewDataSource>(self));
+    collectionView->setDelegate(std::weak_ptr<ui::CollectionViewDelegate>(self));
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    refreshControl->addTarget(weakSelf, [this](ui::Control&) { refreshData(); }, ui::ControlEvent::ValueChanged);
+    collectionView->setRefreshControl(refreshControl);
+
+    emptyStateView = std::make_shared<EmptyStateView>();
+    emptyStateView->configure(ui::Image::systemName("bag"), "暂无商品", "换个分类试试吧");
+    emptyStateView->setHidden(true);
+
+    for (const std::shared_ptr<ui::View>& view : std::initializer_list<std::shared_ptr<ui::View>>{
+             searchBar, categoryScrollView, collectionView, emptyStateView}) {
+        view->setTranslatesAutoresizingMaskIntoConstraints(false);
+        root.addSubview(view);
+    }
+    categoryStackView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    ui::LayoutConstraint::activate({
+        searchBar->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
+        searchBar->leadingAnchor().constraintEqualTo(root.leadingAnchor(), 8),
+        searchBar->trailingAnchor().constraintEqualTo(root.trailingAnchor(), -8),
+        searchBar->heightAnchor().constraintEqualToConstant(44),
+        categoryScrollView->topAnchor().constraintEqualTo(searchBar->bottomAnchor(), 8),
+        categoryScrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        categoryScrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        categoryScrollView->heightAnchor().constraintEqualToConstant(44),
+        categoryStackView->topAnchor().constraintEqualTo(categoryScrollView->topAnchor()),
+        categoryStackView->bottomAnchor().constraintEqualTo(categoryScrollView->bottomAnchor()),
+        categoryStackView->leadingAnchor().constraintEqualTo(categoryScrollView->leadingAnchor()),
+        categoryStackView->trailingAnchor().constraintEqualTo(categoryScrollView->trailingAnchor()),
+        categoryStackView->heightAnchor().constraintEqualTo(categoryScrollView->heightAnchor()),
+        collectionView->topAnchor().constraintEqualTo(categoryScrollView->bottomAnchor()),
+        collectionView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        collectionView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        collectionView->bottomAnchor().constraintEqualTo(root.safeAreaLayoutGuide().bottomAnchor()),
+        emptyStateView->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
+        emptyStateView->centerYAnchor().constraintEqualTo(root.centerYAnchor()),
+    });
+    updateCategoryButtons();
+}
+
+void ProductListViewController::setupViewModel()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    viewModel->onSuccess = [weakSelf, this] {
+        if (!weakSelf.lock())
+            return;
+        updateUI();
+        refreshControl->endRefreshing();
+    };
+    viewModel->onError = [weakSelf, this](const NetworkError& error) {
+        if (!weakSelf.lock())
+            return;
+        Toast::showError(error.localizedDescription(), *view());
+        refreshControl->endRefreshing();
+    };
+}
+
+void ProductListViewController::loadInitialData()
+{
+    viewModel->loadCategories();
+    viewModel->loadProducts(std::nullopt, false);
+}
+
+void ProductListViewController::updateUI()
+{
+    updateCategoryButtons();
+    collectionView->reloadData();
+    updateEmptyState();
+}
+
+void ProductListViewController::updateCategoryButtons()
+{
+    for (const std::shared_ptr<ui::View>& chip : std::vector(categoryStackView->arrangedSubviews())) {
+        categoryStackView->removeArrangedSubview(*chip);
+        chip->removeFromSuperview();
+    }
+    const std::optional<int64_t> selected = viewModel->selectedCategoryId;
+    categoryStackView->addArrangedSubview(createCategoryButton("全部", std::nullopt, !selected));
+    for (const ProductCategory& category : viewModel->categories)
+        categoryStackView->addArrangedSubview(
+            createCategoryButton(category.name, category.id, selected && *selected == category.id));
+}
+
+std::shared_ptr<ui::Button> ProductListViewController::createCategoryButton(const std::string& title,
+                                                                            std::optional<int64_t> categoryId,
+                                                                            bool isSelected)
+{
+    auto chip = std::make_shared<ui::Button>(ui::ButtonType::System);
+    chip->setTitle(title);
+    chip->titleLabel().setFont(AppFonts::body());
+    chip->layer().setCornerRadius(16);
+    chip->setContentEdgeInsets({6, 14, 6, 14});
+    chip->layer().setBorderColor(AppColors::cyberCyan());
+    chip->setTintColor(isSelected ? AppColors::cyberCyan() : AppColors::textSecondary());
+    chip->setBackgroundColor(isSelected ? AppColors::cyberCyan().withAlphaComponent(0.15) : ui::Color::clear());
+    chip->layer().setBorderWidth(isSelected ? 1 : 0);
+    chip->setSelected(isSelected);
+    // Ids that do not fit a tag stand for all categories, as "全部" does.
+    const int tag = categoryId && *categoryId >= 0 && *categoryId <= INT32_MAX ? static_cast<int>(*categoryId)
+                                                                                 : allCategoriesTag;
+    chip->setTag(tag);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    chip->addTarget(weakSelf, [this, tag](ui::Control&) { categoryTapped(tag); }, ui::ControlEvent::TouchUpInside);
+    return chip;
+}
+
+void ProductListViewController::categoryTapped(int tag)
+{
+    viewModel->selectCategory(tag == allCategoriesTag ? std::nullopt : std::optional<int64_t>(tag));
+}
+
+void ProductListViewController::searchButtonClicked(ui::SearchBar& bar)
+{
+    bar.resignFirstResponder();
+    const std::string text = bar.text();
+    viewModel->loadProducts(text.empty() ? std::nullopt : std::optional(text), true);
+}
+
+void ProductListViewController::refreshData()
+{
+    viewModel->loadProducts(std::nullopt, true);
+}
+
+void ProductListViewController::updateEmptyState()
+{
+    const bool empty = viewModel->products.empty();
+    emptyStateView->setHidden(!empty);
+    collectionView->setHidden(empty);
+}
+
+void ProductListViewController::handleAddToCart(int64_t productId)
+{
+    if (!addingProductIds.insert(productId).second)
+        return;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    viewModel->addToCart(productId, 1, [weakSelf, this, productId](bool added) {
+        if (!weakSelf.lock())
+            return;
+        addingProductIds.erase(productId);
+        if (added)
+            Toast::showSuccess("已加入购物车", *view());
+    });
+}
+
+// ---- Grid ----------------------------------------------------------------------------------------
+
+int ProductListViewController::numberOfItemsInSection(ui::CollectionView&, int)
+{
+    return static_cast<int>(viewModel->products.size());
+}
+
+std::shared_ptr<ui::CollectionViewCell> ProductListViewController::cellForItemAt(ui::CollectionView& grid,
+                                                                                 ui::IndexPath indexPath)
+{
+    auto cell = std::static_pointer_cast<TradeProductCell>(
+        grid.dequeueReusableCell(TradeProductCell::reuseIdentifier, indexPath));
+    const auto& products = viewModel->products;
+    // The grid redraws only when a load succeeds; until then the list may be shorter than the grid.
+    if (indexPath.item() < 0 || static_cast<std::size_t>(indexPath.item()) >= products.size()) {
+        cell->onAddToCart = nullptr;
+        return cell;
+    }
+    const ProductItem& product = products[static_cast<std::size_t>(indexPath.item())];
+    cell->configure(product);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    cell->onAddToCart = [weakSelf, this, productId = product.id] {
+        if (weakSelf.lock())
+            handleAddToCart(productId);
+    };
+    return cell;
+}
+
+ui::Size ProductListViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&, ui::IndexPath)
+{
+    return {(grid.bounds().width() - 32) / 2, 260};
+}
+
+void ProductListViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath)
+{
+    const auto& products = viewModel->products;
+    if (indexPath.item() < 0 || static_cast<std::size_t>(indexPath.item()) >= products.size())
+        return;
+    if (ui::NavigationController* navigation = navigationController())
+        navigation->pushViewController(
+            std::make_shared<ProductDetailViewController>(products[static_cast<std::size_t>(indexPath.item())].id), true);
+}
+
+void ProductListViewController::willDisplay(ui::CollectionView&, ui::CollectionViewCell&, ui::IndexPath indexPath)
+{
+    const int count = static_cast<int>(viewModel->products.size());
+    if (indexPath.item() >= count || indexPath.item() < count - pagingDistance)
+        return;
+    if (!viewModel->hasMoreData || viewModel->isLoadingProducts())
+        return;
+    viewModel->loadProducts(searchBar->text(), false);
+}

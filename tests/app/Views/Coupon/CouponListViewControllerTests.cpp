@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "Constants/AppColors.h"
+#include "Views/Coupon/CouponCell.h"
+#include "Views/Coupon/CouponListViewController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/lists/TableView.h"
+#include "support/MallSamples.h"
+#include "support/PostScreenTest.h"
+
+namespace {
+
+using nlohmann::json;
+using testsupport::MockReply;
+using testsupport::ScreenHarness;
+namespace mall = testsupport::mall;
+
+constexpr const char* couponsPath = "/trade/coupons";
+
+class CouponListTest : public posttest::PostScreenTest {
+protected:
+    void open(MockReply own)
+    {
+        backend().on("GET", couponsPath, std::move(own));
+        show(std::make_shared<CouponListViewController>());
+        waitForRequests("GET", couponsPath, 1);
+    }
+    ui::TableView* table() const { return harness->find<ui::TableView>(); }
+    void switchTo(int segment)
+    {
+        auto* control = harness->find<ui::SegmentedControl>();
+        control->setSelectedSegmentIndex(segment);
+        control->sendActions(ui::ControlEvent::ValueChanged);
+        harness->layout();
+    }
+    std::vector<std::string> rowTexts(int row) const
+    {
+        table()->scrollToRow({0, row}, ui::TableViewScrollPosition::None, false);
+        harness->layout();
+        auto cell = table()->cellForRowAt({0, row});
+        std::vector<std::string> texts;
+        for (ui::View* view : harness->findAll([&](const ui::View& v) {
+                 for (const ui::View* up = &v; up; up = up->superview())
+                     if (up == cell.get())
+                         return !dynamic_cast<const ui::Button*>(v.superview());
+                 return false;
+             }))
+            if (auto text = ScreenHarness::text(*view))
+                texts.push_back(*text);
+        return texts;
+    }
+    std::size_t requestsWith(std::optional<std::string> status)
+    {
+        std::size_t count = 0;
+        for (const auto& request : backend().requests("GET", couponsPath))
+            count += request.queryValue("status") == status;
+        return count;
+    }
+};
+
+TEST_F(CouponListTest, RowsShowValueMinimumAndValidity)
+{
+    struct Case {
+        const char* name;
+        json coupon;
+        const char* value;
+        const ui::Color& colour;
+        const char* minimum;
+        const char* validity;
+    };
+    auto coupon = [](const char* type, double value, double minimum) {
+        json c = mall::coupon(1, value, false, type);
+        c["min_amount"] = minimum;
+        c["start_time"] = "2024-01-01 00:00:00";
+        c["end_time"] = "2024-12-31 00:00:00";
+        return c;
+    };
+    json noEnd = coupon("amount", 10, 100);
+    noEnd.erase("end_time");
+    const Case cases[] = {
+        {"amount", coupon("amount", 10, 100), "-10元", AppColors::cyberCyan(), "满100元可用", "2024-01-01 至 2024-12-31"},
+        {"amount 9.9", coupon("amount", 9.9, 0), "-9元", AppColors::cyberCyan(), "满0元可用", "2024-01-01 至 2024-12-31"},
+        {"percent 8.5", coupon("percent", 8.5, 50), "8%折", AppColors::neonPurple(), "满50元可用",
+         "2024-01-01 至 2024-12-31"},
+        {"capitals are another type", coupon("AMOUNT", 85, 50), "85%折", AppColors::neonPurple(), "满50元可用",
+         "2024-01-01 至 2024-12-31"},
+        {"no end date", noEnd, "-10元", AppColors::cyberCyan(), "满100元可用", ""},
+        {"huge value", coupon("amount", 1e20, 1e19), "-100000000000000000000元", AppColors::cyberCyan(),
+         "满10000000000000000000元可用", "2024-01-01 至 2024-12-31"},
+    };
+    json list = json::array();
+    for (const Case& c : cases)
+        list.push_back(c.coupon);
+    open(mall::ok(list));
+    ASSERT_EQ(table()->numberOfRows(0), static_cast<int>(std::size(cases)));
+    for (int row = 0; row < static_cast<int>(std::size(cases)); ++row) {
+        const Case& c = cases[row];
+        SCOPED_TRACE(c.name);
+        const auto texts = rowTexts(row);
+        ASSERT_GE(texts.size(), 4u);
+        EXPECT_EQ(texts[0], c.value);
+        EXPECT_EQ(texts[2], c.minimum);
+        EXPECT_EQ(texts[3], c.validity);
+        auto* value = dynamic_cast<ui::Label*>(harness->findByText(c.value));
+        EXPECT_EQ(value->textColor(), c.colour);
+    }
+    EXPECT_TRUE(harness->snapshot("coupon/own.png"));
+
+    auto cell = std::make_shared<CouponList::CouponCell>(ui::TableViewCellStyle::Default, "CouponCell");
+    CouponItem broken;
+    broken.discountType = "amount";
+    broken.discountValue = std::numeric_limits<double>::quiet_NaN();
+    broken.minAmount = std::numeric_limits<double>::infinity();
+    cell->configure(broken, false);
+    harness->show(cell);
+    EXPECT_TRUE(harness->findByText("---元"));
+    EXPECT_TRUE(harness->findByText("满--元可用"));
+}
+
+TEST_F(CouponListTest, AUsedCouponIsDimmedAndAReusedRowIsNot)
+{
+    open(mall::ok(json{mall::coupon(1, 10, true), mall::coupon(2, 20)}));
+    EXPECT_EQ(rowTexts(0).back(), "已使用");
+    auto badge = harness->findByText("已使用");
+    EXPECT_DOUBLE_EQ(badge->superview()->alpha(), 0.6);
+
+    backend().on("GET", couponsPath, mall::ok(json{mall::coupon(2, 20)}));
+    harness->pullToRefresh(*table());
+    waitForRequests("GET", couponsPath, 2);
+    EXPECT_FALSE(harness->findByText("已使用"));
+    EXPECT_DOUBLE_EQ(harness->findByText("-20元")->superview()->alpha(), 1.0);
+}
+
+TEST_F(CouponListTest, TheClaimSegmentLoadsOnceAndClaimsReloadTheOwnCoupons)
+{
+    open(mall::ok(json{mall::coupon(1, 10)}));
+    EXPECT_FALSE(harness->findByText("领取")) << "no claim button among the own coupons";
+    backend().on("GET", couponsPath, [](const testsupport::RecordedRequest& request) {
+        if (request.queryValue("status") == "available")
+            return MockReply(mall::ok(json{mall::coupon(5, 30), mall::coupon(6, 40, true)})).withDelay(200);
+        return mall::ok(json{mall::coupon(1, 10), mall::coupon(5, 30)});
+    });
+    switchTo(1);
+    switchTo(0);
+    switchTo(1);
+    waitFor([&] { return table()->numberOfRows(0) == 2; }, "the claimable coupons");
+    settle();
+    EXPECT_EQ(requestsWith("available"), 1u) << "switching while the list is on its way asks once";
+    EXPECT_EQ(harness->findAllByText("领取").size(), 2u) << "used ones too";
+    EXPECT_TRUE(harness->snapshot("coupon/claim.png"));
+    switchTo(0);
+    switchTo(1);
+    settle();
+    EXPECT_EQ(requestsWith("available"), 1u);
+
+    backend().on("POST", "/trade/coupons/receive", std::vector<MockReply>{mall::failure("已领完"), mall::done()});
+    harness->tap(harness->findAllByText("领取").front());
+    waitForRequests("POST", "/trade/coupons/receive", 1);
+    EXPECT_TRUE(toastShows("已领完"));
+    EXPECT_EQ(requestsWith(std::nullopt), 1u);
+    harness->tap(harness->findAllByText("领取").front());
+    waitForRequests("POST", "/trade/coupons/receive", 2);
+    waitForRequests("GET", couponsPath, 3);
+    EXPECT_TRUE(toastShows("优惠券领取成功"));
+    EXPECT_EQ(backend().requests("POST", "/trade/coupons/receive").back().json(), (json{{"coupon_id", 5}}));
+    EXPECT_EQ(requestsWith(std::nullopt), 2u) << "the own coupons load again";
+    EXPECT_EQ(table()->numberOfRows(0), 2) << "the claimed coupon stays in the claim list";
+
+    harness->pullToRefresh(*table());
+    waitForRequests("GET", couponsPath, 4);
+    EXPECT_EQ(requestsWith("available"), 1u) << "a pull reloads only the own coupons";
+}
+
+} // namespace

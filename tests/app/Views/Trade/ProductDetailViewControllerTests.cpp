@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "TradeFixture.h"
+#include "Views/Common/EmptyStateView.h"
+#include "Views/Trade/OrderConfirmViewController.h"
+#include "Views/Trade/ProductDetailViewController.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/PageControl.h"
+
+namespace {
+
+using namespace tradetest;
+
+constexpr const char* productPath = "/trade/products/{id}";
+constexpr const char* cartPath = "/trade/cart";
+
+class ProductDetailTest : public TradeScreenTest {
+protected:
+    void open(const json& product)
+    {
+        backend().on("GET", productPath, mall::ok(product));
+        const std::size_t before = backend().requests("GET", productPath).size();
+        push(std::make_shared<ProductDetailViewController>(product["id"].get<int64_t>()));
+        waitForRequests("GET", productPath, before + 1);
+    }
+    ui::PageControl* pages() const { return harness->find<ui::PageControl>(); }
+    ui::ScrollView* carousel() const { return dynamic_cast<ui::ScrollView*>(pages()->superview()->subviews().front().get()); }
+    std::string quantity() const
+    {
+        return ScreenHarness::text(*harness->findById("product.minus")->superview()->subviews()[1]).value_or("");
+    }
+    bool failurePlaceholderShows() const { return shows("加载失败"); }
+};
+
+TEST_F(ProductDetailTest, ShowsTheProductWithOneCarouselPagePerPicture)
+{
+    struct Case {
+        const char* name;
+        json images;
+        int pageCount;
+    };
+    const Case cases[] = {
+        {"no images", nullptr, 1},
+        {"empty images", json::array(), 1},
+        {"three images", json{"http://127.0.0.1/a.png", "http://127.0.0.1/b.png", "http://127.0.0.1/c.png"}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        json product = mall::product(9);
+        product["price"] = 99;
+        product["original_price"] = 199;
+        product["stock"] = 3;
+        product["sales_count"] = 12;
+        if (!c.images.is_null())
+            product["images"] = c.images;
+        open(product);
+        EXPECT_EQ(navigation->topViewController()->title(), "商品详情");
+        EXPECT_EQ(backend().requests("GET", productPath).back().path, "/trade/products/9");
+        for (const char* text : {"¥99.00", "¥199.00", "商品9", "库存: 3", "已售: 12", "暂无描述", "商品描述"})
+            EXPECT_TRUE(shows(text)) << text;
+        EXPECT_EQ(pages()->numberOfPages(), c.pageCount);
+        EXPECT_EQ(carousel()->subviews().size(), static_cast<std::size_t>(c.pageCount));
+        EXPECT_DOUBLE_EQ(carousel()->contentSize().width, c.pageCount * carousel()->bounds().width());
+    }
+    harness->scrollTo(*carousel(), {carousel()->bounds().width() * 1.5, 0});
+    EXPECT_EQ(pages()->currentPage(), 1) << "truncated toward zero";
+    harness->scrollTo(*carousel(), {carousel()->bounds().width() * 2, 0});
+    EXPECT_EQ(pages()->currentPage(), 2);
+    EXPECT_TRUE(harness->snapshot("trade/product-detail.png"));
+}
+
+TEST_F(ProductDetailTest, TheStepperStopsAtOneAndItsQuantityIsSent)
+{
+    json product = mall::product(9);
+    product["stock"] = 2;
+    open(product);
+    harness->tap(harness->findById("product.minus"));
+    EXPECT_EQ(quantity(), "1");
+    for (int i = 0; i < 4; ++i)
+        harness->tap(harness->findById("product.plus"));
+    EXPECT_EQ(quantity(), "5") << "the stock does not cap it";
+    backend().on("POST", cartPath, MockReply(mall::done()).withDelay(200));
+    harness->tap("加入购物车");
+    harness->tap("加入购物车");
+    waitForRequests("POST", cartPath, 1);
+    EXPECT_EQ(backend().requests("POST", cartPath).size(), 1u) << "taps while the add is out are ignored";
+    EXPECT_EQ(backend().requests("POST", cartPath)[0].json(), (json{{"product_id", 9}, {"quantity", 5}}));
+    waitFor([&] { return toastShows("已加入购物车"); }, "the success toast");
+    EXPECT_EQ(quantity(), "5");
+}
+
+TEST_F(ProductDetailTest, AFailedAddShowsItsErrorOnlyAndBuyingPushesTheConfirmationOnlyAfterASuccess)
+{
+    open(mall::product(9));
+    backend().on("POST", cartPath, std::vector<MockReply>{mall::failure("库存不足"), mall::failure("库存不足"), mall::done()});
+    harness->tap("加入购物车");
+    waitForRequests("POST", cartPath, 1);
+    EXPECT_TRUE(toastShows("库存不足"));
+    EXPECT_FALSE(failurePlaceholderShows()) << "the product did load";
+    harness->tap("立即购买");
+    waitForRequests("POST", cartPath, 2);
+    EXPECT_EQ(navigation->viewControllers().size(), 2u);
+    EXPECT_FALSE(failurePlaceholderShows());
+    harness->tap("立即购买");
+    waitForRequests("POST", cartPath, 3);
+    harness->advance(1);
+    EXPECT_TRUE(dynamic_cast<OrderConfirmViewController*>(navigation->topViewController()));
+    EXPECT_FALSE(toastShows("已加入购物车"));
+}
+
+TEST_F(ProductDetailTest, AFailedLoadShowsThePlaceholderAndTapsSendNothing)
+{
+    backend().on("GET", productPath, std::vector<MockReply>{mall::failure("商品不存在"), mall::ok(mall::product(9))});
+    push(std::make_shared<ProductDetailViewController>(9));
+    harness->tap("加入购物车");
+    harness->tap("立即购买");
+    waitForRequests("GET", productPath, 1);
+    EXPECT_TRUE(toastShows("商品不存在"));
+    EXPECT_TRUE(failurePlaceholderShows());
+    harness->tap("加入购物车");
+    settle();
+    EXPECT_EQ(backend().requests("POST", cartPath).size(), 0u);
+
+    harness->tap("重试");
+    waitForRequests("GET", productPath, 2);
+    EXPECT_FALSE(failurePlaceholderShows());
+    EXPECT_TRUE(shows("商品9"));
+}
+
+} // namespace
