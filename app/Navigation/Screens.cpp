@@ -99,7 +99,12 @@ std::shared_ptr<ui::ViewController> makeLiveRoom(int64_t streamId)
 
 std::shared_ptr<ui::ViewController> makeLiveStart() { return std::make_shared<LiveStartViewController>(); }
 
-std::shared_ptr<ui::ViewController> makeProductList() { return std::make_shared<ProductListViewController>(); }
+std::shared_ptr<ui::ViewController> makeProductList()
+{
+    auto productList = std::make_shared<ProductListViewController>();
+    productList->setHidesBottomBarWhenPushed(true);
+    return productList;
+}
 std::shared_ptr<ui::ViewController> makeOrderList() { return std::make_shared<OrderListViewController>(); }
 std::shared_ptr<ui::ViewController> makeAddressList() { return std::make_shared<AddressListViewController>(); }
 

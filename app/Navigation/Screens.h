@@ -70,7 +70,7 @@ std::shared_ptr<ui::ViewController> makeLiveRoomDetail(int64_t roomId);
 std::shared_ptr<ui::ViewController> makeLiveRoom(int64_t streamId);
 std::shared_ptr<ui::ViewController> makeLiveStart();
 
-// Mall.
+// Mall. The product list hides the tab bar when it is pushed.
 std::shared_ptr<ui::ViewController> makeProductList();
 std::shared_ptr<ui::ViewController> makeOrderList();
 std::shared_ptr<ui::ViewController> makeAddressList();

@@ -15,7 +15,6 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/layout/Anchors.h"
-#include "platform/ui/layout/LayoutGuide.h"
 #include "platform/ui/lists/RefreshControl.h"
 
 using Cart::TradeCartItemCell;
@@ -62,7 +61,7 @@ void CartViewController::setupUI()
     refreshControl->addTarget(weakSelf, [this](ui::Control&) { refreshData(); }, ui::ControlEvent::ValueChanged);
     tableView->setRefreshControl(refreshControl);
 
-    root.addSubview(tableView);
+    Trade::addListAboveBar(root, tableView, bottomBar, 64);
     setupBottomBar();
 
     emptyStateView = std::make_shared<EmptyStateView>();
@@ -70,18 +69,8 @@ void CartViewController::setupUI()
     emptyStateView->setHidden(true);
     root.addSubview(emptyStateView);
 
-    for (ui::View* view : {static_cast<ui::View*>(tableView.get()), bottomBar.get(),
-                           static_cast<ui::View*>(emptyStateView.get())})
-        view->setTranslatesAutoresizingMaskIntoConstraints(false);
+    emptyStateView->setTranslatesAutoresizingMaskIntoConstraints(false);
     ui::LayoutConstraint::activate({
-        tableView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
-        tableView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
-        tableView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
-        tableView->bottomAnchor().constraintEqualTo(bottomBar->topAnchor()),
-        bottomBar->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
-        bottomBar->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
-        bottomBar->bottomAnchor().constraintEqualTo(root.safeAreaLayoutGuide().bottomAnchor()),
-        bottomBar->heightAnchor().constraintEqualToConstant(64),
         emptyStateView->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
         emptyStateView->centerYAnchor().constraintEqualTo(root.centerYAnchor()),
     });
@@ -100,7 +89,6 @@ void CartViewController::setupBottomBar()
     selectAllButton->addTarget(weakSelf, [this](ui::Control&) { toggleSelectAll(); }, ui::ControlEvent::TouchUpInside);
     checkoutButton->addTarget(weakSelf, [this](ui::Control&) { checkout(); }, ui::ControlEvent::TouchUpInside);
 
-    view()->addSubview(bottomBar);
     for (const std::shared_ptr<ui::View>& view : std::initializer_list<std::shared_ptr<ui::View>>{
              selectAllButton, totalLabel, totalAmountLabel, checkoutButton}) {
         view->setTranslatesAutoresizingMaskIntoConstraints(false);

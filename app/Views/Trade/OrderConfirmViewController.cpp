@@ -11,7 +11,6 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/Anchors.h"
-#include "platform/ui/layout/LayoutGuide.h"
 
 using namespace OrderConfirm;
 
@@ -60,25 +59,13 @@ void OrderConfirmViewController::setupUI()
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     submitButton->addTarget(weakSelf, [this](ui::Control&) { submitOrder(); }, ui::ControlEvent::TouchUpInside);
 
-    for (const std::shared_ptr<ui::View>& view : std::initializer_list<std::shared_ptr<ui::View>>{tableView, bottomBar})
-        root.addSubview(view);
+    Trade::addListAboveBar(root, tableView, bottomBar, 70);
     for (const std::shared_ptr<ui::View>& view :
-         std::initializer_list<std::shared_ptr<ui::View>>{totalLabel, totalAmountLabel, submitButton})
-        bottomBar->addSubview(view);
-    for (ui::View* view : {static_cast<ui::View*>(tableView.get()), bottomBar.get(),
-                           static_cast<ui::View*>(totalLabel.get()), static_cast<ui::View*>(totalAmountLabel.get()),
-                           static_cast<ui::View*>(submitButton.get())})
+         std::initializer_list<std::shared_ptr<ui::View>>{totalLabel, totalAmountLabel, submitButton}) {
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
-
+        bottomBar->addSubview(view);
+    }
     ui::LayoutConstraint::activate({
-        tableView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
-        tableView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
-        tableView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
-        tableView->bottomAnchor().constraintEqualTo(bottomBar->topAnchor()),
-        bottomBar->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
-        bottomBar->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
-        bottomBar->bottomAnchor().constraintEqualTo(root.safeAreaLayoutGuide().bottomAnchor()),
-        bottomBar->heightAnchor().constraintEqualToConstant(70),
         totalLabel->leadingAnchor().constraintEqualTo(bottomBar->leadingAnchor(), 16),
         totalLabel->centerYAnchor().constraintEqualTo(bottomBar->centerYAnchor(), -8),
         totalAmountLabel->leadingAnchor().constraintEqualTo(totalLabel->trailingAnchor(), 4),
@@ -197,7 +184,5 @@ double OrderConfirmViewController::heightForHeaderInSection(ui::TableView&, int 
 
 std::shared_ptr<ui::View> OrderConfirmViewController::viewForHeaderInSection(ui::TableView&, int)
 {
-    auto header = std::make_shared<ui::View>();
-    header->setBackgroundColor(ui::Color::clear());
-    return header;
+    return Trade::makeClearHeader();
 }

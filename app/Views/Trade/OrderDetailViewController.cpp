@@ -8,7 +8,6 @@
 #include "Views/Trade/TradeStyle.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/layout/Anchors.h"
-#include "platform/ui/layout/LayoutGuide.h"
 
 using namespace OrderDetail;
 
@@ -54,21 +53,10 @@ void OrderDetailViewController::setupUI()
     payButton->addTarget(weakSelf, [this](ui::Control&) { payOrder(); }, ui::ControlEvent::TouchUpInside);
     bottomBar->setHidden(true);
 
-    root.addSubview(tableView);
-    root.addSubview(bottomBar);
+    Trade::addListAboveBar(root, tableView, bottomBar, 70);
     bottomBar->addSubview(payButton);
-    for (ui::View* view : {static_cast<ui::View*>(tableView.get()), bottomBar.get(),
-                           static_cast<ui::View*>(payButton.get())})
-        view->setTranslatesAutoresizingMaskIntoConstraints(false);
+    payButton->setTranslatesAutoresizingMaskIntoConstraints(false);
     ui::LayoutConstraint::activate({
-        tableView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
-        tableView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
-        tableView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
-        tableView->bottomAnchor().constraintEqualTo(bottomBar->topAnchor()),
-        bottomBar->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
-        bottomBar->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
-        bottomBar->bottomAnchor().constraintEqualTo(root.safeAreaLayoutGuide().bottomAnchor()),
-        bottomBar->heightAnchor().constraintEqualToConstant(70),
         payButton->trailingAnchor().constraintEqualTo(bottomBar->trailingAnchor(), -16),
         payButton->centerYAnchor().constraintEqualTo(bottomBar->centerYAnchor()),
         payButton->widthAnchor().constraintEqualToConstant(130),
@@ -190,7 +178,5 @@ double OrderDetailViewController::heightForHeaderInSection(ui::TableView&, int s
 
 std::shared_ptr<ui::View> OrderDetailViewController::viewForHeaderInSection(ui::TableView&, int)
 {
-    auto header = std::make_shared<ui::View>();
-    header->setBackgroundColor(ui::Color::clear());
-    return header;
+    return Trade::makeClearHeader();
 }

@@ -6,6 +6,8 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutGuide.h"
 #include "platform/ui/text/AttributedString.h"
 
 namespace Trade {
@@ -61,6 +63,32 @@ std::shared_ptr<ui::View> makeBottomBar()
     bar->layer().setBorderWidth(1);
     bar->layer().setBorderColor(AppColors::border());
     return bar;
+}
+
+void addListAboveBar(ui::View& root, const std::shared_ptr<ui::View>& list, const std::shared_ptr<ui::View>& bar,
+                     double barHeight)
+{
+    root.addSubview(list);
+    root.addSubview(bar);
+    list->setTranslatesAutoresizingMaskIntoConstraints(false);
+    bar->setTranslatesAutoresizingMaskIntoConstraints(false);
+    ui::LayoutConstraint::activate({
+        list->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
+        list->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        list->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        list->bottomAnchor().constraintEqualTo(bar->topAnchor()),
+        bar->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        bar->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        bar->bottomAnchor().constraintEqualTo(root.safeAreaLayoutGuide().bottomAnchor()),
+        bar->heightAnchor().constraintEqualToConstant(barHeight),
+    });
+}
+
+std::shared_ptr<ui::View> makeClearHeader()
+{
+    auto header = std::make_shared<ui::View>();
+    header->setBackgroundColor(ui::Color::clear());
+    return header;
 }
 
 std::string yuan(double amount)

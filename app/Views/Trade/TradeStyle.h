@@ -28,6 +28,12 @@ std::shared_ptr<ui::ImageView> makeSymbolView(const std::string& symbol, const u
 std::shared_ptr<ui::Button> makeFilledButton(const std::string& title, double fontSize, double cornerRadius);
 // A bar along the bottom of a screen: `darkSurface` with a 1 pt border.
 std::shared_ptr<ui::View> makeBottomBar();
+// Adds `list` and `bar` to `root`: the list from the safe area's top down to the bar, the bar of
+// `barHeight` along the safe area's bottom, both full width.
+void addListAboveBar(ui::View& root, const std::shared_ptr<ui::View>& list, const std::shared_ptr<ui::View>& bar,
+                     double barHeight);
+// The empty, clear header above each section of the order screens.
+std::shared_ptr<ui::View> makeClearHeader();
 
 // "¥12.50"; "¥--" for a number that is not finite.
 std::string yuan(double amount);

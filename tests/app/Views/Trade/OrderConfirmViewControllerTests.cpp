@@ -18,6 +18,7 @@ protected:
         backend().on("GET", "/trade/addresses", mall::ok(addresses));
         backend().on("GET", "/trade/coupons", mall::ok(coupons));
         backend().on("GET", "/user/balance", mall::ok(mall::balance(points)));
+        backend().on("GET", "/trade/orders", mall::ok(json::array()));
         const std::size_t before = backend().requests("GET", "/trade/cart").size();
         push(std::make_shared<OrderConfirmViewController>());
         waitForRequests("GET", "/trade/cart", before + 1);
