@@ -87,14 +87,14 @@ TEST_F(CartTest, ADeleteReloadsTheCartAndTheLastOneLeavesTheEmptyState)
     EXPECT_TRUE(toastShows("删除失败"));
     EXPECT_EQ(table()->numberOfRows(0), 2) << "the row stays";
 
-    backend().on("GET", cartPath, MockReply(mall::ok(json::array())).withDelay(200));
+    backend().on("GET", cartPath, MockReply(mall::ok(json::array())).withDelay(1000));
     harness->tap(inRow<ui::Button>(0, 1, "cart.delete"));
     harness->tap(inRow<ui::Button>(0, 1, "cart.delete"));
-    waitForRequests("DELETE", linePath, 2);
+    // The reload goes out once the removal has come back.
+    waitForRequests("GET", cartPath, 3);
     EXPECT_EQ(backend().requests("DELETE", linePath).back().path, "/trade/cart/2");
     EXPECT_EQ(table()->numberOfRows(0), 1) << "the rows follow the list before the reload comes";
     EXPECT_EQ(rowTexts(0, 0).at(0), "鼠标");
-    waitForRequests("GET", cartPath, 3);
     waitFor([&] { return shows("购物车空空"); }, "the empty state");
     EXPECT_EQ(requestsFor("DELETE", linePath), 2u) << "the second tap came while the removal was out";
     EXPECT_TRUE(shows("去逛逛吧"));
