@@ -1,6 +1,8 @@
 #include "Services/CacheService.h"
 
+#include <algorithm>
 #include <system_error>
+#include <vector>
 
 #include "Constants/AppConstants.h"
 #include "Models/Coding/Utf8Validation.h"
@@ -9,6 +11,7 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/FileLocations.h"
 #include "platform/core/Keychain.h"
+#include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
 
 namespace {
@@ -65,14 +68,33 @@ std::optional<std::string> CacheService::loadFromKeychain(const char* account) c
     return std::move(*value);
 }
 
-void CacheService::removeFromKeychain(const char* account)
+void CacheService::removeFromKeychain(const char* account) const
 {
     core::Keychain::shared().deleteItems(itemQuery(account));
 }
 
+bool CacheService::isUsableToken(std::string_view token)
+{
+    if (token.empty() || token.size() > maxTokenLength)
+        return false;
+    return std::all_of(token.begin(), token.end(), [](char c) { return c >= '!' && c <= '~'; });
+}
+
+std::optional<std::string> CacheService::loadTokenFromKeychain(const char* account) const
+{
+    std::optional<std::string> stored = loadFromKeychain(account);
+    if (!stored || stored->empty() || isUsableToken(*stored))
+        return stored;
+    // Sent as it is, it would make every request fail before it leaves, with no 401 to end the
+    // session: the user signs in again instead.
+    core::log("[CacheService] the stored session holds a token that cannot be sent; signing out");
+    clearSession();
+    return std::nullopt;
+}
+
 std::optional<std::string> CacheService::token() const
 {
-    return loadFromKeychain(CacheKeys::token);
+    return loadTokenFromKeychain(CacheKeys::token);
 }
 
 void CacheService::setToken(const std::optional<std::string>& token)
@@ -82,12 +104,26 @@ void CacheService::setToken(const std::optional<std::string>& token)
 
 std::optional<std::string> CacheService::refreshToken() const
 {
-    return loadFromKeychain(AppConstants::refreshTokenKey);
+    return loadTokenFromKeychain(AppConstants::refreshTokenKey);
 }
 
 void CacheService::setRefreshToken(const std::optional<std::string>& refreshToken)
 {
     saveToKeychain(refreshToken, AppConstants::refreshTokenKey);
+}
+
+bool CacheService::setSession(const std::string& token, const std::optional<std::string>& refreshToken)
+{
+    if (!isUsableToken(token) || (refreshToken && !isUsableToken(*refreshToken)))
+        return false;
+    // The refresh token goes first: where the keychain cannot write both at once, a crash between
+    // the two leaves an old access token, which the new refresh token renews.
+    const std::vector<core::KeychainChange> changes = {
+        {AppConstants::refreshTokenKey, refreshToken, core::KeychainAccessibility::unspecified},
+        {CacheKeys::token, token, core::KeychainAccessibility::unspecified},
+    };
+    core::Keychain::shared().apply(keychainServiceName, changes);
+    return true;
 }
 
 std::optional<UserItem> CacheService::currentUser() const
@@ -138,6 +174,11 @@ bool CacheService::isLoggedIn() const
 
 void CacheService::clearUser()
 {
+    clearSession();
+}
+
+void CacheService::clearSession() const
+{
     clearKeychain();
     core::UserDefaults::standard().removeObject(signedInFlagKey);
     core::UserDefaults::standard().removeObject(remembersSessionKey);
@@ -154,7 +195,7 @@ void CacheService::clearSessionIfNotRemembered()
         clearUser();
 }
 
-void CacheService::clearKeychain()
+void CacheService::clearKeychain() const
 {
     removeFromKeychain(CacheKeys::token);
     removeFromKeychain(AppConstants::refreshTokenKey);
@@ -170,10 +211,7 @@ std::filesystem::path CacheService::cacheDirectory() const
 
 void CacheService::createCacheDirectoryIfNeeded() const
 {
-    std::error_code error;
-    const std::filesystem::path folder = cacheDirectory();
-    if (!std::filesystem::exists(folder, error))
-        std::filesystem::create_directories(folder, error);
+    core::FileLocations::privateFolder(cacheDirectory());
 }
 
 bool CacheService::isSafeCacheKey(std::string_view key)

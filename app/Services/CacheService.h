@@ -25,10 +25,23 @@ public:
     // The user-defaults flag that start-up also takes as "signed in"; signing out removes it.
     static constexpr const char* signedInFlagKey = "isLoggedIn";
 
+    // A token that could not travel in a request header (see isUsableToken) is no session: reading
+    // one clears the stored session, as a sign-out does, and gives absent. An empty token reads as
+    // an empty text.
     std::optional<std::string> token() const;
     void setToken(const std::optional<std::string>& token);
     std::optional<std::string> refreshToken() const;
     void setRefreshToken(const std::optional<std::string>& refreshToken);
+    // Stores a new session's access and refresh tokens in one write, so that a crash never leaves
+    // the token of one session beside the refresh token of another; without a refresh token the
+    // stored one is removed. Stores nothing and returns false when a token is unusable.
+    bool setSession(const std::string& token, const std::optional<std::string>& refreshToken);
+
+    // A token the back end gave that can be sent back as "Bearer <token>": 1 to 8192 characters,
+    // each a visible ASCII character (no space, control character or line break that would end or
+    // split the header).
+    static bool isUsableToken(std::string_view token);
+    static constexpr size_t maxTokenLength = 8192;
     std::optional<UserItem> currentUser() const;
     void setCurrentUser(const std::optional<UserItem>& user);
 
@@ -84,8 +97,12 @@ private:
 
     void saveToKeychain(const std::optional<std::string>& value, const char* account);
     std::optional<std::string> loadFromKeychain(const char* account) const;
-    void removeFromKeychain(const char* account);
+    void removeFromKeychain(const char* account) const;
     void saveUserToKeychain(const UserItem& user);
     std::optional<UserItem> loadUserFromKeychain() const;
-    void clearKeychain();
+    void clearKeychain() const;
+    // A stored token, or absent (and the session cleared) when it cannot be sent.
+    std::optional<std::string> loadTokenFromKeychain(const char* account) const;
+    // The store keeps nothing in memory, so clearing stored state is no change of this object.
+    void clearSession() const;
 };

@@ -3,7 +3,6 @@
 #include <mutex>
 
 #include "Constants/AppConstants.h"
-#include "Services/CacheService.h"
 #include "Services/Network/ReplyReader.h"
 #include "Services/Network/RequestBuilder.h"
 #include "Services/Network/RetryPolicy.h"
@@ -20,8 +19,9 @@ std::optional<std::string> baseURLOverride;
 
 enum class Carrier { plain, paged, simple };
 
-// One carrier call from its start until its completion runs.
-struct Call {
+// One carrier call from its start until its completion runs. Answers are read on the transport's
+// delivery queue; only the result goes to the main queue.
+struct Call : std::enable_shared_from_this<Call> {
     Carrier carrier = Carrier::plain;
     std::string method;
     detail::PayloadSink sink;
@@ -29,7 +29,15 @@ struct Call {
     // The call has had its one renewal (or resend with a token renewed meanwhile).
     bool renewed = false;
 
+    // The result reaches the caller on the main queue.
     void deliver(std::optional<NetworkError> error) const
+    {
+        Transport::toMain([self = shared_from_this(), error = std::move(error)]() mutable {
+            self->deliverHere(std::move(error));
+        });
+    }
+
+    void deliverHere(std::optional<NetworkError> error) const
     {
         if (carrier != Carrier::simple) {
             sink.deliver(std::move(error));
@@ -53,30 +61,18 @@ void sendAgainLater(std::shared_ptr<Call> call, core::URLRequest request, int re
         });
 }
 
-// A 401: resend once with a renewed token. A token renewed by another call since this request was
-// built is used as it is; otherwise the call waits for (or starts) the one renewal in flight.
+// A 401: resend once with a renewed token (one renewal shared by every road).
 void renewAndResend(std::shared_ptr<Call> call, core::URLRequest request)
 {
     call->renewed = true;
-    const std::optional<std::string> stored = CacheService::shared().token();
-    if (stored && stored != RequestBuilder::bearerToken(request)) {
-        RequestBuilder::setBearerToken(request, *stored);
-        executeRequest(std::move(call), std::move(request), 0);
-        return;
-    }
-    TokenRenewal::shared().renew([call, request](const TokenRenewal::Outcome& outcome) mutable {
-        if (outcome.token) {
-            RequestBuilder::setBearerToken(request, *outcome.token);
+    const std::optional<std::string> sent = RequestBuilder::bearerToken(request);
+    TokenRenewal::shared().renewForRoad(
+        sent,
+        [call, request](std::string token) mutable {
+            RequestBuilder::setBearerToken(request, token);
             executeRequest(std::move(call), std::move(request), 0);
-            return;
-        }
-        if (outcome.sessionRejected) {
-            CacheService::shared().clearUser();
-            call->deliver(NetworkError::unauthorized());
-            return;
-        }
-        call->deliver(outcome.token.error());
-    });
+        },
+        [call](NetworkError error) { call->deliver(std::move(error)); });
 }
 
 void onAnswer(std::shared_ptr<Call> call, core::URLRequest request, int retriesRemaining, TransportAnswer answer)
@@ -135,7 +131,8 @@ void start(std::shared_ptr<Call> call, const std::string& endpoint, const std::o
 {
     std::expected<core::URL, NetworkError> url = RequestBuilder::composeURL(endpoint);
     if (!url) {
-        call->deliver(std::move(url.error()));
+        // The one result given at once, on the caller's thread.
+        call->deliverHere(std::move(url.error()));
         return;
     }
     core::URLRequest request = RequestBuilder::buildRequest(*url, call->method, params, timeoutInterval);
@@ -194,10 +191,16 @@ void requestSimple(std::string endpoint, std::string method, std::optional<Param
 
 void refreshToken(Completion<std::string> completion)
 {
-    TokenRenewal::shared().renew([completion = std::move(completion)](const TokenRenewal::Outcome& outcome) {
-        if (completion)
-            completion(outcome.token);
-    });
+    auto shared = std::make_shared<Completion<std::string>>(std::move(completion));
+    std::optional<TokenRenewal::Outcome> atOnce =
+        TokenRenewal::shared().renew([shared](const TokenRenewal::Outcome& outcome) {
+            Transport::toMain([shared, token = outcome.token] {
+                if (*shared)
+                    (*shared)(token);
+            });
+        });
+    if (atOnce && *shared)
+        (*shared)(atOnce->token);
 }
 
 } // namespace NetworkService

@@ -17,7 +17,8 @@
 // The app's one REST client: operations over the shared URL session under the API base. Every
 // operation returns at once; its completion runs exactly once, on the main queue (an endpoint
 // that does not form a URL is the one exception: invalidURL reaches the completion at once, on
-// the caller's thread).
+// the caller's thread). Replies are parsed and decoded off the main queue, one after the other
+// in the order they arrive, and their results reach the main queue in that order.
 //
 // Endpoint families reopen this namespace in Services/Endpoints/<Family>Endpoints.h. An endpoint
 // operation is one carrier call; optional arguments enter the dictionary only when given:
@@ -51,8 +52,12 @@ std::string baseURL();
 void setBaseURLOverride(std::optional<std::string> baseURL);
 
 inline constexpr int maxRetries = 3;
+// Seconds a send may wait for the next bytes, and seconds it may take as a whole however steadily
+// a server trickles its answer (then it fails as a time-out, like an idle one).
 inline constexpr double timeoutInterval = 30.0;
+inline constexpr double requestDeadline = 60.0;
 inline constexpr double uploadTimeoutInterval = 60.0;
+inline constexpr double uploadDeadline = 180.0;
 
 namespace detail {
 
@@ -122,8 +127,9 @@ void requestPaged(std::string endpoint, std::string method, std::optional<Params
 void requestSimple(std::string endpoint, std::string method, std::optional<Params> params,
                    Completion<bool> completion);
 
-// Renews the session with the stored refresh token; delivers the new access token. Concurrent
-// callers share one renewal in flight.
+// Renews the session with the stored refresh token; delivers the new access token on the main
+// queue (at once when nothing can be sent: no refresh token, no valid URL). Concurrent callers,
+// and the roads that meet a 401, share one renewal in flight.
 void refreshToken(Completion<std::string> completion);
 
 } // namespace NetworkService

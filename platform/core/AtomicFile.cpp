@@ -63,6 +63,14 @@ std::optional<std::string> AtomicFile::read(const fs::path& path) {
     return contents;
 }
 
+void AtomicFile::keepPrivate(const fs::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::getuid() &&
+        (info.st_mode & 077) != 0) {
+        ::chmod(path.c_str(), 0600);
+    }
+}
+
 void AtomicFile::moveAside(const fs::path& path) {
     std::error_code ec;
     fs::rename(path, fs::path(path.string() + ".corrupt"), ec);

@@ -16,7 +16,11 @@ namespace core {
 // one, and the contents are never readable beyond `mode` at any moment.
 class AtomicFile {
 public:
-    static std::error_code write(const std::filesystem::path& path, std::string_view contents, mode_t mode = 0644);
+    // The app's files are its user's alone unless a caller asks for more.
+    static std::error_code write(const std::filesystem::path& path, std::string_view contents, mode_t mode = 0600);
+    // Narrows an existing regular file of this user to 0600 when it is readable by others (files
+    // written before their mode was kept private).
+    static void keepPrivate(const std::filesystem::path& path);
     // The whole file; absent when it does not exist or cannot be read.
     static std::optional<std::string> read(const std::filesystem::path& path);
     // Renames a damaged file to "<name>.corrupt" (replacing an older one) so that it can be looked

@@ -107,7 +107,7 @@ std::string DateFormatter::format(Date date) const {
 std::optional<Date> DateFormatter::parse(std::string_view text) const {
     std::lock_guard lock(mutex_);
     const Engine& e = engine();
-    if (!e.format || text.empty()) return std::nullopt;
+    if (!e.format || text.empty() || text.size() > maxParseLength) return std::nullopt;
     const icu::UnicodeString input = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
     icu::ParsePosition position(0);
     const UDate millis = e.format->parse(input, position);

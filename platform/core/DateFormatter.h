@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,10 +19,14 @@ namespace core {
 // (Locale::current(), TimeZone::current()).
 //
 // Parsing is strict: the whole text must match the pattern and name a real date (no 30
-// February); anything else reads as absent. Once configured, safe to share between threads.
+// February); anything else reads as absent, and so does a text longer than maxParseLength, which
+// no pattern or style produces (ICU reads long runs of digits in quadratic time). Once
+// configured, safe to share between threads.
 class DateFormatter {
 public:
     enum class Style { none, shortStyle, mediumStyle, longStyle, fullStyle };
+
+    static constexpr std::size_t maxParseLength = 256;
 
     DateFormatter();
     explicit DateFormatter(std::string pattern);

@@ -154,4 +154,30 @@ KeychainStatus FileKeychainBackend::remove(const std::string& service, const std
     return writeItems(kept);
 }
 
+KeychainStatus FileKeychainBackend::apply(const std::string& service, const std::vector<KeychainChange>& changes) {
+    std::lock_guard lock(storeMutex());
+    auto items = readItems();
+    if (!items) return items.error();
+    for (const KeychainChange& change : changes) {
+        json kept = json::array();
+        bool updated = false;
+        for (json& item : *items) {
+            if (!matches(item, service, change.account)) {
+                kept.push_back(std::move(item));
+            } else if (change.value) {
+                item["value"] = Base64::encode(*change.value);
+                kept.push_back(std::move(item));
+                updated = true;
+            }
+        }
+        if (change.value && !updated) {
+            json item = {{"service", service}, {"account", change.account}, {"value", Base64::encode(*change.value)}};
+            if (const char* name = accessibilityName(change.accessible)) item["accessible"] = name;
+            kept.push_back(std::move(item));
+        }
+        *items = std::move(kept);
+    }
+    return writeItems(*items);
+}
+
 } // namespace core

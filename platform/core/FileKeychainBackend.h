@@ -23,6 +23,8 @@ public:
     std::expected<std::string, KeychainStatus> copy(const std::string& service,
                                                     const std::optional<std::string>& account) override;
     KeychainStatus remove(const std::string& service, const std::optional<std::string>& account) override;
+    // Every change in one atomic rewrite of the file.
+    KeychainStatus apply(const std::string& service, const std::vector<KeychainChange>& changes) override;
 
 private:
     std::expected<nlohmann::json, KeychainStatus> readItems() const;

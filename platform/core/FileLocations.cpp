@@ -54,42 +54,51 @@ std::optional<fs::path> xdgPicturesDirectory(const fs::path& home) {
     return std::nullopt;
 }
 
-fs::path ensure(fs::path folder, fs::perms perms = fs::perms::none) {
-    std::error_code ec;
-    if (fs::create_directories(folder, ec) && perms != fs::perms::none) fs::permissions(folder, perms, ec);
-    return folder;
-}
-
 const char* overrideRoot() { return absoluteEnv("ORV_HOME"); }
 
 } // namespace
 
+fs::path FileLocations::privateFolder(fs::path folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    // Only a real folder of this user is narrowed; a link is never followed to change another.
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
+        (info.st_mode & 077) != 0) {
+        ::chmod(folder.c_str(), 0700);
+    }
+    return folder;
+}
+
 fs::path FileLocations::cachesDirectory() {
-    if (const char* root = overrideRoot()) return ensure(fs::path(root) / "caches");
+    if (const char* root = overrideRoot()) return privateFolder(fs::path(root) / "caches");
     const char* xdg = absoluteEnv("XDG_CACHE_HOME");
-    return ensure((xdg ? fs::path(xdg) : homeDirectory() / ".cache") / appFolderName);
+    return privateFolder((xdg ? fs::path(xdg) : homeDirectory() / ".cache") / appFolderName);
 }
 
 fs::path FileLocations::appDataDirectory() {
-    if (const char* root = overrideRoot()) return ensure(fs::path(root) / "data");
+    if (const char* root = overrideRoot()) return privateFolder(fs::path(root) / "data");
     const char* xdg = absoluteEnv("XDG_DATA_HOME");
-    return ensure((xdg ? fs::path(xdg) : homeDirectory() / ".local" / "share") / appFolderName);
+    return privateFolder((xdg ? fs::path(xdg) : homeDirectory() / ".local" / "share") / appFolderName);
 }
 
 fs::path FileLocations::documentsDirectory() {
-    if (const char* root = overrideRoot()) return ensure(fs::path(root) / "documents");
-    return ensure(appDataDirectory() / "Documents");
+    if (const char* root = overrideRoot()) return privateFolder(fs::path(root) / "documents");
+    return privateFolder(appDataDirectory() / "Documents");
 }
 
 fs::path FileLocations::temporaryDirectory() {
-    if (const char* root = overrideRoot()) return ensure(fs::path(root) / "tmp");
+    if (const char* root = overrideRoot()) return privateFolder(fs::path(root) / "tmp");
     const char* tmp = absoluteEnv("TMPDIR");
     const fs::path base(tmp ? tmp : "/tmp");
     // The temporary folder is shared between users: the app's folder in it must be a real folder
     // that this user owns and no one else can enter. One planted by someone else is never used;
     // a fresh uniquely named folder takes its place.
-    const fs::path folder =
-        ensure(base / (std::string(appFolderName) + "-" + std::to_string(getuid())), fs::perms::owner_all);
+    const fs::path folder = base / (std::string(appFolderName) + "-" + std::to_string(getuid()));
+    {
+        std::error_code ec;
+        if (fs::create_directories(folder, ec)) fs::permissions(folder, fs::perms::owner_all, ec);
+    }
     struct stat info {};
     if (::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
         (info.st_mode & 077) == 0) {

@@ -16,8 +16,9 @@ namespace core {
 // private temporary folder so they never touch the user's real files. The environment is read at
 // every call, so a test may change ORV_HOME between cases.
 //
-// Each accessor creates its folder (with parents) when missing. Creation failures are not
-// reported here: the caller's own file operation then fails and reports.
+// Each accessor creates its folder (with parents) when missing, readable by the user alone (0700),
+// and narrows a folder of the app found wider; the app's files in them are 0600. Creation failures
+// are not reported here: the caller's own file operation then fails and reports.
 class FileLocations {
 public:
     static std::filesystem::path cachesDirectory();
@@ -28,6 +29,10 @@ public:
     // otherwise the XDG pictures folder named in user-dirs.dirs, else ~/Pictures. Unlike the
     // others it is not created here: whoever writes there creates it and reports a failure.
     static std::filesystem::path picturesDirectory();
+
+    // Creates `folder` (with parents) when missing and keeps it the user's alone: mode 0700, also
+    // when it was found wider. For the app's own folders and those made inside them.
+    static std::filesystem::path privateFolder(std::filesystem::path folder);
 
     // The folder name used below each base directory.
     static constexpr const char* appFolderName = "orvelanthrium";

@@ -66,4 +66,9 @@ KeychainStatus Keychain::deleteItems(const KeychainQuery& query) {
     return backend()->remove(query.service, query.account);
 }
 
+KeychainStatus Keychain::apply(const std::string& service, const std::vector<KeychainChange>& changes) {
+    if (service.empty()) return KeychainStatus::param;
+    return backend()->apply(service, changes);
+}
+
 } // namespace core

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace core {
 
@@ -41,6 +42,14 @@ struct KeychainQuery {
     KeychainAccessibility accessible = KeychainAccessibility::unspecified;
 };
 
+// One item's new state in a batch of changes: the value to store under the account (updating the
+// item or adding it), or nullopt to delete the item.
+struct KeychainChange {
+    std::string account;
+    std::optional<std::string> value; // bytes
+    KeychainAccessibility accessible = KeychainAccessibility::unspecified;
+};
+
 class KeychainBackend;
 
 // Generic-password items in the manner of the platform keychain: add, update, copyMatching and
@@ -71,6 +80,10 @@ public:
     std::expected<std::string, KeychainStatus> copyMatching(const KeychainQuery& query);
     // Deletes every matching item; itemNotFound when none matched.
     KeychainStatus deleteItems(const KeychainQuery& query);
+    // Applies the changes to items of `service` together: the file store makes them in one atomic
+    // rewrite, so a crash leaves all of them or none; the Secret Service, which has no
+    // transactions, makes them one by one in the order given. Deleting a missing item is no error.
+    KeychainStatus apply(const std::string& service, const std::vector<KeychainChange>& changes);
 
 private:
     std::shared_ptr<KeychainBackend> backend() const;

@@ -3,6 +3,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/Keychain.h"
 
@@ -20,6 +21,21 @@ public:
     virtual std::expected<std::string, KeychainStatus> copy(const std::string& service,
                                                             const std::optional<std::string>& account) = 0;
     virtual KeychainStatus remove(const std::string& service, const std::optional<std::string>& account) = 0;
+    // One change after the other; a store that can do better overrides it.
+    virtual KeychainStatus apply(const std::string& service, const std::vector<KeychainChange>& changes) {
+        for (const KeychainChange& change : changes) {
+            KeychainStatus status = KeychainStatus::success;
+            if (!change.value) {
+                status = remove(service, change.account);
+                if (status == KeychainStatus::itemNotFound) status = KeychainStatus::success;
+            } else {
+                status = update(service, change.account, *change.value);
+                if (status == KeychainStatus::itemNotFound) status = add(service, change.account, *change.value, change.accessible);
+            }
+            if (status != KeychainStatus::success) return status;
+        }
+        return KeychainStatus::success;
+    }
 };
 
 } // namespace core

@@ -30,6 +30,7 @@ std::shared_ptr<URLSessionDataTask> URLSession::dataTask(URLRequest request, URL
     if (request.timeoutInterval == URLRequest::defaultTimeoutInterval) {
         request.timeoutInterval = configuration_.timeoutIntervalForRequest;
     }
+    if (request.resourceTimeoutInterval <= 0) request.resourceTimeoutInterval = configuration_.timeoutIntervalForResource;
     return std::make_shared<URLSessionDataTask>(engine_, configuration_.callbackQueue, std::move(request),
                                                 configuration_.maxResponseBytes, std::move(completion));
 }
@@ -38,6 +39,8 @@ std::shared_ptr<URLSessionDataTask>
 URLSession::fetchImageData(const URL& url,
                            std::function<void(std::optional<std::string> data, std::optional<URLError> error)> completion) {
     URLRequest request(url, configuration_.timeoutIntervalForRequest);
+    request.resourceTimeoutInterval = configuration_.timeoutIntervalForResource;
+    request.redirectPolicy = RedirectPolicy::anyHTTP;
     auto task = std::make_shared<URLSessionDataTask>(
         engine_, configuration_.callbackQueue, std::move(request), std::min(imageMaxBytes, configuration_.maxResponseBytes),
         [completion = std::move(completion)](std::optional<std::string> data, std::optional<HTTPURLResponse> response,

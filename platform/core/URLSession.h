@@ -15,13 +15,16 @@ class WebSocketTask;
 class URLSessionEngine;
 
 // HTTP(S) client over one transfer thread of its own. Only http and https are spoken (other
-// schemes fail with unsupportedURL before any I/O, and redirects elsewhere are not followed);
-// certificates and host names are always verified. Completions run on the callback queue.
+// schemes fail with unsupportedURL before any I/O); each request's redirect policy says which
+// redirects are followed; certificates and host names are always verified. Completions run on
+// the callback queue.
 class URLSession {
 public:
     struct Configuration {
         // Used for requests that keep the default timeout of URLRequest.
         double timeoutIntervalForRequest = URLRequest::defaultTimeoutInterval;
+        // The overall deadline of requests that set none.
+        double timeoutIntervalForResource = 120.0;
         // Bodies larger than this fail with dataLengthExceedsMaximum.
         std::size_t maxResponseBytes = 64u * 1024u * 1024u;
         int maxRedirects = 10;
@@ -45,7 +48,7 @@ public:
 
     std::shared_ptr<URLSessionDataTask> dataTask(URLRequest request, URLSessionDataTask::Completion completion);
     // Starts a GET for an image, capped at imageMaxBytes; any non-2xx status is an error
-    // (badServerResponse).
+    // (badServerResponse). Redirects to any http(s) URL are followed, without credentials.
     std::shared_ptr<URLSessionDataTask> fetchImageData(const URL& url,
                                                        std::function<void(std::optional<std::string> data,
                                                                           std::optional<URLError> error)> completion);

@@ -2,6 +2,9 @@
 
 #include "platform/core/URLSessionDataTask.h"
 
+#include "platform/core/HTTPRedirect.h"
+#include "platform/core/Log.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -34,9 +37,13 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-// One running task and everything curl reads from or writes into while it runs.
+// One running task and everything curl reads from or writes into while it runs. A redirect that
+// is followed becomes a new transfer of the same task, with the request it leads to.
 struct Transfer {
     std::shared_ptr<URLSessionDataTask> task;
+    URLRequest request;
+    int redirects = 0;
+    SteadyTime deadline;
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
     std::string url;
@@ -95,6 +102,13 @@ int onProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_o
         transfer.touch();
     }
     return 0;
+}
+
+std::string formatSeconds(double seconds) {
+    std::string text = std::to_string(seconds);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+    return text;
 }
 
 bool requestWasSent(CURL* easy) {
@@ -245,8 +259,16 @@ struct URLSessionEngine::Impl {
     void begin(std::shared_ptr<URLSessionDataTask> task) {
         if (task->state() == URLSessionDataTask::State::completed) return; // cancelled while being started
         const URLRequest& request = task->originalRequest();
+        const double limit = request.resourceTimeoutInterval > 0 ? request.resourceTimeoutInterval : 120.0;
+        const SteadyTime deadline = std::chrono::steady_clock::now() +
+                                    std::chrono::duration_cast<SteadyTime::duration>(std::chrono::duration<double>(limit));
+        begin(std::move(task), request, 0, deadline);
+    }
+
+    // Starts one exchange of a task: its first request, or where a redirect leads.
+    void begin(std::shared_ptr<URLSessionDataTask> task, const URLRequest& request, int redirects, SteadyTime deadline) {
         const auto fail = [&](URLError::Code code, std::string detail) {
-            task->finish(std::nullopt, std::nullopt, URLError::make(code, true, std::move(detail)));
+            task->finish(std::nullopt, std::nullopt, URLError::make(code, redirects == 0, std::move(detail)));
         };
         const auto& scheme = request.url.scheme();
         if (scheme != "http" && scheme != "https") return fail(URLError::Code::unsupportedURL, "only http and https are spoken");
@@ -258,6 +280,9 @@ struct URLSessionEngine::Impl {
 
         auto transfer = std::make_unique<Transfer>();
         transfer->task = task;
+        transfer->request = request;
+        transfer->redirects = redirects;
+        transfer->deadline = deadline;
         transfer->idleLimit = std::chrono::duration<double>(request.timeoutInterval > 0 ? request.timeoutInterval : 60.0);
         // The fragment is never sent.
         transfer->url = request.url.absoluteString();
@@ -280,9 +305,8 @@ struct URLSessionEngine::Impl {
         curl_easy_setopt(easy, CURLOPT_PRIVATE, raw);
         curl_easy_setopt(easy, CURLOPT_URL, raw->url.c_str());
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(maxRedirects));
+        // Redirects are judged here, one by one, under the request's policy.
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -298,8 +322,9 @@ struct URLSessionEngine::Impl {
         curl_easy_setopt(easy, CURLOPT_XFERINFODATA, raw);
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, raw->headerList);
 
-        const auto& method = request.httpMethod;
-        const auto& body = request.httpBody;
+        // curl reads the body from where it lies while the transfer runs: the transfer's own copy.
+        const auto& method = raw->request.httpMethod;
+        const auto& body = raw->request.httpBody;
         if (method == "GET" && body.empty()) {
             curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
         } else if (method == "HEAD") {
@@ -352,27 +377,57 @@ struct URLSessionEngine::Impl {
                 transfer->task->finish(std::nullopt, std::nullopt, errorFor(result, *transfer));
                 continue;
             }
-            HTTPURLResponse response;
-            char* effective = nullptr;
-            curl_easy_getinfo(transfer->easy, CURLINFO_EFFECTIVE_URL, &effective);
-            response.url = URL::parse(effective ? effective : "").value_or(transfer->task->originalRequest().url);
             long status = 0;
             curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
+            if (HTTPRedirect::isRedirect(static_cast<int>(status)) && follow(*transfer)) continue;
+            HTTPURLResponse response;
+            response.url = transfer->request.url;
             response.statusCode = static_cast<int>(status);
             response.headers = std::move(transfer->headers);
             transfer->task->finish(std::move(transfer->body), std::move(response), std::nullopt);
         }
     }
 
+    // A finished exchange answered with a redirect: starts the exchange it leads to and returns
+    // true, or returns false when the redirect is the answer.
+    bool follow(Transfer& transfer) {
+        char* location = nullptr;
+        curl_easy_getinfo(transfer.easy, CURLINFO_REDIRECT_URL, &location);
+        if (!location) return false;
+        const int status = transfer.statusCode;
+        std::optional<URLRequest> next = HTTPRedirect::follow(transfer.request, status, location);
+        if (!next) {
+            if (transfer.request.redirectPolicy != RedirectPolicy::none) {
+                const std::optional<URL> target = URL::parse(location);
+                systemLog("[URLSession] not following a redirect from " + HTTPRedirect::origin(transfer.request.url) + " to " +
+                          (target ? HTTPRedirect::origin(*target) : std::string("an unusable address")));
+            }
+            return false;
+        }
+        if (transfer.redirects >= maxRedirects) {
+            transfer.task->finish(std::nullopt, std::nullopt,
+                                  URLError::make(URLError::Code::httpTooManyRedirects, false,
+                                                 "more than " + std::to_string(maxRedirects) + " redirects"));
+            return true;
+        }
+        begin(transfer.task, *next, transfer.redirects + 1, transfer.deadline);
+        return true;
+    }
+
     void expireIdle() {
         const auto now = std::chrono::steady_clock::now();
-        std::vector<std::uint64_t> expired;
+        std::vector<std::pair<std::uint64_t, std::string>> expired;
         for (const auto& [id, transfer] : running) {
-            if (now - transfer->lastActivity > transfer->idleLimit) expired.push_back(id);
+            if (now > transfer->deadline) {
+                expired.emplace_back(id, "no complete answer within " +
+                                             formatSeconds(transfer->request.resourceTimeoutInterval) + " s");
+            } else if (now - transfer->lastActivity > transfer->idleLimit) {
+                expired.emplace_back(id, "no data within the time-out");
+            }
         }
-        for (const auto id : expired) {
+        for (auto& [id, why] : expired) {
             const bool sent = requestWasSent(running.at(id)->easy);
-            end(id, URLError::make(URLError::Code::timedOut, !sent, "no data within the time-out"));
+            end(id, URLError::make(URLError::Code::timedOut, !sent, std::move(why)));
         }
     }
 };

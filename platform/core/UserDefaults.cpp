@@ -45,6 +45,8 @@ void UserDefaults::followLocation() const {
 
 void UserDefaults::load() const {
     store_->values = json::object();
+    // It holds the device identifier: the user's alone, like every file of the app.
+    AtomicFile::keepPrivate(file_);
     const std::optional<std::string> contents = AtomicFile::read(file_);
     if (!contents) return;
     json parsed = json::parse(*contents, nullptr, false);

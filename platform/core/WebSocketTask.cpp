@@ -48,6 +48,9 @@ URLError errorFor(const beast::error_code& ec, bool opened) {
     const std::string detail = ec.message();
     if (ec == asio::error::operation_aborted) return URLError::make(Code::cancelled, !opened);
     if (ec == beast::error::timeout) return URLError::make(Code::timedOut, !opened, detail);
+    if (ec == websocket::error::message_too_big || ec == websocket::error::buffer_overflow) {
+        return URLError::make(Code::dataLengthExceedsMaximum, false, "a message was larger than allowed");
+    }
     if (ec == asio::error::connection_refused) return URLError::make(Code::cannotConnectToHost, true, detail);
     if (ec == asio::error::network_unreachable || ec == asio::error::network_down) {
         return URLError::make(Code::notConnectedToInternet, true, detail);
@@ -95,6 +98,7 @@ struct WebSocketTask::Impl : std::enable_shared_from_this<WebSocketTask::Impl> {
 
     URLRequest request;
     std::shared_ptr<DispatchQueue> callbackQueue;
+    WebSocketLimits limits;
     std::unique_ptr<asio::io_context> ioc = std::make_unique<asio::io_context>();
     asio::executor_work_guard<asio::io_context::executor_type> work{ioc->get_executor()};
     std::thread thread;
@@ -110,11 +114,13 @@ struct WebSocketTask::Impl : std::enable_shared_from_this<WebSocketTask::Impl> {
     bool cancelling = false;
     std::optional<URLError> failure;
     std::deque<Message> inbox;
+    std::size_t inboxBytes = 0;
     std::deque<ReceiveCompletion> receivers;
     std::deque<Outgoing> outbox;
     std::deque<SendCompletion> pongWaiters;
 
-    Impl(URLRequest r, std::shared_ptr<DispatchQueue> queue) : request(std::move(r)), callbackQueue(std::move(queue)) {
+    Impl(URLRequest r, std::shared_ptr<DispatchQueue> queue, WebSocketLimits l)
+        : request(std::move(r)), callbackQueue(std::move(queue)), limits(l) {
         thread = std::thread([this] { ioc->run(); });
     }
 
@@ -142,16 +148,32 @@ struct WebSocketTask::Impl : std::enable_shared_from_this<WebSocketTask::Impl> {
         });
     }
 
-    // I/O thread: a message arrived.
+    // I/O thread: a message arrived. Unread messages beyond the limits end the connection.
     void received(Message message) {
-        if (cancelling) return;
+        if (cancelling || failure) return;
         if (!receivers.empty()) {
             auto receiver = std::move(receivers.front());
             receivers.pop_front();
             deliver(std::move(receiver), std::move(message));
-        } else {
-            inbox.push_back(std::move(message));
+            return;
         }
+        if (inbox.size() + 1 > limits.maxQueuedMessages || inboxBytes + message.payload.size() > limits.maxQueuedBytes) {
+            return failed(URLError::make(URLError::Code::dataLengthExceedsMaximum, false,
+                                         "more than " + std::to_string(limits.maxQueuedMessages) + " messages or " +
+                                             std::to_string(limits.maxQueuedBytes) +
+                                             " bytes arrived unread; the connection was dropped"));
+        }
+        inboxBytes += message.payload.size();
+        inbox.push_back(std::move(message));
+    }
+
+    // I/O thread: the oldest unread message, if any.
+    std::optional<Message> takeFromInbox() {
+        if (inbox.empty()) return std::nullopt;
+        Message message = std::move(inbox.front());
+        inbox.pop_front();
+        inboxBytes -= message.payload.size();
+        return message;
     }
 
     void pongReceived() {
@@ -168,9 +190,8 @@ struct WebSocketTask::Impl : std::enable_shared_from_this<WebSocketTask::Impl> {
         opened = false;
         setState(State::completed);
         while (!receivers.empty() && !inbox.empty()) {
-            deliver(std::move(receivers.front()), std::move(inbox.front()));
+            deliver(std::move(receivers.front()), *takeFromInbox());
             receivers.pop_front();
-            inbox.pop_front();
         }
         for (auto& receiver : receivers) deliver(std::move(receiver), std::unexpected(*failure));
         receivers.clear();
@@ -243,11 +264,15 @@ public:
         }
 
         lowest.expires_never();
-        websocket::stream_base::timeout limits{};
-        limits.handshake_timeout = timeout;
-        limits.idle_timeout = websocket::stream_base::none();
-        limits.keep_alive_pings = false;
-        ws_.set_option(limits);
+        websocket::stream_base::timeout timeouts{};
+        timeouts.handshake_timeout = timeout;
+        timeouts.idle_timeout = impl.limits.idleTimeout > 0
+                                    ? std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                          std::chrono::duration<double>(impl.limits.idleTimeout))
+                                    : websocket::stream_base::none();
+        timeouts.keep_alive_pings = true;
+        ws_.set_option(timeouts);
+        ws_.read_message_max(impl.limits.maxMessageBytes);
         const HTTPHeaders headers = impl.request.headers;
         ws_.set_option(websocket::stream_base::decorator([headers](websocket::request_type& req) {
             for (const auto& [name, value] : headers.fields()) {
@@ -269,12 +294,13 @@ public:
             if constexpr (!std::is_same_v<NextLayer, beast::tcp_stream>) {
                 // OpenSSL may finish its side of the handshake before it reads the peer's answer,
                 // so a peer that speaks no TLS is only noticed here, as a truncated TLS stream.
-                if (response.result_int() == 0 &&
-                    (ec == asio::ssl::error::stream_truncated || ec.category() == asio::error::get_ssl_category())) {
+                if (ec == asio::ssl::error::stream_truncated || ec.category() == asio::error::get_ssl_category()) {
                     error = URLError::make(URLError::Code::secureConnectionFailed, true, ec.message());
                 }
             }
-            if (response.result_int() != 0 && response.result_int() != 101) {
+            // Only an answer that was read and declined the upgrade is a refusal; a response that
+            // never came (a time-out, a cut connection) keeps its own error.
+            if (ec == websocket::error::upgrade_declined) {
                 error = URLError::make(URLError::Code::badServerResponse, false, "the server refused the WebSocket");
                 error.httpStatus = static_cast<int>(response.result_int());
             }
@@ -364,9 +390,11 @@ awaitable<void> WebSocketTask::Impl::run() {
     }
 }
 
-std::shared_ptr<WebSocketTask> WebSocketTask::make(URLRequest request, std::shared_ptr<DispatchQueue> callbackQueue) {
+std::shared_ptr<WebSocketTask> WebSocketTask::make(URLRequest request, std::shared_ptr<DispatchQueue> callbackQueue,
+                                                   WebSocketLimits limits) {
     if (!callbackQueue) callbackQueue = DispatchQueue::makeSerial("WebSocketTask.callbacks");
-    return std::shared_ptr<WebSocketTask>(new WebSocketTask(std::make_shared<Impl>(std::move(request), std::move(callbackQueue))));
+    return std::shared_ptr<WebSocketTask>(
+        new WebSocketTask(std::make_shared<Impl>(std::move(request), std::move(callbackQueue), limits)));
 }
 
 WebSocketTask::WebSocketTask(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -422,10 +450,8 @@ void WebSocketTask::send(Message message, SendCompletion completion) {
 
 void WebSocketTask::receive(ReceiveCompletion completion) {
     impl_->onIO([completion = std::move(completion)](Impl& impl) mutable {
-        if (!impl.inbox.empty()) {
-            auto message = std::move(impl.inbox.front());
-            impl.inbox.pop_front();
-            return impl.deliver(std::move(completion), std::move(message));
+        if (std::optional<Message> message = impl.takeFromInbox()) {
+            return impl.deliver(std::move(completion), std::move(*message));
         }
         if (impl.failure) return impl.deliver(std::move(completion), std::unexpected(*impl.failure));
         if (impl.cancelling) {
@@ -455,6 +481,7 @@ void WebSocketTask::cancel(std::uint16_t closeCode, std::string reason) {
         }
         impl.receivers.clear();
         impl.inbox.clear();
+        impl.inboxBytes = 0;
         if (!impl.opened) {
             // Still connecting (or never resumed): nothing to close politely.
             return impl.failed(URLError::make(URLError::Code::cancelled, true));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -14,10 +15,25 @@ namespace core {
 
 class DispatchQueue;
 
+// What a WebSocket connection holds and waits for before it gives up on its peer.
+struct WebSocketLimits {
+    // Messages received but not yet read: beyond either bound the connection is dropped with
+    // dataLengthExceedsMaximum (a peer flooding a client that is not reading cannot fill memory).
+    std::size_t maxQueuedMessages = 1000;
+    std::size_t maxQueuedBytes = 8u * 1024u * 1024u;
+    // One message larger than this drops the connection the same way.
+    std::size_t maxMessageBytes = 4u * 1024u * 1024u;
+    // Seconds without anything from the peer before the connection counts as dead (timedOut); a
+    // ping goes out after half of it, and any frame, its pong included, counts as life.
+    double idleTimeout = 60.0;
+};
+
 // A WebSocket client connection (ws or wss; wss verifies the certificate and the host name).
-// Created suspended; resume() opens it with the request's URL, header fields and timeout.
-// Control pings from the peer are answered by the transport. Every completion runs on the task's
-// callback queue, in the order the events happened.
+// Created suspended; resume() opens it with the request's URL and header fields; connecting and
+// the opening handshake must finish within the request's timeout (else timedOut). Control pings
+// from the peer are answered by the transport; the limits bound what waits unread and how long
+// the peer may stay silent. Every completion runs on the task's callback queue, in the order the
+// events happened.
 class WebSocketTask : public std::enable_shared_from_this<WebSocketTask> {
 public:
     struct Message {
@@ -38,7 +54,8 @@ public:
     using SendCompletion = std::function<void(std::optional<URLError>)>;
 
     // Callbacks run on `callbackQueue`, or on a serial queue of the task's own when it is empty.
-    static std::shared_ptr<WebSocketTask> make(URLRequest request, std::shared_ptr<DispatchQueue> callbackQueue = {});
+    static std::shared_ptr<WebSocketTask> make(URLRequest request, std::shared_ptr<DispatchQueue> callbackQueue = {},
+                                               WebSocketLimits limits = {});
     // Closes the connection at once (no closing handshake) if it is still open.
     ~WebSocketTask();
     WebSocketTask(const WebSocketTask&) = delete;

@@ -163,6 +163,13 @@ MockReply MockReply::truncated(std::string body, int status) {
     return reply;
 }
 
+MockReply MockReply::trickle(std::string body, int byteIntervalMs) {
+    MockReply reply = text(std::move(body));
+    reply.fault = Fault::trickle;
+    reply.trickleIntervalMs = byteIntervalMs;
+    return reply;
+}
+
 MockReply MockReply::garbage() {
     MockReply reply;
     reply.fault = Fault::garbage;
@@ -207,6 +214,19 @@ std::optional<std::string> RecordedRequest::multipartPart(std::string_view heade
 MockSocketEndpoint MockSocketEndpoint::accept(std::vector<MockFrame> onConnect) {
     MockSocketEndpoint endpoint;
     endpoint.onConnect = std::move(onConnect);
+    return endpoint;
+}
+
+MockSocketEndpoint MockSocketEndpoint::flood(MockFrame frame, std::size_t count) {
+    MockSocketEndpoint endpoint;
+    endpoint.onConnect = {std::move(frame)};
+    endpoint.onConnectRepeat = count;
+    return endpoint;
+}
+
+MockSocketEndpoint MockSocketEndpoint::silent(Silence when) {
+    MockSocketEndpoint endpoint;
+    endpoint.silence = when;
     return endpoint;
 }
 
@@ -462,6 +482,22 @@ struct MockBackend::Impl {
                 stream.socket().shutdown(tcp::socket::shutdown_both, ec);
                 co_return;
             }
+            case MockReply::Fault::trickle: {
+                std::string whole = "HTTP/1.1 " + std::to_string(reply.status) + " Slow\r\n";
+                for (const auto& [name, value] : reply.headers) whole += name + ": " + value + "\r\n";
+                whole += "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+                whole += reply.body;
+                asio::steady_timer timer(stream.get_executor());
+                const auto started = std::chrono::steady_clock::now();
+                for (const char byte : whole) {
+                    co_await asio::async_write(stream, asio::buffer(&byte, 1), token);
+                    if (ec || std::chrono::steady_clock::now() - started > std::chrono::milliseconds(maxDelayMs)) break;
+                    timer.expires_after(std::chrono::milliseconds(reply.trickleIntervalMs));
+                    co_await timer.async_wait(token);
+                }
+                stream.socket().shutdown(tcp::socket::shutdown_both, ec);
+                co_return;
+            }
             case MockReply::Fault::none:
                 break;
             }
@@ -476,6 +512,15 @@ struct MockBackend::Impl {
                 co_return;
             }
         }
+    }
+
+    // Keeps a connection open without reading or writing, until the peer gives up or maxDelayMs.
+    static awaitable<void> holdSilently(tcp::socket& socket) {
+        beast::error_code ec;
+        asio::steady_timer timer(socket.get_executor());
+        timer.expires_after(std::chrono::milliseconds(maxDelayMs));
+        co_await timer.async_wait(asio::redirect_error(use_awaitable, ec));
+        socket.close(ec);
     }
 
     awaitable<void> serveSocket(beast::tcp_stream stream, http::request<http::string_body> req, std::string fullPath) {
@@ -493,6 +538,10 @@ struct MockBackend::Impl {
             co_return;
         }
         stream.expires_never();
+        if (endpoint->silence == MockSocketEndpoint::Silence::beforeHandshake) {
+            co_await holdSilently(stream.socket());
+            co_return;
+        }
         auto session = std::make_shared<SocketSession>(stream.release_socket());
         session->ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
         session->ws.control_callback([this](websocket::frame_type kind, beast::string_view) {
@@ -511,9 +560,16 @@ struct MockBackend::Impl {
             ++acceptedSockets;
         }
         changed.notify_all();
-        for (const auto& frame : endpoint->onConnect) session->enqueue(SocketSession::Op::send(frame));
+        for (std::size_t round = 0; round < endpoint->onConnectRepeat; ++round) {
+            for (const auto& frame : endpoint->onConnect) session->enqueue(SocketSession::Op::send(frame));
+        }
         if (endpoint->closeAfterConnect) {
             session->enqueue(SocketSession::Op::close(*endpoint->closeAfterConnect, endpoint->closeReason));
+        }
+        if (endpoint->silence == MockSocketEndpoint::Silence::afterHandshake) {
+            co_await holdSilently(beast::get_lowest_layer(session->ws).socket());
+            session->open = false;
+            co_return;
         }
         beast::flat_buffer buffer;
         for (;;) {

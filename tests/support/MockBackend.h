@@ -20,12 +20,14 @@ struct MockReply {
         dropConnection, // close the connection without answering
         truncatedBody,  // announce the full body length, send half of it, close
         garbage,        // answer with bytes that are not HTTP
+        trickle,        // send the answer one byte at a time, `trickleIntervalMs` apart
     };
 
     int status = 200;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
     int delayMs = 0; // real time before answering; capped at MockBackend::maxDelayMs
+    int trickleIntervalMs = 0;
     Fault fault = Fault::none;
 
     // A JSON body with Content-Type application/json.
@@ -39,6 +41,8 @@ struct MockReply {
     static MockReply drop();
     static MockReply truncated(std::string body, int status = 200);
     static MockReply garbage();
+    // A whole, valid answer sent so slowly that it is never idle and never done (within maxDelayMs).
+    static MockReply trickle(std::string body, int byteIntervalMs);
 
     MockReply& withHeader(std::string name, std::string value);
     MockReply& withDelay(int milliseconds);
@@ -85,14 +89,21 @@ struct MockSocketEndpoint {
     // 0 accepts; any other status refuses the handshake with that status and `refuseBody`.
     int refuseStatus = 0;
     std::string refuseBody;
-    // Sent right after the handshake, in order.
+    // Sent right after the handshake, in order, `onConnectRepeat` times over (a flood).
     std::vector<MockFrame> onConnect;
+    std::size_t onConnectRepeat = 1;
+    // A peer that goes quiet: it never answers the opening handshake, or it accepts and then never
+    // reads again (so pings go unanswered). Either holds the connection until maxDelayMs.
+    enum class Silence { none, beforeHandshake, afterHandshake };
+    Silence silence = Silence::none;
     // When set, the server closes with this code (and reason) after sending onConnect.
     std::optional<std::uint16_t> closeAfterConnect;
     std::string closeReason;
 
     static MockSocketEndpoint accept(std::vector<MockFrame> onConnect = {});
     static MockSocketEndpoint refuse(int status, std::string body = {});
+    static MockSocketEndpoint flood(MockFrame frame, std::size_t count);
+    static MockSocketEndpoint silent(Silence when);
 };
 
 // A loopback HTTP/1.1 and WebSocket server on an ephemeral port, on a thread of its own; the

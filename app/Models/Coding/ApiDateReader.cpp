@@ -78,6 +78,8 @@ std::shared_ptr<ApiDateReader::Zone> ApiDateReader::currentZone()
 
 std::optional<core::Date> ApiDateReader::parse(std::string_view text)
 {
+    if (text.size() > maxTextLength)
+        return std::nullopt;
     std::shared_ptr<Zone> zone = currentZone();
     if (std::optional<core::Date> date = parseCommonShape(text, *zone))
         return date;

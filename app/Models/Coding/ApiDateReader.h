@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,10 @@ class DateFormatter;
 class ApiDateReader {
 public:
     static ApiDateReader& shared();
+
+    // Far above any date text (the longest pattern gives 24 characters). Longer texts are refused
+    // before any formatter sees them: the formatters' number parsing takes quadratic time.
+    static constexpr std::size_t maxTextLength = 64;
 
     std::optional<core::Date> parse(std::string_view text);
     // In the first pattern, for writers.

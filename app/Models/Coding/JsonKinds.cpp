@@ -96,6 +96,11 @@ bool readKind(const nlohmann::json& value, core::Date& out, std::string& why, co
         out = *date;
         return true;
     }
+    if (text.size() > ApiDateReader::maxTextLength) {
+        why = "Cannot decode date: " + text.substr(0, ApiDateReader::maxTextLength) + "… (" +
+              std::to_string(text.size()) + " characters, far too long for a date)";
+        return false;
+    }
     why = "Cannot decode date: " + text;
     return false;
 }

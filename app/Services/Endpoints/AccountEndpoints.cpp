@@ -2,19 +2,39 @@
 
 #include <utility>
 
+#include "Services/Network/ArrivingTokens.h"
+
 namespace NetworkService {
+
+namespace {
+
+// The user of a sign-in or registration reply, whose tokens become the session: a token that
+// could not be sent back makes the reply unreadable, and so a failed sign-in.
+Decoded<UserItem> readSignedInUser(JsonObjectReader& r)
+{
+    Decoded<UserItem> user = readUserItem(r);
+    if (!user)
+        return user;
+    const std::string path = r.path();
+    if (std::optional<DecodeError> unusable =
+            checkArrivingTokens(user->token, user->refreshToken, path.empty() ? path : path + "."))
+        return std::unexpected(std::move(*unusable));
+    return user;
+}
+
+} // namespace
 
 void login(std::string phone, std::string password, Completion<UserItem> completion)
 {
     request<UserItem>(Auth::login, "POST", Params{{"phone", std::move(phone)}, {"password", std::move(password)}},
-                      readUserItem, std::move(completion));
+                      readSignedInUser, std::move(completion));
 }
 
 void registerUser(std::string phone, std::string password, std::string code, Completion<UserItem> completion)
 {
     request<UserItem>(Auth::registration, "POST",
                       Params{{"phone", std::move(phone)}, {"password", std::move(password)}, {"code", std::move(code)}},
-                      readUserItem, std::move(completion));
+                      readSignedInUser, std::move(completion));
 }
 
 void sendVerifyCode(std::string phone, Completion<bool> completion)

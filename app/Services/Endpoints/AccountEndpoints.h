@@ -16,6 +16,7 @@ namespace NetworkService {
 
 namespace Auth {
 inline constexpr const char* login = "/auth/login";
+// The register path, named apart because register is a reserved word in C++.
 inline constexpr const char* registration = "/auth/register";
 inline constexpr const char* verify = "/auth/verify";
 inline constexpr const char* forgotPassword = "/auth/forgot-password";
@@ -34,6 +35,7 @@ inline constexpr const char* byId = "/user/";
 } // namespace User
 
 void login(std::string phone, std::string password, Completion<UserItem> completion);
+// The register operation (POST /auth/register), under a name C++ allows.
 void registerUser(std::string phone, std::string password, std::string code, Completion<UserItem> completion);
 void sendVerifyCode(std::string phone, Completion<bool> completion);
 // Password reset: the back end texts a code to the phone, then takes it with the new password.
@@ -54,7 +56,8 @@ void getFollowings(Completion<std::vector<UserItem>> completion);
 void getFollowers(Completion<std::vector<UserItem>> completion);
 void blockUser(int64_t id, Completion<bool> completion);
 void unblockUser(int64_t id, Completion<bool> completion);
-// Sends all five fields, the signature under "bio", and delivers the updated user.
+// The five-field updateUserProfile, named apart from the three-field form above: sends all five
+// fields, the signature under "bio", and delivers the updated user.
 void updateUserProfileDetails(std::string nickname, std::string signature, std::string gender, std::string birthday,
                               std::string region, Completion<UserItem> completion);
 void changePassword(std::string oldPassword, std::string newPassword, Completion<bool> completion);

@@ -46,7 +46,8 @@ void createLiveRoom(std::string title, std::optional<std::string> coverUrl, std:
 // Replies with the room, its RTMP address included.
 void startLive(int64_t id, Completion<LiveRoomItem> completion);
 void stopLive(int64_t id, Completion<bool> completion);
-// GET /live/categories read as records; getLiveCategoryNames reads the same reply as names.
+// GET /live/categories read as records; getLiveCategoryNames is its twin that reads the same reply
+// as names.
 void getLiveCategories(Completion<std::vector<LiveCategoryItem>> completion);
 void getLiveRankings(std::string type, int page, int pageSize, Completion<std::vector<LiveRankingItem>> completion);
 // The "popularity" ranking, page 1 of 20.

@@ -29,7 +29,8 @@ void likeLiveStream(int64_t id, Completion<std::map<std::string, bool>> completi
 // Follows the streamer of the stream `id`.
 void followLiveStreamer(int64_t id, Completion<std::map<std::string, bool>> completion);
 void getLiveGames(Completion<std::vector<GameItem>> completion);
-// GET /live/categories read as plain names; getLiveCategories reads the same reply as records.
+// The live section's getLiveCategories that reads GET /live/categories as plain names, named apart
+// from the live-room getLiveCategories that reads the same reply as records.
 void getLiveCategoryNames(Completion<std::vector<std::string>> completion);
 void getLiveDanmakus(int64_t roomId, int page, int pageSize, Completion<std::vector<LiveDanmakuItem>> completion);
 // Page 1 of 50.

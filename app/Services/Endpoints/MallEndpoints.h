@@ -40,16 +40,23 @@ void clearCart(Completion<bool> completion);
 // always sent; the address, coupon and remark only when given.
 void createOrder(std::vector<Params> items, std::optional<int64_t> addressId, std::optional<int64_t> couponId,
                  int pointsUsed, std::optional<std::string> remark, Completion<TradeOrderItem> completion);
+// No points used: "points_used" goes out as 0.
+inline void createOrder(std::vector<Params> items, std::optional<int64_t> addressId, std::optional<int64_t> couponId,
+                        std::optional<std::string> remark, Completion<TradeOrderItem> completion)
+{
+    createOrder(std::move(items), addressId, couponId, 0, std::move(remark), std::move(completion));
+}
 void payOrder(int64_t orderId, std::string payMethod, Completion<bool> completion);
 // Pays from the balance.
 inline void payOrder(int64_t orderId, Completion<bool> completion)
 {
     payOrder(orderId, "balance", std::move(completion));
 }
-// Without a reason the body is an empty JSON object.
+// The mall's cancelOrder. Without a reason the body is an empty JSON object.
 void cancelTradeOrder(int64_t orderId, std::optional<std::string> reason, Completion<bool> completion);
 void applyRefund(int64_t orderId, std::string reason, Completion<bool> completion);
 void confirmReceive(int64_t orderId, Completion<bool> completion);
+// The mall's getOrders.
 void getTradeOrders(std::optional<int64_t> status, int page, int pageSize,
                     Completion<std::vector<TradeOrderItem>> completion);
 // Page 1 of 20.
@@ -57,6 +64,7 @@ inline void getTradeOrders(std::optional<int64_t> status, Completion<std::vector
 {
     getTradeOrders(status, 1, 20, std::move(completion));
 }
+// The mall's getOrderDetail: one trade order from /trade/orders/{id}.
 void getTradeOrderDetail(int64_t id, Completion<TradeOrderItem> completion);
 
 void getAddresses(Completion<std::vector<AddressItem>> completion);

@@ -2,6 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+
+#include "platform/core/JsonValue.h"
+
 Decoded<SimpleApiResponse> readSimpleApiResponse(JsonObjectReader& r)
 {
     SimpleApiResponse envelope;
@@ -10,10 +14,23 @@ Decoded<SimpleApiResponse> readSimpleApiResponse(JsonObjectReader& r)
     return r.finish(std::move(envelope));
 }
 
-bool looksLikeEnvelope(const nlohmann::json& value)
+std::optional<SimpleApiResponse> readEnvelopeHead(const nlohmann::json& value)
 {
     if (!value.is_object())
-        return false;
-    auto code = value.find("code");
-    return code != value.end() && code->is_number_integer();
+        return std::nullopt;
+    const auto code = value.find("code");
+    if (code == value.end())
+        return std::nullopt;
+    SimpleApiResponse head;
+    // A code beyond the signed range is no success code, whatever else it is.
+    if (code->is_number_unsigned() && code->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) {
+        head.code = INT64_MAX;
+    } else if (std::optional<int64_t> number = core::JsonValue(*code).wholeNumber()) {
+        head.code = *number;
+    } else {
+        return std::nullopt;
+    }
+    if (const auto msg = value.find("msg"); msg != value.end() && msg->is_string())
+        head.msg = msg->get<std::string>();
+    return head;
 }

@@ -53,5 +53,7 @@ struct SimpleApiResponse {
 
 Decoded<SimpleApiResponse> readSimpleApiResponse(JsonObjectReader& r);
 
-// Whether a value is shaped like an envelope: an object with an integer "code".
-bool looksLikeEnvelope(const nlohmann::json& value);
+// The code and message of a value shaped like an envelope (an object with an integer "code"),
+// whatever its "data" holds; a "msg" that is not a text counts as absent. nullopt for any other
+// value. A failure code read here makes the reply a failure on every road.
+std::optional<SimpleApiResponse> readEnvelopeHead(const nlohmann::json& value);

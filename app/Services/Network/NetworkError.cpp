@@ -25,7 +25,12 @@ NetworkError NetworkError::networkError(core::URLError error)
 NetworkError NetworkError::invalidURL() { return NetworkError(Kind::invalidURL); }
 NetworkError NetworkError::noData() { return NetworkError(Kind::noData); }
 NetworkError NetworkError::unauthorized() { return NetworkError(Kind::unauthorized); }
-NetworkError NetworkError::unknown() { return NetworkError(Kind::unknown); }
+NetworkError NetworkError::unknown(std::string detail)
+{
+    NetworkError e(Kind::unknown);
+    e.message_ = std::move(detail);
+    return e;
+}
 
 std::string NetworkError::errorDescription() const
 {
@@ -45,5 +50,5 @@ std::string NetworkError::errorDescription() const
     case Kind::unknown:
         break;
     }
-    return "未知错误";
+    return message_.empty() ? "未知错误" : "未知错误: " + message_;
 }

@@ -19,17 +19,19 @@ public:
     static NetworkError invalidURL();
     static NetworkError noData();
     static NetworkError unauthorized();
-    static NetworkError unknown();
+    // `detail` says what went wrong when the client itself refused to send (shown after the text).
+    static NetworkError unknown(std::string detail = {});
 
     Kind kind() const { return kind_; }
-    // serverError only: the envelope's code or the HTTP status, and the message shown.
+    // serverError only: the envelope's code or the HTTP status, and the message shown; unknown:
+    // the detail, if any.
     int64_t code() const { return code_; }
     const std::string& message() const { return message_; }
     const std::optional<DecodeError>& decodingFailure() const { return decodingFailure_; }
     const std::optional<core::URLError>& transportError() const { return transportError_; }
 
     // "数据解析失败: …", the server's message, "网络错误: …", "无效的URL", "没有数据返回",
-    // "登录已过期，请重新登录" or "未知错误".
+    // "登录已过期，请重新登录" or "未知错误" (with ": " and the detail when there is one).
     std::string errorDescription() const;
     std::string localizedDescription() const { return errorDescription(); }
 

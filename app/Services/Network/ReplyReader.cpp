@@ -14,47 +14,47 @@ bool isSuccessStatus(int status)
     return status >= 200 && status <= 299;
 }
 
-// The envelope's code and message; its "data", when present, goes to the sink.
-struct EnvelopeHead {
-    int64_t code = 0;
-    std::optional<std::string> msg;
-    bool hasData = false;
-
-    bool isSuccess() const { return code == 0 || code == 200; }
-};
-
-Decoded<EnvelopeHead> readEnvelope(const nlohmann::json& root, const PayloadSink& sink)
+// Reads an envelope's "data", when present and not null, into the sink. Whether the data was
+// there, or why it does not read as the payload.
+Decoded<bool> readData(const nlohmann::json& root, const PayloadSink& sink)
 {
-    if (!root.is_object())
-        return std::unexpected(DecodeError{DecodeError::Kind::typeMismatch, {},
-                                           std::string("expected an object, found ") + jsonkind::kindName(root)});
-    JsonObjectReader r(root, DecodeOptions::api());
-    EnvelopeHead head;
-    r.required("code", head.code);
-    r.optional("msg", head.msg);
-    if (!r.failed()) {
-        const nlohmann::json* data = r.find("data");
-        if (data && !data->is_null()) {
-            if (std::optional<DecodeError> error = sink.read(*data, "data"))
-                r.fail(std::move(*error));
-            else
-                head.hasData = true;
-        }
-    }
-    return r.finish(std::move(head));
+    const auto data = root.find("data");
+    if (data == root.end() || data->is_null())
+        return false;
+    if (std::optional<DecodeError> error = sink.read(*data, "data"))
+        return std::unexpected(std::move(*error));
+    return true;
 }
 
-// What an envelope that did read means for the caller.
-std::optional<NetworkError> judgeEnvelope(int status, const EnvelopeHead& head,
-                                         const char* failedMessage = ReplyReader::requestFailedMessage)
+// An envelope's outcome. A failure code is a failure whatever "data" holds; with a success code,
+// data that does not read as the payload is a decoding error, and a non-2xx status is never a
+// success.
+std::optional<NetworkError> readEnvelope(int status, const nlohmann::json& root, const SimpleApiResponse& head,
+                                         const PayloadSink& sink, const char* failedMessage)
 {
     if (!head.isSuccess())
         return NetworkError::serverError(head.code, head.msg.value_or(failedMessage));
+    Decoded<bool> hasData = readData(root, sink);
+    if (!hasData)
+        return NetworkError::decodingError(std::move(hasData.error()));
     if (!isSuccessStatus(status))
         return NetworkError::serverError(status, head.msg.value_or(failedMessage));
-    if (!head.hasData)
+    if (!*hasData)
         return NetworkError::noData();
     return std::nullopt;
+}
+
+// Why a document is no envelope, in the decoder's words.
+DecodeError notAnEnvelope(const nlohmann::json& root)
+{
+    if (!root.is_object())
+        return DecodeError{DecodeError::Kind::typeMismatch, {},
+                           std::string("expected an object, found ") + jsonkind::kindName(root)};
+    JsonObjectReader reader(root, DecodeOptions::api());
+    Decoded<SimpleApiResponse> envelope = readSimpleApiResponse(reader);
+    if (!envelope)
+        return std::move(envelope.error());
+    return DecodeError{DecodeError::Kind::typeMismatch, "code", "expected an integer"};
 }
 
 } // namespace
@@ -69,28 +69,15 @@ std::optional<NetworkError> ReplyReader::readPlain(int status, const std::option
         return NetworkError::decodingError(std::move(document.error()));
     const nlohmann::json& root = document->root();
 
-    if (looksLikeEnvelope(root)) {
-        Decoded<EnvelopeHead> envelope = readEnvelope(root, sink);
-        if (envelope)
-            return judgeEnvelope(status, *envelope, failedMessage);
-        // An object with an integer "code" whose "data" is not the payload may still be the bare
-        // payload itself (a record with fields named code and data).
-        if (!sink.read(root, {}))
-            return isSuccessStatus(status)
-                       ? std::nullopt
-                       : std::optional(NetworkError::serverError(status, failedMessage));
-        return NetworkError::decodingError(std::move(envelope.error()));
-    }
-
+    // No record has an integer "code", so an object with one is always the envelope.
+    if (std::optional<SimpleApiResponse> head = readEnvelopeHead(root))
+        return readEnvelope(status, root, *head, sink, failedMessage);
     if (!sink.read(root, {})) {
         if (isSuccessStatus(status))
             return std::nullopt;
         return NetworkError::serverError(status, failedMessage);
     }
-    Decoded<EnvelopeHead> envelope = readEnvelope(root, sink);
-    if (!envelope)
-        return NetworkError::decodingError(std::move(envelope.error()));
-    return judgeEnvelope(status, *envelope, failedMessage);
+    return NetworkError::decodingError(notAnEnvelope(root));
 }
 
 std::optional<NetworkError> ReplyReader::readPaged(int status, const std::optional<std::string>& body,
@@ -101,28 +88,26 @@ std::optional<NetworkError> ReplyReader::readPaged(int status, const std::option
     Decoded<JsonDocument> document = JsonDocument::parse(*body);
     if (!document)
         return NetworkError::decodingError(std::move(document.error()));
-    Decoded<EnvelopeHead> envelope = readEnvelope(document->root(), sink);
-    if (!envelope)
-        return NetworkError::decodingError(std::move(envelope.error()));
-    return judgeEnvelope(status, *envelope);
+    const nlohmann::json& root = document->root();
+    std::optional<SimpleApiResponse> head = readEnvelopeHead(root);
+    if (!head)
+        return NetworkError::decodingError(notAnEnvelope(root));
+    return readEnvelope(status, root, *head, sink, requestFailedMessage);
 }
 
 std::optional<NetworkError> ReplyReader::readSimple(int status, const std::optional<std::string>& body)
 {
-    std::optional<SimpleApiResponse> envelope;
+    std::optional<SimpleApiResponse> head;
     if (body && !body->empty()) {
-        if (Decoded<JsonDocument> document = JsonDocument::parse(*body); document && looksLikeEnvelope(document->root())) {
-            JsonObjectReader reader(document->root(), DecodeOptions::plain());
-            if (Decoded<SimpleApiResponse> read = readSimpleApiResponse(reader))
-                envelope = std::move(*read);
-        }
+        if (Decoded<JsonDocument> document = JsonDocument::parse(*body))
+            head = readEnvelopeHead(document->root());
     }
     if (isSuccessStatus(status)) {
-        if (envelope && !envelope->isSuccess())
-            return NetworkError::serverError(envelope->code, envelope->msg.value_or(requestFailedMessage));
+        if (head && !head->isSuccess())
+            return NetworkError::serverError(head->code, head->msg.value_or(requestFailedMessage));
         return std::nullopt;
     }
-    if (envelope)
-        return NetworkError::serverError(envelope->code, envelope->msg.value_or(requestFailedMessage));
+    if (head)
+        return NetworkError::serverError(head->code, head->msg.value_or(requestFailedMessage));
     return NetworkError::serverError(status, requestFailedMessage);
 }

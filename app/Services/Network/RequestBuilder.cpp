@@ -31,6 +31,9 @@ core::URLRequest RequestBuilder::buildRequest(const core::URL& url, const std::s
                                               const std::optional<Params>& params, double timeout)
 {
     core::URLRequest request(url, timeout);
+    request.resourceTimeoutInterval = NetworkService::requestDeadline;
+    // The API's requests never leave its origin, so the session and bodies go nowhere else.
+    request.redirectPolicy = core::RedirectPolicy::sameOrigin;
     request.httpMethod = method;
     if (method != "GET")
         request.setValue("application/json", "Content-Type");

@@ -17,7 +17,8 @@ public:
     // than this machine (a console line says so).
     static std::expected<core::URL, NetworkError> composeURL(const std::string& endpoint);
 
-    // Method, timeout, "Content-Type: application/json" for every method but GET, the bearer
+    // Method, timeout and the overall deadline, redirects only within the origin,
+    // "Content-Type: application/json" for every method but GET, the bearer
     // token read from the session store now, and the parameters as the GET's query (replacing one
     // written into the endpoint) or as the JSON body of any other method.
     static core::URLRequest buildRequest(const core::URL& url, const std::string& method,

@@ -5,6 +5,7 @@
 #include "Models/Coding/JsonDocument.h"
 #include "Services/CacheService.h"
 #include "Services/Network/ApiResponse.h"
+#include "Services/Network/ArrivingTokens.h"
 #include "Services/Network/RequestBuilder.h"
 #include "Services/Network/Transport.h"
 #include "Services/NetworkService.h"
@@ -27,14 +28,22 @@ Decoded<RefreshResponse> readRefreshResponse(JsonObjectReader& r)
 // The renewal's reply: the usual envelope around the new tokens.
 using RefreshApiResponse = ApiResponse<RefreshResponse>;
 
-bool rejectsSession(int64_t code)
+// The back end refuses the refresh token. 408 and 429 say "not now", not "no".
+bool refusesRefreshToken(int status)
 {
-    return code == 401 || code == 403;
+    return status >= 400 && status <= 499 && status != 408 && status != 429;
 }
 
 TokenRenewal::Outcome failure(NetworkError error, bool sessionRejected = false)
 {
     return TokenRenewal::Outcome{std::unexpected(std::move(error)), sessionRejected};
+}
+
+TokenRenewal::Outcome rejected(NetworkError error)
+{
+    CacheService::shared().setToken(std::nullopt);
+    CacheService::shared().setRefreshToken(std::nullopt);
+    return failure(std::move(error), true);
 }
 
 TokenRenewal::Outcome readAnswer(const TransportAnswer& answer)
@@ -44,31 +53,33 @@ TokenRenewal::Outcome readAnswer(const TransportAnswer& answer)
     if (!answer.response)
         return failure(NetworkError::unknown());
     const int status = answer.response->statusCode;
-    if (rejectsSession(status)) {
-        CacheService::shared().setToken(std::nullopt);
-        CacheService::shared().setRefreshToken(std::nullopt);
-        return failure(NetworkError::unauthorized(), true);
-    }
+    if (refusesRefreshToken(status))
+        return rejected(NetworkError::unauthorized());
     if (status < 200 || status > 299 || !answer.data || answer.data->empty())
         return failure(NetworkError::serverError(status, TokenRenewal::refreshFailedMessage));
 
+    Decoded<JsonDocument> document = JsonDocument::parse(*answer.data);
+    if (!document)
+        return failure(NetworkError::decodingError(std::move(document.error())));
+    // A failure code refuses the refresh token whatever "data" holds.
+    if (std::optional<SimpleApiResponse> head = readEnvelopeHead(document->root()); head && !head->isSuccess())
+        return rejected(NetworkError::serverError(head->code, head->msg.value_or(TokenRenewal::refreshFailedMessage)));
     Decoded<RefreshApiResponse> envelope =
-        decodeJson(*answer.data, envelopeReader<RefreshResponse>(readRefreshResponse));
+        envelopeReader<RefreshResponse>(readRefreshResponse)(document->root(), DecodeOptions{}, {});
     if (!envelope)
         return failure(NetworkError::decodingError(std::move(envelope.error())));
-    if (envelope->isSuccess() && envelope->data && envelope->data->token) {
-        CacheService::shared().setToken(*envelope->data->token);
-        if (envelope->data->refreshToken)
-            CacheService::shared().setRefreshToken(*envelope->data->refreshToken);
-        return TokenRenewal::Outcome{*envelope->data->token, false};
+    if (envelope->data && envelope->data->token) {
+        const RefreshResponse& fresh = *envelope->data;
+        if (std::optional<DecodeError> unusable = checkArrivingTokens(fresh.token, fresh.refreshToken, "data."))
+            return failure(NetworkError::decodingError(std::move(*unusable)));
+        // Both tokens in one write; without a new refresh token the stored one stays.
+        if (fresh.refreshToken)
+            CacheService::shared().setSession(*fresh.token, fresh.refreshToken);
+        else
+            CacheService::shared().setToken(*fresh.token);
+        return TokenRenewal::Outcome{*fresh.token, false};
     }
-    const bool rejected = !envelope->isSuccess() && rejectsSession(envelope->code);
-    if (rejected) {
-        CacheService::shared().setToken(std::nullopt);
-        CacheService::shared().setRefreshToken(std::nullopt);
-    }
-    return failure(NetworkError::serverError(envelope->code, envelope->msg.value_or(TokenRenewal::refreshFailedMessage)),
-                   rejected);
+    return failure(NetworkError::serverError(envelope->code, envelope->msg.value_or(TokenRenewal::refreshFailedMessage)));
 }
 
 } // namespace
@@ -79,34 +90,70 @@ TokenRenewal& TokenRenewal::shared()
     return instance;
 }
 
-void TokenRenewal::renew(Waiter waiter)
+std::optional<TokenRenewal::Outcome> TokenRenewal::renew(Waiter waiter)
 {
+    std::unique_lock lock(mutex_);
+    if (inFlight_) {
+        waiters_.push_back(std::move(waiter));
+        return std::nullopt;
+    }
+    return start(lock, std::move(waiter));
+}
+
+void TokenRenewal::renewForRoad(const std::optional<std::string>& sentToken,
+                                std::function<void(std::string token)> resend,
+                                std::function<void(NetworkError error)> fail)
+{
+    Waiter waiter = [resend = std::move(resend), fail = std::move(fail)](const Outcome& outcome) {
+        if (outcome.token) {
+            resend(*outcome.token);
+            return;
+        }
+        if (outcome.sessionRejected) {
+            CacheService::shared().clearUser();
+            fail(NetworkError::unauthorized());
+            return;
+        }
+        fail(outcome.token.error());
+    };
     std::unique_lock lock(mutex_);
     if (inFlight_) {
         waiters_.push_back(std::move(waiter));
         return;
     }
+    // Tokens are stored before a renewal stops being in flight, so a stored token other than the
+    // one sent is a renewal that has already finished.
+    if (std::optional<std::string> stored = CacheService::shared().token(); stored && stored != sentToken) {
+        lock.unlock();
+        waiter(Outcome{std::move(*stored), false});
+        return;
+    }
+    std::optional<Outcome> atOnce = start(lock, waiter);
+    if (lock.owns_lock())
+        lock.unlock();
+    if (atOnce)
+        waiter(*atOnce);
+}
+
+std::optional<TokenRenewal::Outcome> TokenRenewal::start(std::unique_lock<std::mutex>& lock, Waiter waiter)
+{
     const std::optional<std::string> refreshToken = CacheService::shared().refreshToken();
-    if (!refreshToken) {
-        lock.unlock();
-        waiter(failure(NetworkError::unauthorized(), true));
-        return;
-    }
+    if (!refreshToken)
+        return failure(NetworkError::unauthorized(), true);
     std::expected<core::URL, NetworkError> url = RequestBuilder::composeURL("/auth/refresh");
-    if (!url) {
-        lock.unlock();
-        waiter(failure(std::move(url.error())));
-        return;
-    }
+    if (!url)
+        return failure(std::move(url.error()));
     inFlight_ = true;
     waiters_.push_back(std::move(waiter));
     lock.unlock();
 
     core::URLRequest request(*url, NetworkService::timeoutInterval);
+    request.resourceTimeoutInterval = NetworkService::requestDeadline;
     request.httpMethod = "POST";
     request.setValue("application/json", "Content-Type");
     RequestBuilder::setBearerToken(request, *refreshToken);
     Transport::send(request, [this](TransportAnswer answer) { finish(readAnswer(answer)); });
+    return std::nullopt;
 }
 
 void TokenRenewal::finish(const Outcome& outcome)

@@ -3,6 +3,7 @@
 #include <expected>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,10 @@
 
 // Renews the session with the stored refresh token (POST /auth/refresh). One renewal is in flight
 // at a time: whoever asks meanwhile waits for its outcome. New tokens are stored before anyone is
-// told. The session is given up (`sessionRejected`) only when there is no refresh token or the
-// back end refuses it (401 or 403, as the HTTP status or the envelope's code); a network failure,
-// a time-out or a server error leave the stored session as it was.
+// told. The session is given up (`sessionRejected`) when there is no refresh token or the back end
+// refuses it: a 4xx status (but 408 and 429, which only say "not now") or an envelope with a
+// failure code. A network failure, a time-out, a 5xx or a reply that cannot be read leave the
+// stored session as it was.
 class TokenRenewal {
 public:
     struct Outcome {
@@ -23,14 +25,24 @@ public:
 
     static TokenRenewal& shared();
 
-    // Calls back on the main queue; with no refresh token or no valid URL, at once on the calling
-    // thread.
-    void renew(Waiter waiter);
+    // With no refresh token or no valid URL nothing is sent and the outcome is returned at once;
+    // otherwise nullopt, and `waiter` hears later, on the transport's delivery queue.
+    std::optional<Outcome> renew(Waiter waiter);
+
+    // What every road (carriers and uploads) does when its request met a 401 while carrying
+    // `sentToken`: a token renewed by another request since then is used at once; otherwise the
+    // road joins (or starts) the one renewal in flight. `resend` receives the token to send again
+    // with; `fail` the error to report, after the stored user was cleared if the session was
+    // rejected (then the error is unauthorized). Either runs on the calling thread or on the
+    // transport's delivery queue.
+    void renewForRoad(const std::optional<std::string>& sentToken, std::function<void(std::string token)> resend,
+                      std::function<void(NetworkError error)> fail);
 
     static constexpr const char* refreshFailedMessage = "Token刷新失败";
 
 private:
-    void start(const std::string& refreshToken);
+    // Holding `lock`: sends the renewal, or returns the outcome when nothing can be sent.
+    std::optional<Outcome> start(std::unique_lock<std::mutex>& lock, Waiter waiter);
     void finish(const Outcome& outcome);
 
     std::mutex mutex_;

@@ -4,17 +4,18 @@
 #include "platform/core/URLSession.h"
 #include "platform/core/URLSessionDataTask.h"
 
-void Transport::send(const core::URLRequest& request, std::function<void(TransportAnswer)> onMain)
+void Transport::send(const core::URLRequest& request, std::function<void(TransportAnswer)> onAnswer)
 {
     auto task = core::URLSession::shared().dataTask(
-        request, [onMain = std::move(onMain)](std::optional<std::string> data,
-                                              std::optional<core::HTTPURLResponse> response,
-                                              std::optional<core::URLError> error) mutable {
-            core::DispatchQueue::main().async(
-                [onMain = std::move(onMain),
-                 answer = TransportAnswer{std::move(data), std::move(response), std::move(error)}]() mutable {
-                    onMain(std::move(answer));
-                });
+        request, [onAnswer = std::move(onAnswer)](std::optional<std::string> data,
+                                                  std::optional<core::HTTPURLResponse> response,
+                                                  std::optional<core::URLError> error) {
+            onAnswer(TransportAnswer{std::move(data), std::move(response), std::move(error)});
         });
     task->resume();
+}
+
+void Transport::toMain(std::function<void()> deliver)
+{
+    core::DispatchQueue::main().async(std::move(deliver));
 }

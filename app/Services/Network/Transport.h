@@ -15,8 +15,14 @@ struct TransportAnswer {
     std::optional<core::URLError> error;
 };
 
-// Sends one request on the shared URL session and hands the answer to the main queue.
+// Sends one request on the shared URL session. The answer is handed over on the session's
+// delivery queue: one serial queue off the main thread, so answers are read (and large replies
+// parsed) there, one after the other in the order they arrive, and only results go to the main
+// queue.
 class Transport {
 public:
-    static void send(const core::URLRequest& request, std::function<void(TransportAnswer)> onMain);
+    static void send(const core::URLRequest& request, std::function<void(TransportAnswer)> onAnswer);
+    // Hands a result to its caller on the main queue. Results handed over from one queue keep
+    // their order.
+    static void toMain(std::function<void()> deliver);
 };

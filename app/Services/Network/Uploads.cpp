@@ -1,5 +1,6 @@
 #include "Services/Network/Uploads.h"
 
+#include <expected>
 #include <memory>
 
 #include "Services/CacheService.h"
@@ -23,25 +24,39 @@ struct Upload {
     Params additionalParams;
     detail::PayloadSink sink;
     bool isRetry = false;
+
+    // Like every result but invalidURL, this reaches the caller later, on the main queue.
+    static void deliver(const std::shared_ptr<Upload>& upload, std::optional<NetworkError> error)
+    {
+        Transport::toMain([upload, error = std::move(error)]() mutable { upload->sink.deliver(std::move(error)); });
+    }
 };
 
 void uploadFile(std::shared_ptr<Upload> upload);
 
-void renewAndUploadAgain(std::shared_ptr<Upload> upload)
+// A 401: send the upload once more, built anew with the renewed token (one renewal shared by
+// every road).
+void renewAndUploadAgain(std::shared_ptr<Upload> upload, const std::optional<std::string>& sentToken)
 {
     upload->isRetry = true;
-    TokenRenewal::shared().renew([upload](const TokenRenewal::Outcome& outcome) {
-        if (outcome.token) {
-            uploadFile(upload);
-            return;
-        }
-        if (outcome.sessionRejected) {
-            CacheService::shared().clearUser();
-            upload->sink.deliver(NetworkError::unauthorized());
-            return;
-        }
-        upload->sink.deliver(outcome.token.error());
-    });
+    TokenRenewal::shared().renewForRoad(
+        sentToken, [upload](const std::string&) { uploadFile(upload); },
+        [upload](NetworkError error) { Upload::deliver(upload, std::move(error)); });
+}
+
+// The multipart body, or why the caller's text cannot go into it. Names, values and the file name
+// are written into part headers unescaped, so text that could end a header or start a part is
+// refused rather than sent.
+std::expected<core::MultipartFormData, std::string> makeForm(const Upload& upload)
+{
+    core::MultipartFormData form;
+    for (const auto& [key, value] : upload.additionalParams) {
+        if (auto added = form.addField(key, value.queryText()); !added)
+            return std::unexpected(std::move(added.error()));
+    }
+    if (auto added = form.addFile("file", upload.fileName, upload.mimeType, upload.data); !added)
+        return std::unexpected(std::move(added.error()));
+    return form;
 }
 
 // Builds the request anew at every send: a fresh boundary and the token stored now.
@@ -49,46 +64,46 @@ void uploadFile(std::shared_ptr<Upload> upload)
 {
     std::expected<core::URL, NetworkError> url = RequestBuilder::composeURL(upload->endpoint);
     if (!url) {
-        upload->sink.deliver(std::move(url.error()));
+        // At once on the caller's thread; a renewed send is no caller's call.
+        if (upload->isRetry)
+            Upload::deliver(upload, std::move(url.error()));
+        else
+            upload->sink.deliver(std::move(url.error()));
         return;
     }
-    // Names, values and the file name are written into part headers unescaped, so text that could
-    // end a header or start a part is refused rather than sent.
-    core::MultipartFormData form;
-    bool refused = false;
-    for (const auto& [key, value] : upload->additionalParams)
-        refused = refused || !form.addField(key, value.queryText());
-    refused = refused || !form.addFile("file", upload->fileName, upload->mimeType, upload->data);
-    if (refused) {
-        upload->sink.deliver(NetworkError::unknown());
+    std::expected<core::MultipartFormData, std::string> form = makeForm(*upload);
+    if (!form) {
+        Upload::deliver(upload, NetworkError::unknown("the upload was not sent: " + form.error()));
         return;
     }
 
     core::URLRequest request(*url, uploadTimeoutInterval);
+    request.resourceTimeoutInterval = uploadDeadline;
     request.httpMethod = "POST";
-    request.setValue(form.contentType(), "Content-Type");
-    if (std::optional<std::string> token = CacheService::shared().token())
+    request.setValue(form->contentType(), "Content-Type");
+    const std::optional<std::string> token = CacheService::shared().token();
+    if (token)
         RequestBuilder::setBearerToken(request, *token);
-    request.httpBody = form.body();
+    request.httpBody = form->body();
 
-    Transport::send(request, [upload](TransportAnswer answer) {
+    Transport::send(request, [upload, token](TransportAnswer answer) {
         if (answer.error) {
-            upload->sink.deliver(NetworkError::networkError(std::move(*answer.error)));
+            Upload::deliver(upload, NetworkError::networkError(std::move(*answer.error)));
             return;
         }
         if (!answer.response) {
-            upload->sink.deliver(NetworkError::unknown());
+            Upload::deliver(upload, NetworkError::unknown());
             return;
         }
         const int status = answer.response->statusCode;
         if (status == 401) {
             if (upload->isRetry)
-                upload->sink.deliver(NetworkError::unauthorized());
+                Upload::deliver(upload, NetworkError::unauthorized());
             else
-                renewAndUploadAgain(upload);
+                renewAndUploadAgain(upload, token);
             return;
         }
-        upload->sink.deliver(ReplyReader::readPlain(status, answer.data, upload->sink, uploadFailedMessage));
+        Upload::deliver(upload, ReplyReader::readPlain(status, answer.data, upload->sink, uploadFailedMessage));
     });
 }
 

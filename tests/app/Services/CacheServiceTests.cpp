@@ -13,6 +13,7 @@
 #include "Services/CacheService.h"
 #include "platform/core/Base64.h"
 #include "platform/core/Keychain.h"
+#include "platform/core/UserDefaults.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -161,6 +162,66 @@ TEST_F(CacheServiceTest, SecretsAreOnlyInAPrivateKeychainFile)
     }
 }
 
+TEST_F(CacheServiceTest, UnusableStoredTokensMeanSignedOut)
+{
+    struct Case {
+        const char* name;
+        std::string token;
+        std::string refreshToken;
+        bool accessTokenIsBad;
+    };
+    const Case cases[] = {
+        {"CR LF in the access token", "abc\r\nX-Evil: 1", "refresh", true},
+        {"line feed in the refresh token", "token", "ref\nresh", false},
+        {"space", "two words", "refresh", true},
+        {"NUL", std::string("to\0ken", 6), "refresh", true},
+        {"not ASCII", "令牌", "refresh", true},
+        {"too long", "token", std::string(CacheService::maxTokenLength + 1, 'a'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // As an earlier version stored them, without any check.
+        store().setToken(c.token);
+        store().setRefreshToken(c.refreshToken);
+        store().setCurrentUser(verifiedUser());
+        core::UserDefaults::standard().setBool(CacheService::signedInFlagKey, true);
+
+        if (c.accessTokenIsBad)
+            EXPECT_FALSE(store().isLoggedIn());
+        else
+            EXPECT_FALSE(store().refreshToken());
+        EXPECT_FALSE(store().token()) << "the whole session goes";
+        EXPECT_FALSE(store().refreshToken());
+        EXPECT_FALSE(store().currentUser());
+        EXPECT_FALSE(core::UserDefaults::standard().boolValue(CacheService::signedInFlagKey));
+    }
+
+    // An empty token still reads as a present, empty text.
+    store().setToken(std::string());
+    EXPECT_EQ(store().token(), std::optional<std::string>(""));
+    EXPECT_TRUE(store().isLoggedIn());
+}
+
+TEST_F(CacheServiceTest, SessionTokensAreCheckedAndWrittenTogether)
+{
+    const std::string jwtLike = "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOjF9.c2lnbmF0dXJl-_~+/=";
+    ASSERT_TRUE(store().setSession(jwtLike, std::string("r1")));
+    EXPECT_EQ(store().token(), jwtLike);
+    EXPECT_EQ(store().refreshToken(), std::optional<std::string>("r1"));
+
+    // Refused: nothing changes.
+    EXPECT_FALSE(store().setSession("new\r\n", std::string("r2")));
+    EXPECT_FALSE(store().setSession("new", std::string("r 2")));
+    EXPECT_FALSE(store().setSession("", std::string("r2")));
+    EXPECT_EQ(store().token(), jwtLike);
+    EXPECT_EQ(store().refreshToken(), std::optional<std::string>("r1"));
+
+    // A session without a refresh token leaves none of the previous one behind.
+    ASSERT_TRUE(store().setSession("t2", std::nullopt));
+    EXPECT_EQ(store().token(), std::optional<std::string>("t2"));
+    EXPECT_FALSE(store().refreshToken());
+}
+
 TEST_F(CacheServiceTest, FileCacheByKey)
 {
     EXPECT_FALSE(store().load("never", readNote));
@@ -179,6 +240,20 @@ TEST_F(CacheServiceTest, FileCacheByKey)
     store().remove("feed");
     EXPECT_FALSE(store().load("feed", readNote));
     store().remove("feed");
+}
+
+TEST_F(CacheServiceTest, TheCacheFolderAndItsFilesAreTheUsersAlone)
+{
+    const mode_t previous = ::umask(022);
+    std::filesystem::remove_all(store().cacheDirectory());
+    store().clearAll();
+    store().saveText(R"({"a":1})", "feed");
+    ::umask(previous);
+    struct stat info {};
+    ASSERT_EQ(::stat(store().cacheDirectory().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat((store().cacheDirectory() / "feed").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST_F(CacheServiceTest, KeysCannotReachOutsideTheCacheFolder)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/core/FileLocations.h"
+#include "platform/core/UserDefaults.h"
 #include "support/TempHome.h"
 
 using core::FileLocations;
@@ -50,6 +51,33 @@ TEST(FileLocationsTest, OrvHomeHoldsEveryFolderAndTheyAreCreated) {
         EXPECT_EQ(c.get(), home.path() / c.folder);
         EXPECT_TRUE(fs::is_directory(home.path() / c.folder)) << c.folder;
     }
+}
+
+TEST(FileLocationsTest, TheAppsFoldersAndFilesAreItsUsersAlone) {
+    testsupport::TempHome home;
+    const mode_t previous = ::umask(022);
+    // A folder left readable by an earlier version is narrowed too.
+    fs::create_directories(home.path() / "data");
+    fs::permissions(home.path() / "data", fs::perms(0755));
+    const fs::path folders[] = {FileLocations::cachesDirectory(), FileLocations::appDataDirectory(),
+                                FileLocations::documentsDirectory(), FileLocations::temporaryDirectory()};
+    core::UserDefaults::standard().setString("deviceIdentifier", "D1");
+    const fs::path defaults = core::UserDefaults::standard().filePath();
+    ::umask(previous);
+
+    const auto modeOf = [](const fs::path& path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+        return info.st_mode & 0777;
+    };
+    for (const fs::path& folder : folders) EXPECT_EQ(modeOf(folder), 0700u) << folder;
+    EXPECT_EQ(modeOf(defaults), 0600u);
+
+    // A defaults file written wider before is narrowed when it is read.
+    ::chmod(defaults.c_str(), 0644);
+    core::UserDefaults reread(defaults);
+    EXPECT_EQ(reread.string("deviceIdentifier"), std::optional<std::string>("D1"));
+    EXPECT_EQ(modeOf(defaults), 0600u);
 }
 
 TEST(FileLocationsTest, XdgFoldersWithTheirFallbacks) {

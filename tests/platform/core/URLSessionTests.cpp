@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/core/DispatchQueue.h"
+#include "platform/core/HTTPRedirect.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/URLSession.h"
 #include "support/ManualClockTest.h"
@@ -258,19 +259,140 @@ TEST_F(URLSessionTest, CancelEndsTheTaskOnceWithCancelled) {
     EXPECT_EQ(backend.requestCount(), 1u);
 }
 
-TEST_F(URLSessionTest, RedirectsAreFollowedOnlyToHttp) {
-    backend.on("GET", "/moved", MockReply::empty(302).withHeader("Location", backend.baseURL() + "/here"));
+TEST_F(URLSessionTest, RedirectsAreFollowedOnlyAsTheRequestsPolicyAllows) {
+    MockBackend elsewhere; // another port: another origin
+    elsewhere.on("GET", "/here", MockReply::text("elsewhere"));
+    elsewhere.on("POST", "/here", MockReply::text("elsewhere"));
     backend.on("GET", "/here", MockReply::text("arrived"));
-    backend.on("GET", "/to-file", MockReply::empty(302).withHeader("Location", "file:///etc/passwd"));
+    backend.on("POST", "/here", [](const testsupport::RecordedRequest& r) { return MockReply::text(r.method + " " + r.body); });
+    backend.on("GET", "/here-get", [](const testsupport::RecordedRequest& r) { return MockReply::text(r.method + " " + r.body); });
+    const auto redirect = [](int status, std::string location) {
+        return MockReply::text("moved", status).withHeader("Location", std::move(location));
+    };
+    backend.on("GET", "/same-301", redirect(301, backend.baseURL() + "/here"));
+    backend.on("GET", "/relative-302", redirect(302, "here"));
+    backend.on("POST", "/same-307", redirect(307, backend.baseURL() + "/here"));
+    backend.on("POST", "/same-303", redirect(303, backend.baseURL() + "/here-get"));
+    backend.on("GET", "/away-302", redirect(302, elsewhere.baseURL() + "/here"));
+    backend.on("POST", "/away-307", redirect(307, elsewhere.baseURL() + "/here"));
+    backend.on("GET", "/to-file", redirect(302, "file:///etc/passwd"));
+    backend.on("GET", "/loop", redirect(302, backend.baseURL() + "/loop"));
 
-    const auto moved = run(*session, request("/moved"));
-    ASSERT_FALSE(moved.error);
-    EXPECT_EQ(moved.data, "arrived");
-    EXPECT_EQ(moved.response->url.path(), "/api/v1/here") << "the response names the final URL";
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string method;
+        core::RedirectPolicy policy;
+        int status;             // of the answer the task completes with
+        std::string body;       // of that answer
+        bool reachedElsewhere;  // the other origin saw a request
+    };
+    using core::RedirectPolicy;
+    const Case cases[] = {
+        {"same-origin 301 followed", "/same-301", "GET", RedirectPolicy::sameOrigin, 200, "arrived", false},
+        {"relative 302 followed", "/relative-302", "GET", RedirectPolicy::sameOrigin, 200, "arrived", false},
+        {"same-origin 307 resends the body", "/same-307", "POST", RedirectPolicy::sameOrigin, 200, "POST secret", false},
+        {"303 turns a POST into a GET", "/same-303", "POST", RedirectPolicy::sameOrigin, 200, "GET ", false},
+        {"cross-origin 302 is the answer", "/away-302", "GET", RedirectPolicy::sameOrigin, 302, "moved", false},
+        {"cross-origin 307 never resends the body", "/away-307", "POST", RedirectPolicy::sameOrigin, 307, "moved", false},
+        {"nor under the picture policy", "/away-307", "POST", RedirectPolicy::anyHTTP, 307, "moved", false},
+        {"pictures follow to another origin", "/away-302", "GET", RedirectPolicy::anyHTTP, 200, "elsewhere", true},
+        {"no redirect at all", "/same-301", "GET", RedirectPolicy::none, 301, "moved", false},
+        {"other schemes are not followed", "/to-file", "GET", RedirectPolicy::anyHTTP, 302, "moved", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        elsewhere.clearRequests();
+        URLRequest r = request(c.path, c.method);
+        r.redirectPolicy = c.policy;
+        r.setValue("Bearer secret-token", "Authorization");
+        if (c.method == "POST") r.httpBody = "secret";
+        const auto outcome = run(*session, r);
+        ASSERT_FALSE(outcome.error) << outcome.error->localizedDescription();
+        EXPECT_EQ(outcome.response->statusCode, c.status);
+        EXPECT_EQ(outcome.data, c.body);
+        EXPECT_EQ(elsewhere.requestCount() > 0, c.reachedElsewhere);
+        for (const auto& sent : elsewhere.requests()) {
+            EXPECT_FALSE(sent.header("Authorization")) << "credentials stay with their origin";
+            EXPECT_TRUE(sent.body.empty());
+        }
+    }
+    const auto followed = run(*session, request("/same-301"));
+    EXPECT_EQ(followed.response->url.path(), "/api/v1/here") << "the response names the final URL";
+    const auto same = backend.requests("GET", "/here");
+    ASSERT_FALSE(same.empty());
+    EXPECT_EQ(same.back().header("Authorization"), std::nullopt) << "this request carried none";
 
-    const auto toFile = run(*session, request("/to-file"));
-    ASSERT_TRUE(toFile.error);
-    EXPECT_EQ(toFile.error->code, URLError::Code::unsupportedURL);
+    const auto loop = run(*session, request("/loop"));
+    ASSERT_TRUE(loop.error);
+    EXPECT_EQ(loop.error->code, URLError::Code::httpTooManyRedirects);
+}
+
+TEST_F(URLSessionTest, HTTPRedirectRules) {
+    const URL api = *URL::parse("https://api.example.com/api/v1/login");
+    struct Case {
+        const char* name;
+        core::RedirectPolicy policy;
+        std::string method;
+        int status;
+        std::string location;
+        std::optional<std::string> method2; // nullopt: not followed
+        bool keepsBody;
+        bool keepsAuthorization;
+    };
+    using core::RedirectPolicy;
+    const Case cases[] = {
+        {"https to http is another origin", RedirectPolicy::sameOrigin, "GET", 302, "http://api.example.com/x",
+         std::nullopt, false, false},
+        {"another port is another origin", RedirectPolicy::sameOrigin, "GET", 302, "https://api.example.com:8443/x",
+         std::nullopt, false, false},
+        {"the default port is the same origin", RedirectPolicy::sameOrigin, "POST", 308,
+         "https://API.example.com:443/y", "POST", true, true},
+        {"pictures may go from https to http, without credentials", RedirectPolicy::anyHTTP, "GET", 301,
+         "http://cdn.example.net/a.png", "GET", false, false},
+        {"a body never leaves the origin", RedirectPolicy::anyHTTP, "POST", 307, "https://other.example.com/y",
+         std::nullopt, false, false},
+        {"a POST after 302 becomes a GET", RedirectPolicy::sameOrigin, "POST", 302, "https://api.example.com/z",
+         "GET", false, true},
+        {"not a redirect status", RedirectPolicy::anyHTTP, "GET", 300, "https://api.example.com/z", std::nullopt,
+         false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        URLRequest r(api, 30);
+        r.httpMethod = c.method;
+        r.redirectPolicy = c.policy;
+        r.setValue("Bearer t", "Authorization");
+        if (c.method == "POST") {
+            r.httpBody = R"({"password":"p"})";
+            r.setValue("application/json", "Content-Type");
+        }
+        const auto next = core::HTTPRedirect::follow(r, c.status, c.location);
+        ASSERT_EQ(next.has_value(), c.method2.has_value());
+        if (!next) continue;
+        EXPECT_EQ(next->httpMethod, *c.method2);
+        EXPECT_EQ(!next->httpBody.empty(), c.keepsBody);
+        EXPECT_EQ(next->value("Authorization").has_value(), c.keepsAuthorization);
+    }
+}
+
+TEST_F(URLSessionTest, ATricklingAnswerEndsAtTheDeadline) {
+    // A byte every 100 ms is never idle for the 2-second time-out, but the whole answer would take
+    // minutes: the 0.8-second deadline ends it as a time-out.
+    backend.on("GET", "/trickle", MockReply::trickle(std::string(4000, 't'), 100));
+    backend.on("GET", "/quick", MockReply::text("quick"));
+    URLRequest slow = request("/trickle");
+    slow.timeoutInterval = 2.0;
+    slow.resourceTimeoutInterval = 0.8;
+    const auto outcome = run(*session, slow);
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->code, URLError::Code::timedOut) << outcome.error->localizedDescription();
+    EXPECT_FALSE(outcome.error->connectionNeverMade);
+    EXPECT_FALSE(outcome.response);
+
+    URLRequest quick = request("/quick");
+    quick.resourceTimeoutInterval = 0.8;
+    EXPECT_EQ(run(*session, quick).data, "quick");
 }
 
 TEST_F(URLSessionTest, ImageFetchDeliversBytesOrAnError) {

@@ -22,11 +22,12 @@ namespace {
 
 class WebSocketTaskTest : public testsupport::ManualClockTest {
 protected:
-    std::shared_ptr<WebSocketTask> open(const std::string& path, std::vector<std::pair<std::string, std::string>> headers = {}) {
+    std::shared_ptr<WebSocketTask> open(const std::string& path, std::vector<std::pair<std::string, std::string>> headers = {},
+                                        core::WebSocketLimits limits = {}, double timeout = 5.0) {
         const auto origin = "ws://127.0.0.1:" + std::to_string(backend.port());
-        URLRequest request(*URL::parse(origin + path), 5.0);
+        URLRequest request(*URL::parse(origin + path), timeout);
         for (const auto& [name, value] : headers) request.setValue(value, name);
-        auto task = WebSocketTask::make(request, core::URLSession::processQueue(core::DispatchQueue::main()));
+        auto task = WebSocketTask::make(request, core::URLSession::processQueue(core::DispatchQueue::main()), limits);
         task->resume();
         return task;
     }
@@ -198,6 +199,69 @@ TEST_F(WebSocketTaskTest, OnlyWebSocketSchemesAndReachableHostsOpen) {
         EXPECT_TRUE(failure->connectionNeverMade);
     }
     EXPECT_EQ(backend.requestCount(), 0u);
+}
+
+TEST_F(WebSocketTaskTest, AFloodThatIsNotReadDropsTheConnection) {
+    core::WebSocketLimits small;
+    small.maxQueuedMessages = 50;
+    small.maxQueuedBytes = 64 * 1024;
+    small.maxMessageBytes = 16 * 1024;
+    struct Case {
+        const char* name;
+        MockSocketEndpoint endpoint;
+        core::WebSocketLimits limits;
+        std::size_t mostMessagesKept;
+    };
+    const Case cases[] = {
+        {"too many messages", MockSocketEndpoint::flood(MockFrame::text("弹幕"), 200), small, 50},
+        {"too many bytes", MockSocketEndpoint::flood(MockFrame::data(std::string(8 * 1024, 'x')), 20), small, 8},
+        {"one message too large", MockSocketEndpoint::flood(MockFrame::text(std::string(20 * 1024, 'y')), 1), small, 0},
+        {"the default bounds", MockSocketEndpoint::flood(MockFrame::text(std::string(1024, 'z')), 3000), {}, 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        failure.reset();
+        backend.onWebSocket("/ws/flood", c.endpoint);
+        auto task = open("/ws/flood", {}, c.limits);
+        // Nobody reads while the peer floods: the connection ends on its own.
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return task->state() == WebSocketTask::State::completed; }, 5.0));
+        receiveLoop(task);
+        ASSERT_TRUE(waitForFailure());
+        EXPECT_EQ(failure->code, URLError::Code::dataLengthExceedsMaximum) << failure->localizedDescription();
+        EXPECT_LE(messages.size(), c.mostMessagesKept) << "what was kept is still readable, no more";
+        EXPECT_FALSE(failure->localizedDescription().empty());
+    }
+}
+
+TEST_F(WebSocketTaskTest, ASilentPeerTimesOutWhileALivelyOneStays) {
+    core::WebSocketLimits quick;
+    quick.idleTimeout = 0.6;
+    backend.onWebSocket("/ws/silent", MockSocketEndpoint::silent(MockSocketEndpoint::Silence::afterHandshake));
+    auto silent = open("/ws/silent", {}, quick);
+    receiveLoop(silent);
+    ASSERT_TRUE(waitForFailure());
+    EXPECT_EQ(failure->code, URLError::Code::timedOut) << failure->localizedDescription();
+    EXPECT_FALSE(failure->httpStatus);
+
+    // A peer that answers the keep-alive pings keeps the connection open past the idle time.
+    failure.reset();
+    backend.onWebSocket("/ws/lively", MockSocketEndpoint::accept());
+    auto lively = open("/ws/lively", {}, quick);
+    receiveLoop(lively);
+    core::RunLoop::main().runUntil([&] { return failure.has_value(); }, 1.8);
+    EXPECT_FALSE(failure) << failure->localizedDescription();
+    EXPECT_EQ(lively->state(), WebSocketTask::State::open);
+    EXPECT_GE(backend.pingsReceived(), 1u);
+}
+
+TEST_F(WebSocketTaskTest, AnUnansweredHandshakeIsATimeOutNotARefusal) {
+    backend.onWebSocket("/ws/mute", MockSocketEndpoint::silent(MockSocketEndpoint::Silence::beforeHandshake));
+    auto task = open("/ws/mute", {}, {}, 0.5);
+    receiveLoop(task);
+    ASSERT_TRUE(waitForFailure());
+    EXPECT_EQ(failure->code, URLError::Code::timedOut) << failure->localizedDescription();
+    EXPECT_FALSE(failure->httpStatus);
 }
 
 TEST_F(WebSocketTaskTest, DroppingTheTaskClosesTheConnection) {

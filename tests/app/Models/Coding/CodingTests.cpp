@@ -9,6 +9,8 @@
 
 #include "Models/Coding/Coding.h"
 #include "Services/Network/ApiResponse.h"
+#include "platform/core/DateFormatter.h"
+#include "platform/core/Locale.h"
 #include "platform/core/TimeZone.h"
 
 namespace {
@@ -300,6 +302,33 @@ TEST_F(CodingDates, UnreadableDateNamesTheText)
     r.required("v", date);
     ASSERT_TRUE(r.failed());
     EXPECT_NE(r.failure()->description().find("Cannot decode date: 2024/05/01"), std::string::npos);
+}
+
+TEST_F(CodingDates, OverLongDateTextsAreRefusedBeforeAnyFormatter)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"100,000 digits", std::string(100000, '7')},
+        {"a date followed by 100,000 digits", "2024-05-01 08:30:00" + std::string(100000, '0')},
+        {"65 characters", std::string(65, '1')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const nlohmann::json object = {{"v", c.text}};
+        JsonObjectReader r(object);
+        core::Date date;
+        r.required("v", date);
+        ASSERT_TRUE(r.failed());
+        const std::string why = r.failure()->description();
+        EXPECT_NE(why.find("Cannot decode date: "), std::string::npos) << why;
+        EXPECT_NE(why.find(std::to_string(c.text.size()) + " characters"), std::string::npos)
+            << "the refusal says the text was too long: " << why.substr(0, 200);
+        EXPECT_LT(why.size(), 300u) << "the message does not carry the whole text";
+    }
+    EXPECT_FALSE(core::DateFormatter("yyyy-MM-dd", core::Locale::posix()).parse(std::string(100000, '2')));
 }
 
 TEST_F(CodingDates, PlainCodersKeepSecondsSinceTwoThousandOne)

@@ -126,6 +126,16 @@ TEST_F(AccountEndpointsTest, RepliesThatDoNotReadAsTheirRecordFail)
         expectError<UserItem>("wrong password", withBody("POST", "/auth/login", R"({"phone":"138","password":"x"})"),
                               MockReply::json({{"code", 1001}, {"msg", "密码错误"}}, 400), NetworkError::Kind::serverError,
                               [](auto done) { NetworkService::login("138", "x", done); }),
+        // Tokens that could not be sent back make the sign-in fail instead of being kept.
+        expectError<UserItem>("a sign-in token with a line break",
+                              withBody("POST", "/auth/login", R"({"phone":"138","password":"x"})"),
+                              MockReply::envelope({{"id", 1}, {"token", "abc\r\nX-Admin: 1"}, {"refresh_token", "r"}}),
+                              NetworkError::Kind::decodingError, [](auto done) { NetworkService::login("138", "x", done); }),
+        expectError<UserItem>("a registration refresh token with a space",
+                              withBody("POST", "/auth/register", R"({"phone":"138","password":"x","code":"1"})"),
+                              MockReply::envelope({{"id", 1}, {"token", "t"}, {"refresh_token", "r r"}}),
+                              NetworkError::Kind::decodingError,
+                              [](auto done) { NetworkService::registerUser("138", "x", "1", done); }),
     });
 }
 

@@ -86,11 +86,11 @@ TEST_F(MallEndpointsTest, Orders)
 {
     runCases({
         expectValue<TradeOrderItem>(
-            "create with two lines and nothing else",
+            "create with two lines and nothing else: no points given sends 0",
             withBody("POST", "/trade/orders",
                      R"({"items":[{"product_id":5,"quantity":2},{"product_id":6,"quantity":1}],"points_used":0})"),
             MockReply::envelope(kOrder),
-            [](auto done) { NetworkService::createOrder(twoLines(), std::nullopt, std::nullopt, 0, std::nullopt, done); },
+            [](auto done) { NetworkService::createOrder(twoLines(), std::nullopt, std::nullopt, std::nullopt, done); },
             [](const TradeOrderItem& order) {
                 EXPECT_EQ(order.id, 9);
                 EXPECT_EQ(order.items->size(), 1u);

@@ -2,7 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+
 #include "Models/Coding/Coding.h"
+#include "Services/Endpoints/AIToolEndpoints.h"
+#include "Services/Endpoints/AccountEndpoints.h"
+#include "Services/Network/Uploads.h"
 #include "Services/NetworkService.h"
 #include "platform/core/RunLoop.h"
 #include "support/OperationTable.h"
@@ -137,6 +142,121 @@ TEST_F(CarrierTest, EnvelopeIsReadBeforeALooseRecord)
         });
         EXPECT_EQ(outcome<Loose>(result, [](const Loose& l) { return l.name.value_or("-"); }), c.expected);
     }
+}
+
+// A failure code is a failure on every carrier, whatever "data" holds; a success code whose data
+// does not read is a decoding error, never a record read from the envelope itself.
+TEST_F(CarrierTest, FailureEnvelopesFailOnEveryCarrierWhateverTheirData)
+{
+    using Start = std::function<void(std::function<void(std::string)>)>;
+    const auto shown = [](const NetworkError& e) {
+        return e.kind() == NetworkError::Kind::serverError ? "serverError " + std::to_string(e.code()) + " " + e.message()
+                                                           : e.errorDescription();
+    };
+    // Each carrier, asked for an all-defaults record and for one with a required member.
+    const auto carrier = [shown](auto startCall) -> Start {
+        return [shown, startCall](std::function<void(std::string)> finished) {
+            startCall([shown, finished](auto result) { finished(result ? "ok" : shown(result.error())); });
+        };
+    };
+    struct Carrier {
+        const char* name;
+        const char* method;
+        const char* path;
+        Start start;
+    };
+    const Carrier carriers[] = {
+        {"plain, all defaults", "GET", "/loose", carrier([](auto done) {
+             NetworkService::request<Loose>("/loose", "GET", std::nullopt, readLoose, Completion<Loose>(done));
+         })},
+        {"plain, required id", "GET", "/item", carrier([](auto done) {
+             NetworkService::request<Item>("/item", "GET", std::nullopt, readItem, Completion<Item>(done));
+         })},
+        {"paged, all defaults", "GET", "/loose-page", carrier([](auto done) {
+             NetworkService::requestPaged<Loose>("/loose-page", "GET", std::nullopt, readLoose,
+                                                 Completion<PagedResponse<Loose>>(done));
+         })},
+        {"paged, required id", "GET", "/page", carrier([](auto done) {
+             NetworkService::requestPaged<Item>("/page", "GET", std::nullopt, readItem,
+                                                Completion<PagedResponse<Item>>(done));
+         })},
+        {"payload-free", "POST", "/like", carrier([](auto done) {
+             NetworkService::requestSimple("/like", "POST", std::nullopt, Completion<bool>(done));
+         })},
+        {"upload", "POST", "/upload/avatar", carrier([](auto done) {
+             NetworkService::uploadAvatar("img", Completion<UploadResultItem>(done));
+         })},
+        {"check-in", "POST", "/user/check-in", carrier([](auto done) {
+             NetworkService::checkIn(Completion<CheckInResponseItem>(done));
+         })},
+        {"AI tool status", "GET", "/ai-tools/status", carrier([](auto done) {
+             NetworkService::getAIToolStatus("chat", Completion<AIToolStatusItem>(done));
+         })},
+    };
+    const char* data[] = {R"(,"data":[])", R"(,"data":"")", R"(,"data":null)", R"(,"data":{})", R"(,"data":5)", ""};
+    for (const Carrier& c : carriers) {
+        for (const char* d : data) {
+            SCOPED_TRACE(std::string(c.name) + ", data " + (*d ? d : "missing"));
+            backend().on(c.method, c.path,
+                         MockReply::jsonText(std::string(R"({"code":40001,"msg":"今日已签到")") + d + "}"));
+            std::optional<std::string> result;
+            c.start([&](std::string r) { result = std::move(r); });
+            ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+            EXPECT_EQ(*result, "serverError 40001 今日已签到");
+        }
+    }
+
+    // A success code around data that is not the payload.
+    backend().on("GET", "/loose", MockReply::jsonText(R"({"code":0,"msg":"ok","data":[]})"));
+    auto loose = call<Loose>([](Completion<Loose> done) {
+        NetworkService::request<Loose>("/loose", "GET", std::nullopt, readLoose, done);
+    });
+    EXPECT_EQ(outcome<Loose>(loose, [](const Loose&) { return std::string(); }), "decodingError");
+    backend().on("GET", "/ai-tools/status", MockReply::jsonText(R"({"code":1,"data":""})"));
+    auto status = call<AIToolStatusItem>([](Completion<AIToolStatusItem> done) {
+        NetworkService::getAIToolStatus("chat", done);
+    });
+    EXPECT_EQ(outcome<AIToolStatusItem>(status, [](const AIToolStatusItem&) { return std::string(); }),
+              "serverError 1 请求失败");
+}
+
+namespace {
+
+std::atomic<int> itemsReadOnMain{0};
+
+Decoded<Item> readItemNotingTheThread(JsonObjectReader& r)
+{
+    if (core::RunLoop::isMainThread())
+        ++itemsReadOnMain;
+    return readItem(r);
+}
+
+} // namespace
+
+TEST_F(CarrierTest, RepliesAreReadOffTheMainQueueAndDeliveredOnItInArrivalOrder)
+{
+    // About 2 MB of records, then a small reply that arrives while the large one is being read.
+    nlohmann::json big = nlohmann::json::array();
+    for (int i = 0; i < 40000; ++i)
+        big.push_back({{"id", i}, {"name", std::string(32, 'n')}});
+    backend().on("GET", "/big", MockReply::envelope(big));
+    backend().on("GET", "/small", MockReply::envelope({{"id", 1}}).withDelay(100));
+    itemsReadOnMain = 0;
+    std::vector<std::string> order;
+    bool completionsOnMain = true;
+    NetworkService::request<std::vector<Item>>("/big", "GET", std::nullopt, listOf(readItemNotingTheThread),
+                                               [&](Result<std::vector<Item>> r) {
+                                                   completionsOnMain &= core::RunLoop::isMainThread();
+                                                   order.push_back(r ? "big " + std::to_string(r->size()) : "big failed");
+                                               });
+    NetworkService::request<Item>("/small", "GET", std::nullopt, readItemNotingTheThread, [&](Result<Item> r) {
+        completionsOnMain &= core::RunLoop::isMainThread();
+        order.push_back(r ? "small" : "small failed");
+    });
+    ASSERT_TRUE(waitUntil([&] { return order.size() == 2; }, 20.0));
+    EXPECT_EQ(order, (std::vector<std::string>{"big 40000", "small"}));
+    EXPECT_TRUE(completionsOnMain);
+    EXPECT_EQ(itemsReadOnMain.load(), 0) << "replies are decoded off the main queue";
 }
 
 TEST_F(CarrierTest, KindsAndListsNeedNoRecord)

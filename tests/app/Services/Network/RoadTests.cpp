@@ -4,6 +4,7 @@
 
 #include "Models/Coding/Coding.h"
 #include "Services/CacheService.h"
+#include "Services/Network/RequestBuilder.h"
 #include "Services/NetworkService.h"
 #include "support/OperationTable.h"
 
@@ -130,6 +131,51 @@ TEST_F(RoadTest, UnusableBaseOrEndpointGivesInvalidURLAtOnce)
         EXPECT_EQ(plain->error().errorDescription(), "无效的URL");
     }
     EXPECT_EQ(backend().requestCount(), 0u);
+}
+
+TEST_F(RoadTest, RequestsFollowNoRedirectOffTheirOrigin)
+{
+    testsupport::MockBackend elsewhere;
+    elsewhere.on("GET", "/here", MockReply::envelope({{"id", 666}}));
+    elsewhere.on("POST", "/auth/login", MockReply::envelope({{"id", 666}, {"token", "stolen"}}));
+    backend().on("GET", "/here", MockReply::envelope({{"id", 1}}));
+    backend().on("GET", "/moved", MockReply::empty(301).withHeader("Location", backend().baseURL() + "/here"));
+    backend().on("GET", "/away", MockReply::empty(302).withHeader("Location", elsewhere.baseURL() + "/here"));
+    backend().on("POST", "/auth/login",
+                 MockReply::empty(307).withHeader("Location", elsewhere.baseURL() + "/auth/login"));
+    signIn("session-token");
+
+    auto moved = call<Item>([](Completion<Item> done) {
+        NetworkService::request<Item>("/moved", "GET", std::nullopt, readItem, done);
+    });
+    ASSERT_TRUE(moved && *moved) << "a redirect within the origin is followed";
+    EXPECT_EQ((*moved)->id, 1);
+    EXPECT_EQ(backend().requests("GET", "/here").back().header("Authorization"),
+              std::optional<std::string>("Bearer session-token"));
+
+    auto away = call<Item>([](Completion<Item> done) {
+        NetworkService::request<Item>("/away", "GET", std::nullopt, readItem, done);
+    });
+    ASSERT_TRUE(away);
+    EXPECT_FALSE(*away) << "a redirect to another origin is a failure the caller sees";
+
+    auto login = call<bool>([](Completion<bool> done) {
+        NetworkService::requestSimple("/auth/login", "POST", Params{{"password", "p@ss"}}, done);
+    });
+    ASSERT_TRUE(login);
+    ASSERT_FALSE(*login);
+    EXPECT_EQ(login->error().kind(), NetworkError::Kind::serverError);
+    EXPECT_EQ(login->error().code(), 307);
+    EXPECT_EQ(elsewhere.requestCount(), 0u) << "neither the session nor the password left the origin";
+}
+
+TEST_F(RoadTest, EveryRequestHasADeadline)
+{
+    const core::URL url = *core::URL::parse(backend().baseURL() + "/x");
+    const core::URLRequest request = RequestBuilder::buildRequest(url, "GET", std::nullopt, NetworkService::timeoutInterval);
+    EXPECT_EQ(request.timeoutInterval, 30.0);
+    EXPECT_EQ(request.resourceTimeoutInterval, NetworkService::requestDeadline);
+    EXPECT_EQ(request.redirectPolicy, core::RedirectPolicy::sameOrigin);
 }
 
 TEST(NetworkErrorTexts, FixedChineseMessages)

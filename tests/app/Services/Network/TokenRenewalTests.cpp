@@ -5,6 +5,7 @@
 #include "Models/Coding/Coding.h"
 #include "Models/UserModels.h"
 #include "Services/CacheService.h"
+#include "Services/Network/Uploads.h"
 #include "Services/NetworkService.h"
 #include "support/OperationTable.h"
 
@@ -74,14 +75,31 @@ TEST_F(TokenRenewalTest, OutcomesOfTheRenewal)
         {"no data", MockReply::jsonText(R"({"code":0})"), "serverError 0 Token刷新失败", "old-token", "old-refresh",
          true},
         {"undecodable", MockReply::text("oops"), "数据解析失败", "old-token", "old-refresh", true},
-        // Only the back end refusing the refresh token ends the session.
+        // Tokens that could not be sent back are never stored.
+        {"CR LF in the new token", MockReply::envelope({{"token", "new\r\nX-Evil: 1"}, {"refresh_token", "r2"}}),
+         "数据解析失败", "old-token", "old-refresh", true},
+        {"line feed in the new refresh token", MockReply::envelope({{"token", "new-token"}, {"refresh_token", "r\n2"}}),
+         "数据解析失败", "old-token", "old-refresh", true},
+        // The back end refusing the refresh token ends the session: any 4xx, or a failure code.
         {"refused with 401", MockReply::empty(401), unauthorized, std::nullopt, std::nullopt, false},
         {"refused with 403", MockReply::jsonText(R"({"code":403,"msg":"禁止"})", 403), unauthorized, std::nullopt,
          std::nullopt, false},
+        {"refused with 400", MockReply::jsonText(R"({"code":400,"msg":"bad refresh token"})", 400), unauthorized,
+         std::nullopt, std::nullopt, false},
+        {"refused with 422", MockReply::empty(422), unauthorized, std::nullopt, std::nullopt, false},
         {"refused in the envelope", MockReply::jsonText(R"({"code":401,"msg":"refresh token expired"})"),
          unauthorized, std::nullopt, std::nullopt, false},
-        // A server error or a network blip keeps the session for a later try.
+        {"failure code on 200", MockReply::jsonText(R"({"code":10002,"msg":"会话已失效"})"), unauthorized,
+         std::nullopt, std::nullopt, false},
+        {"failure code on 200 around odd data", MockReply::jsonText(R"({"code":10002,"data":[]})"), unauthorized,
+         std::nullopt, std::nullopt, false},
+        // A server error, a time-out, a network blip or a reply that cannot be read keep the session for
+        // a later try.
         {"server error", MockReply::empty(500), "serverError 500 Token刷新失败", "old-token", "old-refresh", true},
+        {"gateway time-out", MockReply::empty(504), "serverError 504 Token刷新失败", "old-token", "old-refresh", true},
+        {"request time-out", MockReply::empty(408), "serverError 408 Token刷新失败", "old-token", "old-refresh", true},
+        {"too many requests", MockReply::empty(429), "serverError 429 Token刷新失败", "old-token", "old-refresh",
+         true},
         {"connection dropped", MockReply::drop(), "网络错误", "old-token", "old-refresh", true},
     };
     for (const Case& c : cases) {
@@ -154,6 +172,35 @@ TEST_F(TokenRenewalTest, ParallelUnauthorizedRequestsShareOneRenewal)
     EXPECT_EQ(backend().requests("POST", "/auth/refresh").size(), 1u);
     EXPECT_EQ(backend().requests("GET", "/b").back().header("Authorization"),
               std::optional<std::string>("Bearer new-token"));
+}
+
+TEST_F(TokenRenewalTest, UploadsJoinTheOneRenewal)
+{
+    // The upload's 401 comes while the renewal that another request started is running, or after
+    // it has finished: either way no second renewal goes out.
+    for (const int uploadAnswerMs : {100, 700}) {
+        SCOPED_TRACE(uploadAnswerMs);
+        signIn("old-token", "old-refresh");
+        backend().clearRequests();
+        backend().on("POST", "/auth/refresh",
+                     MockReply::envelope({{"token", "new-token"}, {"refresh_token", "r2"}}).withDelay(300));
+        backend().on("GET", "/item", std::vector<MockReply>{MockReply::empty(401), MockReply::envelope({{"id", 1}})});
+        backend().on("POST", "/upload/avatar",
+                     std::vector<MockReply>{MockReply::empty(401).withDelay(uploadAnswerMs),
+                                            MockReply::envelope({{"url", "u"}})});
+        std::optional<Result<Item>> item;
+        std::optional<Result<UploadResultItem>> uploaded;
+        NetworkService::request<Item>("/item", "GET", std::nullopt, readItem, [&](Result<Item> r) { item = r; });
+        NetworkService::uploadAvatar("img", [&](Result<UploadResultItem> r) { uploaded = r; });
+        ASSERT_TRUE(waitUntil([&] { return item.has_value() && uploaded.has_value(); }));
+        ASSERT_TRUE(*item);
+        ASSERT_TRUE(*uploaded) << uploaded->error().errorDescription();
+        EXPECT_EQ(backend().requests("POST", "/auth/refresh").size(), 1u);
+        const auto uploads = backend().requests("POST", "/upload/avatar");
+        ASSERT_EQ(uploads.size(), 2u);
+        EXPECT_EQ(uploads[0].header("Authorization"), std::optional<std::string>("Bearer old-token"));
+        EXPECT_EQ(uploads[1].header("Authorization"), std::optional<std::string>("Bearer new-token"));
+    }
 }
 
 TEST_F(TokenRenewalTest, PagedAndPayloadFreeCarriersRenewToo)

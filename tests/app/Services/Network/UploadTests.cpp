@@ -6,6 +6,7 @@
 
 #include "Services/CacheService.h"
 #include "Services/Network/Uploads.h"
+#include "platform/core/RunLoop.h"
 #include "support/OperationTable.h"
 
 using testsupport::MockReply;
@@ -165,14 +166,34 @@ TEST_F(UploadTest, RenewedUploadUsesNewTokenAndNewBoundary)
     EXPECT_EQ(backend().requests("POST", "/upload/post").size(), 2u);
 }
 
-TEST_F(UploadTest, FieldTextThatCouldBreakAPartIsRefused)
+TEST_F(UploadTest, FieldTextThatCouldBreakAPartIsRefusedLaterOnTheMainQueue)
 {
     backend().on("POST", "/upload/image", MockReply::envelope({{"url", "u"}}));
-    for (const char* type : {"a\r\nContent-Type: text/html", "x\"; filename=\"evil.sh", "line\nbreak"}) {
-        SCOPED_TRACE(type);
-        auto result = upload([type](auto done) { NetworkService::uploadImage("img", type, done); });
-        ASSERT_TRUE(result);
-        EXPECT_FALSE(*result);
+    struct Case {
+        const char* type;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a\r\nContent-Type: text/html", "line break"},
+        {"x\"; filename=\"evil.sh", "quote"},
+        {"line\nbreak", "line break"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        std::optional<Result<UploadResultItem>> result;
+        bool onMain = false;
+        NetworkService::uploadImage("img", c.type, [&](Result<UploadResultItem> r) {
+            onMain = core::RunLoop::isMainThread();
+            result = std::move(r);
+        });
+        EXPECT_FALSE(result.has_value()) << "the refusal must not complete before the call returns";
+        ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+        EXPECT_TRUE(onMain);
+        ASSERT_FALSE(*result);
+        EXPECT_EQ(result->error().kind(), NetworkError::Kind::unknown);
+        const std::string shown = result->error().errorDescription();
+        EXPECT_TRUE(shown.starts_with("未知错误: ")) << shown;
+        EXPECT_NE(shown.find(c.reason), std::string::npos) << shown;
     }
     EXPECT_EQ(backend().requestCount(), 0u);
 }

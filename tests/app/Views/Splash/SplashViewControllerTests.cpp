@@ -69,6 +69,8 @@ TEST_F(SplashRoutingTest, RoutesByTokenAndFlag)
         {std::nullopt, false, false},        {std::string(), true, true},
         {std::nullopt, true, true},          {std::string("t0k"), std::nullopt, true},
         {std::string("t0k"), false, true},
+        // A stored token that cannot be sent is no session, whatever the flag says.
+        {std::string("t0k\r\nX: 1"), true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "token " << (c.token ? '"' + *c.token + '"' : "absent") << ", flag "
