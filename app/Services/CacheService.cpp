@@ -114,12 +114,14 @@ void CacheService::setRefreshToken(const std::optional<std::string>& refreshToke
 
 bool CacheService::setSession(const std::string& token, const std::optional<std::string>& refreshToken)
 {
-    if (!isUsableToken(token) || (refreshToken && !isUsableToken(*refreshToken)))
+    const std::optional<std::string> refresh =
+        refreshToken && !refreshToken->empty() ? refreshToken : std::optional<std::string>();
+    if (!isUsableToken(token) || (refresh && !isUsableToken(*refresh)))
         return false;
     // The refresh token goes first: where the keychain cannot write both at once, a crash between
     // the two leaves an old access token, which the new refresh token renews.
     const std::vector<core::KeychainChange> changes = {
-        {AppConstants::refreshTokenKey, refreshToken, core::KeychainAccessibility::unspecified},
+        {AppConstants::refreshTokenKey, refresh, core::KeychainAccessibility::unspecified},
         {CacheKeys::token, token, core::KeychainAccessibility::unspecified},
     };
     core::Keychain::shared().apply(keychainServiceName, changes);

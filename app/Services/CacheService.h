@@ -33,8 +33,8 @@ public:
     std::optional<std::string> refreshToken() const;
     void setRefreshToken(const std::optional<std::string>& refreshToken);
     // Stores a new session's access and refresh tokens in one write, so that a crash never leaves
-    // the token of one session beside the refresh token of another; without a refresh token the
-    // stored one is removed. Stores nothing and returns false when a token is unusable.
+    // the token of one session beside the refresh token of another; without a refresh token (absent
+    // or empty) the stored one is removed. Stores nothing and returns false when a token is unusable.
     bool setSession(const std::string& token, const std::optional<std::string>& refreshToken);
 
     // A token the back end gave that can be sent back as "Bearer <token>": 1 to 8192 characters,

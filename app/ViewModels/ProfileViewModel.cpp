@@ -50,8 +50,8 @@ void ProfileViewModel::login(std::string username, std::string password, std::fu
                     completion(false);
                 return;
             }
-            session.setToken(result->token);
-            session.setRefreshToken(result->refreshToken);
+            // Both tokens in one write (the sign-in reply's tokens were checked when it was read).
+            session.setSession(*result->token, result->refreshToken);
             session.setCurrentUser(withoutTokens(*result));
             self.currentUser = std::move(*result);
             self.notifySuccess();

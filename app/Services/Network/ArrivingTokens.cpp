@@ -9,7 +9,7 @@ std::optional<DecodeError> checkArrivingTokens(const std::optional<std::string>&
     const std::pair<const char*, const std::optional<std::string>*> members[] = {{"token", &token},
                                                                                   {"refresh_token", &refreshToken}};
     for (const auto& [key, value] : members) {
-        if (*value && !CacheService::isUsableToken(**value))
+        if (*value && !(*value)->empty() && !CacheService::isUsableToken(**value))
             return DecodeError{DecodeError::Kind::dataCorrupted, std::string(pathPrefix) + key,
                                "not a token that can be sent in a request header"};
     }

@@ -68,7 +68,8 @@ TokenRenewal::Outcome readAnswer(const TransportAnswer& answer)
         envelopeReader<RefreshResponse>(readRefreshResponse)(document->root(), DecodeOptions{}, {});
     if (!envelope)
         return failure(NetworkError::decodingError(std::move(envelope.error())));
-    if (envelope->data && envelope->data->token) {
+    // An empty token is no token: the renewal failed.
+    if (envelope->data && envelope->data->token && !envelope->data->token->empty()) {
         const RefreshResponse& fresh = *envelope->data;
         if (std::optional<DecodeError> unusable = checkArrivingTokens(fresh.token, fresh.refreshToken, "data."))
             return failure(NetworkError::decodingError(std::move(*unusable)));

@@ -220,6 +220,9 @@ TEST_F(CacheServiceTest, SessionTokensAreCheckedAndWrittenTogether)
     ASSERT_TRUE(store().setSession("t2", std::nullopt));
     EXPECT_EQ(store().token(), std::optional<std::string>("t2"));
     EXPECT_FALSE(store().refreshToken());
+    ASSERT_TRUE(store().setSession("t3", std::string("r3")));
+    ASSERT_TRUE(store().setSession("t4", std::string()));
+    EXPECT_FALSE(store().refreshToken()) << "an empty refresh token is none";
 }
 
 TEST_F(CacheServiceTest, FileCacheByKey)

@@ -78,6 +78,8 @@ TEST_F(TokenRenewalTest, OutcomesOfTheRenewal)
         // Tokens that could not be sent back are never stored.
         {"CR LF in the new token", MockReply::envelope({{"token", "new\r\nX-Evil: 1"}, {"refresh_token", "r2"}}),
          "数据解析失败", "old-token", "old-refresh", true},
+        {"empty new token", MockReply::envelope({{"token", ""}}), "serverError 0 Token刷新失败", "old-token",
+         "old-refresh", true},
         {"line feed in the new refresh token", MockReply::envelope({{"token", "new-token"}, {"refresh_token", "r\n2"}}),
          "数据解析失败", "old-token", "old-refresh", true},
         // The back end refusing the refresh token ends the session: any 4xx, or a failure code.
