@@ -80,7 +80,8 @@ TokenRenewal::Outcome readAnswer(const TransportAnswer& answer)
             CacheService::shared().setToken(*fresh.token);
         return TokenRenewal::Outcome{*fresh.token, false};
     }
-    return failure(NetworkError::serverError(envelope->code, envelope->msg.value_or(TokenRenewal::refreshFailedMessage)));
+    // A success code without a token: the server's "ok" is no reason to show.
+    return failure(NetworkError::serverError(envelope->code, TokenRenewal::refreshFailedMessage));
 }
 
 } // namespace
