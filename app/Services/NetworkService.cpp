@@ -1,6 +1,7 @@
 #include "Services/NetworkService.h"
 
 #include <mutex>
+#include <utility>
 
 #include "Constants/AppConstants.h"
 #include "Services/Network/ReplyReader.h"
@@ -30,22 +31,28 @@ struct Call : std::enable_shared_from_this<Call> {
     bool renewed = false;
 
     // The result reaches the caller on the main queue.
-    void deliver(std::optional<NetworkError> error) const
+    void deliver(std::optional<NetworkError> error)
     {
         Transport::toMain([self = shared_from_this(), error = std::move(error)]() mutable {
             self->deliverHere(std::move(error));
         });
     }
 
-    void deliverHere(std::optional<NetworkError> error) const
+    // The caller's completion is let go of once it has run: what it holds (a view model) must not
+    // live on in the transport's last reference to this call, released later on another thread.
+    void deliverHere(std::optional<NetworkError> error)
     {
         if (carrier != Carrier::simple) {
-            sink.deliver(std::move(error));
-        } else if (simpleCompletion) {
+            const auto done = std::exchange(sink, {}).deliver;
+            if (done)
+                done(std::move(error));
+            return;
+        }
+        if (const Completion<bool> done = std::exchange(simpleCompletion, {})) {
             if (error)
-                simpleCompletion(std::unexpected(std::move(*error)));
+                done(std::unexpected(std::move(*error)));
             else
-                simpleCompletion(true);
+                done(true);
         }
     }
 };

@@ -2,6 +2,7 @@
 
 #include <expected>
 #include <memory>
+#include <utility>
 
 #include "Services/CacheService.h"
 #include "Services/Network/ReplyReader.h"
@@ -28,7 +29,11 @@ struct Upload {
     // Like every result but invalidURL, this reaches the caller later, on the main queue.
     static void deliver(const std::shared_ptr<Upload>& upload, std::optional<NetworkError> error)
     {
-        Transport::toMain([upload, error = std::move(error)]() mutable { upload->sink.deliver(std::move(error)); });
+        // The caller's completion is let go of once it has run, whoever still holds the upload.
+        Transport::toMain([upload, error = std::move(error)]() mutable {
+            if (const auto done = std::exchange(upload->sink, {}).deliver)
+                done(std::move(error));
+        });
     }
 };
 

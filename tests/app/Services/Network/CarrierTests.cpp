@@ -259,6 +259,37 @@ TEST_F(CarrierTest, RepliesAreReadOffTheMainQueueAndDeliveredOnItInArrivalOrder)
     EXPECT_EQ(itemsReadOnMain.load(), 0) << "replies are decoded off the main queue";
 }
 
+TEST_F(CarrierTest, ACompletionIsLetGoOfOnceItHasRun)
+{
+    // What a completion holds (a view model) is released as soon as the completion has run on the
+    // main queue, not whenever the transport lets go of the call on its own thread.
+    backend().on("GET", "/item", MockReply::envelope({{"id", 1}}));
+    backend().on("POST", "/like", MockReply::envelope(nullptr));
+    backend().on("POST", "/upload/avatar", MockReply::envelope({{"url", "u"}}));
+    using Start = std::function<void(std::shared_ptr<int> keeper, std::function<void()> ran)>;
+    const std::pair<const char*, Start> roads[] = {
+        {"plain", [](std::shared_ptr<int> keeper, std::function<void()> ran) {
+             NetworkService::request<Item>("/item", "GET", std::nullopt, readItem,
+                                           [keeper, ran](Result<Item>) { ran(); });
+         }},
+        {"payload-free", [](std::shared_ptr<int> keeper, std::function<void()> ran) {
+             NetworkService::requestSimple("/like", "POST", std::nullopt, [keeper, ran](Result<bool>) { ran(); });
+         }},
+        {"upload", [](std::shared_ptr<int> keeper, std::function<void()> ran) {
+             NetworkService::uploadAvatar("img", [keeper, ran](Result<UploadResultItem>) { ran(); });
+         }},
+    };
+    for (const auto& [name, start] : roads) {
+        SCOPED_TRACE(name);
+        auto keeper = std::make_shared<int>(0);
+        const std::weak_ptr<int> held = keeper;
+        bool ran = false;
+        start(std::move(keeper), [&ran] { ran = true; });
+        ASSERT_TRUE(waitUntil([&] { return ran; }));
+        EXPECT_TRUE(held.expired());
+    }
+}
+
 TEST_F(CarrierTest, KindsAndListsNeedNoRecord)
 {
     backend().on("GET", "/names", MockReply::json(nlohmann::json::array({"a", "b"})));
