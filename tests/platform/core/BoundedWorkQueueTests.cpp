@@ -58,7 +58,9 @@ TEST(BoundedWorkQueueTest, NeverRunsMoreThanItsLimitAndKeepsOrder) {
         ASSERT_TRUE(held.changed.wait_for(lock, std::chrono::seconds(5), [&] { return held.finished == count; }));
         EXPECT_EQ(held.mostRunning, limit);
         EXPECT_EQ(held.order.size(), static_cast<std::size_t>(count));
-        if (limit == 1) EXPECT_TRUE(std::is_sorted(held.order.begin(), held.order.end()));
+        if (limit == 1) {
+            EXPECT_TRUE(std::is_sorted(held.order.begin(), held.order.end()));
+        }
     }
 }
 

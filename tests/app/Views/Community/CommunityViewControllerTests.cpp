@@ -126,10 +126,12 @@ TEST_F(CommunityScreenTest, EachSegmentShowsAndLoadsItsOwn)
             EXPECT_FALSE(harness->find<EmptyStateView>());
         EXPECT_EQ(pagesAskedFor(), step.pages);
         EXPECT_EQ(topicLoads(), step.topicLoads);
-        if (step.stripShown)
+        if (step.stripShown) {
             EXPECT_TRUE(harness->findByText("话题41"));
-        if (step.snapshot)
+        }
+        if (step.snapshot) {
             EXPECT_TRUE(harness->snapshot(step.snapshot));
+        }
     }
     EXPECT_EQ(list()->numberOfRows(0), 40) << "a return to the square appends the next page";
 }

@@ -245,8 +245,9 @@ TEST_F(ChatViewControllerTest, DraggingDownBringsOlderMessagesIntoView)
     const auto visible = table()->indexPathsForVisibleRows();
     ASSERT_FALSE(visible.empty());
     EXPECT_GT(visible.front().row, 0) << "the newest rows went below the list";
-    if (auto cell = table()->cellForRowAt({0, visible.front().row}))
+    if (auto cell = table()->cellForRowAt({0, visible.front().row})) {
         EXPECT_GT(ScreenHarness::frameInWindow(*cell).minY(), list.minY());
+    }
     harness->advance(3);
     // Far up the history: rows are made from a handful of reused cells.
     table()->setContentOffset({0, table()->contentSize().height - table()->bounds().height()});
