@@ -1,15 +1,15 @@
 #include "Services/Endpoints/AIToolEndpoints.h"
 
+#include "Services/Network/OptionalParams.h"
+
 namespace NetworkService {
 
 void submitFeedback(std::string type, std::string content, std::optional<std::string> contact,
                     std::optional<std::vector<std::string>> images, Completion<bool> completion)
 {
     Params params{{"type", std::move(type)}, {"content", std::move(content)}};
-    if (contact)
-        params.emplace_back("contact", std::move(*contact));
-    if (images)
-        params.emplace_back("images", ParamValue(*images));
+    addIfPresent(params, "contact", std::move(contact));
+    addIfPresent(params, "images", std::move(images));
     requestSimple("/feedback", "POST", std::move(params), std::move(completion));
 }
 
@@ -35,8 +35,7 @@ void getAIUsageRecords(std::optional<std::string> toolType, int page, int pageSi
                        Completion<std::vector<AIToolUsageRecordItem>> completion)
 {
     Params params{{"page", page}, {"page_size", pageSize}};
-    if (toolType)
-        params.emplace_back("tool_type", std::move(*toolType));
+    addIfPresent(params, "tool_type", std::move(toolType));
     request<std::vector<AIToolUsageRecordItem>>("/ai-tools/usage-records", "GET", std::move(params),
                                                 listOf(readAIToolUsageRecordItem), std::move(completion));
 }
@@ -45,10 +44,8 @@ void generateCopywriting(std::string type, std::vector<std::string> keywords, st
                          std::optional<int> length, Completion<AICopywritingResponse> completion)
 {
     Params params{{"type", std::move(type)}, {"keywords", ParamValue(keywords)}};
-    if (style)
-        params.emplace_back("style", std::move(*style));
-    if (length)
-        params.emplace_back("length", *length);
+    addIfPresent(params, "style", std::move(style));
+    addIfPresent(params, "length", length);
     request<AICopywritingResponse>("/ai-tools/copywriting/generate", "POST", std::move(params),
                                    readAICopywritingResponse, std::move(completion));
 }
@@ -57,10 +54,8 @@ void generateAIImage(std::string prompt, std::optional<std::string> style, std::
                      Completion<AIImageGenResponse> completion)
 {
     Params params{{"prompt", std::move(prompt)}};
-    if (style)
-        params.emplace_back("style", std::move(*style));
-    if (size)
-        params.emplace_back("size", std::move(*size));
+    addIfPresent(params, "style", std::move(style));
+    addIfPresent(params, "size", std::move(size));
     request<AIImageGenResponse>("/ai-tools/image/generate", "POST", std::move(params), readAIImageGenResponse,
                                 std::move(completion));
 }
@@ -76,8 +71,7 @@ void analyzeData(std::string dataType, std::optional<std::string> timeRange,
                  Completion<AIDataAnalysisResponse> completion)
 {
     Params params{{"data_type", std::move(dataType)}};
-    if (timeRange)
-        params.emplace_back("time_range", std::move(*timeRange));
+    addIfPresent(params, "time_range", std::move(timeRange));
     request<AIDataAnalysisResponse>("/ai-tools/data-analysis/analyze", "POST", std::move(params),
                                     readAIDataAnalysisResponse, std::move(completion));
 }
@@ -106,8 +100,7 @@ void createCustomerServiceSession(std::optional<std::string> issueType,
                                   Completion<AICustomerServiceSessionItem> completion)
 {
     Params params;
-    if (issueType)
-        params.emplace_back("issue_type", std::move(*issueType));
+    addIfPresent(params, "issue_type", std::move(issueType));
     request<AICustomerServiceSessionItem>("/ai-tools/customer-service/session/create", "POST", std::move(params),
                                           readAICustomerServiceSessionItem, std::move(completion));
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Services/Network/ArrivingTokens.h"
+#include "Services/Network/OptionalParams.h"
 
 namespace NetworkService {
 
@@ -63,12 +64,9 @@ void updateUserProfile(std::optional<std::string> nickname, std::optional<std::s
                        std::optional<std::string> avatar, Completion<bool> completion)
 {
     Params params;
-    if (nickname)
-        params.emplace_back("nickname", std::move(*nickname));
-    if (bio)
-        params.emplace_back("bio", std::move(*bio));
-    if (avatar)
-        params.emplace_back("avatar", std::move(*avatar));
+    addIfPresent(params, "nickname", std::move(nickname));
+    addIfPresent(params, "bio", std::move(bio));
+    addIfPresent(params, "avatar", std::move(avatar));
     requestSimple(User::update, "PUT", std::move(params), std::move(completion));
 }
 

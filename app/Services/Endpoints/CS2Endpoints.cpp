@@ -1,5 +1,7 @@
 #include "Services/Endpoints/CS2Endpoints.h"
 
+#include "Services/Network/OptionalParams.h"
+
 namespace NetworkService {
 
 namespace {
@@ -78,13 +80,11 @@ void bindCS2Steam(std::string steam64Id, std::string steamName, std::optional<st
                   Completion<CS2SteamBindInfo> completion)
 {
     Params params{{"steam64_id", std::move(steam64Id)}, {"steam_name", std::move(steamName)}};
-    if (avatar)
-        params.emplace_back("avatar", std::move(*avatar));
+    addIfPresent(params, "avatar", std::move(avatar));
     params.emplace_back("is_prime", isPrime);
     params.emplace_back("vac_ban", vacBan);
     params.emplace_back("cs_play_hour", csPlayHour);
-    if (deviceId)
-        params.emplace_back("device_id", std::move(*deviceId));
+    addIfPresent(params, "device_id", std::move(deviceId));
     request<CS2SteamBindInfo>("/cs/steam/bind", "POST", std::move(params), readCS2SteamBindInfo,
                               std::move(completion));
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "Services/Network/OptionalParams.h"
+
 namespace NetworkService {
 
 namespace {
@@ -23,8 +25,7 @@ void getTeamPosts(std::optional<int64_t> gameId, int page, int pageSize,
                   Completion<std::vector<TeamPostItem>> completion)
 {
     Params params = pageParams(page, pageSize);
-    if (gameId)
-        params.emplace_back("game_id", *gameId);
+    addIfPresent(params, "game_id", gameId);
     request<std::vector<TeamPostItem>>("/team/list", "GET", std::move(params), listOf(readTeamPostItem),
                                        std::move(completion));
 }
@@ -38,8 +39,7 @@ void createTeamPost(std::string title, std::string content, std::optional<int64_
                     Completion<int64_t> completion)
 {
     Params params{{"title", std::move(title)}, {"content", std::move(content)}, {"max_members", maxMembers}};
-    if (gameId)
-        params.emplace_back("game_id", *gameId);
+    addIfPresent(params, "game_id", gameId);
     request<int64_t>("/team/create", "POST", std::move(params), std::move(completion));
 }
 
@@ -47,8 +47,7 @@ void updateTeamPost(int64_t id, std::string title, std::string content, std::opt
                     Completion<TeamPostItem> completion)
 {
     Params params{{"title", std::move(title)}, {"content", std::move(content)}};
-    if (maxMembers)
-        params.emplace_back("max_members", *maxMembers);
+    addIfPresent(params, "max_members", maxMembers);
     request<TeamPostItem>(teamPath(id), "PUT", std::move(params), readTeamPostItem, std::move(completion));
 }
 
@@ -71,8 +70,7 @@ void getWallpapers(std::optional<std::string> category, int page, int pageSize,
                    Completion<std::vector<WallpaperItem>> completion)
 {
     Params params = pageParams(page, pageSize);
-    if (category)
-        params.emplace_back("category", std::move(*category));
+    addIfPresent(params, "category", std::move(category));
     request<std::vector<WallpaperItem>>("/wallpaper/list", "GET", std::move(params), listOf(readWallpaperItem),
                                         std::move(completion));
 }
@@ -97,8 +95,7 @@ void downloadWallpaper(int64_t id, Completion<bool> completion)
 void getOrders(int page, int pageSize, std::optional<int> status, Completion<std::vector<OrderItem>> completion)
 {
     Params params = pageParams(page, pageSize);
-    if (status)
-        params.emplace_back("status", *status);
+    addIfPresent(params, "status", status);
     request<std::vector<OrderItem>>("/order/list", "GET", std::move(params), listOf(readOrderItem),
                                     std::move(completion));
 }

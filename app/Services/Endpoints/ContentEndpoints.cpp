@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "Services/Network/OptionalParams.h"
+
 namespace NetworkService {
 
 void getPosts(int page, int pageSize, Completion<PagedResponse<Post>> completion)
@@ -14,12 +16,9 @@ void createPost(std::string title, std::string content, std::optional<std::vecto
                 std::optional<int64_t> topicId, std::optional<int64_t> gameId, Completion<Post> completion)
 {
     Params params{{"title", std::move(title)}, {"content", std::move(content)}};
-    if (images)
-        params.emplace_back("images", *images);
-    if (topicId)
-        params.emplace_back("topic_id", *topicId);
-    if (gameId)
-        params.emplace_back("game_id", *gameId);
+    addIfPresent(params, "images", std::move(images));
+    addIfPresent(params, "topic_id", topicId);
+    addIfPresent(params, "game_id", gameId);
     request<Post>(PostEndpoint::create, "POST", std::move(params), readPost, std::move(completion));
 }
 

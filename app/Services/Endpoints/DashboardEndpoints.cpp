@@ -1,5 +1,7 @@
 #include "Services/Endpoints/DashboardEndpoints.h"
 
+#include "Services/Network/OptionalParams.h"
+
 namespace NetworkService {
 
 namespace {
@@ -7,10 +9,8 @@ namespace {
 Params detailParams(std::string type, std::optional<std::string> startDate, std::optional<std::string> endDate)
 {
     Params params{{"type", std::move(type)}};
-    if (startDate)
-        params.emplace_back("start_date", std::move(*startDate));
-    if (endDate)
-        params.emplace_back("end_date", std::move(*endDate));
+    addIfPresent(params, "start_date", std::move(startDate));
+    addIfPresent(params, "end_date", std::move(endDate));
     return params;
 }
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "Services/Network/OptionalParams.h"
+
 namespace NetworkService {
 
 namespace {
@@ -67,8 +69,7 @@ void submitGameRating(int64_t gameId, double rating, std::optional<std::string> 
                       Completion<GameRatingItem> completion)
 {
     Params params{{"rating", rating}};
-    if (content)
-        params.emplace_back("content", std::move(*content));
+    addIfPresent(params, "content", std::move(content));
     request<GameRatingItem>("/game/" + std::to_string(gameId) + "/rating", "POST", std::move(params),
                             readGameRatingItem, std::move(completion));
 }
@@ -77,8 +78,7 @@ void search(std::string query, std::optional<std::string> type, int page, int pa
             Completion<SearchResultItem> completion)
 {
     Params params = searchParams(std::move(query), page, pageSize);
-    if (type)
-        params.emplace_back("type", std::move(*type));
+    addIfPresent(params, "type", std::move(type));
     request<SearchResultItem>("/search", "GET", std::move(params), readSearchResultItem, std::move(completion));
 }
 
@@ -86,8 +86,7 @@ void getNotifications(int page, int pageSize, std::optional<std::string> type,
                       Completion<std::vector<NotificationItem>> completion)
 {
     Params params = pageParams(page, pageSize);
-    if (type)
-        params.emplace_back("type", std::move(*type));
+    addIfPresent(params, "type", std::move(type));
     request<std::vector<NotificationItem>>("/notification/list", "GET", std::move(params),
                                            listOf(readNotificationItem), std::move(completion));
 }
@@ -121,8 +120,7 @@ void claimTaskReward(int64_t taskId, Completion<PointRecordItem> completion)
 void getToolGifts(std::optional<int64_t> gameId, Completion<std::vector<GiftItem>> completion)
 {
     Params params;
-    if (gameId)
-        params.emplace_back("game_id", *gameId);
+    addIfPresent(params, "game_id", gameId);
     request<std::vector<GiftItem>>("/tool/gifts", "GET", std::move(params), listOf(readGiftItem),
                                    std::move(completion));
 }
@@ -142,8 +140,7 @@ void getActivities(std::optional<std::string> type, int page, int pageSize,
                    Completion<std::vector<ActivityItem>> completion)
 {
     Params params = pageParams(page, pageSize);
-    if (type)
-        params.emplace_back("type", std::move(*type));
+    addIfPresent(params, "type", std::move(type));
     request<std::vector<ActivityItem>>("/activity/list", "GET", std::move(params), listOf(readActivityItem),
                                        std::move(completion));
 }

@@ -1,5 +1,7 @@
 #include "Services/Endpoints/LiveRoomEndpoints.h"
 
+#include "Services/Network/OptionalParams.h"
+
 namespace NetworkService {
 
 namespace {
@@ -15,8 +17,7 @@ void getLiveRooms(std::optional<int64_t> categoryId, int page, int pageSize,
                   Completion<std::vector<LiveRoomItem>> completion)
 {
     Params params{{"page", page}, {"page_size", pageSize}};
-    if (categoryId)
-        params.emplace_back("category_id", *categoryId);
+    addIfPresent(params, "category_id", categoryId);
     request<std::vector<LiveRoomItem>>("/live/rooms", "GET", std::move(params), listOf(readLiveRoomItem),
                                        std::move(completion));
 }
@@ -34,8 +35,7 @@ void leaveLiveRoom(int64_t id, Completion<bool> completion)
 void sendDanmaku(int64_t roomId, std::string content, std::optional<std::string> color, Completion<bool> completion)
 {
     Params params{{"content", std::move(content)}};
-    if (color)
-        params.emplace_back("color", std::move(*color));
+    addIfPresent(params, "color", std::move(color));
     requestSimple(roomPath(roomId, "/danmaku"), "POST", std::move(params), std::move(completion));
 }
 
@@ -43,8 +43,7 @@ void getDanmakus(int64_t roomId, std::optional<int64_t> since, int pageSize,
                  Completion<std::vector<LiveDanmakuItem>> completion)
 {
     Params params{{"page_size", pageSize}};
-    if (since)
-        params.emplace_back("since", *since);
+    addIfPresent(params, "since", since);
     request<std::vector<LiveDanmakuItem>>(roomPath(roomId, "/danmakus"), "GET", std::move(params),
                                           listOf(readLiveDanmakuItem), std::move(completion));
 }
@@ -64,10 +63,8 @@ void createLiveRoom(std::string title, std::optional<std::string> coverUrl, std:
                     Completion<LiveRoomItem> completion)
 {
     Params params{{"title", std::move(title)}};
-    if (coverUrl)
-        params.emplace_back("cover_url", std::move(*coverUrl));
-    if (categoryId)
-        params.emplace_back("category_id", *categoryId);
+    addIfPresent(params, "cover_url", std::move(coverUrl));
+    addIfPresent(params, "category_id", categoryId);
     request<LiveRoomItem>("/live/rooms", "POST", std::move(params), readLiveRoomItem, std::move(completion));
 }
 

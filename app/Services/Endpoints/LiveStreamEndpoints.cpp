@@ -1,5 +1,7 @@
 #include "Services/Endpoints/LiveStreamEndpoints.h"
 
+#include "Services/Network/OptionalParams.h"
+
 namespace NetworkService {
 
 namespace {
@@ -26,8 +28,7 @@ void getLiveStreams(int page, int pageSize, std::optional<int64_t> gameId,
                     Completion<std::vector<LiveStreamItem>> completion)
 {
     Params params{{"page", page}, {"page_size", pageSize}};
-    if (gameId)
-        params.emplace_back("game_id", *gameId);
+    addIfPresent(params, "game_id", gameId);
     request<std::vector<LiveStreamItem>>("/live/streams", "GET", std::move(params), listOf(readLiveStreamItem),
                                          std::move(completion));
 }

@@ -1,17 +1,16 @@
 #include "Services/Endpoints/MallEndpoints.h"
 
+#include "Services/Network/OptionalParams.h"
+
 namespace NetworkService {
 
 void getProducts(std::optional<int64_t> categoryId, std::optional<std::string> keyword, int page, int pageSize,
                  std::optional<std::string> sortBy, Completion<std::vector<ProductItem>> completion)
 {
     Params params{{"page", page}, {"page_size", pageSize}};
-    if (categoryId)
-        params.emplace_back("category_id", *categoryId);
-    if (keyword)
-        params.emplace_back("keyword", std::move(*keyword));
-    if (sortBy)
-        params.emplace_back("sort_by", std::move(*sortBy));
+    addIfPresent(params, "category_id", categoryId);
+    addIfPresent(params, "keyword", std::move(keyword));
+    addIfPresent(params, "sort_by", std::move(sortBy));
     request<std::vector<ProductItem>>("/trade/products", "GET", std::move(params), listOf(readProductItem),
                                       std::move(completion));
 }
@@ -63,12 +62,9 @@ void createOrder(std::vector<Params> items, std::optional<int64_t> addressId, st
     for (Params& line : items)
         lines.emplace_back(std::move(line));
     Params params{{"items", std::move(lines)}, {"points_used", pointsUsed}};
-    if (addressId)
-        params.emplace_back("address_id", *addressId);
-    if (couponId)
-        params.emplace_back("coupon_id", *couponId);
-    if (remark)
-        params.emplace_back("remark", std::move(*remark));
+    addIfPresent(params, "address_id", addressId);
+    addIfPresent(params, "coupon_id", couponId);
+    addIfPresent(params, "remark", std::move(remark));
     request<TradeOrderItem>("/trade/orders", "POST", std::move(params), readTradeOrderItem, std::move(completion));
 }
 
@@ -81,8 +77,7 @@ void payOrder(int64_t orderId, std::string payMethod, Completion<bool> completio
 void cancelTradeOrder(int64_t orderId, std::optional<std::string> reason, Completion<bool> completion)
 {
     Params params;
-    if (reason)
-        params.emplace_back("reason", std::move(*reason));
+    addIfPresent(params, "reason", std::move(reason));
     requestSimple("/trade/orders/" + std::to_string(orderId) + "/cancel", "POST", std::move(params),
                   std::move(completion));
 }
@@ -103,8 +98,7 @@ void getTradeOrders(std::optional<int64_t> status, int page, int pageSize,
                     Completion<std::vector<TradeOrderItem>> completion)
 {
     Params params{{"page", page}, {"page_size", pageSize}};
-    if (status)
-        params.emplace_back("status", *status);
+    addIfPresent(params, "status", status);
     request<std::vector<TradeOrderItem>>("/trade/orders", "GET", std::move(params), listOf(readTradeOrderItem),
                                          std::move(completion));
 }
@@ -166,8 +160,7 @@ void setDefaultAddress(int64_t id, Completion<bool> completion)
 void getCoupons(std::optional<std::string> status, Completion<std::vector<CouponItem>> completion)
 {
     Params params;
-    if (status)
-        params.emplace_back("status", std::move(*status));
+    addIfPresent(params, "status", std::move(status));
     request<std::vector<CouponItem>>("/trade/coupons", "GET", std::move(params), listOf(readCouponItem),
                                      std::move(completion));
 }

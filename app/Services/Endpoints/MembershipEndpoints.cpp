@@ -1,5 +1,7 @@
 #include "Services/Endpoints/MembershipEndpoints.h"
 
+#include "Services/Network/OptionalParams.h"
+
 namespace NetworkService {
 
 void getBanners(std::string position, Completion<std::vector<BannerAdItem>> completion)
@@ -53,8 +55,7 @@ void getPointsProducts(std::optional<std::string> category, int page, int pageSi
                        Completion<std::vector<PointsProductItem>> completion)
 {
     Params params{{"page", page}, {"page_size", pageSize}};
-    if (category)
-        params.emplace_back("category", std::move(*category));
+    addIfPresent(params, "category", std::move(category));
     request<std::vector<PointsProductItem>>("/points/products", "GET", std::move(params),
                                             listOf(readPointsProductItem), std::move(completion));
 }
@@ -69,8 +70,7 @@ void getPointsRecords(std::optional<std::string> type, int page, int pageSize,
                       Completion<std::vector<PointsRecordItem>> completion)
 {
     Params params{{"page", page}, {"page_size", pageSize}};
-    if (type)
-        params.emplace_back("type", std::move(*type));
+    addIfPresent(params, "type", std::move(type));
     request<std::vector<PointsRecordItem>>("/points/records", "GET", std::move(params), listOf(readPointsRecordItem),
                                            std::move(completion));
 }

@@ -1,5 +1,7 @@
 #include "Services/Endpoints/TournamentEndpoints.h"
 
+#include "Services/Network/OptionalParams.h"
+
 namespace NetworkService {
 
 void getTournaments(std::optional<std::string> status, std::optional<int64_t> gameId,
@@ -7,12 +9,9 @@ void getTournaments(std::optional<std::string> status, std::optional<int64_t> ga
                     Completion<std::vector<TournamentItem>> completion)
 {
     Params params{{"page", page}, {"page_size", pageSize}};
-    if (status)
-        params.emplace_back("status", std::move(*status));
-    if (gameId)
-        params.emplace_back("game_id", *gameId);
-    if (keyword)
-        params.emplace_back("keyword", std::move(*keyword));
+    addIfPresent(params, "status", std::move(status));
+    addIfPresent(params, "game_id", gameId);
+    addIfPresent(params, "keyword", std::move(keyword));
     request<std::vector<TournamentItem>>("/tournament/list", "GET", std::move(params), listOf(readTournamentItem),
                                          std::move(completion));
 }
@@ -46,10 +45,8 @@ void registerTournament(int64_t tournamentId, std::optional<std::string> teamNam
                         std::optional<std::vector<int64_t>> teammates, Completion<bool> completion)
 {
     Params params;
-    if (teamName)
-        params.emplace_back("team_name", std::move(*teamName));
-    if (teammates)
-        params.emplace_back("teammates", ParamValue(*teammates));
+    addIfPresent(params, "team_name", std::move(teamName));
+    addIfPresent(params, "teammates", std::move(teammates));
     requestSimple("/tournament/" + std::to_string(tournamentId) + "/register", "POST", std::move(params),
                   std::move(completion));
 }
