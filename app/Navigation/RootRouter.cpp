@@ -1,12 +1,8 @@
 #include "Navigation/RootRouter.h"
 
-#include <optional>
-#include <string>
-
 #include "Navigation/MainTabBarController.h"
 #include "Navigation/Screens.h"
 #include "Services/CacheService.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/views/Window.h"
 
@@ -14,9 +10,7 @@ namespace RootRouter {
 
 bool isSignedIn()
 {
-    const std::optional<std::string> token = CacheService::shared().token();
-    const bool hasToken = token && !token->empty();
-    return hasToken || core::UserDefaults::standard().boolean(CacheService::signedInFlagKey);
+    return CacheService::shared().isLoggedIn();
 }
 
 std::shared_ptr<ui::ViewController> makeRootForSession()

@@ -14,7 +14,7 @@ namespace RootRouter {
 // Root swaps cross-dissolve over this many seconds.
 inline constexpr double rootTransitionDuration = 0.35;
 
-// A stored, non-empty access token or the "isLoggedIn" flag.
+// Whether a window starts at the main tabs: the session store's answer (CacheService::isLoggedIn).
 bool isSignedIn();
 
 // A new main tab bar when signed in, else a new navigation stack starting at the sign-in screen;

@@ -171,7 +171,9 @@ bool CacheService::isVerified() const
 
 bool CacheService::isLoggedIn() const
 {
-    return token().has_value();
+    // token() has already dropped a stored token that cannot be sent.
+    const std::optional<std::string> stored = token();
+    return stored && !stored->empty();
 }
 
 void CacheService::clearUser()

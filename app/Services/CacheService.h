@@ -22,7 +22,9 @@ public:
 
     static constexpr const char* keychainServiceName = "com.morvexzembra.keychain";
     static constexpr const char* cacheFolderName = "QuenvaroCache";
-    // The user-defaults flag that start-up also takes as "signed in"; signing out removes it.
+    // A user-defaults flag that start-up once took as "signed in" even with no token beside it.
+    // It signs no one in (see isLoggedIn); signing out still removes it, so no copy of it outlives
+    // the session it stood for.
     static constexpr const char* signedInFlagKey = "isLoggedIn";
 
     // A token that could not travel in a request header (see isUsableToken) is no session: reading
@@ -45,7 +47,9 @@ public:
     std::optional<UserItem> currentUser() const;
     void setCurrentUser(const std::optional<UserItem>& user);
 
-    // A token is stored (an empty one counts).
+    // The one answer to "is a user signed in", for start-up routing and the permission gate alike:
+    // a usable access token is stored. An empty stored token is no session (no request could carry
+    // it), and neither is the signed-in flag on its own.
     bool isLoggedIn() const;
     // A user is stored and carries a verification date.
     bool isVerified() const;

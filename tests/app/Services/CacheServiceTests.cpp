@@ -116,7 +116,7 @@ TEST_F(CacheServiceTest, StoredUserIsBase64OfThePlainJson)
 TEST_F(CacheServiceTest, FlagsAndDamagedItems)
 {
     store().setToken("");
-    EXPECT_TRUE(store().isLoggedIn()) << "an empty token is still a token";
+    EXPECT_FALSE(store().isLoggedIn()) << "an empty token is no session";
 
     store().setToken(std::nullopt);
     UserItem unverified(5, std::string("n"), std::nullopt);
@@ -196,10 +196,10 @@ TEST_F(CacheServiceTest, UnusableStoredTokensMeanSignedOut)
         EXPECT_FALSE(core::UserDefaults::standard().boolValue(CacheService::signedInFlagKey));
     }
 
-    // An empty token still reads as a present, empty text.
+    // An empty token still reads as a present, empty text, but signs no one in.
     store().setToken(std::string());
     EXPECT_EQ(store().token(), std::optional<std::string>(""));
-    EXPECT_TRUE(store().isLoggedIn());
+    EXPECT_FALSE(store().isLoggedIn());
 }
 
 TEST_F(CacheServiceTest, SessionTokensAreCheckedAndWrittenTogether)

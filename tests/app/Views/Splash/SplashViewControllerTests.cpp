@@ -64,11 +64,12 @@ TEST_F(SplashRoutingTest, RoutesByTokenAndFlag)
         std::optional<bool> flag;
         bool mainTabs;
     };
+    // Only a usable stored token signs in: the flag alone, or beside an empty token, does not.
     const Case cases[] = {
         {std::nullopt, std::nullopt, false}, {std::string(), std::nullopt, false},
-        {std::nullopt, false, false},        {std::string(), true, true},
-        {std::nullopt, true, true},          {std::string("t0k"), std::nullopt, true},
-        {std::string("t0k"), false, true},
+        {std::nullopt, false, false},        {std::string(), true, false},
+        {std::nullopt, true, false},         {std::string("t0k"), std::nullopt, true},
+        {std::string("t0k"), false, true},   {std::string("t0k"), true, true},
         // A stored token that cannot be sent is no session, whatever the flag says.
         {std::string("t0k\r\nX: 1"), true, false},
     };
