@@ -167,7 +167,7 @@ void AboutViewController::setupHeader()
         if (headerView && layer)
             layer->setFrame(headerView->bounds());
     });
-    lastBlock_ = header;
+    lastBlock = header;
 }
 
 std::shared_ptr<ui::Label> AboutViewController::createSectionLabel(const std::string& title)
@@ -175,13 +175,13 @@ std::shared_ptr<ui::Label> AboutViewController::createSectionLabel(const std::st
     auto label = makeLabel(title, ui::Font::systemFont(18, ui::FontWeight::Bold), AppColors::textPrimary());
     contentView->addSubview(label);
     // The first section stands 20 below the header, the others a little further from their block.
-    const double spacing = firstSection_ ? 20 : sectionSpacing;
-    firstSection_ = false;
+    const double spacing = firstSection ? 20 : sectionSpacing;
+    firstSection = false;
     ui::LayoutConstraint::activate({
-        label->topAnchor().constraintEqualTo(lastBlock_->bottomAnchor(), spacing),
+        label->topAnchor().constraintEqualTo(lastBlock->bottomAnchor(), spacing),
         label->leadingAnchor().constraintEqualTo(contentView->leadingAnchor(), 16),
     });
-    lastBlock_ = label;
+    lastBlock = label;
     return label;
 }
 
@@ -193,11 +193,11 @@ std::shared_ptr<ui::View> AboutViewController::createCard()
     card->setTranslatesAutoresizingMaskIntoConstraints(false);
     contentView->addSubview(card);
     ui::LayoutConstraint::activate({
-        card->topAnchor().constraintEqualTo(lastBlock_->bottomAnchor(), 12),
+        card->topAnchor().constraintEqualTo(lastBlock->bottomAnchor(), 12),
         card->leadingAnchor().constraintEqualTo(contentView->leadingAnchor(), 16),
         card->trailingAnchor().constraintEqualTo(contentView->trailingAnchor(), -16),
     });
-    lastBlock_ = card;
+    lastBlock = card;
     return card;
 }
 
@@ -258,11 +258,11 @@ void AboutViewController::setupFeatures()
         stack->addArrangedSubview(createFeatureRow(feature.icon, feature.title, feature.subtitle));
     contentView->addSubview(stack);
     ui::LayoutConstraint::activate({
-        stack->topAnchor().constraintEqualTo(lastBlock_->bottomAnchor(), 12),
+        stack->topAnchor().constraintEqualTo(lastBlock->bottomAnchor(), 12),
         stack->leadingAnchor().constraintEqualTo(contentView->leadingAnchor(), 16),
         stack->trailingAnchor().constraintEqualTo(contentView->trailingAnchor(), -16),
     });
-    lastBlock_ = stack;
+    lastBlock = stack;
 }
 
 std::shared_ptr<ui::View> AboutViewController::createFeatureRow(const std::string& icon, const std::string& title,
@@ -337,9 +337,9 @@ void AboutViewController::setupFooter()
     footer->setTextAlignment(ui::TextAlignment::Center);
     contentView->addSubview(footer);
     ui::LayoutConstraint::activate({
-        footer->topAnchor().constraintEqualTo(lastBlock_->bottomAnchor(), sectionSpacing),
+        footer->topAnchor().constraintEqualTo(lastBlock->bottomAnchor(), sectionSpacing),
         footer->centerXAnchor().constraintEqualTo(contentView->centerXAnchor()),
         footer->bottomAnchor().constraintEqualTo(contentView->bottomAnchor(), -40),
     });
-    lastBlock_ = footer;
+    lastBlock = footer;
 }

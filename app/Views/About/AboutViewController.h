@@ -58,6 +58,6 @@ private:
     std::shared_ptr<ui::ScrollView> scrollView;
     std::shared_ptr<ui::View> contentView;
     // The bottom of the block placed last, for the next section to follow.
-    std::shared_ptr<ui::View> lastBlock_;
-    bool firstSection_ = true;
+    std::shared_ptr<ui::View> lastBlock;
+    bool firstSection = true;
 };

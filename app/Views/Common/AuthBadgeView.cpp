@@ -18,7 +18,7 @@ struct AuthBadgeView::BadgeStyle {
 AuthBadgeView::AuthBadgeView() : AuthBadgeView(ui::Rect{}) {}
 
 AuthBadgeView::AuthBadgeView(const ui::Rect& frame)
-    : View(frame), badgeLabel(std::make_shared<ui::Label>()), iconImageView(std::make_shared<ui::ImageView>())
+    : View(frame), badgeLabel_(std::make_shared<ui::Label>()), iconImageView_(std::make_shared<ui::ImageView>())
 {
     setupView();
 }
@@ -42,27 +42,27 @@ void AuthBadgeView::setupView()
     setBackgroundColor(ui::Color::clear());
     setHidden(true);
 
-    addSubview(iconImageView);
-    addSubview(badgeLabel);
+    addSubview(iconImageView_);
+    addSubview(badgeLabel_);
 
-    iconImageView->setContentMode(ui::ContentMode::ScaleAspectFit);
-    iconImageView->setTintColor(ui::Color::white());
-    iconImageView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    iconImageView_->setContentMode(ui::ContentMode::ScaleAspectFit);
+    iconImageView_->setTintColor(ui::Color::white());
+    iconImageView_->setTranslatesAutoresizingMaskIntoConstraints(false);
 
-    badgeLabel->setFont(ui::Font::systemFont(10, ui::FontWeight::Bold));
-    badgeLabel->setTextColor(ui::Color::white());
-    badgeLabel->setTextAlignment(ui::TextAlignment::Center);
-    badgeLabel->setTranslatesAutoresizingMaskIntoConstraints(false);
+    badgeLabel_->setFont(ui::Font::systemFont(10, ui::FontWeight::Bold));
+    badgeLabel_->setTextColor(ui::Color::white());
+    badgeLabel_->setTextAlignment(ui::TextAlignment::Center);
+    badgeLabel_->setTranslatesAutoresizingMaskIntoConstraints(false);
 
-    iconWidth_ = iconImageView->widthAnchor().constraintEqualToConstant(size_);
-    iconHeight_ = iconImageView->heightAnchor().constraintEqualToConstant(size_);
+    iconWidth_ = iconImageView_->widthAnchor().constraintEqualToConstant(size_);
+    iconHeight_ = iconImageView_->heightAnchor().constraintEqualToConstant(size_);
     ui::LayoutConstraint::activate({
-        iconImageView->centerXAnchor().constraintEqualTo(centerXAnchor()),
-        iconImageView->centerYAnchor().constraintEqualTo(centerYAnchor()),
+        iconImageView_->centerXAnchor().constraintEqualTo(centerXAnchor()),
+        iconImageView_->centerYAnchor().constraintEqualTo(centerYAnchor()),
         iconWidth_,
         iconHeight_,
-        badgeLabel->centerXAnchor().constraintEqualTo(centerXAnchor()),
-        badgeLabel->centerYAnchor().constraintEqualTo(centerYAnchor()),
+        badgeLabel_->centerXAnchor().constraintEqualTo(centerXAnchor()),
+        badgeLabel_->centerYAnchor().constraintEqualTo(centerYAnchor()),
     });
 }
 
@@ -97,11 +97,11 @@ void AuthBadgeView::updateStyle()
     layer().setBorderColor(style.color);
     layer().setCornerRadius(size_ / 2);
 
-    iconImageView->setImage(style.icon);
-    iconImageView->setTintColor(style.color);
+    iconImageView_->setImage(style.icon);
+    iconImageView_->setTintColor(style.color);
 
-    badgeLabel->setText(style.text);
-    badgeLabel->setTextColor(style.color);
+    badgeLabel_->setText(style.text);
+    badgeLabel_->setTextColor(style.color);
 }
 
 void AuthBadgeView::updateSizeConstraints()

@@ -34,8 +34,8 @@ private:
     static BadgeStyle getBadgeStyle(AuthType type);
     void updateSizeConstraints();
 
-    std::shared_ptr<ui::Label> badgeLabel;
-    std::shared_ptr<ui::ImageView> iconImageView;
+    std::shared_ptr<ui::Label> badgeLabel_;
+    std::shared_ptr<ui::ImageView> iconImageView_;
     AuthType authType_ = AuthType::none;
     double size_ = 24;
     std::shared_ptr<ui::LayoutConstraint> iconWidth_;

@@ -15,9 +15,9 @@ EmptyStateView::EmptyStateView() : EmptyStateView(ui::Rect{}) {}
 EmptyStateView::EmptyStateView(const ui::Rect& frame)
     : ui::View(frame),
       imageView(std::make_shared<ui::ImageView>()),
-      titleLabel_(std::make_shared<ui::Label>()),
+      titleLabel(std::make_shared<ui::Label>()),
       subtitleLabel(std::make_shared<ui::Label>()),
-      button_(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      button(std::make_shared<ui::Button>(ui::ButtonType::System)),
       stackView(std::make_shared<ui::StackView>())
 {
     setupViews();
@@ -32,10 +32,10 @@ void EmptyStateView::setupViews()
     imageView->setContentMode(ui::ContentMode::ScaleAspectFit);
     imageView->setTintColor(ui::Color::systemGray3());
 
-    titleLabel_->setTextColor(ui::Color::systemGray());
-    titleLabel_->setFont(ui::Font::systemFont(16, ui::FontWeight::Medium));
-    titleLabel_->setTextAlignment(ui::TextAlignment::Center);
-    titleLabel_->setNumberOfLines(0);
+    titleLabel->setTextColor(ui::Color::systemGray());
+    titleLabel->setFont(ui::Font::systemFont(16, ui::FontWeight::Medium));
+    titleLabel->setTextAlignment(ui::TextAlignment::Center);
+    titleLabel->setNumberOfLines(0);
 
     subtitleLabel->setTextColor(ui::Color::systemGray2());
     subtitleLabel->setFont(ui::Font::systemFont(14, ui::FontWeight::Regular));
@@ -43,28 +43,28 @@ void EmptyStateView::setupViews()
     subtitleLabel->setNumberOfLines(0);
     subtitleLabel->setHidden(true);
 
-    button_->setTitle(defaultButtonTitle);
-    button_->titleLabel().setFont(ui::Font::systemFont(16, ui::FontWeight::Medium));
-    button_->setTitleColor(AppColors::primary());
-    button_->setBackgroundColor(AppColors::primary().withAlphaComponent(0.1));
-    button_->layer().setCornerRadius(8);
-    button_->setContentEdgeInsets({10, 24, 10, 24});
+    button->setTitle(defaultButtonTitle);
+    button->titleLabel().setFont(ui::Font::systemFont(16, ui::FontWeight::Medium));
+    button->setTitleColor(AppColors::primary());
+    button->setBackgroundColor(AppColors::primary().withAlphaComponent(0.1));
+    button->layer().setCornerRadius(8);
+    button->setContentEdgeInsets({10, 24, 10, 24});
     // The button lives inside this view, so its action never outlives it.
-    button_->addAction([this](ui::Control&) { buttonTapped(); }, ui::ControlEvent::TouchUpInside);
-    button_->setHidden(true);
+    button->addAction([this](ui::Control&) { buttonTapped(); }, ui::ControlEvent::TouchUpInside);
+    button->setHidden(true);
 
-    PlaceholderStack::install(*this, stackView, imageView, {titleLabel_, subtitleLabel, button_});
+    PlaceholderStack::install(*this, stackView, imageView, {titleLabel, subtitleLabel, button});
 }
 
 void EmptyStateView::configure(std::shared_ptr<ui::Image> image, const std::string& title,
                                std::optional<std::string> subtitle, bool showButton, const std::string& buttonTitle)
 {
     imageView->setImage(image ? std::move(image) : ui::Image::systemName("tray"));
-    titleLabel_->setText(title);
+    titleLabel->setText(title);
     subtitleLabel->setText(subtitle.value_or(""));
     subtitleLabel->setHidden(!subtitle);
-    button_->setTitle(buttonTitle);
-    button_->setHidden(!showButton);
+    button->setTitle(buttonTitle);
+    button->setHidden(!showButton);
 }
 
 void EmptyStateView::startBreathingAnimation()

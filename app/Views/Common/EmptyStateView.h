@@ -43,8 +43,8 @@ private:
     void buttonTapped();
 
     std::shared_ptr<ui::ImageView> imageView;
-    std::shared_ptr<ui::Label> titleLabel_;
+    std::shared_ptr<ui::Label> titleLabel;
     std::shared_ptr<ui::Label> subtitleLabel;
-    std::shared_ptr<ui::Button> button_;
+    std::shared_ptr<ui::Button> button;
     std::shared_ptr<ui::StackView> stackView;
 };

@@ -15,7 +15,7 @@ ErrorView::ErrorView(const ui::Rect& frame)
     : ui::View(frame),
       imageView(std::make_shared<ui::ImageView>()),
       label(std::make_shared<ui::Label>()),
-      button_(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      button(std::make_shared<ui::Button>(ui::ButtonType::System)),
       stackView(std::make_shared<ui::StackView>())
 {
     setupViews();
@@ -36,13 +36,13 @@ void ErrorView::setupViews()
     label->setTextAlignment(ui::TextAlignment::Center);
     label->setNumberOfLines(0);
 
-    button_->setTitle("重试");
-    button_->titleLabel().setFont(AppFonts::subtitle());
-    button_->setTitleColor(AppColors::primary());
+    button->setTitle("重试");
+    button->titleLabel().setFont(AppFonts::subtitle());
+    button->setTitleColor(AppColors::primary());
     // The button lives inside this view, so its action never outlives it.
-    button_->addAction([this](ui::Control&) { retryTapped(); }, ui::ControlEvent::TouchUpInside);
+    button->addAction([this](ui::Control&) { retryTapped(); }, ui::ControlEvent::TouchUpInside);
 
-    PlaceholderStack::install(*this, stackView, imageView, {label, button_});
+    PlaceholderStack::install(*this, stackView, imageView, {label, button});
 }
 
 void ErrorView::configure(const std::string& text)

@@ -33,6 +33,6 @@ private:
 
     std::shared_ptr<ui::ImageView> imageView;
     std::shared_ptr<ui::Label> label;
-    std::shared_ptr<ui::Button> button_;
+    std::shared_ptr<ui::Button> button;
     std::shared_ptr<ui::StackView> stackView;
 };

@@ -16,7 +16,7 @@ LiquidGlassButton::~LiquidGlassButton() = default;
 
 void LiquidGlassButton::setCornerRadius(double radius)
 {
-    cornerRadius_ = radius;
+    currentCornerRadius = radius;
     glassView->layer().setCornerRadius(radius);
     layer().setCornerRadius(radius);
 }
@@ -36,7 +36,7 @@ void LiquidGlassButton::setupUI()
     titleLabel().setFont(AppFonts::subtitle());
     setTitleColor(AppColors::cyberCyan(), ui::ControlState::Normal);
     titleLabel().setTextAlignment(ui::TextAlignment::Center);
-    layer().setCornerRadius(cornerRadius_);
+    layer().setCornerRadius(currentCornerRadius);
 }
 
 void LiquidGlassButton::setHighlighted(bool highlighted)

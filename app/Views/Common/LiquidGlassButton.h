@@ -14,7 +14,7 @@ public:
     ~LiquidGlassButton() override;
 
     // 12 until set; setting it rounds the glass and the button's own layer.
-    double cornerRadius() const { return cornerRadius_; }
+    double cornerRadius() const { return currentCornerRadius; }
     void setCornerRadius(double radius);
 
     // Every write starts the press or release animation, also one that changes nothing.
@@ -25,5 +25,5 @@ private:
     void animateHighlighted(bool highlighted);
 
     std::shared_ptr<LiquidGlassView> glassView;
-    double cornerRadius_ = 12;
+    double currentCornerRadius = 12;
 };

@@ -19,7 +19,7 @@ LiquidGlassCardView::~LiquidGlassCardView() = default;
 
 void LiquidGlassCardView::setCornerRadius(double radius)
 {
-    cornerRadius_ = radius;
+    currentCornerRadius = radius;
     glassView->layer().setCornerRadius(radius);
     layer().setCornerRadius(radius);
 }

@@ -15,7 +15,7 @@ public:
     ~LiquidGlassCardView() override;
 
     // 16 until set; setting it rounds the glass and the card's own layer.
-    double cornerRadius() const { return cornerRadius_; }
+    double cornerRadius() const { return currentCornerRadius; }
     void setCornerRadius(double radius);
 
     // Adds `view` to the content area (the card's own glass and content views stay on the card).
@@ -26,5 +26,5 @@ private:
 
     std::shared_ptr<LiquidGlassView> glassView;
     std::shared_ptr<ui::View> contentView;
-    double cornerRadius_ = 16;
+    double currentCornerRadius = 16;
 };

@@ -25,21 +25,21 @@ LiquidGlassNavigationBar::~LiquidGlassNavigationBar() = default;
 
 void LiquidGlassNavigationBar::setTitle(std::optional<std::string> title)
 {
-    title_ = std::move(title);
-    titleLabel->setText(title_.value_or(""));
+    titleText = std::move(title);
+    titleLabel->setText(titleText.value_or(""));
 }
 
 void LiquidGlassNavigationBar::setShowBackButton(bool show)
 {
-    showBackButton_ = show;
+    backButtonShown = show;
     backButton->setHidden(!show);
 }
 
 void LiquidGlassNavigationBar::setRightButtonIcon(std::optional<std::string> symbolName)
 {
-    rightButtonIcon_ = std::move(symbolName);
-    if (rightButtonIcon_) {
-        rightButton->setImage(ui::Image::systemName(*rightButtonIcon_), ui::ControlState::Normal);
+    rightButtonSymbol = std::move(symbolName);
+    if (rightButtonSymbol) {
+        rightButton->setImage(ui::Image::systemName(*rightButtonSymbol), ui::ControlState::Normal);
         rightButton->setHidden(false);
     } else {
         rightButton->setHidden(true);

@@ -21,13 +21,13 @@ public:
     explicit LiquidGlassNavigationBar(const ui::Rect& frame);
     ~LiquidGlassNavigationBar() override;
 
-    const std::optional<std::string>& title() const { return title_; }
+    const std::optional<std::string>& title() const { return titleText; }
     void setTitle(std::optional<std::string> title);
     // Shown until set to false.
-    bool showBackButton() const { return showBackButton_; }
+    bool showBackButton() const { return backButtonShown; }
     void setShowBackButton(bool show);
     // A system symbol name shows the right button with that symbol; none hides it.
-    const std::optional<std::string>& rightButtonIcon() const { return rightButtonIcon_; }
+    const std::optional<std::string>& rightButtonIcon() const { return rightButtonSymbol; }
     void setRightButtonIcon(std::optional<std::string> symbolName);
 
     std::function<void()> onBack;
@@ -42,7 +42,7 @@ private:
     std::shared_ptr<CyberNavigationTitle> titleLabel;
     std::shared_ptr<ui::Button> backButton;
     std::shared_ptr<ui::Button> rightButton;
-    std::optional<std::string> title_;
-    bool showBackButton_ = true;
-    std::optional<std::string> rightButtonIcon_;
+    std::optional<std::string> titleText;
+    bool backButtonShown = true;
+    std::optional<std::string> rightButtonSymbol;
 };

@@ -27,8 +27,8 @@ LiquidGlassSearchBar::~LiquidGlassSearchBar() = default;
 
 void LiquidGlassSearchBar::setPlaceholder(std::optional<std::string> placeholder)
 {
-    placeholder_ = std::move(placeholder);
-    searchTextField->setPlaceholder(placeholder_.value_or(""));
+    placeholderText = std::move(placeholder);
+    searchTextField->setPlaceholder(placeholderText.value_or(""));
 }
 
 const std::string& LiquidGlassSearchBar::text() const

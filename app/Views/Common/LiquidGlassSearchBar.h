@@ -25,7 +25,7 @@ public:
     explicit LiquidGlassSearchBar(const ui::Rect& frame);
     ~LiquidGlassSearchBar() override;
 
-    const std::optional<std::string>& placeholder() const { return placeholder_; }
+    const std::optional<std::string>& placeholder() const { return placeholderText; }
     // None removes the placeholder.
     void setPlaceholder(std::optional<std::string> placeholder);
     // Setting the text from code shows or hides nothing and reports nothing.
@@ -45,5 +45,5 @@ private:
     std::shared_ptr<ui::ImageView> searchIcon;
     std::shared_ptr<ui::TextField> searchTextField;
     std::shared_ptr<ui::Button> clearButton;
-    std::optional<std::string> placeholder_;
+    std::optional<std::string> placeholderText;
 };

@@ -22,7 +22,7 @@ LiquidGlassSheetBackground::~LiquidGlassSheetBackground() = default;
 
 void LiquidGlassSheetBackground::setSheetHeight(double height)
 {
-    sheetHeight_ = height;
+    panelHeight = height;
     updateSheetHeight();
 }
 
@@ -45,7 +45,7 @@ void LiquidGlassSheetBackground::setupUI()
     indicatorView->setTranslatesAutoresizingMaskIntoConstraints(false);
     glassView->addSubview(indicatorView);
 
-    heightConstraint_ = glassView->heightAnchor().constraintEqualToConstant(sheetHeight_);
+    heightConstraint = glassView->heightAnchor().constraintEqualToConstant(panelHeight);
     ui::LayoutConstraint::activate({
         dimView->topAnchor().constraintEqualTo(topAnchor()),
         dimView->leadingAnchor().constraintEqualTo(leadingAnchor()),
@@ -54,7 +54,7 @@ void LiquidGlassSheetBackground::setupUI()
         glassView->leadingAnchor().constraintEqualTo(leadingAnchor()),
         glassView->trailingAnchor().constraintEqualTo(trailingAnchor()),
         glassView->bottomAnchor().constraintEqualTo(bottomAnchor()),
-        heightConstraint_,
+        heightConstraint,
         indicatorView->widthAnchor().constraintEqualToConstant(40),
         indicatorView->heightAnchor().constraintEqualToConstant(4),
         indicatorView->topAnchor().constraintEqualTo(glassView->topAnchor(), 12),
@@ -64,7 +64,7 @@ void LiquidGlassSheetBackground::setupUI()
 
 void LiquidGlassSheetBackground::updateSheetHeight()
 {
-    heightConstraint_->setConstant(sheetHeight_);
+    heightConstraint->setConstant(panelHeight);
     setNeedsLayout();
 }
 
@@ -79,7 +79,7 @@ void LiquidGlassSheetBackground::show(ui::View& host)
         bottomAnchor().constraintEqualTo(host.bottomAnchor()),
     });
     dimView->setAlpha(0);
-    glassView->setTransform(ui::AffineTransform::makeTranslation(0, sheetHeight_));
+    glassView->setTransform(ui::AffineTransform::makeTranslation(0, panelHeight));
     ui::View::animateWithSpring(0.3, 0, 0.8, 0.5, ui::AnimationOptions::None, [this] {
         dimView->setAlpha(1);
         glassView->setTransform(ui::AffineTransform::identity());
@@ -93,7 +93,7 @@ void LiquidGlassSheetBackground::dismiss(Completion completion)
         0.25, 0, ui::AnimationOptions::CurveEaseIn,
         [this] {
             dimView->setAlpha(0);
-            glassView->setTransform(ui::AffineTransform::makeTranslation(0, sheetHeight_));
+            glassView->setTransform(ui::AffineTransform::makeTranslation(0, panelHeight));
         },
         [self, completion = std::move(completion)](bool) {
             self->removeFromSuperview();

@@ -22,7 +22,7 @@ public:
     ~LiquidGlassSheetBackground() override;
 
     // The glass panel's height, 300 until set; it may change while the sheet shows.
-    double sheetHeight() const { return sheetHeight_; }
+    double sheetHeight() const { return panelHeight; }
     void setSheetHeight(double height);
 
     // Covers `host` and slides the panel in.
@@ -41,6 +41,6 @@ private:
     std::shared_ptr<ui::View> dimView;
     std::shared_ptr<LiquidGlassView> glassView;
     std::shared_ptr<ui::View> indicatorView;
-    std::shared_ptr<ui::LayoutConstraint> heightConstraint_;
-    double sheetHeight_ = 300;
+    std::shared_ptr<ui::LayoutConstraint> heightConstraint;
+    double panelHeight = 300;
 };

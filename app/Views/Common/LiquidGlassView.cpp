@@ -56,7 +56,7 @@ LiquidGlassView::LiquidGlassView(Style style)
     : blurEffectView(std::make_shared<ui::VisualEffectView>()),
       gradientLayer(ui::GradientLayer::make()),
       noiseLayer(ui::Layer::make()),
-      style_(style)
+      glassStyle(style)
 {
     setupUI();
 }
@@ -81,8 +81,8 @@ void LiquidGlassView::setupUI()
         blurEffectView->bottomAnchor().constraintEqualTo(bottomAnchor()),
     });
 
-    const ui::Color& tint = tintColor(style_);
-    const double alpha = opacity(style_);
+    const ui::Color& tint = tintColor(glassStyle);
+    const double alpha = opacity(glassStyle);
     gradientLayer->setColors(
         {tint.withAlphaComponent(alpha), tint.withAlphaComponent(alpha * 0.8), tint.withAlphaComponent(alpha * 0.6)});
     gradientLayer->setStartPoint({0.5, 0});

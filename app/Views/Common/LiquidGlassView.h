@@ -30,7 +30,7 @@ public:
     explicit LiquidGlassView(Style style = Style::prominent);
     ~LiquidGlassView() override;
 
-    Style style() const { return style_; }
+    Style style() const { return glassStyle; }
 
     // Puts `glass` on `host`, pinned to its four edges: the backdrop of the glass controls.
     static void fill(ui::View& host, const std::shared_ptr<LiquidGlassView>& glass);
@@ -44,5 +44,5 @@ private:
     std::shared_ptr<ui::VisualEffectView> blurEffectView;
     std::shared_ptr<ui::GradientLayer> gradientLayer;
     std::shared_ptr<ui::Layer> noiseLayer;
-    Style style_;
+    Style glassStyle;
 };

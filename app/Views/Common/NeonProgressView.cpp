@@ -9,7 +9,7 @@ NeonProgressView::NeonProgressView() : NeonProgressView(ui::Rect{}) {}
 
 NeonProgressView::NeonProgressView(const ui::Rect& frame)
     : ui::View(frame),
-      progressColor_(AppColors::cyberCyan()),
+      fillColor(AppColors::cyberCyan()),
       progressLayer(ui::GradientLayer::make()),
       trackLayer(ui::Layer::make())
 {
@@ -20,13 +20,13 @@ NeonProgressView::~NeonProgressView() = default;
 
 void NeonProgressView::setProgress(double progress)
 {
-    progress_ = progress;
+    progressValue = progress;
     updateProgress();
 }
 
 void NeonProgressView::setProgressColor(const ui::Color& color)
 {
-    progressColor_ = color;
+    fillColor = color;
     applyColors();
     updateProgress();
 }
@@ -47,7 +47,7 @@ void NeonProgressView::setupUI()
 
 void NeonProgressView::applyColors()
 {
-    progressLayer->setColors({progressColor_.withAlphaComponent(0.5), progressColor_});
+    progressLayer->setColors({fillColor.withAlphaComponent(0.5), fillColor});
 }
 
 void NeonProgressView::layoutSubviews()
@@ -60,7 +60,7 @@ void NeonProgressView::layoutSubviews()
 
 void NeonProgressView::updateProgress()
 {
-    const double fraction = std::clamp(progress_, 0.0, 1.0);
+    const double fraction = std::clamp(progressValue, 0.0, 1.0);
     const ui::Rect area = bounds();
     progressLayer->setFrame({0, 0, area.width() * fraction, area.height()});
     progressLayer->setCornerRadius(area.height() / 2);

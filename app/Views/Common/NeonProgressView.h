@@ -17,9 +17,9 @@ public:
     explicit NeonProgressView(const ui::Rect& frame);
     ~NeonProgressView() override;
 
-    double progress() const { return progress_; }
+    double progress() const { return progressValue; }
     void setProgress(double progress);
-    const ui::Color& progressColor() const { return progressColor_; }
+    const ui::Color& progressColor() const { return fillColor; }
     // Recolours the fill.
     void setProgressColor(const ui::Color& color);
 
@@ -30,8 +30,8 @@ private:
     void applyColors();
     void updateProgress();
 
-    double progress_ = 0;
-    ui::Color progressColor_;
+    double progressValue = 0;
+    ui::Color fillColor;
     std::shared_ptr<ui::GradientLayer> progressLayer;
     std::shared_ptr<ui::Layer> trackLayer;
 };

@@ -67,7 +67,7 @@ std::string UpdateDialog::absoluteURL(const std::string& link)
 }
 
 UpdateDialog::UpdateDialog()
-    : titleLabel_(std::make_shared<ui::Label>()),
+    : titleLabel(std::make_shared<ui::Label>()),
       versionLabel(std::make_shared<ui::Label>()),
       descriptionLabel(std::make_shared<ui::Label>()),
       updateButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
@@ -103,9 +103,9 @@ void UpdateDialog::setupViews()
     stack->setTranslatesAutoresizingMaskIntoConstraints(false);
     card->addSubview(stack);
 
-    titleLabel_->setText("发现新版本");
-    titleLabel_->setFont(ui::Font::systemFont(20, ui::FontWeight::Bold));
-    titleLabel_->setTextAlignment(ui::TextAlignment::Center);
+    titleLabel->setText("发现新版本");
+    titleLabel->setFont(ui::Font::systemFont(20, ui::FontWeight::Bold));
+    titleLabel->setTextAlignment(ui::TextAlignment::Center);
 
     versionLabel->setFont(ui::Font::systemFont(16, ui::FontWeight::Medium));
     versionLabel->setTextColor(ui::Color::systemBlue());
@@ -129,7 +129,7 @@ void UpdateDialog::setupViews()
     laterButton->setTitleColor(ui::Color::systemGray());
 
     for (const std::shared_ptr<ui::View>& member : std::initializer_list<std::shared_ptr<ui::View>>{
-             titleLabel_, versionLabel, descriptionLabel, updateButton, laterButton}) {
+             titleLabel, versionLabel, descriptionLabel, updateButton, laterButton}) {
         member->setTranslatesAutoresizingMaskIntoConstraints(false);
         stack->addArrangedSubview(member);
     }

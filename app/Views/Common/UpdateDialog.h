@@ -40,7 +40,7 @@ private:
     void updateTapped();
     void laterTapped();
 
-    std::shared_ptr<ui::Label> titleLabel_;
+    std::shared_ptr<ui::Label> titleLabel;
     std::shared_ptr<ui::Label> versionLabel;
     std::shared_ptr<ui::Label> descriptionLabel;
     std::shared_ptr<ui::Button> updateButton;
