@@ -41,8 +41,14 @@ struct AnimationBlock {
 std::vector<std::shared_ptr<AnimationBlock>> recording;
 bool animationsEnabled = true;
 
+// AnimationOptions packs two choices into fields of their own beside the single-bit flags: the
+// timing curve in bits 16-17 and the transition in bits 20-22. Each mask picks its field out of a
+// set of options, to compare with that field's values (CurveEaseIn, TransitionCrossDissolve...).
+constexpr unsigned curveOptionsMask = 3u << 16;
+constexpr unsigned transitionOptionsMask = 7u << 20;
+
 TimingFunction curveFor(unsigned options) {
-    switch (options & (3u << 16)) {
+    switch (options & curveOptionsMask) {
     case AnimationOptions::CurveEaseIn:
         return TimingFunction::easeIn();
     case AnimationOptions::CurveEaseOut:
@@ -503,8 +509,8 @@ void View::transition(View& view, double duration, unsigned options, const Chang
     block->options = options;
     block->timing = curveFor(options);
     block->completion = std::move(completion);
-    const bool dissolves =
-        (options & (7u << 20)) == AnimationOptions::TransitionCrossDissolve && block->duration > 0 && animationsEnabled;
+    const bool dissolves = (options & transitionOptionsMask) == AnimationOptions::TransitionCrossDissolve &&
+                           block->duration > 0 && animationsEnabled;
     // The old look is drawn before the changes; it fades out over the new one.
     std::shared_ptr<Image> before;
     if (dissolves) {
