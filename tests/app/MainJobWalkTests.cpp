@@ -33,8 +33,8 @@ const MainJobWalk::Step* stepNamed(const MainJobWalk& walk, const std::string& n
     return nullptr;
 }
 
-// The program from its start against the sample back end, walked through sign-in, the tabs, a post
-// and a chat: what the back end was asked, and what the window showed.
+// The program from its start against the sample back end, walked through sign-in, the tabs, a post,
+// a chat, a live room and the cart: what the back end was asked, and what the window showed.
 class MainJobWalkTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -53,7 +53,8 @@ protected:
     }
 
     testsupport::TempHome home;
-    SampleBackend backend;
+    // The sample viewers talk often, so that a room shows its danmaku soon.
+    SampleBackend backend{{"--live-interval", "0.3"}};
     std::unique_ptr<ScreenHarness> harness;
 };
 
@@ -112,6 +113,73 @@ TEST_F(MainJobWalkTest, SignsInAndWalksTheTabsAndAPost)
             EXPECT_FALSE(step.picture.empty()) << step.name;
         }
     }
+}
+
+TEST_F(MainJobWalkTest, WatchesALiveRoomAndFillsTheCart)
+{
+    const std::filesystem::path pictures = ScreenHarness::snapshotPath("main-walk-live-cart");
+    std::filesystem::remove_all(pictures);
+    MainJobWalk walk(*harness, pictures, SampleBackend::samplePhone,
+                     SampleBackend::samplePassword, {.pictureScale = 1, .pictureWait = 0.2});
+    walk.startApp();
+    walk.signIn();
+    walk.openLiveRoom();
+    walk.openCart();
+
+    for (const MainJobWalk::Step& step : walk.steps()) {
+        EXPECT_EQ(step.waitsFor, "") << step.name;
+        EXPECT_FALSE(step.picture.empty()) << step.name;
+    }
+
+    // The live home listed the rooms; the room opened from it spoke over its socket, which closed
+    // when the room was left; the room detail read the room and its danmaku and played its stream.
+    const MainJobWalk::Step* liveHome = stepNamed(walk, "live-home");
+    ASSERT_TRUE(liveHome);
+    EXPECT_TRUE(shows(*liveHome, "巅峰排位冲国服"));
+    for (const char* line : {"GET /api/v1/live/categories 200", "GET /api/v1/live/rooms 200",
+                             "GET /api/v1/live/following 200"})
+        EXPECT_TRUE(backend.sawRequest(line)) << line;
+
+    const MainJobWalk::Step* room = stepNamed(walk, "live-room");
+    ASSERT_TRUE(room);
+    const auto danmaku = std::ranges::count_if(room->texts, [](const std::string& text) {
+        return text.find(": ") != std::string::npos;
+    });
+    EXPECT_GE(danmaku, 2) << "danmaku from the room's socket fly across the room";
+    EXPECT_TRUE(backend.sawRequest("WS /ws/live/1 open"));
+    EXPECT_TRUE(backend.sawRequest("WS /ws/live/1 closed")) << "leaving the room closes its socket";
+    EXPECT_TRUE(backend.sawRequest("GET /ws/live/1 101"));
+
+    const MainJobWalk::Step* stream = stepNamed(walk, "live-stream");
+    ASSERT_TRUE(stream);
+    EXPECT_TRUE(shows(*stream, "巅峰排位冲国服"));
+    EXPECT_TRUE(shows(*stream, "主播好强"));
+    for (const char* line : {"GET /api/v1/live/rooms/1 200", "GET /api/v1/live/rooms/1/danmakus 200",
+                             "GET /hls/testsrc2/live.m3u8 200"})
+        EXPECT_TRUE(backend.sawRequest(line)) << line;
+
+    // A product went into the cart, and the cart read afterwards lists it beside the seeded line.
+    const MainJobWalk::Step* mall = stepNamed(walk, "mall");
+    ASSERT_TRUE(mall);
+    EXPECT_TRUE(shows(*mall, "电竞鼠标"));
+    const MainJobWalk::Step* added = stepNamed(walk, "added-to-cart");
+    ASSERT_TRUE(added);
+    EXPECT_TRUE(shows(*added, "已加入购物车"));
+    EXPECT_TRUE(backend.sawRequest("GET /api/v1/trade/products 200"));
+    EXPECT_TRUE(backend.sawRequest("GET /api/v1/trade/products/2 200"));
+    EXPECT_TRUE(backend.sawRequest("POST /api/v1/trade/cart 200"));
+    const MainJobWalk::Step* cart = stepNamed(walk, "cart");
+    ASSERT_TRUE(cart);
+    EXPECT_TRUE(shows(*cart, "购物车"));
+    EXPECT_TRUE(shows(*cart, "电竞鼠标"));
+    EXPECT_TRUE(shows(*cart, "机械键盘 青轴"));
+    const std::vector<std::string> lines = backend.requestLines();
+    const auto addedAt = std::ranges::find(lines, "POST /api/v1/trade/cart 200");
+    ASSERT_NE(addedAt, lines.end());
+    EXPECT_NE(std::find(addedAt, lines.end(), "GET /api/v1/trade/cart 200"), lines.end())
+        << "the cart was read after the product went in";
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find(" 401"), std::string::npos) << line;
 }
 
 } // namespace

@@ -6,14 +6,20 @@
 #include "AppDelegate.h"
 #include "Navigation/RootRouter.h"
 #include "Services/CacheService.h"
+#include "Navigation/Screens.h"
+#include "Views/Live/LiveRoomDetailViewController.h"
+#include "Views/Live/LiveRoomEnhancedViewController.h"
 #include "Views/Post/PostDetailViewController.h"
+#include "Views/Trade/CartViewController.h"
 #include "Views/Splash/SplashViewController.h"
 #include "platform/core/RunLoop.h"
+#include "platform/media/playback/Player.h"
 #include "platform/services/PushService.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/TabBar.h"
 #include "platform/ui/controllers/TabBarController.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/system/Application.h"
 #include "platform/ui/views/Window.h"
@@ -27,6 +33,15 @@ namespace {
 constexpr double settleTime = ui::ViewController::transitionDuration + 0.1;
 // The sample post whose detail the walk opens, and a comment the sample data gives it.
 constexpr int64_t samplePostId = 2001;
+// The sample room the walk watches, and a danmaku its history holds.
+constexpr int64_t sampleRoomId = 1;
+constexpr const char* sampleRoomTitle = "巅峰排位冲国服";
+constexpr const char* sampleRoomDanmaku = "主播好强";
+// Danmaku to see flying before the room's picture, and the clock time given to each.
+constexpr size_t danmakuShown = 3;
+constexpr double danmakuSpacing = 1.5;
+// The product the walk puts into the cart (the sample cart does not hold it yet).
+constexpr const char* sampleProductName = "电竞鼠标";
 
 } // namespace
 
@@ -208,14 +223,135 @@ void MainJobWalk::openChat()
     harness_.advance(settleTime);
 }
 
-void MainJobWalk::openLiveRoom()
+// Back to the Home tab's own page, the way the back button would take the user there.
+ui::NavigationController* MainJobWalk::homeStack()
 {
-    waiting("live-room", "the live room screens");
+    if (auto* bar = dynamic_cast<ui::TabBarController*>(harness_.root()))
+        bar->setSelectedIndex(0);
+    harness_.advance(settleTime);
+    ui::NavigationController* navigation = harness_.navigationController();
+    if (navigation && navigation->viewControllers().size() > 1) {
+        navigation->popToRootViewController(false);
+        harness_.advance(settleTime);
+    }
+    return navigation;
 }
 
+// A live room: the Home tab's quick entry "直播" opens the live home, and a tap on a sample room
+// opens the room on its socket, where the sample viewers' danmaku fly across. The room screen
+// draws no video; the screen that plays a room's HLS stream (the room detail) is reached from
+// lists no tab leads to, so it is pushed here on the Home stack the way those lists push it.
+// Each room is left the way the user leaves it, which stops its socket and its player.
+void MainJobWalk::openLiveRoom()
+{
+    ui::NavigationController* navigation = homeStack();
+    if (!navigation || !harness_.findByText("直播")) {
+        waiting("live-room", "the Home tab's live entry");
+        return;
+    }
+    harness_.tap("直播");
+    harness_.advance(settleTime);
+    if (!waitForText(sampleRoomTitle)) {
+        waiting("live-room", "the live home listing the sample rooms");
+        return;
+    }
+    record("live-home");
+
+    harness_.tap(harness_.findByText(sampleRoomTitle));
+    harness_.advance(settleTime);
+    auto* room = harness_.presented<LiveRoomEnhancedViewController>();
+    if (!room) {
+        waiting("live-room", "the live room screen");
+        return;
+    }
+    // A danmaku flies in from the right edge over several seconds of the clock: each one that
+    // arrives is given a while on the clock, so that several show at different places.
+    const auto flying = [this, room] {
+        return harness_
+            .findAll<ui::Label>([room](const ui::Label& label) {
+                return label.isDescendant(room->view().get()) && label.text().find(": ") != std::string::npos;
+            })
+            .size();
+    };
+    for (size_t wanted = 1; wanted <= danmakuShown; ++wanted) {
+        if (!harness_.waitUntil([&] { return flying() >= wanted; }, 15.0))
+            break;
+        harness_.advance(danmakuSpacing);
+    }
+    record("live-room");
+    if (ui::View* close = harness_.find([](const ui::View& view) {
+            return ScreenHarness::symbolName(view) == "xmark.circle.fill";
+        }))
+        harness_.tap(close);
+    harness_.advance(settleTime);
+
+    // The room detail plays the room's stream. On a first start the back end is still making its
+    // test pattern for a while; until then the stream fails to open, and the room is opened again.
+    navigation = homeStack();
+    bool playing = false;
+    for (int attempt = 0; attempt < 20 && !playing; ++attempt) {
+        auto detail = std::dynamic_pointer_cast<LiveRoomDetailViewController>(Screens::makeLiveRoomDetail(sampleRoomId));
+        navigation->pushViewController(detail, false);
+        harness_.advance(settleTime);
+        harness_.waitUntil(
+            [&detail] {
+                const auto& player = detail->currentPlayer();
+                return player && (player->currentFrame() || player->status() == media::Player::Status::Failed);
+            },
+            10.0);
+        if (!detail->currentPlayer()) {
+            navigation->popViewController(false);
+            harness_.advance(settleTime);
+            break; // the room gives no stream to play
+        }
+        playing = detail->currentPlayer()->currentFrame() != nullptr;
+        if (playing) {
+            waitForText(sampleRoomDanmaku);
+            record("live-stream");
+        } else {
+            harness_.waitUntil([] { return false; }, 2.0);
+        }
+        navigation->popViewController(false);
+        harness_.advance(settleTime);
+    }
+    if (!playing)
+        waiting("live-stream", "the sample room's video");
+}
+
+// The cart: the Home tab's quick entry "商城" opens the product list; a product's page puts one
+// into the cart. No screen of the app opens the cart itself, so the walk pushes it on the same
+// stack to show the lines the back end now holds.
 void MainJobWalk::openCart()
 {
-    waiting("cart", "the mall's cart screen");
+    ui::NavigationController* navigation = homeStack();
+    if (!navigation || !harness_.findByText("商城")) {
+        waiting("cart", "the Home tab's mall entry");
+        return;
+    }
+    harness_.tap("商城");
+    harness_.advance(settleTime);
+    if (!waitForText(sampleProductName)) {
+        waiting("cart", "the product list");
+        return;
+    }
+    record("mall");
+
+    harness_.tap(harness_.findByText(sampleProductName));
+    harness_.advance(settleTime);
+    if (!waitForText("库存") || !harness_.findByText("加入购物车")) {
+        waiting("cart", "the product page");
+        return;
+    }
+    harness_.tap("加入购物车");
+    waitForText("已加入购物车");
+    record("added-to-cart");
+
+    navigation->pushViewController(std::make_shared<CartViewController>(), false);
+    harness_.advance(settleTime);
+    waitForText(sampleProductName);
+    record("cart");
+    navigation->popToRootViewController(false);
+    harness_.advance(settleTime);
 }
 
 } // namespace testsupport

@@ -7,6 +7,10 @@
 
 class AppDelegate;
 
+namespace ui {
+class NavigationController;
+}
+
 namespace testsupport {
 
 class ScreenHarness;
@@ -59,6 +63,8 @@ public:
 private:
     void record(const std::string& name);
     void waiting(const std::string& name, const std::string& screen);
+    // The Home tab, back on its own page; its navigation stack (null before the main tabs).
+    ui::NavigationController* homeStack();
     // Waits (real time, bounded) until a view shows `text`.
     bool waitForText(const std::string& text, double timeoutSeconds = 8.0);
 
