@@ -10,6 +10,7 @@
 #include "Services/CacheService.h"
 #include "Services/Endpoints/AIToolEndpoints.h"
 #include "Services/Endpoints/AccountEndpoints.h"
+#include "Services/Endpoints/AppUpdateEndpoints.h"
 #include "Services/Endpoints/CS2Endpoints.h"
 #include "Services/Endpoints/CertificationEndpoints.h"
 #include "Services/Endpoints/CommunityEndpoints.h"
@@ -75,6 +76,8 @@ TEST_F(SampleBackendCatalogueTest, ReadsAnswerAndDecode)
 {
     signInAsSample();
     runRows({
+        // the app's own releases
+        answers<UpdateInfo>("latest version", [](auto done) { NetworkService::getLatestVersion(done); }),
         // content
         answers<PagedResponse<Post>>("feed", [](auto done) { NetworkService::getPosts(done); }),
         answers<PagedResponse<Post>>("feed page 2", [](auto done) { NetworkService::getPosts(2, 10, done); }),
@@ -174,6 +177,8 @@ TEST_F(SampleBackendCatalogueTest, ReadsAnswerAndDecode)
         answers<LiveRoomItem>("room", [](auto done) { NetworkService::getLiveRoomDetail(1, done); }),
         answers<std::vector<LiveRoomItem>>("rooms", [](auto done) { NetworkService::getLiveRooms(std::nullopt, done); }),
         answers<std::vector<LiveCategoryItem>>("live categories", [](auto done) { NetworkService::getLiveCategories(done); }),
+        answers<std::vector<std::string>>("live category names",
+                                          [](auto done) { NetworkService::getLiveCategoryNames(done); }),
         answers<std::vector<LiveRankingItem>>("rankings", [](auto done) { NetworkService::getLiveRankings(done); }),
         answers<std::vector<LiveReplayItem>>("replays", [](auto done) { NetworkService::getLiveReplays(done); }),
         answers<std::vector<LiveRoomItem>>("followed lives", [](auto done) { NetworkService::getFollowingLives(done); }),
