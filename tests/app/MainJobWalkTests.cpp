@@ -158,6 +158,16 @@ TEST_F(MainJobWalkTest, WatchesALiveRoomAndFillsTheCart)
                              "GET /hls/testsrc2/live.m3u8 200"})
         EXPECT_TRUE(backend.sawRequest(line)) << line;
 
+    // The stream stopped with its screen: a live playlist that still played would be read again
+    // every couple of seconds.
+    const auto streamReads = [this] {
+        return std::ranges::count_if(backend.requestLines(),
+                                     [](const std::string& line) { return line.find(" /hls/") != std::string::npos; });
+    };
+    const auto readsAfterLeaving = streamReads();
+    harness->waitUntil([] { return false; }, 5.0);
+    EXPECT_EQ(streamReads(), readsAfterLeaving) << "the player went on after the room was left";
+
     // A product went into the cart, and the cart read afterwards lists it beside the seeded line.
     const MainJobWalk::Step* mall = stepNamed(walk, "mall");
     ASSERT_TRUE(mall);
