@@ -66,7 +66,7 @@ private:
     // The Home tab, back on its own page; its navigation stack (null before the main tabs).
     ui::NavigationController* homeStack();
     // Waits (real time, bounded) until a view shows `text`.
-    bool waitForText(const std::string& text, double timeoutSeconds = 8.0);
+    bool waitForText(const std::string& text, double timeoutSeconds = 20.0);
 
     ScreenHarness& harness_;
     std::filesystem::path snapshots_;

@@ -198,6 +198,13 @@ class Server(ThreadingHTTPServer):
         super().__init__(("127.0.0.1", port), Handler)
         self.backend = None
 
+    def handle_error(self, request, client_address):
+        """A client that goes away mid-connection (a player stopped, a program closed) is its own
+        business: only other errors are printed, with their traceback."""
+        if isinstance(sys.exc_info()[1], (ConnectionResetError, BrokenPipeError)):
+            return
+        super().handle_error(request, client_address)
+
     @property
     def base_url(self):
         host, port = self.server_address[:2]

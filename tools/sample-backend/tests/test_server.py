@@ -151,6 +151,26 @@ class ServerTest(unittest.TestCase):
                 self.assertTrue(address.startswith(self.server.base_url), address)
 
 
+class ConnectionErrorTest(unittest.TestCase):
+    def test_a_client_going_away_prints_nothing_and_other_errors_their_traceback(self):
+        server = Server(0)
+        self.addCleanup(server.server_close)
+        cases = [
+            (ConnectionResetError(104, "Connection reset by peer"), False),
+            (BrokenPipeError(32, "Broken pipe"), False),
+            (ValueError("a fault of the back end"), True),
+        ]
+        for error, printed in cases:
+            with self.subTest(error=type(error).__name__):
+                output = io.StringIO()
+                with redirect_stderr(output):
+                    try:
+                        raise error
+                    except Exception:
+                        server.handle_error(None, ("127.0.0.1", 40000))
+                self.assertEqual("Traceback" in output.getvalue(), printed, output.getvalue())
+
+
 class PasswordTest(unittest.TestCase):
     def test_hashes_are_salted_and_checked(self):
         first, second = hash_password("secret12"), hash_password("secret12")
