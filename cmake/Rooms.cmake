@@ -1,11 +1,17 @@
 # A room is a folder whose sources make one static library. Sources are globbed so that adding a
 # file needs no edit here; CONFIGURE_DEPENDS re-globs on every build.
 # Further arguments are the libraries the room builds on.
+# With ORV_SHARED_ROOMS (the test build) each room is a shared library: the test binaries then hold
+# only their own tests and link in seconds, instead of each carrying a copy of the whole program.
 function(orv_room name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/app/main\\.cpp$") # the program's entry point is not the library's
   if(sources)
-    add_library(${name} STATIC ${sources})
+    if(ORV_SHARED_ROOMS)
+      add_library(${name} SHARED ${sources})
+    else()
+      add_library(${name} STATIC ${sources})
+    endif()
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/${dir})
     target_link_libraries(${name} PUBLIC ${ARGN})
   else()
