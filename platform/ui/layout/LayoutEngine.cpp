@@ -47,6 +47,10 @@ void note(const void* object, bool isView) {
 
 // Shared by every engine, so marks left by one engine never pass for another's.
 std::uint64_t stampCounter = 0;
+std::uint64_t pathCounter = 0;
+// Counts the times an engine wrote solved values into the views' variables: an engine that finds
+// it moved since its own last write knows another (sizing a subtree, say) wrote over them.
+std::uint64_t variableWrites = 0;
 
 // An intrinsic size is a suggestion just short of required: hugging and compression resistance,
 // at view priorities, decide how far the view may leave it.
@@ -105,12 +109,11 @@ bool near(const Rect& a, const Rect& b) {
            std::abs(a.size.height - b.size.height) < frameTolerance;
 }
 
-bool sameEquation(const cw::Constraint& constraint, const cw::Expression& expression, cw::Relation relation,
-                  cw::Strength strength) {
+// The same equation but for, perhaps, its constant.
+bool sameTerms(const cw::Constraint& constraint, const cw::Expression& expression, cw::Relation relation,
+               cw::Strength strength) {
     if (constraint.relation() != relation || !(constraint.strength() == strength)) return false;
-    const cw::Expression& installed = constraint.expression();
-    if (installed.constant() != expression.constant()) return false;
-    const auto& a = installed.terms();
+    const auto& a = constraint.expression().terms();
     const auto& b = expression.terms();
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -214,6 +217,7 @@ struct LayoutEngine::Impl {
     std::uint64_t generation = 0;
     std::uint64_t sequence = 0;
     bool removedThisPass = false;
+    std::size_t rejectedCount = 0;
 
     // What one pass gathered.
     View* root = nullptr;
@@ -234,7 +238,15 @@ struct LayoutEngine::Impl {
         EdgeInsets insets;
     };
     std::vector<SafeAreaUse> safeAreaUses;
-    std::unordered_map<const View*, Rect> targets;
+    // A pass that follows noted changes, with the variables as this engine left them: it reads
+    // only the variables that moved, places only the views they concern and visits only the
+    // views on the way to those and to views that need layout.
+    bool incremental = false;
+    std::uint64_t ownWrite = 0;
+    std::vector<std::uint64_t> changedVariables;
+    std::unordered_map<std::uint64_t, View*> viewByVariable;
+    std::vector<View*> placed;
+    std::uint64_t pathStamp = 0;
 
     // What the last full read saw, for passes that follow noted changes only.
     bool following = false;
@@ -261,15 +273,32 @@ struct LayoutEngine::Impl {
         std::fprintf(stderr, "%s\n", line.c_str());
     }
 
+    // A constraint whose constant alone changed moves in the solver where it stands when that
+    // settles on the same layout as removing and adding it would (the only optimal one); the
+    // solver says when it does not. While some constraint stays rejected, removing is what gives
+    // it its next chance, so that way is kept.
     template <typename Describe>
     void require(Key key, const std::shared_ptr<const void>& keepAlive, const cw::Expression& expression,
                  cw::Relation relation, cw::Strength strength, Describe&& describe) {
         if (auto it = entries.find(key); it != entries.end()) {
-            if (sameEquation(it->second.constraint, expression, relation, strength)) {
-                it->second.seen = generation;
-                return;
+            Entry& entry = it->second;
+            if (sameTerms(entry.constraint, expression, relation, strength)) {
+                if (entry.constraint.expression().constant() == expression.constant()) {
+                    entry.seen = generation;
+                    return;
+                }
+                if (!entry.rejected && rejectedCount == 0) {
+                    cw::Constraint moved(expression, relation, strength, describe());
+                    if (solver.replaceConstant(entry.constraint, moved)) {
+                        entry.constraint = std::move(moved);
+                        entry.seen = generation;
+                        entry.sequence = ++sequence;
+                        return;
+                    }
+                }
             }
-            if (!it->second.rejected) (void)solver.removeConstraint(it->second.constraint);
+            if (entry.rejected) --rejectedCount;
+            else (void)solver.removeConstraint(entry.constraint);
             removedThisPass = true;
             entries.erase(it);
         }
@@ -283,6 +312,7 @@ struct LayoutEngine::Impl {
         for (auto& [key, entry] : pending) {
             if (auto added = solver.addConstraint(entry.constraint); !added) {
                 entry.rejected = true;
+                ++rejectedCount;
                 report(entry.constraint, added.error());
             }
             entries.emplace(key, std::move(entry));
@@ -318,7 +348,8 @@ struct LayoutEngine::Impl {
         std::sort(stale.begin(), stale.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [sequenceNumber, key] : stale) {
             auto it = entries.find(key);
-            if (!it->second.rejected) (void)solver.removeConstraint(it->second.constraint);
+            if (it->second.rejected) --rejectedCount;
+            else (void)solver.removeConstraint(it->second.constraint);
             entries.erase(it);
             removedThisPass = true;
         }
@@ -341,7 +372,10 @@ struct LayoutEngine::Impl {
         }
         std::sort(rejected.begin(), rejected.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (auto& [sequenceNumber, entry] : rejected) {
-            if (solver.addConstraint(entry->constraint)) entry->rejected = false;
+            if (solver.addConstraint(entry->constraint)) {
+                entry->rejected = false;
+                --rejectedCount;
+            }
         }
     }
 
@@ -581,8 +615,16 @@ struct LayoutEngine::Impl {
         } else {
             readEverything();
         }
+        incremental = following && !fitting && ownWrite == variableWrites;
+        changedVariables.clear();
         if (members.empty()) return;
         solveWidthsAndHeights();
+    }
+
+    void updateVariables() {
+        if (incremental) solver.updateVariables(changedVariables);
+        else solver.updateVariables();
+        ownWrite = ++variableWrites;
     }
 
     // The whole tree read again: every constraint, content size, frame and guide.
@@ -615,6 +657,12 @@ struct LayoutEngine::Impl {
         }
         userIndex.clear();
         for (std::size_t i = 0; i < userConstraints.size(); ++i) userIndex.emplace(userConstraints[i].get(), i);
+        viewByVariable.clear();
+        for (View* view : members) {
+            const LayoutRectVariables& v = view->layoutState().variables();
+            for (const cw::Variable* variable : {&v.left, &v.top, &v.width, &v.height})
+                viewByVariable.emplace(variable->id(), view);
+        }
     }
 
     // Only constants, priorities and content sizes changed since the last pass (as noted): those
@@ -664,7 +712,7 @@ struct LayoutEngine::Impl {
     }
 
     void solveWidthsAndHeights() {
-        solver.updateVariables();
+        updateVariables();
         for (int round = 0; round < maxWidthRounds; ++round) {
             bool changed = false;
             for (auto& use : intrinsicHeights) {
@@ -680,7 +728,7 @@ struct LayoutEngine::Impl {
             }
             if (!changed) break;
             addPending();
-            solver.updateVariables();
+            updateVariables();
         }
     }
 
@@ -690,11 +738,39 @@ struct LayoutEngine::Impl {
                     clean(v.width.value()), clean(v.height.value()));
     }
 
+    void setTarget(View& view) {
+        ViewLayoutState& state = view.layoutState();
+        state.target = solvedFrame(view, view.superview()->layoutState().variables());
+        state.targetStamp = generation;
+    }
+
+    // The frames solved for the members (all of them, or those whose variables or whose
+    // superview's variables moved); the views placed anew are listed in `placed`.
     void collectTargets() {
-        targets.clear();
-        for (View* view : members) {
-            if (view == root) continue;
-            targets.emplace(view, solvedFrame(*view, view->superview()->layoutState().variables()));
+        placed.clear();
+        if (!incremental) {
+            for (View* view : members)
+                if (view != root) setTarget(*view);
+        } else {
+            const std::uint64_t check = ++pathCounter;
+            auto consider = [&](View* view) {
+                ViewLayoutState& state = view->layoutState();
+                if (state.checkStamp == check || state.targetStamp != generation) return;
+                state.checkStamp = check;
+                const Rect before = state.target;
+                setTarget(*view);
+                if (state.target != before) placed.push_back(view);
+            };
+            for (const std::uint64_t id : changedVariables) {
+                const auto owner = viewByVariable.find(id);
+                if (owner == viewByVariable.end()) continue;
+                View* view = owner->second;
+                if (view != root) consider(view);
+                ViewLayoutState& state = view->layoutState();
+                if (state.childrenCheckStamp == check) continue;
+                state.childrenCheckStamp = check;
+                for (const auto& child : view->subviews()) consider(child.get());
+            }
         }
         for (LayoutGuide* guide : guides) {
             if (View* owner = guide->owningView()) guide->solvedFrame_ = solvedFrame(*guide, *owner);
@@ -722,14 +798,38 @@ struct LayoutEngine::Impl {
                              clean(frame.size.height + dy * axes.y.sizeShare)));
     }
 
+    // An incremental pass visits the views on the way to those it placed anew and to those marked
+    // as needing layout; the rest of the tree has nothing to do.
+    void markPaths() {
+        pathStamp = ++pathCounter;
+        auto mark = [&](View* view) {
+            for (View* v = view; v && v->layoutState().pathStamp != pathStamp; v = v->superview()) {
+                v->layoutState().pathStamp = pathStamp;
+                if (v == root) break;
+            }
+        };
+        for (View* view : placed) mark(view->superview());
+        for (ViewLayoutState* state : ViewLayoutState::marked()) {
+            View* top = state->view;
+            while (top && top->superview()) top = top->superview();
+            if (top == root) mark(state->view);
+        }
+    }
+
+    bool mustVisit(const View& view) const {
+        const ViewLayoutState& state = view.layoutState();
+        return state.pathStamp == pathStamp || state.needsLayout || !state.laidOutSize ||
+               *state.laidOutSize != view.bounds().size;
+    }
+
     void apply(View& view, bool& framesMoved) {
         ViewLayoutState& state = view.layoutState();
         const Size size = view.bounds().size;
         const bool resized = !state.laidOutSize || *state.laidOutSize != size;
         const std::vector<std::shared_ptr<View>> children = view.subviews();
         for (const auto& child : children) {
-            if (auto target = targets.find(child.get()); target != targets.end()) {
-                placeView(*child, target->second);
+            if (const ViewLayoutState& childState = child->layoutState(); childState.targetStamp == generation) {
+                placeView(*child, childState.target);
             } else if (resized && state.laidOutSize) {
                 const ViewLayoutState& childState = child->layoutState();
                 if (childState.translatesAutoresizingMask && any(childState.autoresizingMask)) {
@@ -738,7 +838,7 @@ struct LayoutEngine::Impl {
             }
         }
         if (state.needsLayout || resized) {
-            state.needsLayout = false;
+            state.clearNeedsLayout();
             const auto observer = state.layoutObserver;
             if (observer) observer(false);
             view.layoutSubviews();
@@ -746,14 +846,14 @@ struct LayoutEngine::Impl {
         }
         state.laidOutSize = view.bounds().size;
         for (const auto& child : children) {
-            auto target = targets.find(child.get());
-            if (target != targets.end() && child->layoutState().translatesAutoresizingMask &&
-                !near(untransformedFrame(*child), target->second)) {
+            const ViewLayoutState& childState = child->layoutState();
+            if (childState.targetStamp == generation && childState.translatesAutoresizingMask &&
+                !near(untransformedFrame(*child), childState.target)) {
                 framesMoved = true; // its own layoutSubviews moved a frame the constraints read
             }
         }
         for (const auto& child : children) {
-            if (child->superview() == &view) apply(*child, framesMoved);
+            if (child->superview() == &view && (!incremental || mustVisit(*child))) apply(*child, framesMoved);
         }
     }
 
@@ -794,10 +894,10 @@ void LayoutEngine::layout(View& root) {
         }
         const std::uint64_t before = changeCounter;
         bool framesMoved = false;
+        if (s.incremental) s.markPaths();
         s.apply(root, framesMoved);
         if (changeCounter == before && !framesMoved && !s.safeAreaMoved()) break;
     }
-    s.targets.clear();
     running_ = false;
 }
 

@@ -20,7 +20,10 @@ int axisIndex(LayoutAxis axis) { return axis == LayoutAxis::Horizontal ? 0 : 1; 
 } // namespace
 
 ViewLayoutState& View::layoutState() const {
-    if (!layoutState_) layoutState_.reset(new ViewLayoutState());
+    if (!layoutState_) {
+        layoutState_.reset(new ViewLayoutState());
+        layoutState_->view = const_cast<View*>(this);
+    }
     return *layoutState_;
 }
 
@@ -108,7 +111,7 @@ void View::setLayoutMargins(EdgeInsets margins) {
     ViewLayoutState& state = layoutState();
     if (state.layoutMargins == margins) return;
     state.layoutMargins = margins;
-    state.needsLayout = true;
+    state.markNeedsLayout();
     LayoutEngine::noteChange();
 }
 
@@ -135,8 +138,8 @@ std::optional<double> View::firstBaselineOffsetFromTop() const { return std::nul
 std::optional<double> View::lastBaselineOffsetFromBottom() const { return std::nullopt; }
 
 void View::invalidateIntrinsicContentSize() {
-    if (superview()) superview()->layoutState().needsLayout = true;
-    layoutState().needsLayout = true;
+    if (superview()) superview()->layoutState().markNeedsLayout();
+    layoutState().markNeedsLayout();
     LayoutEngine::noteIntrinsicSizeChange(*this);
 }
 
@@ -181,7 +184,7 @@ ConstraintMaker View::snp() { return ConstraintMaker(*this); }
 
 void View::layoutDidChangeHierarchy(View* oldSuperview) {
     ViewLayoutState& state = layoutState();
-    state.needsLayout = true;
+    state.markNeedsLayout();
     if (superview() && state.engine && !state.engine->isRunning()) state.engine.reset();
     if (oldSuperview) {
         // Constraints that tie this subtree to the views it left go, as they would on the phone.
@@ -204,7 +207,7 @@ void View::layoutDidChangeHierarchy(View* oldSuperview) {
 
 // ---- the layout pass ----------------------------------------------------------------------------
 
-void View::setNeedsLayout() { layoutState().needsLayout = true; }
+void View::setNeedsLayout() { layoutState().markNeedsLayout(); }
 
 bool View::needsLayout() const { return layoutState().needsLayout; }
 

@@ -7,9 +7,31 @@
 
 namespace ui {
 
+namespace {
+std::unordered_set<ViewLayoutState*>& markedStates() {
+    static std::unordered_set<ViewLayoutState*> states;
+    return states;
+}
+} // namespace
+
 ViewLayoutState::ViewLayoutState() = default;
 
+void ViewLayoutState::markNeedsLayout() {
+    if (needsLayout) return;
+    needsLayout = true;
+    markedStates().insert(this);
+}
+
+void ViewLayoutState::clearNeedsLayout() {
+    if (!needsLayout) return;
+    needsLayout = false;
+    markedStates().erase(this);
+}
+
+const std::unordered_set<ViewLayoutState*>& ViewLayoutState::marked() { return markedStates(); }
+
 ViewLayoutState::~ViewLayoutState() {
+    if (needsLayout) markedStates().erase(this);
     // Whoever still holds these sees them inactive and without an owner.
     for (const auto& constraint : constraints) constraint->owner_ = nullptr;
     for (const auto& guide : guides) guide->setOwningView(nullptr);

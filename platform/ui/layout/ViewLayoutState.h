@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/ui/layout/LayoutItem.h"
@@ -36,7 +37,16 @@ struct ViewLayoutState {
     // Made on this view by the constraint-building helper, for update and remake.
     std::vector<std::shared_ptr<Constraint>> helperConstraints;
 
+    // Set and cleared through markNeedsLayout and clearNeedsLayout, which keep the list below.
     bool needsLayout = true;
+    void markNeedsLayout();
+    void clearNeedsLayout();
+    // The views marked as needing layout since their last layoutSubviews (views made since are
+    // left out: adding them to a tree makes the next pass walk the whole tree anyway).
+    static const std::unordered_set<ViewLayoutState*>& marked();
+    // The view this state belongs to.
+    View* view = nullptr;
+
     bool needsUpdateConstraints = false;
     // The bounds size the previous layout pass left, to see resizes between passes.
     std::optional<Size> laidOutSize;
@@ -48,6 +58,14 @@ struct ViewLayoutState {
     // Marks of the current layout pass: in the tree being laid out, and placed by the engine.
     std::uint64_t treeStamp = 0;
     std::uint64_t memberStamp = 0;
+    // The frame the last layout pass solved for this view, valid while targetStamp is that pass's
+    // reading; and the mark of a view on the way to one that a pass has to visit.
+    Rect target;
+    std::uint64_t targetStamp = 0;
+    // Marks of the views (and of the subviews of views) an incremental pass has looked at.
+    std::uint64_t checkStamp = 0;
+    std::uint64_t childrenCheckStamp = 0;
+    std::uint64_t pathStamp = 0;
 
     // Told just before (false) and after (true) the layout pass runs this view's layoutSubviews:
     // a view controller follows its root view's layout with it.

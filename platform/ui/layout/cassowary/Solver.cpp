@@ -38,6 +38,8 @@ struct VariableInfo {
     Variable variable;
     Symbol symbol;
     int uses = 0;
+    // What updateVariables last wrote into the variable (nothing yet: not a number).
+    double written = std::numeric_limits<double>::quiet_NaN();
 };
 
 struct EditInfo {
@@ -56,6 +58,8 @@ struct Solver::Impl {
     std::unordered_map<const void*, ConstraintInfo> constraints;
     std::unordered_map<std::uint64_t, const void*> constraintByMarker;
     std::unordered_map<std::uint64_t, VariableInfo> variables;
+    // Entries of `variables` by symbol (the map keeps its entries in place).
+    std::unordered_map<std::uint64_t, VariableInfo*> variableBySymbol;
     std::unordered_map<std::uint64_t, EditInfo> edits;
     Tableau rows;
     std::vector<Symbol> infeasible;
@@ -63,12 +67,24 @@ struct Solver::Impl {
     Row* artificial = nullptr;
     std::uint64_t nextSymbolId = 1;
     std::uint64_t nextOrder = 0;
+    // Whether the current basis leaves a choice of solutions for the variables, known while only
+    // constants move (no pivot, no constraint added or removed).
+    enum class Uniqueness { Unknown, Unique, Ambiguous } uniqueness = Uniqueness::Unknown;
+    // The pivots made since this was last cleared, while it is on.
+    bool loggingPivots = false;
+    std::vector<std::pair<Symbol, Symbol>> pivotLog;
+    // External symbols made since the last update of the variables.
+    std::vector<Symbol> newVariables;
 
     Symbol newSymbol(SymbolType type) { return Symbol{nextSymbolId++, type}; }
 
     Symbol symbolFor(const Variable& variable, std::vector<std::uint64_t>& used) {
         auto [it, inserted] = variables.try_emplace(variable.id(), VariableInfo{variable, Symbol{}, 0});
-        if (inserted) it->second.symbol = newSymbol(SymbolType::External);
+        if (inserted) {
+            it->second.symbol = newSymbol(SymbolType::External);
+            variableBySymbol.emplace(it->second.symbol.id, &it->second);
+            newVariables.push_back(it->second.symbol);
+        }
         if (std::find(used.begin(), used.end(), variable.id()) == used.end()) used.push_back(variable.id());
         return it->second.symbol;
     }
@@ -81,7 +97,10 @@ struct Solver::Impl {
     void discardUnusedVariables(const std::vector<std::uint64_t>& ids) {
         for (auto id : ids) {
             auto it = variables.find(id);
-            if (it != variables.end() && it->second.uses == 0) variables.erase(it);
+            if (it != variables.end() && it->second.uses == 0) {
+                variableBySymbol.erase(it->second.symbol.id);
+                variables.erase(it);
+            }
         }
     }
 
@@ -90,6 +109,7 @@ struct Solver::Impl {
             auto it = variables.find(id);
             if (it == variables.end() || --it->second.uses > 0) continue;
             if (rows.contains(it->second.symbol)) rows.erase(it->second.symbol);
+            variableBySymbol.erase(it->second.symbol.id);
             variables.erase(it);
         }
     }
@@ -178,6 +198,8 @@ struct Solver::Impl {
     }
 
     void pivot(Symbol leaving, Symbol entering) {
+        uniqueness = Uniqueness::Unknown;
+        if (loggingPivots) pivotLog.emplace_back(leaving, entering);
         Row row = rows.extract(leaving);
         row.solveFor(leaving, entering);
         substitute(entering, row);
@@ -225,8 +247,10 @@ struct Solver::Impl {
         }
     }
 
-    // Dual simplex: restores feasibility of rows made negative by edits, keeping optimality.
-    void dualOptimize() {
+    // Dual simplex: restores feasibility of rows made negative by edits, keeping optimality. False
+    // when a row could not be made feasible (a required constraint that cannot hold).
+    bool dualOptimize() {
+        bool feasible = true;
         while (!infeasible.empty()) {
             const Symbol leaving = infeasible.back();
             infeasible.pop_back();
@@ -244,9 +268,13 @@ struct Solver::Impl {
                     }
                 }
             }
-            if (!entering.isValid()) continue;
+            if (!entering.isValid()) {
+                feasible = false;
+                continue;
+            }
             pivot(leaving, entering);
         }
+        return feasible;
     }
 
     static Symbol anyPivotableSymbol(const Row& row) {
@@ -338,27 +366,109 @@ struct Solver::Impl {
     // The constant of a constraint's equation `expression + k * marker (+ k' * other) = 0` moved by
     // `delta`, for an optional constraint (an edit): the same as the marker standing for itself
     // plus delta / k, which touches only the marker's row when it is basic (or the other error
-    // symbol's likewise), else the rows that hold it. Rows left below zero go to the dual simplex;
-    // optimality holds, as the objective's coefficients do not change.
-    void shiftConstant(const Tag& tag, double delta) {
+    // symbol's likewise), else the rows that hold it. Rows left below zero go to the dual simplex
+    // (unless `reoptimize` is off); optimality holds, as the objective's coefficients do not
+    // change. False when the dual simplex could not restore feasibility.
+    bool shiftConstant(const Tag& tag, double delta, bool reoptimize = true) {
         if (rows.contains(tag.marker)) {
             if (rows.addToConstant(tag.marker, -delta / tag.markerCoefficient) < 0) infeasible.push_back(tag.marker);
         } else if (tag.other.isValid() && rows.contains(tag.other)) {
             if (rows.addToConstant(tag.other, -delta / tag.otherCoefficient) < 0) infeasible.push_back(tag.other);
         } else {
             const double shift = delta / tag.markerCoefficient;
-            std::vector<Symbol> holders = rows.holders(tag.marker);
-            std::sort(holders.begin(), holders.end());
-            for (const Symbol basic : holders) {
-                const double coefficient = rows.find(basic)->coefficientFor(tag.marker);
-                if (coefficient != 0 && rows.addToConstant(basic, shift * coefficient) < 0 &&
-                    basic.type != SymbolType::External) {
-                    infeasible.push_back(basic);
-                }
-            }
+            rows.shiftRowsHolding(tag.marker, shift, infeasible);
             objective.add(shift * objective.coefficientFor(tag.marker));
         }
-        dualOptimize();
+        return !reoptimize || dualOptimize();
+    }
+
+    // Whether a required equality's constant can move in place: not when it was redundant with
+    // others (its dummy basic, or held by a row of dummies only), as its constant then fixes
+    // theirs.
+    bool canShiftEquality(Symbol dummy) const {
+        if (rows.contains(dummy)) return false;
+        const std::vector<Symbol>& holders = rows.holders(dummy);
+        return std::none_of(holders.begin(), holders.end(),
+                            [](Symbol basic) { return basic.type == SymbolType::Dummy; });
+    }
+
+    // Whether the optimum leaves the variables a choice. The tableau gives every symbol as a
+    // function of the non-basic ones over all solutions, so the optimal ones are those where every
+    // non-basic symbol with a cost stays at zero; the rest (costless slack and error symbols) may
+    // move as far as the restricted rows allow. A restricted row at zero in which no such symbol
+    // can raise the value holds its lowering ones at zero, which may hold others in turn. Any
+    // costless symbol left free in a variable's row, or a variable that no row defines while rows
+    // depend on it, leaves layouts just as good, and which one a change settles on would depend
+    // on the way it is made.
+    bool variablesHaveChoice() const {
+        // Reduced costs are sums of weights of at least 1; what is left near zero is rounding.
+        constexpr double noCost = 1e-3;
+        std::unordered_map<std::uint64_t, bool> costless; // symbol id -> held at zero
+        std::vector<Symbol> rowsAtZero;
+        bool freeVariable = false;
+        rows.forEachRow([&](Symbol basic, const Row& row) {
+            bool holdsCostless = false;
+            for (const auto& [symbol, coefficient] : row.cells()) {
+                if (symbol.type == SymbolType::External) {
+                    freeVariable = true;
+                } else if (symbol.isRestricted() && objective.coefficientFor(symbol) < noCost) {
+                    costless.try_emplace(symbol.id, false);
+                    holdsCostless = true;
+                }
+            }
+            if (holdsCostless && basic.isRestricted() && nearZero(row.constant())) rowsAtZero.push_back(basic);
+        });
+        if (freeVariable) return true;
+        auto movable = [&](Symbol symbol) {
+            const auto found = costless.find(symbol.id);
+            return found != costless.end() && !found->second;
+        };
+        for (bool held = true; held;) {
+            held = false;
+            for (const Symbol basic : rowsAtZero) {
+                const auto& cells = rows.find(basic)->cells();
+                if (std::any_of(cells.begin(), cells.end(),
+                                [&](const Row::Cell& cell) { return cell.second > 0 && movable(cell.first); }))
+                    continue;
+                for (const auto& [symbol, coefficient] : cells) {
+                    if (coefficient < 0 && movable(symbol)) {
+                        costless[symbol.id] = true;
+                        held = true;
+                    }
+                }
+            }
+        }
+        for (const auto& [id, info] : variables) {
+            const Row* row = rows.find(info.symbol);
+            if (!row) continue;
+            for (const auto& [symbol, coefficient] : row->cells())
+                if (movable(symbol)) return true;
+        }
+        return false;
+    }
+
+    bool optimumIsUnique() {
+        if (uniqueness == Uniqueness::Unknown)
+            uniqueness = variablesHaveChoice() ? Uniqueness::Ambiguous : Uniqueness::Unique;
+        return uniqueness == Uniqueness::Unique;
+    }
+
+    // A constraint's constant moved by `delta` in place, kept only when the optimum it reaches is
+    // feasible and unique; otherwise undone (pivots taken back in reverse, then the constant).
+    bool shiftConstantIfUnique(const Tag& tag, double delta) {
+        if (tag.marker.type == SymbolType::Dummy && !canShiftEquality(tag.marker)) return false;
+        const Uniqueness before = uniqueness;
+        pivotLog.clear();
+        loggingPivots = true;
+        const bool feasible = shiftConstant(tag, delta);
+        loggingPivots = false;
+        if (feasible && optimumIsUnique()) return true;
+        for (auto it = pivotLog.rbegin(); it != pivotLog.rend(); ++it) pivot(it->second, it->first);
+        pivotLog.clear();
+        (void)shiftConstant(tag, -delta, false);
+        infeasible.clear();
+        uniqueness = before;
+        return false;
     }
 
     void removeErrorFromObjective(Symbol error, double weight) {
@@ -376,6 +486,7 @@ Solver::~Solver() = default;
 std::expected<void, SolverError> Solver::addConstraint(const Constraint& constraint) {
     Impl& s = *impl_;
     if (s.constraints.contains(constraint.identity())) return failure(SolverError::Kind::DuplicateConstraint);
+    s.uniqueness = Impl::Uniqueness::Unknown;
 
     Tag tag;
     std::vector<std::uint64_t> used;
@@ -415,6 +526,7 @@ std::expected<void, SolverError> Solver::removeConstraint(const Constraint& cons
     Impl& s = *impl_;
     auto found = s.constraints.find(constraint.identity());
     if (found == s.constraints.end()) return failure(SolverError::Kind::UnknownConstraint);
+    s.uniqueness = Impl::Uniqueness::Unknown;
     ConstraintInfo info = std::move(found->second);
     s.constraints.erase(found);
     s.constraintByMarker.erase(info.tag.marker.id);
@@ -476,6 +588,22 @@ std::expected<void, SolverError> Solver::suggestValue(const Variable& variable, 
     return {};
 }
 
+bool Solver::replaceConstant(const Constraint& constraint, const Constraint& replacement) {
+    Impl& s = *impl_;
+    auto found = s.constraints.find(constraint.identity());
+    if (found == s.constraints.end() || s.constraints.contains(replacement.identity())) return false;
+    const double delta = replacement.expression().constant() - constraint.expression().constant();
+    if (!s.shiftConstantIfUnique(found->second.tag, delta)) return false;
+    // It counts as added now, as it would had it been removed and added.
+    ConstraintInfo info = std::move(found->second);
+    s.constraints.erase(found);
+    info.constraint = replacement;
+    info.order = s.nextOrder++;
+    s.constraintByMarker[info.tag.marker.id] = replacement.identity();
+    s.constraints.emplace(replacement.identity(), std::move(info));
+    return true;
+}
+
 std::vector<Solver::Content> Solver::contents() const {
     std::unordered_map<const void*, double> suggested;
     for (const auto& [id, edit] : impl_->edits) suggested.emplace(edit.constraint.identity(), edit.constant);
@@ -494,8 +622,34 @@ std::vector<Solver::Content> Solver::contents() const {
 void Solver::updateVariables() {
     for (auto& [id, info] : impl_->variables) {
         const Row* row = impl_->rows.find(info.symbol);
-        info.variable.setValue(row ? row->constant() : 0.0);
+        info.written = row ? row->constant() : 0.0;
+        info.variable.setValue(info.written);
     }
+    impl_->rows.forgetTouched();
+    impl_->newVariables.clear();
+}
+
+void Solver::updateVariables(std::vector<std::uint64_t>& changed) {
+    Impl& s = *impl_;
+    auto write = [&](VariableInfo& info) {
+        const Row* row = s.rows.find(info.symbol);
+        const double value = row ? row->constant() : 0.0;
+        if (value == info.written) return;
+        info.written = value;
+        info.variable.setValue(value);
+        changed.push_back(info.variable.id());
+    };
+    auto writeSymbol = [&](Symbol symbol) {
+        if (auto found = s.variableBySymbol.find(symbol.id); found != s.variableBySymbol.end()) write(*found->second);
+    };
+    if (s.rows.allTouched()) {
+        for (auto& [id, info] : s.variables) write(info);
+    } else {
+        for (const Symbol symbol : s.rows.touched()) writeSymbol(symbol);
+        for (const Symbol symbol : s.newVariables) writeSymbol(symbol);
+    }
+    s.rows.forgetTouched();
+    s.newVariables.clear();
 }
 
 void Solver::reset() { impl_ = std::make_unique<Impl>(); }

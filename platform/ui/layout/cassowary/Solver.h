@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <memory>
 #include <string>
@@ -49,6 +50,15 @@ public:
     bool hasEditVariable(const Variable& variable) const;
     std::expected<void, SolverError> suggestValue(const Variable& variable, double value);
 
+    // Moves the constant of a constraint in the solver: `replacement` is `constraint` with another
+    // constant in its expression (same terms, relation and strength), and takes its place. The
+    // move is folded into the tableau where it stands, as an edit variable's new value is, when
+    // the solution it reaches is the only optimal one for the variables; then the answer is true.
+    // Otherwise (several layouts equally good, or a required constraint that cannot hold at the
+    // new constant) nothing changes and the answer is false: the caller removes the constraint and
+    // adds the replacement, which settles such cases the way it always has.
+    bool replaceConstant(const Constraint& constraint, const Constraint& replacement);
+
     // What the solver holds, in the order it was added: each constraint, and each edit variable
     // (its edit constraint) with the value last suggested. Enough to set up the same system again,
     // here or in another solver.
@@ -61,6 +71,10 @@ public:
 
     // Writes the current solution into every variable the solver knows.
     void updateVariables();
+    // Writes the current solution into the variables it may have moved since the last update,
+    // and lists the ids of those whose value did change. Values written into the variables by
+    // anyone else in the meantime are not looked at.
+    void updateVariables(std::vector<std::uint64_t>& changed);
     // Forgets every constraint and edit variable.
     void reset();
 

@@ -20,6 +20,7 @@ const Row* Tableau::find(Symbol basic) const {
 }
 
 void Tableau::insert(Symbol basic, Row row) {
+    touch(basic);
     track(basic, row);
     noteSign(basic, row);
     rows_.insert_or_assign(basic.id, Basic{basic, std::move(row)});
@@ -29,6 +30,7 @@ Row Tableau::extract(Symbol basic) {
     auto it = rows_.find(basic.id);
     Row row = std::move(it->second.row);
     rows_.erase(it);
+    touch(basic);
     untrack(basic, row);
     negative_.erase(basic);
     return row;
@@ -37,8 +39,23 @@ Row Tableau::extract(Symbol basic) {
 double Tableau::addToConstant(Symbol basic, double value) {
     Row& row = rows_.at(basic.id).row;
     const double constant = row.add(value);
+    touch(basic);
     noteSign(basic, row);
     return constant;
+}
+
+void Tableau::shiftRowsHolding(Symbol symbol, double shift, std::vector<Symbol>& negative) {
+    const std::size_t first = negative.size();
+    for (const Symbol basic : holders(symbol)) {
+        Row& row = rows_.find(basic.id)->second.row;
+        const double coefficient = row.coefficientFor(symbol);
+        if (coefficient == 0) continue;
+        row.add(shift * coefficient);
+        touch(basic);
+        noteSign(basic, row);
+        if (basic.type != SymbolType::External && row.constant() < 0) negative.push_back(basic);
+    }
+    std::sort(negative.begin() + static_cast<std::ptrdiff_t>(first), negative.end());
 }
 
 void Tableau::substitute(Symbol symbol, const Row& row) {
@@ -50,6 +67,7 @@ void Tableau::substitute(Symbol symbol, const Row& row) {
         Row& changed = rows_.at(basic.id).row;
         changes_.clear();
         changed.substitute(symbol, row, &changes_);
+        touch(basic);
         for (const Symbol added : changes_.added) holders_[added.id].push_back(basic);
         for (const Symbol removed : changes_.removed) dropHolder(removed, basic);
         noteSign(basic, changed);
@@ -68,6 +86,21 @@ const std::vector<Symbol>& Tableau::holders(Symbol symbol) const {
     return it == holders_.end() ? none : it->second;
 }
 
+void Tableau::forgetTouched() {
+    touched_.clear();
+    allTouched_ = false;
+}
+
+void Tableau::touch(Symbol basic) {
+    if (basic.type != SymbolType::External || allTouched_) return;
+    if (touched_.size() > rows_.size() + 64) {
+        touched_.clear();
+        allTouched_ = true;
+        return;
+    }
+    touched_.push_back(basic);
+}
+
 void Tableau::track(Symbol basic, const Row& row) {
     for (const auto& [symbol, coefficient] : row.cells()) holders_[symbol.id].push_back(basic);
 }
@@ -78,7 +111,7 @@ void Tableau::untrack(Symbol basic, const Row& row) {
 
 void Tableau::noteSign(Symbol basic, const Row& row) {
     if (basic.type != SymbolType::External && row.constant() < 0) negative_.insert(basic);
-    else negative_.erase(basic);
+    else if (!negative_.empty()) negative_.erase(basic);
 }
 
 void Tableau::dropHolder(Symbol symbol, Symbol basic) {

@@ -24,15 +24,31 @@ public:
     void erase(Symbol basic) { (void)extract(basic); }
     // Adds `value` to the constant of a row; its new constant.
     double addToConstant(Symbol basic, double value);
+    // Adds `shift` times its coefficient of `symbol` to the constant of every row that holds it;
+    // the rows this leaves below zero, but external ones, go to the end of `negative` in symbol
+    // order.
+    void shiftRowsHolding(Symbol symbol, double shift, std::vector<Symbol>& negative);
     // Replaces `symbol` by `row` in every row that holds it.
     void substitute(Symbol symbol, const Row& row);
     // Takes `symbol` out of every row's cells.
     void removeEverywhere(Symbol symbol);
 
+    template <typename Visit>
+    void forEachRow(Visit&& visit) const {
+        for (const auto& [id, basic] : rows_) visit(basic.symbol, basic.row);
+    }
+
     // The basic symbols of the rows that hold `symbol`, in no particular order.
     const std::vector<Symbol>& holders(Symbol symbol) const;
     // The rows below zero whose basic symbol is not external, in symbol order.
     const std::set<Symbol>& negativeRows() const { return negative_; }
+
+    // The external symbols whose value may have changed since forgetTouched() (possibly
+    // repeated): their rows came, went or changed. After more changes than there are rows, or
+    // before the first forgetTouched(), every symbol counts as touched instead.
+    bool allTouched() const { return allTouched_; }
+    const std::vector<Symbol>& touched() const { return touched_; }
+    void forgetTouched();
 
 private:
     struct Basic {
@@ -43,11 +59,14 @@ private:
     void untrack(Symbol basic, const Row& row);
     void noteSign(Symbol basic, const Row& row);
     void dropHolder(Symbol symbol, Symbol basic);
+    void touch(Symbol basic);
 
     std::unordered_map<std::uint64_t, Basic> rows_;
     std::unordered_map<std::uint64_t, std::vector<Symbol>> holders_;
     std::set<Symbol> negative_;
     CellChanges changes_;
+    std::vector<Symbol> touched_;
+    bool allTouched_ = true;
 };
 
 } // namespace ui::cassowary::detail

@@ -531,6 +531,41 @@ TEST_F(LayoutEngineTest, ALayoutAfterConstantOrContentChangesReadsOnlyThose) {
     EXPECT_EQ(std::count(afterTreeChange.begin(), afterTreeChange.end(), 0), 0) << "a new view: everything again";
 }
 
+TEST_F(LayoutEngineTest, APassAfterAConstantChangeStillDoesWhatOthersAskedFor) {
+    // A card with a label; beside it, frame-based views, one deep down that counts its layouts.
+    auto card = add(constrained());
+    auto label = std::make_shared<SizedView>(Size{100, 20});
+    label->setTranslatesAutoresizingMaskIntoConstraints(false);
+    add(label, card.get());
+    auto labelTop = label->topAnchor().constraintEqualTo(card->topAnchor(), 10);
+    auto cardTop = card->topAnchor().constraintEqualTo(root->topAnchor(), 8);
+    LayoutConstraint::activate({cardTop, card->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 16),
+                                card->trailingAnchor().constraintEqualTo(root->trailingAnchor(), -16), labelTop,
+                                label->leadingAnchor().constraintEqualTo(card->leadingAnchor(), 12),
+                                label->bottomAnchor().constraintEqualTo(card->bottomAnchor(), -10)});
+    auto panel = add(std::make_shared<View>(Rect{0, 600, 400, 200}));
+    auto deep = std::make_shared<CountingView>(Rect{10, 10, 50, 50});
+    add(std::make_shared<View>(Rect{0, 0, 200, 200}), panel.get())->addSubview(deep);
+    root->layoutIfNeeded();
+    ASSERT_EQ(label->frame(), (Rect{12, 10, 100, 20}));
+    const int layouts = deep->layouts;
+
+    deep->setNeedsLayout();
+    cardTop->setConstant(40);
+    root->layoutIfNeeded();
+    EXPECT_EQ(card->frame(), (Rect{16, 40, 368, 40}));
+    EXPECT_EQ(deep->layouts, layouts + 1) << "asked for, though nothing it holds moved";
+
+    // The card sized on its own writes its own answer into its views' variables; the next pass
+    // must not take those for its own.
+    EXPECT_EQ(card->systemLayoutSizeFitting({200, 0}, 1000, 50), (Size{200, 40}));
+    labelTop->setConstant(14);
+    root->layoutIfNeeded();
+    EXPECT_EQ(card->frame(), (Rect{16, 40, 368, 44}));
+    EXPECT_EQ(label->frame(), (Rect{12, 14, 100, 20}));
+    EXPECT_EQ(deep->layouts, layouts + 1);
+}
+
 TEST_F(LayoutEngineTest, HeightFollowsTheSolvedWidth) {
     auto text = std::make_shared<WrappingView>(25); // 250 points on one line
     text->setTranslatesAutoresizingMaskIntoConstraints(false);

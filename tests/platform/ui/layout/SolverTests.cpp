@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -222,6 +224,108 @@ TEST(SolverTest, SameCallsGiveTheSameSolution) {
     };
     const auto first = solve();
     for (int i = 0; i < 5; ++i) EXPECT_EQ(solve(), first);
+}
+
+Constraint withConstant(const Constraint& constraint, double constant) {
+    return Constraint(Expression(constraint.expression().terms(), constant), constraint.relation(),
+                      constraint.strength());
+}
+
+TEST(SolverTest, ConstantMovedInPlaceEndsWhereRemovingAndAddingDoes) {
+    // Each system has one constraint (the last) whose constant moves; the in-place move must
+    // agree with removing it and adding the replacement, or decline and leave the solver as it was.
+    struct Case {
+        std::string name;
+        std::function<std::vector<Constraint>(Vars&)> build;
+        double constant;
+        bool inPlace;
+    };
+    const std::vector<Case> cases{
+        {"required equality others follow",
+         [](Vars& v) { return std::vector{v.y == v.x + 8, v.z == v.y + 20, v.x - 64 == 0}; }, -80, true},
+        {"required bound that starts to hold others back",
+         [](Vars& v) {
+             return std::vector{(v.x == 100) | Strength::strong(), v.y == v.x + 10, v.z == 0, v.x - 200 <= 0};
+         },
+         -40, true},
+        {"required bound released",
+         [](Vars& v) { return std::vector{(v.x == 100) | Strength::strong(), v.y == 0, v.z == 0, v.x - 40 <= 0}; },
+         -300, true},
+        {"optional equality against a weaker wish",
+         [](Vars& v) {
+             return std::vector{(v.x == 10) | Strength::weak(), v.y == v.x * 2, v.z == 5, (v.x - 30 == 0) | Strength(750)};
+         },
+         -45, true},
+        {"optional bound",
+         [](Vars& v) {
+             return std::vector{(v.x == 50) | Strength::weak(), v.y == v.x, v.z == 1, (v.x - 20 >= 0) | Strength(500)};
+         },
+         -70, true},
+        {"a split nothing decides",
+         [](Vars& v) { return std::vector{v.x >= 0, v.y >= 0, v.z == 0, v.x + v.y - 100 == 0}; }, -120, false},
+        {"equal wishes pulling apart",
+         [](Vars& v) {
+             return std::vector{(v.x == 0) | Strength::medium(), (v.y == 0) | Strength::medium(), v.z == 0,
+                                v.x + v.y - 10 == 0};
+         },
+         -30, false},
+        {"required bound beyond another required one",
+         [](Vars& v) { return std::vector{v.x <= 50, v.y == v.x, v.z == 0, v.x - 10 >= 0}; }, -60, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Vars moved, rebuilt;
+        Solver inPlace, reference;
+        const auto movedConstraints = c.build(moved);
+        const auto rebuiltConstraints = c.build(rebuilt);
+        for (const auto& constraint : movedConstraints) ASSERT_TRUE(inPlace.addConstraint(constraint));
+        for (const auto& constraint : rebuiltConstraints) ASSERT_TRUE(reference.addConstraint(constraint));
+        inPlace.updateVariables();
+        const std::vector before{moved.x.value(), moved.y.value(), moved.z.value()};
+
+        const Constraint& last = movedConstraints.back();
+        const Constraint replacement = withConstant(last, c.constant);
+        EXPECT_EQ(inPlace.replaceConstant(last, replacement), c.inPlace);
+        inPlace.updateVariables();
+        if (!c.inPlace) {
+            EXPECT_TRUE(inPlace.hasConstraint(last) && !inPlace.hasConstraint(replacement));
+            EXPECT_EQ((std::vector{moved.x.value(), moved.y.value(), moved.z.value()}), before) << "left as it was";
+            continue;
+        }
+        EXPECT_TRUE(inPlace.hasConstraint(replacement) && !inPlace.hasConstraint(last));
+        ASSERT_TRUE(reference.removeConstraint(rebuiltConstraints.back()));
+        ASSERT_TRUE(reference.addConstraint(withConstant(rebuiltConstraints.back(), c.constant)));
+        reference.updateVariables();
+        EXPECT_NEAR(moved.x.value(), rebuilt.x.value(), 1e-9);
+        EXPECT_NEAR(moved.y.value(), rebuilt.y.value(), 1e-9);
+        EXPECT_NEAR(moved.z.value(), rebuilt.z.value(), 1e-9);
+        EXPECT_NE((std::vector{moved.x.value(), moved.y.value(), moved.z.value()}), before) << "the move had an effect";
+    }
+}
+
+TEST(SolverTest, UpdatingVariablesListsOnlyThoseThatMoved) {
+    Variable top("top"), height("height"), below("below"), beside("beside");
+    Solver solver;
+    const Constraint tall = height - 64 == 0;
+    for (const auto& constraint : {top == 8, below == top + height + 8, beside == 16, tall})
+        ASSERT_TRUE(solver.addConstraint(constraint));
+    std::vector<std::uint64_t> changed;
+    solver.updateVariables(changed);
+    EXPECT_EQ(changed.size(), 4u) << "the first update writes every variable";
+    EXPECT_DOUBLE_EQ(below.value(), 80);
+
+    changed.clear();
+    ASSERT_TRUE(solver.replaceConstant(tall, withConstant(tall, -100)));
+    solver.updateVariables(changed);
+    std::sort(changed.begin(), changed.end());
+    std::vector<std::uint64_t> expected{height.id(), below.id()};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(changed, expected);
+    EXPECT_DOUBLE_EQ(below.value(), 116);
+
+    changed.clear();
+    solver.updateVariables(changed);
+    EXPECT_TRUE(changed.empty()) << "nothing moved since";
 }
 
 } // namespace
