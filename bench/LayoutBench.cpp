@@ -3,8 +3,9 @@
 // side-by-side table with the ratios against their goals:
 // - adding the bench screen's constraints to a fresh solver: ours / kiwisolver <= 1.0;
 // - the first full layout pass of that screen / kiwisolver's add time <= 1.5;
-// - one constraint's constant changed and laid out again / kiwisolver removing and adding that
-//   constraint on the solved system <= 2.0;
+// - one constraint's constant changed and laid out again (frames applied) / kiwisolver's update of
+//   that constraint on the solved system, the cheaper of an edit variable's new value and removing
+//   and adding it <= 2.0;
 // - growth from 100 to 200 to 400 views of random screens, ours no worse than kiwisolver's.
 // The systems are written to the temp folder as JSON (bench/kiwi_peer.py reads them).
 #include <benchmark/benchmark.h>

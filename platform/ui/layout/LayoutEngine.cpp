@@ -243,10 +243,10 @@ struct LayoutEngine::Impl {
     // views on the way to those and to views that need layout.
     bool incremental = false;
     std::uint64_t ownWrite = 0;
-    std::vector<std::uint64_t> changedVariables;
-    std::unordered_map<std::uint64_t, View*> viewByVariable;
+    std::vector<const cw::Variable*> changedVariables;
     std::vector<View*> placed;
     std::uint64_t pathStamp = 0;
+    std::uint64_t placeStamp = 0;
 
     // What the last full read saw, for passes that follow noted changes only.
     bool following = false;
@@ -256,6 +256,7 @@ struct LayoutEngine::Impl {
     std::unordered_map<const View*, std::size_t> memberIndex;
     std::unordered_map<const LayoutConstraint*, std::size_t> userIndex;
     std::vector<View*> framedMembers;
+    std::optional<Size> rootSizeRead;
     std::vector<View*> arranged;
     // For views with content sizes: which dimensions they had.
     std::unordered_map<const View*, unsigned> contentShape;
@@ -320,9 +321,10 @@ struct LayoutEngine::Impl {
         pending.clear();
     }
 
-    void requireEqual(Key key, const cw::Expression& lhs, const cw::Expression& rhs, const std::string& what,
-                      cw::Strength strength = cw::Strength::required()) {
-        require(key, nullptr, lhs - rhs, cw::Relation::Equal, strength, [&] { return what; });
+    // `item`'s name and `what` name the constraint, when it is made.
+    void requireEqual(Key key, const cw::Expression& lhs, const cw::Expression& rhs, const LayoutItem& item,
+                      const char* what, cw::Strength strength = cw::Strength::required()) {
+        require(key, nullptr, lhs - rhs, cw::Relation::Equal, strength, [&] { return item.name() + what; });
     }
 
     void suggest(cw::Variable& variable, double value) {
@@ -501,22 +503,25 @@ struct LayoutEngine::Impl {
 
     void addRootConstraints(View& view, ViewLayoutState& state) {
         LayoutRectVariables& v = state.variables();
-        const std::string name = LayoutItem(view).name();
-        requireEqual(Key{&view, Slot::RootLeft}, v.left, 0.0, name + ".left (root)");
-        requireEqual(Key{&view, Slot::RootTop}, v.top, 0.0, name + ".top (root)");
+        const LayoutItem item(view);
+        requireEqual(Key{&view, Slot::RootLeft}, v.left, 0.0, item, ".left (root)");
+        requireEqual(Key{&view, Slot::RootTop}, v.top, 0.0, item, ".top (root)");
         if (fitting) {
-            requireEqual(Key{&view, Slot::RootWidth}, v.width, fitTarget.width, name + ".width (fitting)",
+            requireEqual(Key{&view, Slot::RootWidth}, v.width, fitTarget.width, item, ".width (fitting)",
                          cw::Strength(fitPriority[0]));
-            requireEqual(Key{&view, Slot::RootHeight}, v.height, fitTarget.height, name + ".height (fitting)",
+            requireEqual(Key{&view, Slot::RootHeight}, v.height, fitTarget.height, item, ".height (fitting)",
                          cw::Strength(fitPriority[1]));
             addIntrinsicConstraints(view, state);
         } else if (state.translatesAutoresizingMask) {
             const Size size = view.bounds().size;
-            requireEqual(Key{&view, Slot::RootWidth}, v.width, size.width, name + ".width (frame)");
-            requireEqual(Key{&view, Slot::RootHeight}, v.height, size.height, name + ".height (frame)");
+            requireEqual(Key{&view, Slot::RootWidth}, v.width, size.width, item, ".width (frame)");
+            requireEqual(Key{&view, Slot::RootHeight}, v.height, size.height, item, ".height (frame)");
+            rootSizeRead = size;
+            return;
         } else {
             addIntrinsicConstraints(view, state);
         }
+        rootSizeRead.reset();
     }
 
     void addFrameConstraints(View& view, ViewLayoutState& state) {
@@ -529,15 +534,15 @@ struct LayoutEngine::Impl {
         const MaskAxes axes = maskAxes(state.autoresizingMask, frame, parentSize);
         const cw::Expression growX = p.width - parentSize.width;
         const cw::Expression growY = p.height - parentSize.height;
-        const std::string name = LayoutItem(view).name();
+        const LayoutItem item(view);
         requireEqual(Key{&view, Slot::FrameLeft}, v.left, p.left + frame.origin.x + growX * axes.x.originShare,
-                     name + ".left (frame)");
+                     item, ".left (frame)");
         requireEqual(Key{&view, Slot::FrameTop}, v.top, p.top + frame.origin.y + growY * axes.y.originShare,
-                     name + ".top (frame)");
+                     item, ".top (frame)");
         requireEqual(Key{&view, Slot::FrameWidth}, v.width, frame.size.width + growX * axes.x.sizeShare,
-                     name + ".width (frame)");
+                     item, ".width (frame)");
         requireEqual(Key{&view, Slot::FrameHeight}, v.height, frame.size.height + growY * axes.y.sizeShare,
-                     name + ".height (frame)");
+                     item, ".height (frame)");
     }
 
     void addGuideConstraints(LayoutGuide& guide) {
@@ -545,20 +550,20 @@ struct LayoutEngine::Impl {
         if (!owner || !inTree(owner)) return;
         LayoutRectVariables& g = guide.variables();
         LayoutRectVariables& o = owner->layoutState().variables();
-        const std::string name = LayoutItem(guide).name();
+        const LayoutItem item(guide);
         EdgeInsets insets;
         switch (guide.kind()) {
         case LayoutGuide::Kind::Free: return;
         case LayoutGuide::Kind::ScrollContent:
-            requireEqual(Key{&guide, Slot::GuideLeft}, g.left, o.left, name + ".left (content origin)");
-            requireEqual(Key{&guide, Slot::GuideTop}, g.top, o.top, name + ".top (content origin)");
+            requireEqual(Key{&guide, Slot::GuideLeft}, g.left, o.left, item, ".left (content origin)");
+            requireEqual(Key{&guide, Slot::GuideTop}, g.top, o.top, item, ".top (content origin)");
             return;
         case LayoutGuide::Kind::ScrollFrame: {
             const Point offset = owner->bounds().origin;
-            requireEqual(Key{&guide, Slot::GuideLeft}, g.left, o.left + offset.x, name + ".left (visible frame)");
-            requireEqual(Key{&guide, Slot::GuideTop}, g.top, o.top + offset.y, name + ".top (visible frame)");
-            requireEqual(Key{&guide, Slot::GuideWidth}, g.width, o.width, name + ".width (visible frame)");
-            requireEqual(Key{&guide, Slot::GuideHeight}, g.height, o.height, name + ".height (visible frame)");
+            requireEqual(Key{&guide, Slot::GuideLeft}, g.left, o.left + offset.x, item, ".left (visible frame)");
+            requireEqual(Key{&guide, Slot::GuideTop}, g.top, o.top + offset.y, item, ".top (visible frame)");
+            requireEqual(Key{&guide, Slot::GuideWidth}, g.width, o.width, item, ".width (visible frame)");
+            requireEqual(Key{&guide, Slot::GuideHeight}, g.height, o.height, item, ".height (visible frame)");
             return;
         }
         case LayoutGuide::Kind::SafeArea: insets = owner->safeAreaInsets(); break;
@@ -571,12 +576,12 @@ struct LayoutEngine::Impl {
         }
         }
         safeAreaUses.push_back({owner, owner->safeAreaInsets()});
-        requireEqual(Key{&guide, Slot::GuideLeft}, g.left, o.left + insets.left, name + ".left (insets)");
-        requireEqual(Key{&guide, Slot::GuideTop}, g.top, o.top + insets.top, name + ".top (insets)");
+        requireEqual(Key{&guide, Slot::GuideLeft}, g.left, o.left + insets.left, item, ".left (insets)");
+        requireEqual(Key{&guide, Slot::GuideTop}, g.top, o.top + insets.top, item, ".top (insets)");
         requireEqual(Key{&guide, Slot::GuideWidth}, g.width, o.width - (insets.left + insets.right),
-                     name + ".width (insets)");
+                     item, ".width (insets)");
         requireEqual(Key{&guide, Slot::GuideHeight}, g.height, o.height - (insets.top + insets.bottom),
-                     name + ".height (insets)");
+                     item, ".height (insets)");
     }
 
     void addUserConstraint(const std::shared_ptr<LayoutConstraint>& constraint) {
@@ -657,12 +662,6 @@ struct LayoutEngine::Impl {
         }
         userIndex.clear();
         for (std::size_t i = 0; i < userConstraints.size(); ++i) userIndex.emplace(userConstraints[i].get(), i);
-        viewByVariable.clear();
-        for (View* view : members) {
-            const LayoutRectVariables& v = view->layoutState().variables();
-            for (const cw::Variable* variable : {&v.left, &v.top, &v.width, &v.height})
-                viewByVariable.emplace(variable->id(), view);
-        }
     }
 
     // Only constants, priorities and content sizes changed since the last pass (as noted): those
@@ -698,7 +697,10 @@ struct LayoutEngine::Impl {
         }
         readSequence = changeCounter;
         for (View* view : framedMembers) memberOrder.push_back(memberIndex.at(view));
-        if (auto found = memberIndex.find(root); found != memberIndex.end()) memberOrder.push_back(found->second);
+        // A frame-based root's constraints read its size alone.
+        const bool rootAsRead = rootSizeRead && *rootSizeRead == root->bounds().size;
+        if (auto found = memberIndex.find(root); found != memberIndex.end() && !rootAsRead)
+            memberOrder.push_back(found->second);
         for (auto* order : {&memberOrder, &userOrder}) {
             std::sort(order->begin(), order->end());
             order->erase(std::unique(order->begin(), order->end()), order->end());
@@ -732,16 +734,22 @@ struct LayoutEngine::Impl {
         }
     }
 
-    Rect solvedFrame(const View& view, const LayoutRectVariables& parent) const {
-        const LayoutRectVariables& v = view.layoutState().variables();
-        return Rect(clean(v.left.value() - parent.left.value()), clean(v.top.value() - parent.top.value()),
-                    clean(v.width.value()), clean(v.height.value()));
-    }
-
-    void setTarget(View& view) {
-        ViewLayoutState& state = view.layoutState();
-        state.target = solvedFrame(view, view.superview()->layoutState().variables());
+    // The view's frame from the solved variables (rounded as `clean` does only when they moved);
+    // true when it differs from the last one.
+    bool setTarget(View& view, ViewLayoutState& state) {
+        const LayoutRectVariables& v = state.variables();
+        const LayoutRectVariables& parent = view.superview()->layoutState().variables();
+        const Rect solved(v.left.value() - parent.left.value(), v.top.value() - parent.top.value(), v.width.value(),
+                          v.height.value());
+        const bool known = state.targetStamp == generation;
+        if (known && solved == state.solved) return false;
+        state.solved = solved;
+        const Rect target(clean(solved.origin.x), clean(solved.origin.y), clean(solved.size.width),
+                          clean(solved.size.height));
+        const bool changed = !known || target != state.target;
+        state.target = target;
         state.targetStamp = generation;
+        return changed;
     }
 
     // The frames solved for the members (all of them, or those whose variables or whose
@@ -750,26 +758,26 @@ struct LayoutEngine::Impl {
         placed.clear();
         if (!incremental) {
             for (View* view : members)
-                if (view != root) setTarget(*view);
+                if (view != root) setTarget(*view, view->layoutState());
         } else {
-            const std::uint64_t check = ++pathCounter;
-            auto consider = [&](View* view) {
-                ViewLayoutState& state = view->layoutState();
+            const std::uint64_t check = placeStamp = ++pathCounter;
+            auto consider = [&](View* view, ViewLayoutState& state) {
                 if (state.checkStamp == check || state.targetStamp != generation) return;
                 state.checkStamp = check;
-                const Rect before = state.target;
-                setTarget(*view);
-                if (state.target != before) placed.push_back(view);
+                if (!setTarget(*view, state)) return;
+                state.placedStamp = check;
+                placed.push_back(view);
             };
-            for (const std::uint64_t id : changedVariables) {
-                const auto owner = viewByVariable.find(id);
-                if (owner == viewByVariable.end()) continue;
-                View* view = owner->second;
-                if (view != root) consider(view);
-                ViewLayoutState& state = view->layoutState();
-                if (state.childrenCheckStamp == check) continue;
-                state.childrenCheckStamp = check;
-                for (const auto& child : view->subviews()) consider(child.get());
+            for (const cw::Variable* variable : changedVariables) {
+                // A view's frame variables carry its layout state; a guide's or a content size's
+                // carry nothing.
+                auto* owner = static_cast<ViewLayoutState*>(variable->context());
+                if (!owner || (owner->targetStamp != generation && owner->view != root)) continue;
+                View* view = owner->view;
+                if (view != root) consider(view, *owner);
+                if (owner->childrenCheckStamp == check) continue;
+                owner->childrenCheckStamp = check;
+                for (const auto& child : view->subviews()) consider(child.get(), child->layoutState());
             }
         }
         for (LayoutGuide* guide : guides) {
@@ -822,22 +830,30 @@ struct LayoutEngine::Impl {
                *state.laidOutSize != view.bounds().size;
     }
 
+    // Places the subviews (those given new frames, in an incremental pass), resizes frame-based
+    // ones by their masks when the view changed size, runs layoutSubviews where asked for or
+    // resized, then goes down: into every subview, or in an incremental pass into those that
+    // mustVisit. The list of subviews is copied where layoutSubviews may change it.
     void apply(View& view, bool& framesMoved) {
         ViewLayoutState& state = view.layoutState();
         const Size size = view.bounds().size;
         const bool resized = !state.laidOutSize || *state.laidOutSize != size;
-        const std::vector<std::shared_ptr<View>> children = view.subviews();
+        const bool mayChange = !incremental || state.needsLayout || resized;
+        std::vector<std::shared_ptr<View>> copied;
+        if (mayChange) copied = view.subviews();
+        const std::vector<std::shared_ptr<View>>& children = mayChange ? copied : view.subviews();
         for (const auto& child : children) {
-            if (const ViewLayoutState& childState = child->layoutState(); childState.targetStamp == generation) {
-                placeView(*child, childState.target);
+            const ViewLayoutState& childState = child->layoutState();
+            if (childState.targetStamp == generation) {
+                if (!incremental || childState.placedStamp == placeStamp) placeView(*child, childState.target);
             } else if (resized && state.laidOutSize) {
-                const ViewLayoutState& childState = child->layoutState();
                 if (childState.translatesAutoresizingMask && any(childState.autoresizingMask)) {
                     autoresize(*child, *state.laidOutSize, size);
                 }
             }
         }
-        if (state.needsLayout || resized) {
+        const bool laidOut = state.needsLayout || resized;
+        if (laidOut) {
             state.clearNeedsLayout();
             const auto observer = state.layoutObserver;
             if (observer) observer(false);
@@ -845,16 +861,26 @@ struct LayoutEngine::Impl {
             if (observer) observer(true);
         }
         state.laidOutSize = view.bounds().size;
+        // A frame the constraints read that is not where it was put: the view's own layoutSubviews
+        // moved it (an incremental pass looks where that could be).
         for (const auto& child : children) {
             const ViewLayoutState& childState = child->layoutState();
+            if (incremental && !laidOut && childState.placedStamp != placeStamp) continue;
             if (childState.targetStamp == generation && childState.translatesAutoresizingMask &&
                 !near(untransformedFrame(*child), childState.target)) {
-                framesMoved = true; // its own layoutSubviews moved a frame the constraints read
+                framesMoved = true;
             }
         }
-        for (const auto& child : children) {
-            if (child->superview() == &view && (!incremental || mustVisit(*child))) apply(*child, framesMoved);
+        if (!incremental) {
+            for (const auto& child : children)
+                if (child->superview() == &view) apply(*child, framesMoved);
+            return;
         }
+        std::vector<std::shared_ptr<View>> visits;
+        for (const auto& child : children)
+            if (child->superview() == &view && mustVisit(*child)) visits.push_back(child);
+        for (const auto& child : visits)
+            if (child->superview() == &view) apply(*child, framesMoved);
     }
 
     bool safeAreaMoved() const {

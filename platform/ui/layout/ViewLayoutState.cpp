@@ -39,9 +39,10 @@ ViewLayoutState::~ViewLayoutState() {
     if (marginsGuide) marginsGuide->setOwningView(nullptr);
 }
 
-LayoutRectVariables& ViewLayoutState::variables() {
-    if (!variables_) variables_.emplace("view");
-    return *variables_;
+void ViewLayoutState::makeVariables() {
+    variables_.emplace("view");
+    for (cassowary::Variable* variable : {&variables_->left, &variables_->top, &variables_->width, &variables_->height})
+        variable->setContext(this);
 }
 
 cassowary::Variable& ViewLayoutState::intrinsicVariable(LayoutAxis axis) {

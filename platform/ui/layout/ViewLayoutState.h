@@ -20,7 +20,11 @@ struct ViewLayoutState {
     ViewLayoutState();
     ~ViewLayoutState();
 
-    LayoutRectVariables& variables();
+    // The view's variables, which carry this state as their context.
+    LayoutRectVariables& variables() {
+        if (!variables_) makeVariables();
+        return *variables_;
+    }
     cassowary::Variable& intrinsicVariable(LayoutAxis axis);
 
     bool translatesAutoresizingMask = true;
@@ -61,10 +65,12 @@ struct ViewLayoutState {
     // The frame the last layout pass solved for this view, valid while targetStamp is that pass's
     // reading; and the mark of a view on the way to one that a pass has to visit.
     Rect target;
+    Rect solved; // the same before rounding
     std::uint64_t targetStamp = 0;
     // Marks of the views (and of the subviews of views) an incremental pass has looked at.
     std::uint64_t checkStamp = 0;
     std::uint64_t childrenCheckStamp = 0;
+    std::uint64_t placedStamp = 0;
     std::uint64_t pathStamp = 0;
 
     // Told just before (false) and after (true) the layout pass runs this view's layoutSubviews:
@@ -75,6 +81,7 @@ struct ViewLayoutState {
     std::unique_ptr<LayoutEngine> engine;
 
 private:
+    void makeVariables();
     std::optional<LayoutRectVariables> variables_;
     std::optional<cassowary::Variable> intrinsic_[2];
 };

@@ -629,7 +629,7 @@ void Solver::updateVariables() {
     impl_->newVariables.clear();
 }
 
-void Solver::updateVariables(std::vector<std::uint64_t>& changed) {
+void Solver::updateVariables(std::vector<const Variable*>& changed) {
     Impl& s = *impl_;
     auto write = [&](VariableInfo& info) {
         const Row* row = s.rows.find(info.symbol);
@@ -637,7 +637,7 @@ void Solver::updateVariables(std::vector<std::uint64_t>& changed) {
         if (value == info.written) return;
         info.written = value;
         info.variable.setValue(value);
-        changed.push_back(info.variable.id());
+        changed.push_back(&info.variable);
     };
     auto writeSymbol = [&](Symbol symbol) {
         if (auto found = s.variableBySymbol.find(symbol.id); found != s.variableBySymbol.end()) write(*found->second);

@@ -72,9 +72,10 @@ public:
     // Writes the current solution into every variable the solver knows.
     void updateVariables();
     // Writes the current solution into the variables it may have moved since the last update,
-    // and lists the ids of those whose value did change. Values written into the variables by
-    // anyone else in the meantime are not looked at.
-    void updateVariables(std::vector<std::uint64_t>& changed);
+    // and lists those whose value did change (the solver's own copies of the handles, valid until
+    // it next changes). Values written into the variables by anyone else meanwhile are not looked
+    // at.
+    void updateVariables(std::vector<const Variable*>& changed);
     // Forgets every constraint and edit variable.
     void reset();
 

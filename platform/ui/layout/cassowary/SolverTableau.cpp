@@ -50,10 +50,15 @@ void Tableau::shiftRowsHolding(Symbol symbol, double shift, std::vector<Symbol>&
         Row& row = rows_.find(basic.id)->second.row;
         const double coefficient = row.coefficientFor(symbol);
         if (coefficient == 0) continue;
-        row.add(shift * coefficient);
-        touch(basic);
-        noteSign(basic, row);
-        if (basic.type != SymbolType::External && row.constant() < 0) negative.push_back(basic);
+        const double constant = row.add(shift * coefficient);
+        if (basic.type == SymbolType::External) {
+            touch(basic);
+        } else if (constant < 0) {
+            negative_.insert(basic);
+            negative.push_back(basic);
+        } else if (!negative_.empty()) {
+            negative_.erase(basic);
+        }
     }
     std::sort(negative.begin() + static_cast<std::ptrdiff_t>(first), negative.end());
 }
@@ -89,16 +94,6 @@ const std::vector<Symbol>& Tableau::holders(Symbol symbol) const {
 void Tableau::forgetTouched() {
     touched_.clear();
     allTouched_ = false;
-}
-
-void Tableau::touch(Symbol basic) {
-    if (basic.type != SymbolType::External || allTouched_) return;
-    if (touched_.size() > rows_.size() + 64) {
-        touched_.clear();
-        allTouched_ = true;
-        return;
-    }
-    touched_.push_back(basic);
 }
 
 void Tableau::track(Symbol basic, const Row& row) {

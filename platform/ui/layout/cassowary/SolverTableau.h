@@ -59,7 +59,15 @@ private:
     void untrack(Symbol basic, const Row& row);
     void noteSign(Symbol basic, const Row& row);
     void dropHolder(Symbol symbol, Symbol basic);
-    void touch(Symbol basic);
+    void touch(Symbol basic) {
+        if (basic.type != SymbolType::External || allTouched_) return;
+        if (touched_.size() > rows_.size() + 64) {
+            touched_.clear();
+            allTouched_ = true;
+            return;
+        }
+        touched_.push_back(basic);
+    }
 
     std::unordered_map<std::uint64_t, Basic> rows_;
     std::unordered_map<std::uint64_t, std::vector<Symbol>> holders_;

@@ -19,12 +19,16 @@ public:
     // Identity of the unknown (shared by every copy of this handle), stable for its lifetime.
     std::uint64_t id() const { return data_->id; }
     bool sameAs(const Variable& other) const { return data_ == other.data_; }
+    // Whatever the variable's user ties to it (nothing unless set).
+    void* context() const { return data_->context; }
+    void setContext(void* context) { data_->context = context; }
 
 private:
     struct Data {
         std::string name;
         double value = 0;
         std::uint64_t id = 0;
+        void* context = nullptr;
     };
     std::shared_ptr<Data> data_;
 };

@@ -309,7 +309,13 @@ TEST(SolverTest, UpdatingVariablesListsOnlyThoseThatMoved) {
     const Constraint tall = height - 64 == 0;
     for (const auto& constraint : {top == 8, below == top + height + 8, beside == 16, tall})
         ASSERT_TRUE(solver.addConstraint(constraint));
-    std::vector<std::uint64_t> changed;
+    std::vector<const Variable*> changed;
+    auto ids = [&] {
+        std::vector<std::uint64_t> ids;
+        for (const Variable* variable : changed) ids.push_back(variable->id());
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
     solver.updateVariables(changed);
     EXPECT_EQ(changed.size(), 4u) << "the first update writes every variable";
     EXPECT_DOUBLE_EQ(below.value(), 80);
@@ -317,10 +323,9 @@ TEST(SolverTest, UpdatingVariablesListsOnlyThoseThatMoved) {
     changed.clear();
     ASSERT_TRUE(solver.replaceConstant(tall, withConstant(tall, -100)));
     solver.updateVariables(changed);
-    std::sort(changed.begin(), changed.end());
     std::vector<std::uint64_t> expected{height.id(), below.id()};
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(changed, expected);
+    EXPECT_EQ(ids(), expected);
     EXPECT_DOUBLE_EQ(below.value(), 116);
 
     changed.clear();
