@@ -27,6 +27,19 @@ function(orv_test_binary name dir)
   orv_test_sources(${name} "${sources}" ${ARGN})
 endfunction()
 
+# How test binaries are run by ctest. By default each binary runs in a few shards (GoogleTest's
+# GTEST_TOTAL_SHARDS / GTEST_SHARD_INDEX), each shard one process running its share of the cases:
+# a sanitizer test process costs a second or more to start, so a process per case would spend
+# most of the run starting. ORV_TEST_PER_CASE registers every case as its own ctest test instead
+# (a process per case, discovered when the tests run), for hunting a test that depends on
+# another.
+option(ORV_TEST_PER_CASE "Register every test case as its own ctest test (a process per case)" OFF)
+# Screen tests drive whole screens over loopback and cost many times what a unit test costs, so
+# their shards hold fewer cases; tests/CMakeLists.txt says which binaries are screen tests by
+# setting orv_cases_per_shard before adding them.
+set(ORV_TEST_CASES_PER_SHARD 20 CACHE STRING "About how many unit test cases one ctest shard runs")
+set(ORV_SCREEN_TEST_CASES_PER_SHARD 5 CACHE STRING "About how many screen test cases one ctest shard runs")
+
 # A GoogleTest binary of the given sources, with the tests' own main (tests/support/TestMain.cpp).
 function(orv_test_sources name sources)
   if(NOT sources)
@@ -34,7 +47,46 @@ function(orv_test_sources name sources)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN} test_main test_support GTest::gtest GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "ORV_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-                                  ENVIRONMENT_MODIFICATION "ORV_BUILD_DIR=set:${CMAKE_BINARY_DIR}")
+  if(ORV_TEST_PER_CASE)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "ORV_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+                                    ENVIRONMENT_MODIFICATION "ORV_BUILD_DIR=set:${CMAKE_BINARY_DIR}")
+  else()
+    orv_test_shards(${name} "${sources}")
+  endif()
+endfunction()
+
+# Registers `binary` as ctest tests <binary>/<index>, one per shard. The number of shards follows
+# the number of cases its sources declare (orv_cases_per_shard of the caller's scope, else
+# ORV_TEST_CASES_PER_SHARD, cases a shard), so that a big binary spreads over the cores and no
+# shard is much longer than the others. A shard's output names each case that failed.
+function(orv_test_shards binary sources)
+  if(NOT orv_cases_per_shard)
+    set(orv_cases_per_shard ${ORV_TEST_CASES_PER_SHARD})
+  endif()
+  set(cases 0)
+  foreach(source ${sources})
+    file(STRINGS ${source} declared REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
+    list(LENGTH declared count)
+    math(EXPR cases "${cases} + ${count}")
+  endforeach()
+  math(EXPR shards "(${cases} + ${orv_cases_per_shard} - 1) / ${orv_cases_per_shard}")
+  if(shards LESS 1)
+    set(shards 1)
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    if(shards EQUAL 1)
+      set(test_name ${binary})
+    else()
+      set(test_name ${binary}/${index})
+    endif()
+    add_test(NAME ${test_name} COMMAND ${binary})
+    # ctest starts the costliest tests first; until it has timed a run, every shard costs alike.
+    set(cost ${ORV_TEST_CASES_PER_SHARD})
+    set_tests_properties(${test_name} PROPERTIES
+      COST ${cost}
+      ENVIRONMENT "ORV_SOURCE_DIR=${CMAKE_SOURCE_DIR};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}"
+      ENVIRONMENT_MODIFICATION "ORV_BUILD_DIR=set:${CMAKE_BINARY_DIR}")
+  endforeach()
 endfunction()

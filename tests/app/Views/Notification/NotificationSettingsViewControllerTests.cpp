@@ -154,7 +154,8 @@ TEST_F(NotificationSettingsViewControllerTest, AFailedSaveKeepsEveryRowOnTheDevi
 TEST_F(NotificationSettingsViewControllerTest, TurningEverythingOnSavesIt)
 {
     open(MockReply::envelope({{"system_notification", 0}, {"reward_notification", 0}, {"mention_notification", 0}}));
-    backend().on("PUT", settingsPath, MockReply::envelope(nullptr).withDelay(200));
+    // The reply waits long enough that a slow machine still sees the first toast before it.
+    backend().on("PUT", settingsPath, MockReply::envelope(nullptr).withDelay(1500));
     ASSERT_TRUE(harness->tap("全部开启"));
     harness->drain();
     EXPECT_TRUE(toastShows("已开启全部通知"));

@@ -232,8 +232,9 @@ TEST_F(CertificationViewControllerTest, PhotosGoUpFromTheirPixelsThenTheApplicat
                                                       {"id_card_number", kIdNumber},
                                                       {"id_card_front", "https://cdn/front.jpg"},
                                                       {"id_card_back", "https://cdn/back.jpg"}}));
-    std::error_code error;
-    EXPECT_TRUE(std::filesystem::is_empty(CacheService::shared().cacheDirectory(), error)) << "no photo on disk";
+    // The cache folder is made when the store is first used in the process, so it may not exist.
+    const std::filesystem::path cache = CacheService::shared().cacheDirectory();
+    EXPECT_TRUE(!std::filesystem::exists(cache) || std::filesystem::is_empty(cache)) << "no photo on disk";
 }
 
 TEST_F(CertificationViewControllerTest, AFailureIsToldAndTheFormStaysReady)

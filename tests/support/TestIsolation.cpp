@@ -1,0 +1,66 @@
+#include "support/TestIsolation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "platform/core/Clock.h"
+#include "platform/core/RunLoop.h"
+#include "platform/ui/system/Application.h"
+
+extern char** environ;
+
+namespace testsupport {
+namespace {
+
+using Environment = std::map<std::string, std::string>;
+
+Environment currentEnvironment() {
+    Environment variables;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const std::string text = *entry;
+        const auto equals = text.find('=');
+        if (equals != std::string::npos) variables.emplace(text.substr(0, equals), text.substr(equals + 1));
+    }
+    return variables;
+}
+
+// After every case: the environment as the process started (ORV_HOME, ORV_BASE_URL and whatever a
+// case set and did not take back), an empty main run loop on the steady clock, and no stand-in
+// for the system opener. Fixtures take back what they install themselves; this catches what a
+// failed assertion or an early return skipped.
+class TestIsolation : public ::testing::EmptyTestEventListener {
+public:
+    TestIsolation() : startEnvironment_(currentEnvironment()) {}
+
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        core::RunLoop::main().reset();
+        core::Clock::install(nullptr);
+        ui::Application::shared().setOpener(nullptr);
+        restoreEnvironment();
+    }
+
+private:
+    void restoreEnvironment() const {
+        const Environment now = currentEnvironment();
+        for (const auto& [name, value] : now) {
+            if (!startEnvironment_.contains(name)) ::unsetenv(name.c_str());
+        }
+        for (const auto& [name, value] : startEnvironment_) {
+            const auto found = now.find(name);
+            if (found == now.end() || found->second != value) ::setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+
+    const Environment startEnvironment_;
+};
+
+} // namespace
+
+void installTestIsolation() {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TestIsolation);
+}
+
+} // namespace testsupport
