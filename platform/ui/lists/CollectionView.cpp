@@ -10,6 +10,7 @@
 #include "platform/ui/input/TapGestureRecognizer.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/lists/IndexChanges.h"
+#include "platform/ui/lists/PressHighlighter.h"
 
 namespace ui {
 
@@ -64,39 +65,29 @@ Size CollectionViewDelegateFlowLayout::referenceSizeForFooterInSection(Collectio
     return flow ? flow->footerReferenceSize() : Size{};
 }
 
-// Follows each touch on the collection view without ever claiming it, so the item under the
-// finger can show it is pressed. It goes along with every other gesture; the scroll drag ends the
-// press as soon as it begins.
-class CollectionView::PressTracker final : public GestureRecognizer, public GestureRecognizerDelegate {
+// How the items of a collection view show a press.
+class CollectionView::PressItems final : public PressHighlighter::List {
 public:
-    void touchesBegan(const std::vector<Touch*>& touches, const Event& event) override {
-        GestureRecognizer::touchesBegan(touches, event);
-        if (auto* view = owner(); view && !touches.empty()) view->highlightItem(*touches.front());
+    explicit PressItems(CollectionView& view) : view_(view) {}
+    bool acceptsPress() override { return view_.allowsSelection_ && !view_.touchStoppedScrolling(); }
+    std::optional<IndexPath> rowAt(Point point) override { return view_.indexPathForItem(point); }
+    std::shared_ptr<View> shownCell(IndexPath path) override { return visibleCellAt(view_.visible_, path); }
+    bool shouldHighlight(IndexPath path) override {
+        const auto d = view_.delegate();
+        return !d || d->shouldHighlightItemAt(view_, path);
     }
-    void touchesMoved(const std::vector<Touch*>& touches, const Event& event) override {
-        GestureRecognizer::touchesMoved(touches, event);
-        auto* view = owner();
-        if (!view) return;
-        const State pan = view->panGestureRecognizer().state();
-        if (pan == State::Began || pan == State::Changed) view->unhighlightItem();
+    void showPressed(View& cell, bool pressed, bool) override { static_cast<CollectionViewCell&>(cell).setHighlighted(pressed); }
+    void didHighlight(IndexPath path) override {
+        if (auto d = view_.delegate()) d->didHighlightItemAt(view_, path);
     }
-    void touchesEnded(const std::vector<Touch*>& touches, const Event& event) override {
-        GestureRecognizer::touchesEnded(touches, event);
-        if (auto* view = owner()) view->unhighlightItem();
-        setState(State::Failed);
+    void didUnhighlight(IndexPath path) override {
+        if (auto d = view_.delegate()) d->didUnhighlightItemAt(view_, path);
     }
-    void touchesCancelled(const std::vector<Touch*>& touches, const Event& event) override {
-        GestureRecognizer::touchesCancelled(touches, event);
-        if (auto* view = owner()) view->unhighlightItem();
-    }
-    void reset() override {
-        GestureRecognizer::reset();
-        if (auto* view = owner()) view->unhighlightItem();
-    }
-    bool shouldRecognizeSimultaneously(GestureRecognizer&, GestureRecognizer&) override { return true; }
+    // The scroll drag ends the press as soon as it begins.
+    bool isDragging() override { return PressHighlighter::isUnderWay(view_.panGestureRecognizer()); }
 
 private:
-    CollectionView* owner() const { return dynamic_cast<CollectionView*>(view()); }
+    CollectionView& view_;
 };
 
 CollectionView::CollectionView(std::shared_ptr<CollectionViewLayout> layout) : layout_(std::move(layout)) { init(); }
@@ -120,9 +111,7 @@ void CollectionView::init() {
     tap_->setCancelsTouchesInView(false);
     addGestureRecognizer(tap_);
     // Last, so it sees each touch after the scroll recognizer has.
-    pressTracker_ = std::make_shared<PressTracker>();
-    pressTracker_->setDelegate(pressTracker_);
-    addGestureRecognizer(pressTracker_);
+    pressHighlighter_ = PressHighlighter::install(*this, std::make_unique<PressItems>(*this));
 }
 
 void CollectionView::setCollectionViewLayout(std::shared_ptr<CollectionViewLayout> layout) {
@@ -171,7 +160,7 @@ std::shared_ptr<CollectionReusableView> CollectionView::dequeueReusableSupplemen
 }
 
 void CollectionView::enqueue(const std::shared_ptr<CollectionReusableView>& view, const std::string& key) {
-    if (highlighted_ && highlightedCell_.lock().get() == view.get()) unhighlightItem();
+    pressHighlighter_->cellLeaving(*view);
     pool_.park(view, key, this);
 }
 
@@ -268,7 +257,7 @@ void CollectionView::applyItemChanges(const std::vector<IndexPath>& inserted, co
         if (auto to = map(p)) selected.insert(*to);
     }
     selected_ = std::move(selected);
-    if (highlighted_) highlighted_ = map(*highlighted_);
+    pressHighlighter_->renumber(map);
     for (auto& [key, view] : std::map(visibleSupplementary_)) enqueue(view, supplementaryKey(key.first, view->reuseIdentifier()));
     visibleSupplementary_.clear();
     counts_ = std::move(newCounts);
@@ -543,38 +532,8 @@ bool CollectionView::tapItem(IndexPath indexPath) {
 void CollectionView::handleTap() {
     if (tap_->state() != GestureRecognizerState::Ended || touchStoppedScrolling()) return;
     // The press ends as the finger lifts, before the item is selected.
-    unhighlightItem();
+    pressHighlighter_->release(true);
     if (auto path = indexPathForItem(tap_->locationIn(this))) tapItem(*path);
-}
-
-void CollectionView::highlightItem(const Touch& touch) {
-    unhighlightItem();
-    if (!allowsSelection_ || touchStoppedScrolling()) return;
-    // A control in the item takes the touch itself.
-    if (controlBetween(touch.view(), this)) return;
-    const auto path = indexPathForItem(touch.locationIn(this));
-    if (!path || !visible_.contains(*path)) return;
-    const auto keep = weak_from_this().lock();
-    const auto d = delegate();
-    if (d && !d->shouldHighlightItemAt(*this, *path)) return;
-    // The delegate may have reloaded the collection view.
-    const auto found = visible_.find(*path);
-    if (found == visible_.end()) return;
-    highlighted_ = path;
-    highlightedCell_ = found->second;
-    found->second->setHighlighted(true);
-    if (d) d->didHighlightItemAt(*this, *path);
-}
-
-void CollectionView::unhighlightItem() {
-    if (!highlighted_) return;
-    const IndexPath path = *highlighted_;
-    highlighted_.reset();
-    const auto cell = highlightedCell_.lock();
-    highlightedCell_.reset();
-    const auto keep = weak_from_this().lock();
-    if (cell) cell->setHighlighted(false);
-    if (auto d = delegate()) d->didUnhighlightItemAt(*this, path);
 }
 
 } // namespace ui

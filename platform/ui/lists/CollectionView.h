@@ -22,8 +22,8 @@
 namespace ui {
 
 class CollectionView;
+class PressHighlighter;
 class TapGestureRecognizer;
-class Touch;
 
 enum class CollectionViewScrollPosition {
     None,
@@ -165,8 +165,7 @@ public:
 
 private:
     using Key = std::pair<std::string, IndexPath>;
-    class PressTracker;
-    friend class PressTracker;
+    class PressItems;
     void init();
     void registerFactory(const std::string& key, CellFactory factory);
     static std::string cellKey(const std::string& identifier) { return "cell/" + identifier; }
@@ -182,8 +181,6 @@ private:
     void layoutVisible();
     void measureNewItems();
     void handleTap();
-    void highlightItem(const Touch& touch);
-    void unhighlightItem();
     void applyItemChanges(const std::vector<IndexPath>& inserted, const std::vector<IndexPath>& deleted);
     void setSelectedLook(IndexPath path, bool selected);
 
@@ -202,10 +199,7 @@ private:
     bool allowsMultipleSelection_ = false;
     std::set<IndexPath> selected_;
     std::shared_ptr<TapGestureRecognizer> tap_;
-    std::shared_ptr<PressTracker> pressTracker_;
-    // The item shown pressed under the finger, and its cell.
-    std::optional<IndexPath> highlighted_;
-    std::weak_ptr<CollectionViewCell> highlightedCell_;
+    std::shared_ptr<PressHighlighter> pressHighlighter_;
 };
 
 } // namespace ui

@@ -13,6 +13,7 @@
 #include "platform/ui/input/PanGestureRecognizer.h"
 #include "platform/ui/input/TapGestureRecognizer.h"
 #include "platform/ui/lists/IndexChanges.h"
+#include "platform/ui/lists/PressHighlighter.h"
 
 namespace ui {
 
@@ -153,40 +154,33 @@ private:
     TableView& table_;
 };
 
-// Follows each touch on the table without ever claiming it, so the row under the finger can show
-// it is pressed. It goes along with every other gesture; the table's own scroll drag and swipe
-// end the press as soon as they begin.
-class TableView::PressTracker final : public GestureRecognizer, public GestureRecognizerDelegate {
+// How the rows of a table show a press.
+class TableView::PressRows final : public PressHighlighter::List {
 public:
-    void touchesBegan(const std::vector<Touch*>& touches, const Event& event) override {
-        GestureRecognizer::touchesBegan(touches, event);
-        if (auto* table = owner(); table && !touches.empty()) table->highlightRow(*touches.front());
+    explicit PressRows(TableView& table) : table_(table) {}
+    bool acceptsPress() override { return table_.allowsSelection_ && !table_.swipe_ && !table_.touchStoppedScrolling(); }
+    std::optional<IndexPath> rowAt(Point point) override { return table_.indexPathForRow(point); }
+    std::shared_ptr<View> shownCell(IndexPath path) override { return visibleCellAt(table_.visible_, path); }
+    bool shouldHighlight(IndexPath path) override {
+        const auto d = table_.delegate();
+        return !d || d->shouldHighlightRowAt(table_, path);
     }
-    void touchesMoved(const std::vector<Touch*>& touches, const Event& event) override {
-        GestureRecognizer::touchesMoved(touches, event);
-        auto* table = owner();
-        if (table && (isActive(table->panGestureRecognizer()) || isActive(*table->swipePan_))) table->unhighlightRow(true);
+    void showPressed(View& cell, bool pressed, bool animated) override {
+        static_cast<TableViewCell&>(cell).setHighlighted(pressed, animated);
     }
-    void touchesEnded(const std::vector<Touch*>& touches, const Event& event) override {
-        GestureRecognizer::touchesEnded(touches, event);
-        if (auto* table = owner()) table->unhighlightRow(true);
-        setState(State::Failed);
+    void didHighlight(IndexPath path) override {
+        if (auto d = table_.delegate()) d->didHighlightRowAt(table_, path);
     }
-    void touchesCancelled(const std::vector<Touch*>& touches, const Event& event) override {
-        GestureRecognizer::touchesCancelled(touches, event);
-        if (auto* table = owner()) table->unhighlightRow(true);
+    void didUnhighlight(IndexPath path) override {
+        if (auto d = table_.delegate()) d->didUnhighlightRowAt(table_, path);
     }
-    void reset() override {
-        GestureRecognizer::reset();
-        if (auto* table = owner()) table->unhighlightRow(true);
+    // The scroll drag and the swipe end the press as soon as they begin.
+    bool isDragging() override {
+        return PressHighlighter::isUnderWay(table_.panGestureRecognizer()) || PressHighlighter::isUnderWay(*table_.swipePan_);
     }
-    bool shouldRecognizeSimultaneously(GestureRecognizer&, GestureRecognizer&) override { return true; }
 
 private:
-    TableView* owner() const { return dynamic_cast<TableView*>(view()); }
-    static bool isActive(const GestureRecognizer& recognizer) {
-        return recognizer.state() == State::Began || recognizer.state() == State::Changed;
-    }
+    TableView& table_;
 };
 
 TableView::TableView(Style style) : style_(style) { init(); }
@@ -212,9 +206,7 @@ void TableView::init() {
     swipePan_->setDelegate(swipeDelegate_);
     addGestureRecognizer(swipePan_);
     // Last, so it sees each touch after the scroll and swipe recognizers have.
-    pressTracker_ = std::make_shared<PressTracker>();
-    pressTracker_->setDelegate(pressTracker_);
-    addGestureRecognizer(pressTracker_);
+    pressHighlighter_ = PressHighlighter::install(*this, std::make_unique<PressRows>(*this));
 }
 
 void TableView::setDataSource(std::weak_ptr<TableViewDataSource> dataSource) {
@@ -256,7 +248,7 @@ void TableView::endDisplaying(IndexPath path, const std::shared_ptr<TableViewCel
         cell->setSwipeOffset(0);
         swipe_.reset();
     }
-    if (highlighted_ && highlightedCell_.lock() == cell) unhighlightRow(false);
+    pressHighlighter_->cellLeaving(*cell);
     if (auto d = delegate()) d->didEndDisplaying(*this, *cell, path);
 }
 
@@ -861,7 +853,7 @@ void TableView::shiftVisibleCells(const std::function<std::optional<IndexPath>(I
     }
     visible_ = std::move(moved);
     if (selected_) selected_ = map(*selected_);
-    if (highlighted_) highlighted_ = map(*highlighted_);
+    pressHighlighter_->renumber(map);
 }
 
 void TableView::insertRows(const std::vector<IndexPath>& indexPaths, RowAnimation animation) {
@@ -1042,38 +1034,8 @@ void TableView::handleTap() {
         return;
     }
     // The press ends as the finger lifts, before the row is selected.
-    unhighlightRow(true);
+    pressHighlighter_->release(true);
     if (auto path = indexPathForRow(tap_->locationIn(this))) tapRow(*path);
-}
-
-void TableView::highlightRow(const Touch& touch) {
-    unhighlightRow(false);
-    if (!allowsSelection_ || swipe_ || touchStoppedScrolling()) return;
-    // A control in the row takes the touch itself.
-    if (controlBetween(touch.view(), this)) return;
-    const auto path = indexPathForRow(touch.locationIn(this));
-    if (!path || !visible_.contains(*path)) return;
-    const auto keep = weak_from_this().lock();
-    const auto d = delegate();
-    if (d && !d->shouldHighlightRowAt(*this, *path)) return;
-    // The delegate may have reloaded the table.
-    const auto found = visible_.find(*path);
-    if (found == visible_.end()) return;
-    highlighted_ = path;
-    highlightedCell_ = found->second;
-    found->second->setHighlighted(true, false);
-    if (d) d->didHighlightRowAt(*this, *path);
-}
-
-void TableView::unhighlightRow(bool animated) {
-    if (!highlighted_) return;
-    const IndexPath path = *highlighted_;
-    highlighted_.reset();
-    const auto cell = highlightedCell_.lock();
-    highlightedCell_.reset();
-    const auto keep = weak_from_this().lock();
-    if (cell) cell->setHighlighted(false, animated);
-    if (auto d = delegate()) d->didUnhighlightRowAt(*this, path);
 }
 
 // ---- swipe actions ------------------------------------------------------------------------------

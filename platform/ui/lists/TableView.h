@@ -21,9 +21,9 @@
 
 namespace ui {
 
+class PressHighlighter;
 class TableView;
 class TapGestureRecognizer;
-class Touch;
 
 enum class TableViewStyle { Plain, Grouped, InsetGrouped };
 enum class TableViewRowAnimation { Fade, Right, Left, Top, Bottom, None, Middle, Automatic };
@@ -226,8 +226,7 @@ private:
     struct Swipe;
     class SwipeDelegate;
     friend class SwipeDelegate;
-    class PressTracker;
-    friend class PressTracker;
+    class PressRows;
 
     void init();
     Model& model();
@@ -265,8 +264,6 @@ private:
                          RowAnimation animation);
     void setSelectedLook(IndexPath path, bool selected, bool animated);
     void handleTap();
-    void highlightRow(const Touch& touch);
-    void unhighlightRow(bool animated);
     void handleSwipePan();
     std::shared_ptr<SwipeActionsConfiguration> swipeConfiguration(IndexPath path, SwipeEdge edge);
     bool openSwipe(IndexPath path, SwipeEdge edge);
@@ -301,10 +298,7 @@ private:
     bool allowsSelection_ = true;
     std::optional<IndexPath> selected_;
     std::shared_ptr<TapGestureRecognizer> tap_;
-    std::shared_ptr<PressTracker> pressTracker_;
-    // The row shown pressed under the finger, and its cell.
-    std::optional<IndexPath> highlighted_;
-    std::weak_ptr<TableViewCell> highlightedCell_;
+    std::shared_ptr<PressHighlighter> pressHighlighter_;
 
     struct Swipe {
         IndexPath row;
