@@ -14,6 +14,7 @@
 #include "platform/ui/input/TapGestureRecognizer.h"
 #include "platform/ui/lists/IndexChanges.h"
 #include "platform/ui/lists/PressHighlighter.h"
+#include "platform/ui/lists/RowGeometry.h"
 
 namespace ui {
 
@@ -28,49 +29,6 @@ constexpr double swipeAnimationDuration = 0.25;
 // A swipe past this share of the row runs the first action.
 constexpr double fullSwipeShare = 0.6;
 
-enum class RowKind : std::uint8_t { Fixed, Estimated, Measured };
-
-// Prefix sums of row heights that stay cheap to update as rows are measured one by one.
-class HeightTree {
-public:
-    void build(const std::vector<double>& values) {
-        n_ = static_cast<int>(values.size());
-        tree_.assign(n_ + 1, 0.0);
-        for (int i = 0; i < n_; ++i) {
-            tree_[i + 1] += values[i];
-            const int parent = (i + 1) + ((i + 1) & -(i + 1));
-            if (parent <= n_) tree_[parent] += tree_[i + 1];
-        }
-    }
-    void add(int index, double delta) {
-        for (int i = index + 1; i <= n_; i += i & -i) tree_[i] += delta;
-    }
-    // Sum of the first `count` heights.
-    double prefix(int count) const {
-        double sum = 0;
-        for (int i = std::min(count, n_); i > 0; i -= i & -i) sum += tree_[i];
-        return sum;
-    }
-    // The first index whose row reaches past `y` (n when none does).
-    int rowAt(double y) const {
-        int position = 0;
-        double remaining = y;
-        int step = 1;
-        while (step * 2 <= n_) step *= 2;
-        for (; step > 0; step /= 2) {
-            if (position + step <= n_ && tree_[position + step] <= remaining) {
-                position += step;
-                remaining -= tree_[position];
-            }
-        }
-        return position;
-    }
-
-private:
-    int n_ = 0;
-    std::vector<double> tree_;
-};
-
 void logOnce(bool& said, const char* message) {
     if (said) return;
     said = true;
@@ -80,6 +38,16 @@ bool saidNoCell = false;
 bool saidNoRegistration = false;
 bool saidInconsistent = false;
 bool saidStale = false;
+
+// The height a row starts with: fixed (the delegate's or the table's rowHeight), or else an
+// estimate until its cell is measured.
+RowGeometry::Row newRow(TableView& table, IndexPath path) {
+    const auto d = table.delegate();
+    const double fixed = d ? d->heightForRowAt(table, path) : table.rowHeight();
+    if (fixed >= 0) return {fixed, RowGeometry::Kind::Fixed};
+    const double estimate = d ? d->estimatedHeightForRowAt(table, path) : table.estimatedRowHeight();
+    return {estimate > 0 ? estimate : TableView::defaultEstimatedRowHeight, RowGeometry::Kind::Estimated};
+}
 
 // Where a row slides in from or out to: just outside the table on that side, or (Top, Bottom)
 // a row's height above or below its place. None for the kinds that do not slide.
@@ -104,35 +72,16 @@ double TableViewDelegate::heightForHeaderInSection(TableView& tableView, int) { 
 double TableViewDelegate::heightForFooterInSection(TableView& tableView, int) { return tableView.sectionFooterHeight(); }
 
 struct TableView::Model {
-    struct Section {
-        int rows = 0;
-        int firstFlat = 0;
-        double header = 0;
-        double footer = 0;
-        // Heights of every header and footer before this section.
-        double chromeBefore = 0;
+    // What shows above and below each section's rows.
+    struct SectionViews {
         std::shared_ptr<View> headerView;
         std::shared_ptr<View> footerView;
         // Made by the table from the data source's titles (not the delegate's own views).
         bool headerIsTitle = false;
         bool footerIsTitle = false;
     };
-    std::vector<Section> sections;
-    std::vector<double> heights;
-    std::vector<RowKind> kinds;
-    HeightTree tree;
-    int rowCount() const { return static_cast<int>(heights.size()); }
-    void reindex() {
-        int flat = 0;
-        double chrome = 0;
-        for (Section& s : sections) {
-            s.firstFlat = flat;
-            s.chromeBefore = chrome;
-            flat += s.rows;
-            chrome += s.header + s.footer;
-        }
-        tree.build(heights);
-    }
+    RowGeometry rows;
+    std::vector<SectionViews> sections;
 };
 
 // The swipe pan begins only for sideways drags on a row that has actions (or an open row).
@@ -323,6 +272,7 @@ void TableView::setTableHeaderView(std::shared_ptr<View> view) {
     if (tableHeaderView_) tableHeaderView_->removeFromSuperview();
     tableHeaderView_ = std::move(view);
     if (tableHeaderView_) addSubview(tableHeaderView_);
+    model_->rows.setTableHeaderView(tableHeaderView_);
     setNeedsLayout();
 }
 
@@ -330,6 +280,7 @@ void TableView::setTableFooterView(std::shared_ptr<View> view) {
     if (tableFooterView_) tableFooterView_->removeFromSuperview();
     tableFooterView_ = std::move(view);
     if (tableFooterView_) addSubview(tableFooterView_);
+    model_->rows.setTableFooterView(tableFooterView_);
     setNeedsLayout();
 }
 
@@ -360,11 +311,11 @@ TableView::Model& TableView::model() {
 // rows it no longer has.
 bool TableView::matchesDataSource() {
     const auto source = dataSource();
-    const Model& m = *model_;
+    const RowGeometry& rows = geometry();
     const int sections = source ? std::max(0, source->numberOfSections(*this)) : 0;
-    if (sections != static_cast<int>(m.sections.size())) return false;
+    if (sections != rows.sectionCount()) return false;
     for (int s = 0; s < sections; ++s) {
-        if (std::max(0, source->numberOfRowsInSection(*this, s)) != m.sections[s].rows) return false;
+        if (std::max(0, source->numberOfRowsInSection(*this, s)) != rows.rowCount(s)) return false;
     }
     return true;
 }
@@ -386,7 +337,7 @@ std::shared_ptr<View> TableView::makeTitleView(const std::string& title, bool he
 }
 
 double TableView::automaticHeaderHeight(int section, bool header) {
-    Model::Section& s = model_->sections[section];
+    const Model::SectionViews& s = model_->sections[section];
     const std::shared_ptr<View>& view = header ? s.headerView : s.footerView;
     if (header ? s.headerIsTitle : s.footerIsTitle) return style_ == Style::Plain ? plainTitleHeight : groupedTitleHeight;
     if (view) {
@@ -405,26 +356,20 @@ void TableView::rebuildModel() {
         if (s.footerView) s.footerView->removeFromSuperview();
     }
     Model& m = *model_;
-    m.sections.clear();
-    m.heights.clear();
-    m.kinds.clear();
     const int sections = source ? std::max(0, source->numberOfSections(*this)) : 0;
-    m.sections.resize(sections);
-    for (int s = 0; s < sections; ++s) m.sections[s].rows = std::max(0, source->numberOfRowsInSection(*this, s));
+    m.sections.assign(sections, {});
+    std::vector<RowGeometry::Section> sizes(sections);
+    std::vector<RowGeometry::Row> rows;
+    std::size_t count = 0;
     for (int s = 0; s < sections; ++s) {
-        Model::Section& section = m.sections[s];
-        for (int r = 0; r < section.rows; ++r) {
-            const IndexPath path{s, r};
-            const double fixed = d ? d->heightForRowAt(*this, path) : rowHeight_;
-            if (fixed >= 0) {
-                m.heights.push_back(fixed);
-                m.kinds.push_back(RowKind::Fixed);
-                continue;
-            }
-            const double estimate = d ? d->estimatedHeightForRowAt(*this, path) : estimatedRowHeight_;
-            m.heights.push_back(estimate > 0 ? estimate : defaultEstimatedRowHeight);
-            m.kinds.push_back(RowKind::Estimated);
-        }
+        sizes[s].rows = std::max(0, source->numberOfRowsInSection(*this, s));
+        count += static_cast<std::size_t>(sizes[s].rows);
+    }
+    // The new counts hold from here on, for a delegate that asks the table while it answers.
+    m.rows.reset(sizes, std::vector<RowGeometry::Row>(count));
+    for (int s = 0; s < sections; ++s) {
+        Model::SectionViews& section = m.sections[s];
+        for (int r = 0; r < sizes[s].rows; ++r) rows.push_back(newRow(*this, {s, r}));
         section.headerView = d ? d->viewForHeaderInSection(*this, s) : nullptr;
         if (!section.headerView) {
             if (auto title = source->titleForHeaderInSection(*this, s)) {
@@ -441,86 +386,23 @@ void TableView::rebuildModel() {
         }
         const double header = d ? d->heightForHeaderInSection(*this, s) : sectionHeaderHeight_;
         const double footer = d ? d->heightForFooterInSection(*this, s) : sectionFooterHeight_;
-        section.header = header >= 0 ? header : automaticHeaderHeight(s, true);
-        section.footer = footer >= 0 ? footer : automaticHeaderHeight(s, false);
+        sizes[s].header = header >= 0 ? header : automaticHeaderHeight(s, true);
+        sizes[s].footer = footer >= 0 ? footer : automaticHeaderHeight(s, false);
     }
-    m.reindex();
+    m.rows.reset(std::move(sizes), std::move(rows));
 }
 
-int TableView::numberOfSections() { return static_cast<int>(model().sections.size()); }
+int TableView::numberOfSections() { return model().rows.sectionCount(); }
 
 int TableView::numberOfRows(int section) {
-    Model& m = model();
-    if (section < 0 || section >= static_cast<int>(m.sections.size())) return 0;
-    return m.sections[section].rows;
+    const RowGeometry& rows = model().rows;
+    if (section < 0 || section >= rows.sectionCount()) return 0;
+    return rows.rowCount(section);
 }
 
-bool TableView::isValid(IndexPath path) const {
-    const Model& m = *model_;
-    return path.section >= 0 && path.section < static_cast<int>(m.sections.size()) && path.row >= 0 &&
-           path.row < m.sections[path.section].rows;
-}
+bool TableView::isValid(IndexPath path) const { return geometry().contains(path); }
 
-int TableView::flatIndex(IndexPath path) const { return model_->sections[path.section].firstFlat + path.row; }
-
-double TableView::sectionTop(int section) const {
-    const Model& m = *model_;
-    const double header = tableHeaderView_ ? tableHeaderView_->frame().size.height : 0;
-    if (section >= static_cast<int>(m.sections.size())) return contentHeight() - (tableFooterView_ ? tableFooterView_->frame().size.height : 0);
-    const Model::Section& s = m.sections[section];
-    return header + s.chromeBefore + m.tree.prefix(s.firstFlat);
-}
-
-double TableView::rowTop(IndexPath path) const {
-    const Model& m = *model_;
-    const Model::Section& s = m.sections[path.section];
-    const double header = tableHeaderView_ ? tableHeaderView_->frame().size.height : 0;
-    return header + s.chromeBefore + s.header + m.tree.prefix(s.firstFlat + path.row);
-}
-
-double TableView::rowHeightAt(IndexPath path) const { return model_->heights[flatIndex(path)]; }
-
-double TableView::contentHeight() const {
-    const Model& m = *model_;
-    double height = (tableHeaderView_ ? tableHeaderView_->frame().size.height : 0) +
-                    (tableFooterView_ ? tableFooterView_->frame().size.height : 0) + m.tree.prefix(m.rowCount());
-    if (!m.sections.empty()) height += m.sections.back().chromeBefore + m.sections.back().header + m.sections.back().footer;
-    return height;
-}
-
-std::optional<IndexPath> TableView::firstRowAtOrBelow(double y) const {
-    const Model& m = *model_;
-    const int count = static_cast<int>(m.sections.size());
-    if (count == 0) return std::nullopt;
-    // The last section starting at or above y.
-    int lo = 0, hi = count - 1;
-    while (lo < hi) {
-        const int mid = (lo + hi + 1) / 2;
-        if (sectionTop(mid) <= y) lo = mid;
-        else hi = mid - 1;
-    }
-    for (int s = lo; s < count; ++s) {
-        const Model::Section& section = m.sections[s];
-        if (section.rows == 0) continue;
-        const double rowsStart = rowTop({s, 0});
-        const double within = std::max(0.0, y - rowsStart) + m.tree.prefix(section.firstFlat);
-        const int flat = std::clamp(m.tree.rowAt(within), section.firstFlat, section.firstFlat + section.rows - 1);
-        const IndexPath path{s, flat - section.firstFlat};
-        if (rowTop(path) + rowHeightAt(path) > y || s == count - 1) return path;
-        if (auto next = nextRow(path)) return next;
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
-
-std::optional<IndexPath> TableView::nextRow(IndexPath path) const {
-    const Model& m = *model_;
-    if (path.row + 1 < m.sections[path.section].rows) return IndexPath{path.section, path.row + 1};
-    for (int s = path.section + 1; s < static_cast<int>(m.sections.size()); ++s) {
-        if (m.sections[s].rows > 0) return IndexPath{s, 0};
-    }
-    return std::nullopt;
-}
+const RowGeometry& TableView::geometry() const { return model_->rows; }
 
 double TableView::cellX() const { return style_ == Style::InsetGrouped ? insetGroupedMargin : 0; }
 
@@ -533,9 +415,7 @@ void TableView::layoutSubviews() {
     updateContentInsetAdjustment();
     if (bounds().size.width != laidOutWidth_) {
         laidOutWidth_ = bounds().size.width;
-        for (RowKind& kind : m.kinds) {
-            if (kind == RowKind::Measured) kind = RowKind::Estimated;
-        }
+        m.rows.forgetMeasurements();
     }
     if (tableHeaderView_) {
         const double height = !tableHeaderView_->constraints().empty() && tableHeaderView_->frame().size.height == 0
@@ -544,7 +424,7 @@ void TableView::layoutSubviews() {
         tableHeaderView_->setFrame({0, 0, bounds().size.width, height});
     }
     layoutCells();
-    setContentSize({bounds().size.width, contentHeight()});
+    setContentSize({bounds().size.width, geometry().contentHeight()});
     layoutSupplementaryViews();
     ScrollView::layoutSubviews();
 }
@@ -568,19 +448,14 @@ std::shared_ptr<TableViewCell> TableView::makeCell(IndexPath path) {
 }
 
 void TableView::measure(IndexPath path, TableViewCell& cell) {
-    Model& m = *model_;
-    const int flat = flatIndex(path);
-    if (m.kinds[flat] != RowKind::Estimated) return;
-    const double height = std::max(0.0, cell.fittingHeight(cellWidth()));
-    const double delta = height - m.heights[flat];
-    m.heights[flat] = height;
-    m.kinds[flat] = RowKind::Measured;
-    if (delta != 0) m.tree.add(flat, delta);
+    RowGeometry& rows = model_->rows;
+    if (rows.row(path).kind != RowGeometry::Kind::Estimated) return;
+    rows.measure(path, std::max(0.0, cell.fittingHeight(cellWidth())));
 }
 
 void TableView::configureSeparator(TableViewCell& cell, IndexPath path) {
     bool visible = separatorStyle_ == SeparatorStyle::SingleLine;
-    const bool last = path.row == model_->sections[path.section].rows - 1;
+    const bool last = path.row == geometry().rowCount(path.section) - 1;
     if (style_ != Style::Plain && last) visible = false;
     cell.setSeparator(visible, separatorColor_, separatorInset_);
     if (style_ == Style::InsetGrouped) {
@@ -595,6 +470,7 @@ void TableView::configureSeparator(TableViewCell& cell, IndexPath path) {
 }
 
 void TableView::layoutCells() {
+    const RowGeometry& rows = geometry();
     const double top = contentOffset().y;
     const double height = bounds().size.height;
     if (bounds().size.width <= 0 || height <= 0) {
@@ -604,14 +480,14 @@ void TableView::layoutCells() {
     }
     // Rows leaving the view give up their cells first, so the rows coming in can reuse them.
     std::set<IndexPath> wanted;
-    for (auto path = firstRowAtOrBelow(top); path && rowTop(*path) < top + height; path = nextRow(*path)) {
+    for (auto path = rows.firstRowAtOrBelow(top); path && rows.rowTop(*path) < top + height; path = rows.nextRow(*path)) {
         wanted.insert(*path);
     }
     releaseUnwanted(visible_, wanted, [this](IndexPath path, const auto& cell) { enqueue(path, cell); });
     double shownTop = top;
     std::vector<IndexPath> appearing;
     std::set<IndexPath> shown;
-    for (auto path = firstRowAtOrBelow(shownTop); path && rowTop(*path) < shownTop + height; path = nextRow(*path)) {
+    for (auto path = rows.firstRowAtOrBelow(shownTop); path && rows.rowTop(*path) < shownTop + height; path = rows.nextRow(*path)) {
         auto found = visible_.find(*path);
         std::shared_ptr<TableViewCell> cell;
         if (found != visible_.end()) {
@@ -621,12 +497,12 @@ void TableView::layoutCells() {
             visible_[*path] = cell;
             appearing.push_back(*path);
         }
-        const double before = rowHeightAt(*path);
-        const double y = rowTop(*path);
+        const double before = rows.rowHeight(*path);
+        const double y = rows.rowTop(*path);
         measure(*path, *cell);
         // A row measured above the top pushes what is in view down; keep the view still.
-        if (y < shownTop && rowHeightAt(*path) != before) {
-            const double delta = rowHeightAt(*path) - before;
+        if (y < shownTop && rows.rowHeight(*path) != before) {
+            const double delta = rows.rowHeight(*path) - before;
             shiftContent(delta);
             shownTop += delta;
         }
@@ -636,7 +512,7 @@ void TableView::layoutCells() {
     const double x = cellX();
     const double width = cellWidth();
     for (auto& [path, cell] : visible_) {
-        cell->setFrame({x, rowTop(path), width, rowHeightAt(path)});
+        cell->setFrame({x, rows.rowTop(path), width, rows.rowHeight(path)});
         configureSeparator(*cell, path);
         cell->setSelected(selected_ == path, false);
         if (swipe_ && swipe_->row == path) cell->setSwipeOffset(swipe_->offset);
@@ -681,29 +557,29 @@ void TableView::layoutSupplementaryViews() {
     const Rect visible(contentOffset(), bounds().size);
     const double stickTop = contentOffset().y + adjustedContentInset().top;
     const double width = bounds().size.width;
-    for (int s = 0; s < static_cast<int>(m.sections.size()); ++s) {
-        Model::Section& section = m.sections[s];
-        const double start = sectionTop(s);
-        const double rowsEnd = start + section.header + m.tree.prefix(section.firstFlat + section.rows) -
-                               m.tree.prefix(section.firstFlat);
+    for (int s = 0; s < m.rows.sectionCount(); ++s) {
+        const Model::SectionViews& section = m.sections[s];
+        const double start = m.rows.sectionTop(s);
+        const double header = m.rows.headerHeight(s);
+        const double rowsEnd = m.rows.sectionRowsEnd(s);
         if (section.headerView) {
             double y = start;
             // Plain tables keep the header of the section in view pinned to the top.
-            if (style_ == Style::Plain) y = std::clamp(stickTop, start, std::max(start, rowsEnd - section.header));
-            const Rect frame(0, y, width, section.header);
+            if (style_ == Style::Plain) y = std::clamp(stickTop, start, std::max(start, rowsEnd - header));
+            const Rect frame(0, y, width, header);
             placeSectionView(section.headerView, frame.intersects(visible) ? frame : Rect(0, y, width, 0),
                              section.headerIsTitle);
             if (style_ == Style::Plain && !frame.isEmpty()) bringSubviewToFront(section.headerView.get());
         }
         if (section.footerView) {
-            const Rect frame(0, rowsEnd, width, section.footer);
+            const Rect frame(0, rowsEnd, width, m.rows.footerHeight(s));
             placeSectionView(section.footerView, frame.intersects(visible) ? frame : Rect(0, rowsEnd, width, 0),
                              section.footerIsTitle);
         }
     }
     if (tableFooterView_) {
         const double height = tableFooterView_->frame().size.height;
-        tableFooterView_->setFrame({0, contentHeight() - height, width, height});
+        tableFooterView_->setFrame({0, m.rows.contentHeight() - height, width, height});
     }
     if (backgroundView_) {
         backgroundView_->setFrame(visible);
@@ -735,11 +611,7 @@ std::vector<IndexPath> TableView::indexPathsForVisibleRows() {
 std::optional<IndexPath> TableView::indexPathForRow(Point point) {
     model();
     if (point.x < 0 || point.x >= bounds().size.width) return std::nullopt;
-    auto path = firstRowAtOrBelow(point.y);
-    if (!path) return std::nullopt;
-    const double top = rowTop(*path);
-    if (point.y < top || point.y >= top + rowHeightAt(*path)) return std::nullopt;
-    return path;
+    return geometry().rowAt(point.y);
 }
 
 std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) {
@@ -749,13 +621,13 @@ std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) 
 Rect TableView::rectForRow(IndexPath indexPath) {
     model();
     if (!isValid(indexPath)) return {};
-    return {cellX(), rowTop(indexPath), cellWidth(), rowHeightAt(indexPath)};
+    return {cellX(), geometry().rowTop(indexPath), cellWidth(), geometry().rowHeight(indexPath)};
 }
 
 Rect TableView::rectForHeaderInSection(int section) {
-    Model& m = model();
-    if (section < 0 || section >= static_cast<int>(m.sections.size())) return {};
-    return {0, sectionTop(section), bounds().size.width, m.sections[section].header};
+    const RowGeometry& rows = model().rows;
+    if (section < 0 || section >= rows.sectionCount()) return {};
+    return {0, rows.sectionTop(section), bounds().size.width, rows.headerHeight(section)};
 }
 
 std::shared_ptr<View> TableView::headerViewForSection(int section) {
@@ -792,7 +664,7 @@ void TableView::scrollToRect(const Rect& row, ScrollPosition position, bool anim
     const EdgeInsets inset = adjustedContentInset();
     const double visible = bounds().size.height - inset.top - inset.bottom;
     Point target = contentOffset();
-    setContentSize({bounds().size.width, contentHeight()});
+    setContentSize({bounds().size.width, geometry().contentHeight()});
     switch (position) {
     case ScrollPosition::Top: target.y = row.minY() - inset.top; break;
     case ScrollPosition::Middle: target.y = row.midY() - inset.top - visible / 2; break;
@@ -818,23 +690,15 @@ void TableView::reloadData() {
 
 void TableView::reloadRows(const std::vector<IndexPath>& indexPaths, RowAnimation animation) {
     if (modelDirty_) return;
-    model();
-    Model& m = *model_;
-    const auto d = delegate();
+    RowGeometry& rows = model().rows;
     for (const IndexPath& path : indexPaths) {
         if (!isValid(path)) continue;
-        const int flat = flatIndex(path);
-        const double fixed = d ? d->heightForRowAt(*this, path) : rowHeight_;
-        double height = fixed;
-        RowKind kind = RowKind::Fixed;
-        if (fixed < 0) {
-            const double estimate = d ? d->estimatedHeightForRowAt(*this, path) : estimatedRowHeight_;
-            height = m.kinds[flat] == RowKind::Measured ? m.heights[flat] : (estimate > 0 ? estimate : defaultEstimatedRowHeight);
-            kind = RowKind::Estimated;
+        RowGeometry::Row row = newRow(*this, path);
+        // A measured row keeps its height until it is measured again.
+        if (row.kind == RowGeometry::Kind::Estimated && rows.row(path).kind == RowGeometry::Kind::Measured) {
+            row.height = rows.rowHeight(path);
         }
-        m.tree.add(flat, height - m.heights[flat]);
-        m.heights[flat] = height;
-        m.kinds[flat] = kind;
+        rows.setRow(path, row);
         if (auto found = visible_.find(path); found != visible_.end()) {
             auto cell = found->second;
             visible_.erase(found);
@@ -872,10 +736,10 @@ void TableView::applyRowChanges(const std::vector<IndexPath>& inserted, const st
     if (modelDirty_) return;
     Model& m = *model_;
     const auto source = dataSource();
-    const int sections = static_cast<int>(m.sections.size());
+    const int sections = m.rows.sectionCount();
     const int newSections = source ? std::max(0, source->numberOfSections(*this)) : 0;
     std::vector<int> oldCounts;
-    for (const Model::Section& section : m.sections) oldCounts.push_back(section.rows);
+    for (int s = 0; s < sections; ++s) oldCounts.push_back(m.rows.rowCount(s));
     const IndexChanges changes(std::move(oldCounts), inserted, deleted);
     bool consistent = newSections == sections && changes.pathsValid();
     for (int s = 0; consistent && s < sections; ++s) {
@@ -886,56 +750,24 @@ void TableView::applyRowChanges(const std::vector<IndexPath>& inserted, const st
         reloadData();
         return;
     }
-    const auto d = delegate();
-    std::vector<double> heights;
-    std::vector<RowKind> kinds;
     // newToOld[s][row]: the old row a new row came from, -1 for an inserted row.
     std::vector<std::vector<int>> newToOld(sections);
-    for (int s = 0; s < sections; ++s) {
-        newToOld[s] = changes.newToOld(s);
-        const std::vector<int>& rows = newToOld[s];
-        for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-            if (rows[r] >= 0) {
-                const int flat = m.sections[s].firstFlat + rows[r];
-                heights.push_back(m.heights[flat]);
-                kinds.push_back(m.kinds[flat]);
-                continue;
-            }
-            const IndexPath path{s, r};
-            const double fixed = d ? d->heightForRowAt(*this, path) : rowHeight_;
-            if (fixed >= 0) {
-                heights.push_back(fixed);
-                kinds.push_back(RowKind::Fixed);
-            } else {
-                const double estimate = d ? d->estimatedHeightForRowAt(*this, path) : estimatedRowHeight_;
-                heights.push_back(estimate > 0 ? estimate : defaultEstimatedRowHeight);
-                kinds.push_back(RowKind::Estimated);
-            }
-            if (animation != RowAnimation::None) arriving_.emplace_back(path, animation);
-        }
-    }
+    for (int s = 0; s < sections; ++s) newToOld[s] = changes.newToOld(s);
+    RowGeometry after = m.rows.afterRowChanges(newToOld, [&](IndexPath path) {
+        if (animation != RowAnimation::None) arriving_.emplace_back(path, animation);
+        return newRow(*this, path);
+    });
     shiftVisibleCells(changes.mapping(), animation);
-    for (int s = 0; s < sections; ++s) m.sections[s].rows = static_cast<int>(newToOld[s].size());
-    m.heights = std::move(heights);
-    m.kinds = std::move(kinds);
-    m.reindex();
+    m.rows = std::move(after);
     setNeedsLayout();
 }
 
 void TableView::reloadSections(const std::vector<int>& sections, RowAnimation animation) {
     const std::set<int> reloaded(sections.begin(), sections.end());
-    const int before = static_cast<int>(model_->sections.size());
     if (modelDirty_) return;
     std::map<IndexPath, std::shared_ptr<TableViewCell>> keep;
     // Sections left alone keep their measured heights and their cells.
-    std::vector<std::vector<double>> oldHeights(before);
-    std::vector<std::vector<RowKind>> oldKinds(before);
-    for (int s = 0; s < before; ++s) {
-        const auto& section = model_->sections[s];
-        oldHeights[s].assign(model_->heights.begin() + section.firstFlat,
-                             model_->heights.begin() + section.firstFlat + section.rows);
-        oldKinds[s].assign(model_->kinds.begin() + section.firstFlat, model_->kinds.begin() + section.firstFlat + section.rows);
-    }
+    const RowGeometry before = model_->rows;
     for (auto& [path, cell] : std::map(visible_)) {
         if (reloaded.contains(path.section)) {
             enqueue(path, cell);
@@ -947,19 +779,14 @@ void TableView::reloadSections(const std::vector<int>& sections, RowAnimation an
     visible_.clear();
     const auto selected = selected_;
     rebuildModel();
-    Model& m = *model_;
-    if (static_cast<int>(m.sections.size()) != before) {
+    RowGeometry& rows = model_->rows;
+    if (rows.sectionCount() != before.sectionCount()) {
         for (auto& [path, cell] : keep) enqueue(path, cell);
         selected_.reset();
         setNeedsLayout();
         return;
     }
-    for (int s = 0; s < before; ++s) {
-        if (reloaded.contains(s) || static_cast<int>(oldHeights[s].size()) != m.sections[s].rows) continue;
-        std::copy(oldHeights[s].begin(), oldHeights[s].end(), m.heights.begin() + m.sections[s].firstFlat);
-        std::copy(oldKinds[s].begin(), oldKinds[s].end(), m.kinds.begin() + m.sections[s].firstFlat);
-    }
-    m.reindex();
+    rows.keepRowsOf(before, reloaded);
     for (auto& [path, cell] : keep) {
         if (isValid(path)) visible_[path] = cell;
         else enqueue(path, cell);
@@ -975,11 +802,7 @@ void TableView::performBatchUpdates(const std::function<void()>& updates, std::f
 
 void TableView::endUpdates() {
     if (modelDirty_) return;
-    Model& m = *model_;
-    for (const auto& [path, cell] : visible_) {
-        const int flat = flatIndex(path);
-        if (m.kinds[flat] == RowKind::Measured) m.kinds[flat] = RowKind::Estimated;
-    }
+    for (const auto& [path, cell] : visible_) model_->rows.forgetMeasurement(path);
     setNeedsLayout();
 }
 

@@ -22,6 +22,7 @@
 namespace ui {
 
 class PressHighlighter;
+class RowGeometry;
 class TableView;
 class TapGestureRecognizer;
 
@@ -235,14 +236,9 @@ private:
     void invalidateModel();
     double automaticHeaderHeight(int section, bool header);
     std::shared_ptr<View> makeTitleView(const std::string& title, bool header);
-    int flatIndex(IndexPath path) const;
     bool isValid(IndexPath path) const;
-    double rowTop(IndexPath path) const;
-    double rowHeightAt(IndexPath path) const;
-    double sectionTop(int section) const;
-    double contentHeight() const;
-    std::optional<IndexPath> firstRowAtOrBelow(double y) const;
-    std::optional<IndexPath> nextRow(IndexPath path) const;
+    // Where the rows lie, as last built (model() builds it first when the data changed).
+    const RowGeometry& geometry() const;
     double cellX() const;
     double cellWidth() const;
     void layoutCells();

@@ -190,6 +190,23 @@ TEST_F(TableViewTests, EstimatedRowsAboveTheViewDoNotMoveWhatIsShown) {
     EXPECT_NEAR(table->convertRectTo(table->rectForRow(first), nullptr).origin.y, onScreen + 20, 0.5);
 }
 
+// A delegate may ask the table about its rows while it gives their heights: the table answers
+// with the new counts, and reads the data once.
+TEST_F(TableViewTests, ADelegateAskingForCountsWhileGivingHeightsSeesTheNewOnes) {
+    std::vector<int> counts;
+    list->height = [&](IndexPath) {
+        counts.push_back(table->numberOfRows(0));
+        return 44.0;
+    };
+    show({rows(3)});
+    counts.clear();
+    list->sections = {rows(5)};
+    table->reloadData();
+    window->layoutIfNeeded();
+    EXPECT_EQ(counts, std::vector<int>(5, 5));
+    EXPECT_EQ(table->visibleCells().size(), 5u);
+}
+
 TEST_F(TableViewTests, BuiltInStylesPlaceTheirLabelsAndAccessories) {
     struct Case {
         const char* name;
