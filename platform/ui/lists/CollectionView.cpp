@@ -4,8 +4,6 @@
 #include <cstdio>
 
 #include "platform/core/DispatchQueue.h"
-#include "platform/ui/controls/Control.h"
-#include "platform/ui/input/Event.h"
 #include "platform/ui/input/PanGestureRecognizer.h"
 #include "platform/ui/input/TapGestureRecognizer.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"

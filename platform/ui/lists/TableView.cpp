@@ -1,20 +1,17 @@
 #include "platform/ui/lists/TableView.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <set>
 
 #include "platform/core/DispatchQueue.h"
-#include "platform/ui/controls/Button.h"
-#include "platform/ui/controls/Control.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/input/Event.h"
 #include "platform/ui/input/PanGestureRecognizer.h"
 #include "platform/ui/input/TapGestureRecognizer.h"
 #include "platform/ui/lists/IndexChanges.h"
 #include "platform/ui/lists/PressHighlighter.h"
 #include "platform/ui/lists/RowGeometry.h"
+#include "platform/ui/lists/SwipeActions.h"
 
 namespace ui {
 
@@ -25,9 +22,6 @@ constexpr double groupedGap = 18;
 constexpr double insetGroupedMargin = 16;
 constexpr double insetGroupedRadius = 10;
 constexpr double titleMargin = 16;
-constexpr double swipeAnimationDuration = 0.25;
-// A swipe past this share of the row runs the first action.
-constexpr double fullSwipeShare = 0.6;
 
 void logOnce(bool& said, const char* message) {
     if (said) return;
@@ -84,30 +78,11 @@ struct TableView::Model {
     std::vector<SectionViews> sections;
 };
 
-// The swipe pan begins only for sideways drags on a row that has actions (or an open row).
-class TableView::SwipeDelegate final : public GestureRecognizerDelegate {
-public:
-    explicit SwipeDelegate(TableView& table) : table_(table) {}
-    bool shouldBegin(GestureRecognizer&) override {
-        const Point t = table_.swipePan_->translationIn(nullptr);
-        if (std::abs(t.x) <= std::abs(t.y)) return false;
-        const Point now = table_.swipePan_->locationIn(&table_);
-        const Point start{now.x - t.x, now.y - t.y};
-        const auto path = table_.indexPathForRow(start);
-        if (!path) return false;
-        if (table_.swipe_ && table_.swipe_->row == *path) return true;
-        return table_.openSwipe(*path, t.x < 0 ? SwipeEdge::Trailing : SwipeEdge::Leading);
-    }
-
-private:
-    TableView& table_;
-};
-
 // How the rows of a table show a press.
 class TableView::PressRows final : public PressHighlighter::List {
 public:
     explicit PressRows(TableView& table) : table_(table) {}
-    bool acceptsPress() override { return table_.allowsSelection_ && !table_.swipe_ && !table_.touchStoppedScrolling(); }
+    bool acceptsPress() override { return table_.allowsSelection_ && !table_.swipeActions_->openRow() && !table_.touchStoppedScrolling(); }
     std::optional<IndexPath> rowAt(Point point) override { return table_.indexPathForRow(point); }
     std::shared_ptr<View> shownCell(IndexPath path) override { return visibleCellAt(table_.visible_, path); }
     bool shouldHighlight(IndexPath path) override {
@@ -125,7 +100,7 @@ public:
     }
     // The scroll drag and the swipe end the press as soon as they begin.
     bool isDragging() override {
-        return PressHighlighter::isUnderWay(table_.panGestureRecognizer()) || PressHighlighter::isUnderWay(*table_.swipePan_);
+        return PressHighlighter::isUnderWay(table_.panGestureRecognizer()) || PressHighlighter::isUnderWay(table_.swipeActions_->pan());
     }
 
 private:
@@ -148,12 +123,7 @@ void TableView::init() {
     });
     tap_->setCancelsTouchesInView(false);
     addGestureRecognizer(tap_);
-    swipeDelegate_ = std::make_shared<SwipeDelegate>(*this);
-    swipePan_ = std::make_shared<PanGestureRecognizer>([](GestureRecognizer& pan) {
-        if (auto* table = dynamic_cast<TableView*>(pan.view())) table->handleSwipePan();
-    });
-    swipePan_->setDelegate(swipeDelegate_);
-    addGestureRecognizer(swipePan_);
+    swipeActions_ = SwipeActions::install(*this);
     // Last, so it sees each touch after the scroll and swipe recognizers have.
     pressHighlighter_ = PressHighlighter::install(*this, std::make_unique<PressRows>(*this));
 }
@@ -192,11 +162,7 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string&
 }
 
 void TableView::endDisplaying(IndexPath path, const std::shared_ptr<TableViewCell>& cell) {
-    if (swipe_ && swipe_->row == path) {
-        if (swipe_->actionsView) swipe_->actionsView->removeFromSuperview();
-        cell->setSwipeOffset(0);
-        swipe_.reset();
-    }
+    swipeActions_->rowLeaving(path, *cell);
     pressHighlighter_->cellLeaving(*cell);
     if (auto d = delegate()) d->didEndDisplaying(*this, *cell, path);
 }
@@ -515,7 +481,7 @@ void TableView::layoutCells() {
         cell->setFrame({x, rows.rowTop(path), width, rows.rowHeight(path)});
         configureSeparator(*cell, path);
         cell->setSelected(selected_ == path, false);
-        if (swipe_ && swipe_->row == path) cell->setSwipeOffset(swipe_->offset);
+        if (auto offset = swipeActions_->offsetOf(path)) cell->setSwipeOffset(*offset);
     }
     const auto d = delegate();
     for (const IndexPath& path : appearing) {
@@ -852,7 +818,7 @@ bool TableView::tapRow(IndexPath indexPath) {
 
 void TableView::handleTap() {
     if (tap_->state() != GestureRecognizerState::Ended || touchStoppedScrolling()) return;
-    if (swipe_) {
+    if (swipeActions_->openRow()) {
         closeSwipeActions(true);
         return;
     }
@@ -863,191 +829,16 @@ void TableView::handleTap() {
 
 // ---- swipe actions ------------------------------------------------------------------------------
 
-std::shared_ptr<SwipeActionsConfiguration> TableView::swipeConfiguration(IndexPath path, SwipeEdge edge) {
-    if (!isValid(path)) return nullptr;
-    const auto d = delegate();
-    std::shared_ptr<SwipeActionsConfiguration> configuration;
-    if (d) {
-        configuration = edge == SwipeEdge::Trailing ? d->trailingSwipeActionsConfigurationForRowAt(*this, path)
-                                                    : d->leadingSwipeActionsConfigurationForRowAt(*this, path);
-    }
-    if (configuration || edge == SwipeEdge::Leading) return configuration;
-    const auto source = dataSource();
-    if (!source || !source->canEditRowAt(*this, path)) return nullptr;
-    if (d && d->editingStyleForRowAt(*this, path) != TableViewCellEditingStyle::Delete) return nullptr;
-    const std::string title = d ? d->titleForDeleteConfirmationButton(*this, path) : "Delete";
-    std::weak_ptr<View> weak = weak_from_this();
-    auto remove = ContextualAction::make(
-        ContextualActionStyle::Destructive, title,
-        [weak, path](ContextualAction&, View&, ContextualAction::CompletionHandler completion) {
-            auto table = std::static_pointer_cast<TableView>(weak.lock());
-            if (table) {
-                if (auto source = table->dataSource()) source->commit(*table, TableViewCellEditingStyle::Delete, path);
-            }
-            completion(table != nullptr);
-        });
-    return SwipeActionsConfiguration::make({remove});
-}
-
-bool TableView::openSwipe(IndexPath path, SwipeEdge edge) {
-    auto configuration = swipeConfiguration(path, edge);
-    if (!configuration || configuration->actions().empty()) return false;
-    auto found = visible_.find(path);
-    if (found == visible_.end()) return false;
-    if (swipe_ && swipe_->row != path) closeSwipeActions(false);
-    if (swipe_ && swipe_->row == path && swipe_->edge == edge) return true;
-    if (swipe_) closeSwipeActions(false);
-    TableViewCell& cell = *found->second;
-    Swipe swipe{path, edge, configuration, std::make_shared<View>(), {}, 0, 0};
-    swipe.actionsView->setClipsToBounds(true);
-    const double height = cell.bounds().size.height;
-    std::vector<double> widths;
-    for (const auto& action : configuration->actions()) {
-        auto button = std::make_shared<Button>(ButtonType::Custom);
-        button->setTitle(action->title());
-        button->setTitleColor(Color::white());
-        button->setBackgroundColor(action->backgroundColor());
-        if (action->image()) button->setImage(action->image());
-        const double width = std::max(swipeActionMinimumWidth, button->intrinsicContentSize().width + 30);
-        widths.push_back(width);
-        swipe.width += width;
-        swipe.buttons.push_back(button);
-    }
-    // The first action sits nearest the edge the row was swiped from.
-    double x = edge == SwipeEdge::Trailing ? swipe.width : 0;
-    for (std::size_t i = 0; i < swipe.buttons.size(); ++i) {
-        if (edge == SwipeEdge::Trailing) x -= widths[i];
-        swipe.buttons[i]->setFrame({x, 0, widths[i], height});
-        if (edge == SwipeEdge::Leading) x += widths[i];
-        std::weak_ptr<View> weak = weak_from_this();
-        std::static_pointer_cast<Button>(swipe.buttons[i])->addAction(
-            [weak, i](Control&) {
-                if (auto table = std::static_pointer_cast<TableView>(weak.lock())) table->runSwipeAction(i);
-            },
-            ControlEvent::TouchUpInside);
-        swipe.actionsView->addSubview(swipe.buttons[i]);
-    }
-    cell.insertSubviewBelow(swipe.actionsView, &cell.contentView());
-    swipe_ = std::move(swipe);
-    setSwipeOffset(0, false);
-    return true;
-}
-
-void TableView::setSwipeOffset(double offset, bool animated) {
-    if (!swipe_) return;
-    auto found = visible_.find(swipe_->row);
-    if (found == visible_.end()) return;
-    swipe_->offset = offset;
-    auto cell = found->second;
-    auto actions = swipe_->actionsView;
-    const double width = swipe_->width;
-    const bool trailing = swipe_->edge == SwipeEdge::Trailing;
-    auto apply = [cell, actions, offset, width, trailing] {
-        const Size size = cell->bounds().size;
-        const double shown = std::abs(offset);
-        actions->setFrame(trailing ? Rect(size.width - shown, 0, shown, size.height) : Rect(0, 0, shown, size.height));
-        // The buttons keep their places against the row's edge as the strip widens.
-        const double shift = trailing ? shown - width : 0;
-        actions->setBounds(Rect(-shift, 0, shown, size.height));
-        cell->setSwipeOffset(offset);
-        cell->layoutSubviews();
-    };
-    if (animated) View::animate(swipeAnimationDuration, apply);
-    else apply();
-}
-
-void TableView::closeSwipeActions(bool animated) {
-    if (!swipe_) return;
-    auto found = visible_.find(swipe_->row);
-    auto actions = swipe_->actionsView;
-    if (found == visible_.end() || !animated) {
-        if (found != visible_.end()) {
-            found->second->setSwipeOffset(0);
-            found->second->layoutSubviews();
-        }
-        actions->removeFromSuperview();
-        swipe_.reset();
-        return;
-    }
-    setSwipeOffset(0, true);
-    swipe_.reset();
-    std::weak_ptr<View> weakActions = actions;
-    core::DispatchQueue::main().asyncAfter(swipeAnimationDuration, [weakActions] {
-        if (auto view = weakActions.lock()) view->removeFromSuperview();
-    });
-}
-
-bool TableView::revealSwipeActions(IndexPath indexPath, SwipeEdge edge) {
-    model();
-    if (!isValid(indexPath)) return false;
-    if (!visible_.contains(indexPath)) {
-        scrollToRow(indexPath, ScrollPosition::None, false);
-        layoutIfNeeded();
-    }
-    if (!openSwipe(indexPath, edge)) return false;
-    setSwipeOffset(edge == SwipeEdge::Trailing ? -swipe_->width : swipe_->width, false);
-    return true;
-}
+bool TableView::revealSwipeActions(IndexPath indexPath, SwipeEdge edge) { return swipeActions_->reveal(indexPath, edge); }
 
 bool TableView::performSwipeAction(IndexPath indexPath, std::string_view title, SwipeEdge edge) {
-    if (!revealSwipeActions(indexPath, edge)) return false;
-    const auto& actions = swipe_->configuration->actions();
-    for (std::size_t i = 0; i < actions.size(); ++i) {
-        if (actions[i]->title() && *actions[i]->title() == title) {
-            runSwipeAction(i);
-            return true;
-        }
-    }
-    closeSwipeActions(false);
-    return false;
+    return swipeActions_->perform(indexPath, title, edge);
 }
 
-std::vector<std::shared_ptr<View>> TableView::swipeActionButtons() const {
-    return swipe_ ? swipe_->buttons : std::vector<std::shared_ptr<View>>{};
-}
+void TableView::closeSwipeActions(bool animated) { swipeActions_->close(animated); }
 
-void TableView::runSwipeAction(std::size_t index) {
-    if (!swipe_ || index >= swipe_->configuration->actions().size()) return;
-    const auto keep = weak_from_this().lock();
-    // The handler may delete the row (and with it the open swipe): hold what it needs.
-    const auto action = swipe_->configuration->actions()[index];
-    const auto button = swipe_->buttons[index];
-    const IndexPath row = swipe_->row;
-    std::weak_ptr<View> weak = weak_from_this();
-    action->perform(*button, [weak, row](bool) {
-        auto table = std::static_pointer_cast<TableView>(weak.lock());
-        if (table && table->swipe_ && table->swipe_->row == row) table->closeSwipeActions(true);
-    });
-}
+std::optional<IndexPath> TableView::indexPathForSwipedRow() const { return swipeActions_->openRow(); }
 
-void TableView::handleSwipePan() {
-    if (!swipe_) return;
-    const double cellWidthNow = cellWidth();
-    const bool trailing = swipe_->edge == SwipeEdge::Trailing;
-    switch (swipePan_->state()) {
-    case GestureRecognizerState::Began:
-        swipeStartOffset_ = swipe_->offset;
-        [[fallthrough]];
-    case GestureRecognizerState::Changed: {
-        const double raw = swipeStartOffset_ + swipePan_->translationIn(this).x;
-        setSwipeOffset(trailing ? std::clamp(raw, -cellWidthNow, 0.0) : std::clamp(raw, 0.0, cellWidthNow), false);
-        break;
-    }
-    case GestureRecognizerState::Ended: {
-        const double shown = std::abs(swipe_->offset);
-        const double velocity = swipePan_->velocityIn(this).x * (trailing ? -1 : 1);
-        if (swipe_->configuration->performsFirstActionWithFullSwipe() && shown > cellWidthNow * fullSwipeShare) {
-            runSwipeAction(0);
-        } else if (shown > swipe_->width / 2 || velocity > 300) {
-            setSwipeOffset(trailing ? -swipe_->width : swipe_->width, true);
-        } else {
-            closeSwipeActions(true);
-        }
-        break;
-    }
-    case GestureRecognizerState::Cancelled: closeSwipeActions(true); break;
-    default: break;
-    }
-}
+std::vector<std::shared_ptr<View>> TableView::swipeActionButtons() const { return swipeActions_->buttons(); }
 
 } // namespace ui

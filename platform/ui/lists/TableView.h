@@ -23,6 +23,7 @@ namespace ui {
 
 class PressHighlighter;
 class RowGeometry;
+class SwipeActions;
 class TableView;
 class TapGestureRecognizer;
 
@@ -216,7 +217,7 @@ public:
     // Reveals the actions and runs the one titled `title`; false when the row has no such action.
     bool performSwipeAction(IndexPath indexPath, std::string_view title, SwipeEdge edge = SwipeEdge::Trailing);
     void closeSwipeActions(bool animated = true);
-    std::optional<IndexPath> indexPathForSwipedRow() const { return swipe_ ? std::optional(swipe_->row) : std::nullopt; }
+    std::optional<IndexPath> indexPathForSwipedRow() const;
     // The buttons of the revealed actions, first action first.
     std::vector<std::shared_ptr<View>> swipeActionButtons() const;
 
@@ -224,9 +225,7 @@ public:
 
 private:
     struct Model;
-    struct Swipe;
-    class SwipeDelegate;
-    friend class SwipeDelegate;
+    friend class SwipeActions;
     class PressRows;
 
     void init();
@@ -260,11 +259,6 @@ private:
                          RowAnimation animation);
     void setSelectedLook(IndexPath path, bool selected, bool animated);
     void handleTap();
-    void handleSwipePan();
-    std::shared_ptr<SwipeActionsConfiguration> swipeConfiguration(IndexPath path, SwipeEdge edge);
-    bool openSwipe(IndexPath path, SwipeEdge edge);
-    void setSwipeOffset(double offset, bool animated);
-    void runSwipeAction(std::size_t index);
 
     Style style_;
     std::weak_ptr<TableViewDataSource> dataSource_;
@@ -296,19 +290,7 @@ private:
     std::shared_ptr<TapGestureRecognizer> tap_;
     std::shared_ptr<PressHighlighter> pressHighlighter_;
 
-    struct Swipe {
-        IndexPath row;
-        SwipeEdge edge;
-        std::shared_ptr<SwipeActionsConfiguration> configuration;
-        std::shared_ptr<View> actionsView;
-        std::vector<std::shared_ptr<View>> buttons;
-        double width = 0;
-        double offset = 0;
-    };
-    std::optional<Swipe> swipe_;
-    std::shared_ptr<PanGestureRecognizer> swipePan_;
-    std::shared_ptr<SwipeDelegate> swipeDelegate_;
-    double swipeStartOffset_ = 0;
+    std::shared_ptr<SwipeActions> swipeActions_;
 };
 
 } // namespace ui

@@ -89,6 +89,7 @@ public:
 
 private:
     friend class TableView;
+    friend class SwipeActions;
     class ContentView;
     void layoutBuiltIns();
     void updateSelectionLook(bool animated);
