@@ -1,0 +1,169 @@
+// MockBackend's HTTP side: accepting connections, reading requests, answering them (faults
+// included), and handing WebSocket upgrades over.
+
+#include "support/MockBackendServer.h"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/write.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+
+namespace testsupport::mockbackend {
+
+namespace {
+
+RecordedRequest toRecord(const LoopbackServer::Request& req) {
+    RecordedRequest out;
+    out.method = std::string(req.method_string());
+    readTarget(out, req.target());
+    for (const auto& field : req) out.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+    out.body = req.body();
+    out.webSocketUpgrade = beast::websocket::is_upgrade(req);
+    return out;
+}
+
+// The status line and header fields of `reply` for an answer written byte by byte, announcing the
+// whole body and the end of the connection.
+std::string headWrittenByHand(const MockReply& reply, const char* reasonPhrase) {
+    std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonPhrase + "\r\n";
+    for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
+    head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+    return head;
+}
+
+} // namespace
+
+std::unique_ptr<Server> startServer(MockBackend::Impl& state) { return std::make_unique<LoopbackServer>(state); }
+
+LoopbackServer::LoopbackServer(MockBackend::Impl& state) : state_(state) {
+    const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
+    acceptor_->open(endpoint.protocol());
+    acceptor_->set_option(asio::socket_base::reuse_address(true));
+    acceptor_->bind(endpoint);
+    acceptor_->listen();
+    port_ = acceptor_->local_endpoint().port();
+    asio::co_spawn(*ioc_, acceptLoop(), asio::detached);
+    thread_ = std::thread([this] { ioc_->run(); });
+}
+
+LoopbackServer::~LoopbackServer() {
+    ioc_->stop();
+    thread_.join();
+    // Destroying the context destroys every suspended connection, closing its socket, while the
+    // state those connections refer to still exists. The acceptor goes first: it needs the
+    // context's services.
+    acceptor_.reset();
+    ioc_.reset();
+}
+
+awaitable<void> LoopbackServer::acceptLoop() {
+    for (;;) {
+        beast::error_code ec;
+        tcp::socket socket = co_await acceptor_->async_accept(asio::redirect_error(use_awaitable, ec));
+        if (ec) co_return;
+        asio::co_spawn(acceptor_->get_executor(), serve(std::move(socket)), asio::detached);
+    }
+}
+
+awaitable<void> LoopbackServer::serve(tcp::socket socket) {
+    beast::tcp_stream stream(std::move(socket));
+    beast::flat_buffer buffer;
+    for (;;) {
+        beast::error_code ec;
+        auto token = asio::redirect_error(use_awaitable, ec);
+        http::request_parser<http::string_body> parser;
+        parser.body_limit(256u * 1024u * 1024u);
+        co_await http::async_read(stream, buffer, parser, token);
+        if (ec) co_return;
+        auto req = parser.release();
+        RecordedRequest recorded = toRecord(req);
+        if (recorded.webSocketUpgrade) {
+            const std::string fullPath = recorded.fullPath;
+            state_.record(std::move(recorded));
+            const auto endpoint = state_.socketEndpointFor(fullPath);
+            if (!endpoint || endpoint->refuseStatus != 0) {
+                const int status = endpoint ? endpoint->refuseStatus : 404;
+                http::response<http::string_body> res{static_cast<http::status>(status), req.version()};
+                res.body() = endpoint ? endpoint->refuseBody : "no socket endpoint";
+                res.keep_alive(false);
+                res.prepare_payload();
+                co_await http::async_write(stream, res, token);
+                stream.socket().shutdown(tcp::socket::shutdown_both, ec);
+                co_return;
+            }
+            stream.expires_never();
+            if (endpoint->silence == MockSocketEndpoint::Silence::beforeHandshake) {
+                co_await holdSilently(stream.socket());
+                co_return;
+            }
+            co_await serveSocket(std::move(stream), std::move(req), *endpoint);
+            co_return;
+        }
+        MockReply reply = state_.replyFor(recorded);
+        state_.record(std::move(recorded));
+        if (reply.delayMs > 0) {
+            asio::steady_timer timer(stream.get_executor());
+            timer.expires_after(std::chrono::milliseconds(std::min(reply.delayMs, MockBackend::maxDelayMs)));
+            co_await timer.async_wait(token);
+        }
+        switch (reply.fault) {
+        case MockReply::Fault::dropConnection:
+            stream.socket().shutdown(tcp::socket::shutdown_both, ec);
+            co_return;
+        case MockReply::Fault::garbage: {
+            static const std::string junk = "\x16\x03\x01 this is not HTTP \x01\x02\r\n\r\n";
+            co_await asio::async_write(stream, asio::buffer(junk), token);
+            stream.socket().shutdown(tcp::socket::shutdown_both, ec);
+            co_return;
+        }
+        case MockReply::Fault::truncatedBody: {
+            const std::string head = headWrittenByHand(reply, "Truncated") + reply.body.substr(0, reply.body.size() / 2);
+            co_await asio::async_write(stream, asio::buffer(head), token);
+            stream.socket().shutdown(tcp::socket::shutdown_both, ec);
+            co_return;
+        }
+        case MockReply::Fault::trickle: {
+            const std::string whole = headWrittenByHand(reply, "Slow") + reply.body;
+            asio::steady_timer timer(stream.get_executor());
+            const auto started = std::chrono::steady_clock::now();
+            for (const char byte : whole) {
+                co_await asio::async_write(stream, asio::buffer(&byte, 1), token);
+                if (ec || std::chrono::steady_clock::now() - started > std::chrono::milliseconds(MockBackend::maxDelayMs)) {
+                    break;
+                }
+                timer.expires_after(std::chrono::milliseconds(reply.trickleIntervalMs));
+                co_await timer.async_wait(token);
+            }
+            stream.socket().shutdown(tcp::socket::shutdown_both, ec);
+            co_return;
+        }
+        case MockReply::Fault::none:
+            break;
+        }
+        http::response<http::string_body> res{static_cast<http::status>(reply.status), req.version()};
+        for (const auto& [name, value] : reply.headers) res.insert(name, value);
+        res.body() = std::move(reply.body);
+        res.keep_alive(req.keep_alive());
+        res.prepare_payload();
+        co_await http::async_write(stream, res, token);
+        if (ec || !req.keep_alive()) {
+            stream.socket().shutdown(tcp::socket::shutdown_both, ec);
+            co_return;
+        }
+    }
+}
+
+awaitable<void> holdSilently(tcp::socket& socket) {
+    beast::error_code ec;
+    asio::steady_timer timer(socket.get_executor());
+    timer.expires_after(std::chrono::milliseconds(MockBackend::maxDelayMs));
+    co_await timer.async_wait(asio::redirect_error(use_awaitable, ec));
+    socket.close(ec);
+}
+
+} // namespace testsupport::mockbackend

@@ -1,0 +1,96 @@
+#pragma once
+
+// What MockBackend has been told and what it has seen, shared by its routing (MockBackend.cpp) and
+// its network side: the HTTP server (MockBackendHttp.cpp) and the WebSocket sessions
+// (MockBackendWebSocket.cpp), which build apart from each other. Only those sources include this.
+
+#include "support/MockBackend.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <list>
+#include <mutex>
+
+namespace testsupport {
+
+namespace mockbackend {
+
+struct Route {
+    std::string method;
+    std::string pattern;
+    bool root = false;
+    std::vector<MockReply> sequence;
+    MockBackend::Handler handler;
+    std::size_t served = 0;
+};
+
+struct SocketRoute {
+    std::string pattern;
+    MockSocketEndpoint endpoint;
+};
+
+// Whether `path` matches `pattern` segment by segment ("{name}" matches any one non-empty segment).
+bool pathMatches(std::string_view pattern, std::string_view path);
+
+// Fills target, fullPath, path, rawQuery and query of `request` from the request target as sent.
+void readTarget(RecordedRequest& request, std::string_view target);
+
+// The loopback server, on a thread of its own; destroying it stops the thread and closes every
+// connection.
+class Server {
+public:
+    virtual ~Server() = default;
+    virtual std::uint16_t port() const = 0;
+    // What follows runs on the server thread; each call waits (bounded) until it has run.
+    virtual std::size_t openSocketCount() = 0;
+    virtual void sendToSockets(const MockFrame& frame) = 0;
+    virtual void closeSockets(std::uint16_t code, const std::string& reason) = 0;
+    virtual void dropSockets() = 0;
+};
+
+} // namespace mockbackend
+
+struct MockBackend::Impl {
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    std::list<mockbackend::Route> routes;
+    std::vector<mockbackend::SocketRoute> socketRoutes;
+    std::vector<RecordedRequest> log;
+    std::vector<MockFrame> frames;
+    std::size_t pings = 0;
+    std::size_t acceptedSockets = 0;
+    std::optional<std::uint16_t> clientCloseCode;
+    // Last, so that it stops (and no connection touches the state any more) before the rest goes.
+    std::unique_ptr<mockbackend::Server> server;
+
+    void addRoute(mockbackend::Route route);
+
+    template <typename Predicate>
+    bool waitFor(double timeoutSeconds, Predicate predicate) const {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), predicate);
+    }
+
+    void record(RecordedRequest request);
+    // Picks the reply for a request; the route's counter advances under the lock.
+    MockReply replyFor(const RecordedRequest& request);
+    std::optional<MockSocketEndpoint> socketEndpointFor(std::string_view fullPath);
+    // Runs `change` on the state under the lock, then wakes whoever waits for it.
+    template <typename F>
+    void update(F change) {
+        {
+            std::lock_guard lock(mutex);
+            change();
+        }
+        changed.notify_all();
+    }
+};
+
+namespace mockbackend {
+
+// Starts the server on an ephemeral loopback port; it answers from `state`.
+std::unique_ptr<Server> startServer(MockBackend::Impl& state);
+
+} // namespace mockbackend
+
+} // namespace testsupport
