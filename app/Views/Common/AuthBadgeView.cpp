@@ -18,7 +18,7 @@ struct AuthBadgeView::BadgeStyle {
 AuthBadgeView::AuthBadgeView() : AuthBadgeView(ui::Rect{}) {}
 
 AuthBadgeView::AuthBadgeView(const ui::Rect& frame)
-    : View(frame), badgeLabel_(std::make_shared<ui::Label>()), iconImageView_(std::make_shared<ui::ImageView>())
+    : View(frame), badgeLabel(std::make_shared<ui::Label>()), iconImageView(std::make_shared<ui::ImageView>())
 {
     setupView();
 }
@@ -27,13 +27,13 @@ AuthBadgeView::~AuthBadgeView() = default;
 
 void AuthBadgeView::setAuthType(AuthType type)
 {
-    authType_ = type;
+    currentAuthType = type;
     updateStyle();
 }
 
 void AuthBadgeView::setSize(double size)
 {
-    size_ = size;
+    currentSize = size;
     updateSizeConstraints();
 }
 
@@ -42,27 +42,27 @@ void AuthBadgeView::setupView()
     setBackgroundColor(ui::Color::clear());
     setHidden(true);
 
-    addSubview(iconImageView_);
-    addSubview(badgeLabel_);
+    addSubview(iconImageView);
+    addSubview(badgeLabel);
 
-    iconImageView_->setContentMode(ui::ContentMode::ScaleAspectFit);
-    iconImageView_->setTintColor(ui::Color::white());
-    iconImageView_->setTranslatesAutoresizingMaskIntoConstraints(false);
+    iconImageView->setContentMode(ui::ContentMode::ScaleAspectFit);
+    iconImageView->setTintColor(ui::Color::white());
+    iconImageView->setTranslatesAutoresizingMaskIntoConstraints(false);
 
-    badgeLabel_->setFont(ui::Font::systemFont(10, ui::FontWeight::Bold));
-    badgeLabel_->setTextColor(ui::Color::white());
-    badgeLabel_->setTextAlignment(ui::TextAlignment::Center);
-    badgeLabel_->setTranslatesAutoresizingMaskIntoConstraints(false);
+    badgeLabel->setFont(ui::Font::systemFont(10, ui::FontWeight::Bold));
+    badgeLabel->setTextColor(ui::Color::white());
+    badgeLabel->setTextAlignment(ui::TextAlignment::Center);
+    badgeLabel->setTranslatesAutoresizingMaskIntoConstraints(false);
 
-    iconWidth_ = iconImageView_->widthAnchor().constraintEqualToConstant(size_);
-    iconHeight_ = iconImageView_->heightAnchor().constraintEqualToConstant(size_);
+    iconWidth = iconImageView->widthAnchor().constraintEqualToConstant(currentSize);
+    iconHeight = iconImageView->heightAnchor().constraintEqualToConstant(currentSize);
     ui::LayoutConstraint::activate({
-        iconImageView_->centerXAnchor().constraintEqualTo(centerXAnchor()),
-        iconImageView_->centerYAnchor().constraintEqualTo(centerYAnchor()),
-        iconWidth_,
-        iconHeight_,
-        badgeLabel_->centerXAnchor().constraintEqualTo(centerXAnchor()),
-        badgeLabel_->centerYAnchor().constraintEqualTo(centerYAnchor()),
+        iconImageView->centerXAnchor().constraintEqualTo(centerXAnchor()),
+        iconImageView->centerYAnchor().constraintEqualTo(centerYAnchor()),
+        iconWidth,
+        iconHeight,
+        badgeLabel->centerXAnchor().constraintEqualTo(centerXAnchor()),
+        badgeLabel->centerYAnchor().constraintEqualTo(centerYAnchor()),
     });
 }
 
@@ -88,25 +88,25 @@ AuthBadgeView::BadgeStyle AuthBadgeView::getBadgeStyle(AuthType type)
 
 void AuthBadgeView::updateStyle()
 {
-    setHidden(authType_ == AuthType::none);
-    const BadgeStyle style = getBadgeStyle(authType_);
+    setHidden(currentAuthType == AuthType::none);
+    const BadgeStyle style = getBadgeStyle(currentAuthType);
 
     // A faint wash of the level's colour; none stays fully clear rather than a faint black.
-    setBackgroundColor(authType_ == AuthType::none ? ui::Color::clear() : style.color.withAlphaComponent(0.2));
+    setBackgroundColor(currentAuthType == AuthType::none ? ui::Color::clear() : style.color.withAlphaComponent(0.2));
     layer().setBorderWidth(1.5);
     layer().setBorderColor(style.color);
-    layer().setCornerRadius(size_ / 2);
+    layer().setCornerRadius(currentSize / 2);
 
-    iconImageView_->setImage(style.icon);
-    iconImageView_->setTintColor(style.color);
+    iconImageView->setImage(style.icon);
+    iconImageView->setTintColor(style.color);
 
-    badgeLabel_->setText(style.text);
-    badgeLabel_->setTextColor(style.color);
+    badgeLabel->setText(style.text);
+    badgeLabel->setTextColor(style.color);
 }
 
 void AuthBadgeView::updateSizeConstraints()
 {
-    iconWidth_->setConstant(size_);
-    iconHeight_->setConstant(size_);
-    layer().setCornerRadius(size_ / 2);
+    iconWidth->setConstant(currentSize);
+    iconHeight->setConstant(currentSize);
+    layer().setCornerRadius(currentSize / 2);
 }

@@ -19,11 +19,11 @@ public:
     explicit AuthBadgeView(const ui::Rect& frame);
     ~AuthBadgeView() override;
 
-    AuthType authType() const { return authType_; }
+    AuthType authType() const { return currentAuthType; }
     // Restyles at every assignment, of the same level too.
     void setAuthType(AuthType type);
     // The icon's side in points (default 24); the corners round to half of it. Does not restyle.
-    double size() const { return size_; }
+    double size() const { return currentSize; }
     void setSize(double size);
 
 private:
@@ -34,10 +34,10 @@ private:
     static BadgeStyle getBadgeStyle(AuthType type);
     void updateSizeConstraints();
 
-    std::shared_ptr<ui::Label> badgeLabel_;
-    std::shared_ptr<ui::ImageView> iconImageView_;
-    AuthType authType_ = AuthType::none;
-    double size_ = 24;
-    std::shared_ptr<ui::LayoutConstraint> iconWidth_;
-    std::shared_ptr<ui::LayoutConstraint> iconHeight_;
+    std::shared_ptr<ui::Label> badgeLabel;
+    std::shared_ptr<ui::ImageView> iconImageView;
+    AuthType currentAuthType = AuthType::none;
+    double currentSize = 24;
+    std::shared_ptr<ui::LayoutConstraint> iconWidth;
+    std::shared_ptr<ui::LayoutConstraint> iconHeight;
 };
