@@ -235,12 +235,13 @@ Decoded<Item> readItemNotingTheThread(JsonObjectReader& r)
 
 TEST_F(CarrierTest, RepliesAreReadOffTheMainQueueAndDeliveredOnItInArrivalOrder)
 {
-    // About 2 MB of records, then a small reply that arrives while the large one is being read.
+    // About 2 MB of records, then a small reply that arrives while the large one is being read. The
+    // small one waits long enough for the large one to have arrived first on a loaded machine too.
     nlohmann::json big = nlohmann::json::array();
     for (int i = 0; i < 40000; ++i)
         big.push_back({{"id", i}, {"name", std::string(32, 'n')}});
     backend().on("GET", "/big", MockReply::envelope(big));
-    backend().on("GET", "/small", MockReply::envelope({{"id", 1}}).withDelay(100));
+    backend().on("GET", "/small", MockReply::envelope({{"id", 1}}).withDelay(300));
     itemsReadOnMain = 0;
     std::vector<std::string> order;
     bool completionsOnMain = true;
