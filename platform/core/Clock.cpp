@@ -9,9 +9,11 @@ namespace core {
 namespace {
 
 std::mutex gClockMutex;
+// Never destroyed: worker threads still finishing network replies while the process exits ask for
+// the time after static destructors have run.
 std::shared_ptr<Clock>& clockSlot() {
-    static std::shared_ptr<Clock> clock = std::make_shared<SteadyClock>();
-    return clock;
+    static auto* clock = new std::shared_ptr<Clock>(std::make_shared<SteadyClock>());
+    return *clock;
 }
 
 double steadySeconds() {
