@@ -20,6 +20,9 @@ public:
     static void install(std::shared_ptr<Clock> clock);
 };
 
+// The current clock's time, in seconds.
+inline double now() { return Clock::current().now(); }
+
 class SteadyClock final : public Clock {
 public:
     SteadyClock();

@@ -10,7 +10,7 @@ namespace core {
 
 namespace {
 
-std::mutex& overrideMutex() {
+std::mutex& zoneOverrideMutex() {
     static std::mutex mutex;
     return mutex;
 }
@@ -39,7 +39,7 @@ std::optional<TimeZone> TimeZone::named(const std::string& identifier) {
 
 TimeZone TimeZone::current() {
     {
-        std::lock_guard lock(overrideMutex());
+        std::lock_guard lock(zoneOverrideMutex());
         if (overrideZone()) return *overrideZone();
     }
     static const TimeZone host = [] {
@@ -51,7 +51,7 @@ TimeZone TimeZone::current() {
 }
 
 void TimeZone::setCurrent(std::optional<TimeZone> zone) {
-    std::lock_guard lock(overrideMutex());
+    std::lock_guard lock(zoneOverrideMutex());
     overrideZone() = std::move(zone);
 }
 

@@ -117,7 +117,7 @@ bool requestWasSent(CURL* easy) {
     return requestSize > 0;
 }
 
-URLError errorFor(CURLcode code, const Transfer& transfer) {
+URLError transferErrorFor(CURLcode code, const Transfer& transfer) {
     using Code = URLError::Code;
     const bool sent = requestWasSent(transfer.easy);
     std::string detail = transfer.errorText[0] ? transfer.errorText : curl_easy_strerror(code);
@@ -374,7 +374,7 @@ struct URLSessionEngine::Impl {
             running.erase(it);
             curl_multi_remove_handle(multi, transfer->easy);
             if (result != CURLE_OK) {
-                transfer->task->finish(std::nullopt, std::nullopt, errorFor(result, *transfer));
+                transfer->task->finish(std::nullopt, std::nullopt, transferErrorFor(result, *transfer));
                 continue;
             }
             long status = 0;

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& path)
+std::string readWholeFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -85,7 +85,7 @@ SampleBackend::SampleBackend(std::vector<std::string> extraArguments)
     // start in a fresh build folder takes a few seconds.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
-        const std::string text = readFile(logPath);
+        const std::string text = readWholeFile(logPath);
         const size_t marker = text.find(kBaseMarker);
         if (marker != std::string::npos) {
             const size_t start = marker + std::string(kBaseMarker).size();
@@ -103,7 +103,7 @@ SampleBackend::SampleBackend(std::vector<std::string> extraArguments)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    failure_ = "the sample back end did not start in time: " + readFile(logPath);
+    failure_ = "the sample back end did not start in time: " + readWholeFile(logPath);
 }
 
 SampleBackend::~SampleBackend()
@@ -121,7 +121,7 @@ SampleBackend::~SampleBackend()
 
 std::string SampleBackend::log() const
 {
-    return folder_.empty() ? std::string() : readFile(folder_ / "backend.log");
+    return folder_.empty() ? std::string() : readWholeFile(folder_ / "backend.log");
 }
 
 std::vector<std::string> SampleBackend::requestLines() const

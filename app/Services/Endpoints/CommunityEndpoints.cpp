@@ -9,11 +9,6 @@ namespace NetworkService {
 
 namespace {
 
-Params pageParams(int page, int pageSize)
-{
-    return Params{{"page", page}, {"page_size", pageSize}};
-}
-
 std::string teamPath(int64_t id)
 {
     return "/team/" + std::to_string(id);

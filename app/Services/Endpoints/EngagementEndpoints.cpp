@@ -8,11 +8,6 @@ namespace NetworkService {
 
 namespace {
 
-Params pageParams(int page, int pageSize)
-{
-    return Params{{"page", page}, {"page_size", pageSize}};
-}
-
 Params searchParams(std::string query, int page, int pageSize)
 {
     return Params{{"q", std::move(query)}, {"page", page}, {"page_size", pageSize}};

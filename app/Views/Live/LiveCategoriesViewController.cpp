@@ -89,8 +89,6 @@ std::shared_ptr<ui::CollectionViewFlowLayout> makeGridLayout()
 } // namespace
 } // namespace LiveCategories
 
-using LiveCategories::CategoryCell;
-using LiveCategories::LiveCategory;
 
 LiveCategoriesViewController::LiveCategoriesViewController()
     : collectionView(std::make_shared<ui::CollectionView>(ui::Rect{}, LiveCategories::makeGridLayout()))
@@ -112,7 +110,7 @@ void LiveCategoriesViewController::setupViews()
     setTitle("直播分类");
     root.setBackgroundColor(ui::Color::systemBackground());
     collectionView->setBackgroundColor(ui::Color::systemBackground());
-    collectionView->registerClass<CategoryCell>(CategoryCell::reuseIdentifier);
+    collectionView->registerClass<LiveCategories::CategoryCell>(LiveCategories::CategoryCell::reuseIdentifier);
     auto self = std::static_pointer_cast<LiveCategoriesViewController>(shared_from_this());
     collectionView->setDataSource(std::weak_ptr<ui::CollectionViewDataSource>(self));
     collectionView->setDelegate(std::weak_ptr<ui::CollectionViewDelegate>(self));
@@ -129,9 +127,9 @@ void LiveCategoriesViewController::setupViews()
 void LiveCategoriesViewController::loadCategories()
 {
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::request<std::vector<LiveCategory>>(
+    NetworkService::request<std::vector<LiveCategories::LiveCategory>>(
         "/live/categories", "GET", std::nullopt, listOf(LiveCategories::readLiveCategory),
-        [weakSelf, this](Result<std::vector<LiveCategory>> result) {
+        [weakSelf, this](Result<std::vector<LiveCategories::LiveCategory>> result) {
             // A failure leaves the grid as it was, without a word.
             if (!weakSelf.lock() || !result)
                 return;
@@ -148,7 +146,8 @@ int LiveCategoriesViewController::numberOfItemsInSection(ui::CollectionView&, in
 std::shared_ptr<ui::CollectionViewCell> LiveCategoriesViewController::cellForItemAt(ui::CollectionView& grid,
                                                                                     ui::IndexPath indexPath)
 {
-    auto cell = std::static_pointer_cast<CategoryCell>(grid.dequeueReusableCell(CategoryCell::reuseIdentifier, indexPath));
+    using Cell = LiveCategories::CategoryCell;
+    auto cell = std::static_pointer_cast<Cell>(grid.dequeueReusableCell(Cell::reuseIdentifier, indexPath));
     const auto index = static_cast<std::size_t>(indexPath.item());
     if (indexPath.item() >= 0 && index < categories.size())
         cell->configure(categories[index]);

@@ -82,8 +82,6 @@ std::shared_ptr<ui::CollectionViewFlowLayout> makeTileLayout()
 } // namespace
 } // namespace LiveCategoryFilter
 
-using LiveCategoryFilter::CategoryCell;
-using LiveCategoryFilter::LiveCategory;
 
 LiveCategoryFilterViewController::LiveCategoryFilterViewController()
     : collectionView(std::make_shared<ui::CollectionView>(ui::Rect{}, LiveCategoryFilter::makeTileLayout()))
@@ -105,7 +103,7 @@ void LiveCategoryFilterViewController::setupViews()
     setTitle("直播分类");
     root.setBackgroundColor(ui::Color::systemBackground());
     collectionView->setBackgroundColor(ui::Color::systemBackground());
-    collectionView->registerClass<CategoryCell>(CategoryCell::reuseIdentifier);
+    collectionView->registerClass<LiveCategoryFilter::CategoryCell>(LiveCategoryFilter::CategoryCell::reuseIdentifier);
     auto self = std::static_pointer_cast<LiveCategoryFilterViewController>(shared_from_this());
     collectionView->setDataSource(std::weak_ptr<ui::CollectionViewDataSource>(self));
     collectionView->setDelegate(std::weak_ptr<ui::CollectionViewDelegate>(self));
@@ -122,9 +120,9 @@ void LiveCategoryFilterViewController::setupViews()
 void LiveCategoryFilterViewController::loadCategories()
 {
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::request<std::vector<LiveCategory>>(
+    NetworkService::request<std::vector<LiveCategoryFilter::LiveCategory>>(
         "/live/categories", "GET", std::nullopt, listOf(LiveCategoryFilter::readLiveCategory),
-        [weakSelf, this](Result<std::vector<LiveCategory>> result) {
+        [weakSelf, this](Result<std::vector<LiveCategoryFilter::LiveCategory>> result) {
             // A failure leaves "全部" alone, without a word.
             if (!weakSelf.lock() || !result)
                 return;
@@ -141,12 +139,13 @@ int LiveCategoryFilterViewController::numberOfItemsInSection(ui::CollectionView&
 std::shared_ptr<ui::CollectionViewCell> LiveCategoryFilterViewController::cellForItemAt(ui::CollectionView& grid,
                                                                                         ui::IndexPath indexPath)
 {
-    auto cell = std::static_pointer_cast<CategoryCell>(grid.dequeueReusableCell(CategoryCell::reuseIdentifier, indexPath));
+    using Cell = LiveCategoryFilter::CategoryCell;
+    auto cell = std::static_pointer_cast<Cell>(grid.dequeueReusableCell(Cell::reuseIdentifier, indexPath));
     const int item = indexPath.item();
     if (item <= 0) {
         cell->configure("全部", std::nullopt, !selectedCategoryId);
     } else if (static_cast<std::size_t>(item) <= categories.size()) {
-        const LiveCategory& category = categories[static_cast<std::size_t>(item - 1)];
+        const LiveCategoryFilter::LiveCategory& category = categories[static_cast<std::size_t>(item - 1)];
         cell->configure(category.name, category.liveCount, selectedCategoryId == category.id);
     }
     return cell;

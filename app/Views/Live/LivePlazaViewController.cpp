@@ -143,8 +143,6 @@ std::shared_ptr<ui::CollectionViewFlowLayout> makeGridLayout()
 } // namespace
 } // namespace LivePlaza
 
-using LivePlaza::LiveRoom;
-using LivePlaza::LiveRoomCell;
 
 LivePlazaViewController::LivePlazaViewController()
     : searchBar(std::make_shared<ui::SearchBar>()), filterButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
@@ -182,7 +180,7 @@ void LivePlazaViewController::setupViews()
     collectionView->setBackgroundColor(ui::Color::systemBackground());
     collectionView->setDataSource(std::weak_ptr<ui::CollectionViewDataSource>(self));
     collectionView->setDelegate(std::weak_ptr<ui::CollectionViewDelegate>(self));
-    collectionView->registerClass<LiveRoomCell>(LiveRoomCell::reuseIdentifier);
+    collectionView->registerClass<LivePlaza::LiveRoomCell>(LivePlaza::LiveRoomCell::reuseIdentifier);
     collectionView->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(collectionView);
 
@@ -227,9 +225,10 @@ void LivePlazaViewController::loadLiveRooms()
     if (!ticket)
         return;
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::request<std::vector<LiveRoom>>(
+    NetworkService::request<std::vector<LivePlaza::LiveRoom>>(
         LivePlaza::plazaPath(paging.currentPage(), selectedCategoryId, searchText), "GET", std::nullopt,
-        listOf(LivePlaza::readLiveRoom), [weakSelf, this, ticket = *ticket](Result<std::vector<LiveRoom>> result) {
+        listOf(LivePlaza::readLiveRoom),
+        [weakSelf, this, ticket = *ticket](Result<std::vector<LivePlaza::LiveRoom>> result) {
             // A reply of an earlier filter is dropped; a failure is silent and keeps the page to ask for.
             if (!weakSelf.lock() || !paging.accept(ticket) || !result)
                 return;
@@ -248,7 +247,8 @@ int LivePlazaViewController::numberOfItemsInSection(ui::CollectionView&, int)
 std::shared_ptr<ui::CollectionViewCell> LivePlazaViewController::cellForItemAt(ui::CollectionView& grid,
                                                                                ui::IndexPath indexPath)
 {
-    auto cell = std::static_pointer_cast<LiveRoomCell>(grid.dequeueReusableCell(LiveRoomCell::reuseIdentifier, indexPath));
+    using Cell = LivePlaza::LiveRoomCell;
+    auto cell = std::static_pointer_cast<Cell>(grid.dequeueReusableCell(Cell::reuseIdentifier, indexPath));
     const auto index = static_cast<std::size_t>(indexPath.item());
     if (indexPath.item() >= 0 && index < liveRooms.size())
         cell->configure(liveRooms[index]);

@@ -96,8 +96,6 @@ private:
 } // namespace
 } // namespace LiveReplayList
 
-using LiveReplayList::LiveReplay;
-using LiveReplayList::ReplayCell;
 
 LiveReplayListViewController::LiveReplayListViewController()
     : tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain))
@@ -121,7 +119,7 @@ void LiveReplayListViewController::setupViews()
     auto self = std::static_pointer_cast<LiveReplayListViewController>(shared_from_this());
     tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
     tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
-    tableView->registerClass<ReplayCell>(ReplayCell::reuseIdentifier);
+    tableView->registerClass<LiveReplayList::ReplayCell>(LiveReplayList::ReplayCell::reuseIdentifier);
     tableView->setRowHeight(ui::TableView::automaticDimension);
     tableView->setEstimatedRowHeight(92);
     tableView->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -140,10 +138,10 @@ void LiveReplayListViewController::loadReplays()
     if (!ticket)
         return;
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::request<std::vector<LiveReplay>>(
+    NetworkService::request<std::vector<LiveReplayList::LiveReplay>>(
         "/live/replays?page=" + std::to_string(paging.currentPage()), "GET", std::nullopt,
         listOf(LiveReplayList::readLiveReplay),
-        [weakSelf, this, ticket = *ticket](Result<std::vector<LiveReplay>> result) {
+        [weakSelf, this, ticket = *ticket](Result<std::vector<LiveReplayList::LiveReplay>> result) {
             // A failure is silent and keeps the page to ask for.
             if (!weakSelf.lock() || !paging.accept(ticket) || !result)
                 return;
@@ -162,7 +160,8 @@ int LiveReplayListViewController::numberOfRowsInSection(ui::TableView&, int)
 std::shared_ptr<ui::TableViewCell> LiveReplayListViewController::cellForRowAt(ui::TableView& table,
                                                                               ui::IndexPath indexPath)
 {
-    auto cell = std::static_pointer_cast<ReplayCell>(table.dequeueReusableCell(ReplayCell::reuseIdentifier, indexPath));
+    using Cell = LiveReplayList::ReplayCell;
+    auto cell = std::static_pointer_cast<Cell>(table.dequeueReusableCell(Cell::reuseIdentifier, indexPath));
     const auto row = static_cast<std::size_t>(indexPath.row);
     if (indexPath.row >= 0 && row < replays.size())
         cell->configure(replays[row]);

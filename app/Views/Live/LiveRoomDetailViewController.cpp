@@ -19,7 +19,7 @@
 
 namespace {
 
-std::shared_ptr<ui::Button> makeSymbolButton(const char* symbol, const ui::Color& tint)
+std::shared_ptr<ui::Button> makeOverlayButton(const char* symbol, const ui::Color& tint)
 {
     auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
     button->setImage(ui::Image::systemName(symbol));
@@ -43,9 +43,9 @@ std::optional<core::URL> playableURL(const std::optional<std::string>& text)
 LiveRoomDetailViewController::LiveRoomDetailViewController(int64_t roomId)
     : roomId(roomId), playerView(std::make_shared<ui::View>()), gradientLayer(ui::GradientLayer::make()),
       controlsView(std::make_shared<ui::View>()), titleLabel(std::make_shared<ui::Label>()),
-      viewerCountLabel(std::make_shared<ui::Label>()), likeButton(makeSymbolButton("heart", AppColors::danger())),
-      shareButton(makeSymbolButton("square.and.arrow.up", AppColors::textSecondary())),
-      giftButton(makeSymbolButton("gift", AppColors::accentGold())),
+      viewerCountLabel(std::make_shared<ui::Label>()), likeButton(makeOverlayButton("heart", AppColors::danger())),
+      shareButton(makeOverlayButton("square.and.arrow.up", AppColors::textSecondary())),
+      giftButton(makeOverlayButton("gift", AppColors::accentGold())),
       danmakuButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       chatTableView(std::make_shared<ui::TableView>()), giftPanel(LiveGiftPanel::make())
 {
@@ -104,7 +104,7 @@ void LiveRoomDetailViewController::setupPlayerArea()
     gradientLayer->setEndPoint({0.5, 1.0});
     playerView->layer().addSublayer(gradientLayer);
 
-    playPlaceholderButton = makeSymbolButton("play.fill", ui::Color::white());
+    playPlaceholderButton = makeOverlayButton("play.fill", ui::Color::white());
     playPlaceholderButton->setBackgroundColor(AppColors::primary().withAlphaComponent(0.8));
     playPlaceholderButton->layer().setCornerRadius(30);
     playerView->addSubview(playPlaceholderButton);

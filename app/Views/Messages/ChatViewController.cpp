@@ -19,7 +19,7 @@ using Chat::ChatMessageBubbleCell;
 
 namespace {
 // A list and every row drawn upside down: row 0 at the bottom, rows right side up.
-const ui::AffineTransform flipped = ui::AffineTransform::makeScale(1, -1);
+const ui::AffineTransform upsideDown = ui::AffineTransform::makeScale(1, -1);
 } // namespace
 
 ChatViewController::ChatViewController(int64_t conversationId, std::string partnerName)
@@ -60,7 +60,7 @@ void ChatViewController::setupTableView()
     tableView->setKeyboardDismissMode(ui::ScrollViewKeyboardDismissMode::Interactive);
     tableView->setRowHeight(ui::TableView::automaticDimension);
     tableView->setEstimatedRowHeight(60);
-    tableView->setTransform(flipped);
+    tableView->setTransform(upsideDown);
     tableView->registerClass<ChatMessageBubbleCell>(ChatMessageBubbleCell::reuseIdentifier);
     auto self = std::static_pointer_cast<ChatViewController>(shared_from_this());
     tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
@@ -199,7 +199,7 @@ std::shared_ptr<ui::TableViewCell> ChatViewController::cellForRowAt(ui::TableVie
     const auto row = static_cast<std::size_t>(indexPath.row);
     if (indexPath.row >= 0 && row < messages.size())
         cell->configure(messages[row]);
-    cell->setTransform(flipped);
+    cell->setTransform(upsideDown);
     return cell;
 }
 

@@ -31,7 +31,7 @@ namespace {
 
 constexpr double sideInset = 24;
 
-std::shared_ptr<ui::CollectionViewFlowLayout> makeImagesLayout()
+std::shared_ptr<ui::CollectionViewFlowLayout> makeThumbnailsLayout()
 {
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
     layout->setScrollDirection(ui::CollectionViewScrollDirection::Horizontal);
@@ -82,7 +82,7 @@ PostEditorViewController::PostEditorViewController()
       contentView(std::make_shared<ui::View>()), titleTextField(std::make_shared<NeonTextField>()),
       contentTextView(std::make_shared<ui::TextView>()), placeholderLabel(std::make_shared<ui::Label>()),
       imagesHeaderLabel(std::make_shared<ui::Label>()),
-      imagesCollectionView(std::make_shared<ui::CollectionView>(ui::Rect{}, makeImagesLayout())),
+      imagesCollectionView(std::make_shared<ui::CollectionView>(ui::Rect{}, makeThumbnailsLayout())),
       gameHeaderLabel(std::make_shared<ui::Label>()), gameSelector(std::make_shared<TechCardView>(TechCardView::Style::normal)),
       selectedGameLabel(std::make_shared<ui::Label>()), selectGameButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       topicHeaderLabel(std::make_shared<ui::Label>()),

@@ -26,11 +26,6 @@ StreamingError fromSocket(const SocketError& error, const std::string& endpoint)
     return StreamingError::make(StreamingError::Code::ConnectionFailed, endpoint);
 }
 
-void completeOnMain(const StreamingCompletion& completion, StreamingResult result) {
-    if (!completion) return;
-    core::DispatchQueue::main().async([completion, result = std::move(result)] { completion(result); });
-}
-
 } // namespace
 
 // ---- The inside -----------------------------------------------------------------------------------

@@ -64,4 +64,10 @@ private:
     StreamingError lostError() const;
 };
 
+// Hands a connection's or stream's outcome to its caller on the main queue.
+inline void completeOnMain(const StreamingCompletion& completion, StreamingResult result) {
+    if (!completion) return;
+    core::DispatchQueue::main().async([completion, result = std::move(result)] { completion(result); });
+}
+
 } // namespace media

@@ -23,11 +23,6 @@ namespace {
 constexpr int maximumPendingVideo = 60;
 constexpr int maximumPendingAudio = 250;
 
-void completeOnMain(const StreamingCompletion& completion, StreamingResult result) {
-    if (!completion) return;
-    core::DispatchQueue::main().async([completion, result = std::move(result)] { completion(result); });
-}
-
 } // namespace
 
 struct RTMPStream::Impl {

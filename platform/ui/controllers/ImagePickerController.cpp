@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double headerHeight = 56;
+constexpr double pickerHeaderHeight = 56;
 constexpr double gridSpacing = 2;
 constexpr int gridColumns = 3;
 constexpr double thumbnailSize = 128;
@@ -224,10 +224,10 @@ void ImagePickerController::reloadLibrary() {
 void ImagePickerController::layoutContent() {
     const Rect bounds = view()->bounds();
     const double width = bounds.size.width;
-    cancelButton_->setFrame({8, 0, 80, headerHeight});
-    titleLabel_->setFrame({96, 0, width - 192, headerHeight});
-    grid_->setFrame({0, headerHeight, width, std::max(0.0, bounds.size.height - headerHeight)});
-    emptyLabel_->setFrame({24, headerHeight + 40, width - 48, 80});
+    cancelButton_->setFrame({8, 0, 80, pickerHeaderHeight});
+    titleLabel_->setFrame({96, 0, width - 192, pickerHeaderHeight});
+    grid_->setFrame({0, pickerHeaderHeight, width, std::max(0.0, bounds.size.height - pickerHeaderHeight)});
+    emptyLabel_->setFrame({24, pickerHeaderHeight + 40, width - 48, 80});
     const double side = (width - gridSpacing * (gridColumns - 1)) / gridColumns;
     for (std::size_t i = 0; i < cells_.size(); ++i) {
         const double column = double(i % gridColumns);

@@ -18,7 +18,7 @@ constexpr double iconSize = 25;
 constexpr double iconTop = 6;
 constexpr double titleTop = 34;
 constexpr double titleHeight = 12;
-constexpr double titleFontSize = 10;
+constexpr double itemTitleFontSize = 10;
 constexpr double badgeHeight = 18;
 constexpr double badgeDot = 10;
 
@@ -87,7 +87,7 @@ void TabBar::rebuild() {
         slot.icon->setContentMode(ContentMode::ScaleAspectFit);
         slot.icon->setUserInteractionEnabled(false);
         slot.title = std::make_shared<Label>();
-        slot.title->setFont(Font::systemFont(titleFontSize, FontWeight::Medium));
+        slot.title->setFont(Font::systemFont(itemTitleFontSize, FontWeight::Medium));
         slot.title->setTextAlignment(TextAlignment::Center);
         slot.title->setUserInteractionEnabled(false);
         slot.badge = std::make_shared<Label>();

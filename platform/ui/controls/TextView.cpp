@@ -13,7 +13,7 @@
 namespace ui {
 
 namespace {
-constexpr double caretWidth = 2;
+constexpr double textViewCaretWidth = 2;
 // A finger that moves less than this is still a tap.
 constexpr double tapSlop = 10;
 } // namespace
@@ -125,7 +125,7 @@ void TextView::setContentOffset(Point offset) {
 Rect TextView::caretRect() const {
     const Rect r = lines().caretRect(selectedRange().end());
     const Point o = textOrigin();
-    return {o.x + r.minX(), o.y + r.minY(), caretWidth, r.size.height};
+    return {o.x + r.minX(), o.y + r.minY(), textViewCaretWidth, r.size.height};
 }
 
 void TextView::scrollRangeToVisible(TextRange range) {

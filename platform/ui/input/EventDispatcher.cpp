@@ -20,7 +20,7 @@ enum Phase { Began, Moved, Ended, Cancelled };
 constexpr double multiTapInterval = TapGestureRecognizer::maximumTapInterval;
 constexpr double multiTapDistance = TapGestureRecognizer::allowableMovement;
 
-double now() { return core::Clock::current().now(); }
+using core::now;
 
 } // namespace
 

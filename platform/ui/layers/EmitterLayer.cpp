@@ -10,7 +10,7 @@ namespace ui {
 
 namespace {
 
-double now() { return core::Clock::current().now(); }
+using core::now;
 
 std::uint64_t mix(std::uint64_t x) {
     x += 0x9E3779B97F4A7C15ull;

@@ -20,7 +20,7 @@ std::uint64_t nextAnimationSerial = 1;
 // A plain pointer, constant-initialised, so a renderer may install it from a static initialiser.
 Layer::SnapshotMaker installedSnapshotMaker = nullptr;
 
-double now() { return core::Clock::current().now(); }
+using core::now;
 
 void reportStop(const std::shared_ptr<Animation>& animation, bool finished) {
     if (!animation->didStop) return;

@@ -25,9 +25,9 @@ constexpr double restDistance = 0.5;
 constexpr double rubberBandFactor = 0.55;
 constexpr double indicatorThickness = 3;
 constexpr double indicatorInset = 3;
-constexpr double epsilon = 1e-6;
+constexpr double offsetEpsilon = 1e-6;
 
-double now() { return core::Clock::current().now(); }
+using core::now;
 
 double easeOutCubic(double u) { return 1 - std::pow(1 - u, 3); }
 double easeInOut(double u) { return u < 0.5 ? 4 * u * u * u : 1 - std::pow(-2 * u + 2, 3) / 2; }
@@ -111,7 +111,7 @@ void ScrollView::setContentOffset(Point offset, bool animated) {
         return;
     }
     if (motion_ != Motion::None) finishMotion(false);
-    if (std::abs(offset.x - contentOffset().x) < epsilon && std::abs(offset.y - contentOffset().y) < epsilon) {
+    if (std::abs(offset.x - contentOffset().x) < offsetEpsilon && std::abs(offset.y - contentOffset().y) < offsetEpsilon) {
         if (auto d = delegate()) d->scrollViewDidEndScrollingAnimation(*this);
         return;
     }
@@ -141,8 +141,8 @@ EdgeInsets ScrollView::systemInsetWithoutRefresh() const {
     EdgeInsets safe = safeAreaInsets();
     const Size content = contentSize();
     const Size size = bounds().size;
-    const bool horizontal = alwaysBounceHorizontal_ || content.width > size.width + epsilon;
-    const bool vertical = alwaysBounceVertical_ || content.height > size.height + epsilon;
+    const bool horizontal = alwaysBounceHorizontal_ || content.width > size.width + offsetEpsilon;
+    const bool vertical = alwaysBounceVertical_ || content.height > size.height + offsetEpsilon;
     switch (adjustmentBehavior_) {
     case ContentInsetAdjustmentBehavior::Never: return {};
     case ContentInsetAdjustmentBehavior::Always: return safe;
@@ -180,8 +180,8 @@ void ScrollView::adjustedInsetMaybeChanged() {
     if (after == before) return;
     Point offset = contentOffset();
     if (!dragging_ && motion_ == Motion::None) {
-        if (std::abs(offset.y + before.top) < epsilon) offset.y = -after.top;
-        if (std::abs(offset.x + before.left) < epsilon) offset.x = -after.left;
+        if (std::abs(offset.y + before.top) < offsetEpsilon) offset.y = -after.top;
+        if (std::abs(offset.x + before.left) < offsetEpsilon) offset.x = -after.left;
     }
     if (auto d = delegate()) d->scrollViewDidChangeAdjustedContentInset(*this);
     changeOffset(offset);
@@ -210,13 +210,13 @@ Point ScrollView::clampedOffset(Point offset) const {
 bool ScrollView::canScrollVertically() const {
     if (alwaysBounceVertical_) return true;
     const EdgeInsets inset = adjustedContentInset();
-    return contentSize().height + inset.top + inset.bottom > bounds().size.height + epsilon;
+    return contentSize().height + inset.top + inset.bottom > bounds().size.height + offsetEpsilon;
 }
 
 bool ScrollView::canScrollHorizontally() const {
     if (alwaysBounceHorizontal_) return true;
     const EdgeInsets inset = adjustedContentInset();
-    return contentSize().width + inset.left + inset.right > bounds().size.width + epsilon;
+    return contentSize().width + inset.left + inset.right > bounds().size.width + offsetEpsilon;
 }
 
 void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
@@ -365,7 +365,7 @@ void ScrollView::endDrag(Point velocity) {
     if (!canScrollVertically()) velocity.y = 0;
     const Point offset = contentOffset();
     const Point clamped = clampedOffset(offset);
-    const bool outside = std::abs(clamped.x - offset.x) > epsilon || std::abs(clamped.y - offset.y) > epsilon;
+    const bool outside = std::abs(clamped.x - offset.x) > offsetEpsilon || std::abs(clamped.y - offset.y) > offsetEpsilon;
     const double decay = 1000 * std::log(decelerationRate_);
     Point target = clamped;
     bool decays = false;
@@ -454,7 +454,7 @@ bool ScrollView::scrollByWheel(Point delta) {
     if (canScrollHorizontally()) to.x += delta.x;
     if (canScrollVertically()) to.y += delta.y;
     to = clampedOffset(to);
-    if (std::abs(to.x - from.x) < epsilon && std::abs(to.y - from.y) < epsilon) return false;
+    if (std::abs(to.x - from.x) < offsetEpsilon && std::abs(to.y - from.y) < offsetEpsilon) return false;
     setContentOffset(to);
     return true;
 }
@@ -578,7 +578,7 @@ void ScrollView::updateIndicators() {
     auto place = [&](View& bar, bool shows, bool vertical) {
         const double visible = vertical ? b.size.height : b.size.width;
         const double total = vertical ? content.height + inset.top + inset.bottom : content.width + inset.left + inset.right;
-        const bool show = shows && moving && total > visible + epsilon;
+        const bool show = shows && moving && total > visible + offsetEpsilon;
         bar.setHidden(!show);
         if (!show) return;
         const double track = visible - 2 * indicatorInset;

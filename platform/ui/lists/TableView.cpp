@@ -23,15 +23,15 @@ constexpr double insetGroupedMargin = 16;
 constexpr double insetGroupedRadius = 10;
 constexpr double titleMargin = 16;
 
-void logOnce(bool& said, const char* message) {
+void warnOnce(bool& said, const char* message) {
     if (said) return;
     said = true;
     std::fprintf(stderr, "[TableView] %s\n", message);
 }
-bool saidNoCell = false;
-bool saidNoRegistration = false;
-bool saidInconsistent = false;
-bool saidStale = false;
+bool tableSaidNoCell = false;
+bool tableSaidNoRegistration = false;
+bool tableSaidInconsistent = false;
+bool tableSaidStale = false;
 
 // The height a row starts with: fixed (the delegate's or the table's rowHeight), or else an
 // estimate until its cell is measured.
@@ -149,7 +149,7 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string&
     if (auto cell = dequeueReusableCell(reuseIdentifier)) return cell;
     auto factory = factories_.find(reuseIdentifier);
     if (factory == factories_.end() || !factory->second) {
-        logOnce(saidNoRegistration, "no cell class registered for a reuse identifier");
+        warnOnce(tableSaidNoRegistration, "no cell class registered for a reuse identifier");
         return nullptr;
     }
     auto cell = factory->second(reuseIdentifier);
@@ -266,7 +266,7 @@ void TableView::invalidateModel() {
 
 TableView::Model& TableView::model() {
     if (!modelDirty_ && !matchesDataSource()) {
-        logOnce(saidStale, "the data source's counts changed without a reload; reloading");
+        warnOnce(tableSaidStale, "the data source's counts changed without a reload; reloading");
         reloadData();
     }
     if (modelDirty_) rebuildModel();
@@ -399,7 +399,7 @@ std::shared_ptr<TableViewCell> TableView::makeCell(IndexPath path) {
     const auto source = dataSource();
     std::shared_ptr<TableViewCell> cell = source ? source->cellForRowAt(*this, path) : nullptr;
     if (!cell) {
-        logOnce(saidNoCell, "the data source gave no cell; showing an empty row");
+        warnOnce(tableSaidNoCell, "the data source gave no cell; showing an empty row");
         cell = std::make_shared<TableViewCell>();
     }
     pool_.remove(cell);
@@ -712,7 +712,7 @@ void TableView::applyRowChanges(const std::vector<IndexPath>& inserted, const st
         if (!changes.agrees(s, source->numberOfRowsInSection(*this, s))) consistent = false;
     }
     if (!consistent) {
-        logOnce(saidInconsistent, "row changes do not match the data source's counts; reloading everything");
+        warnOnce(tableSaidInconsistent, "row changes do not match the data source's counts; reloading everything");
         reloadData();
         return;
     }

@@ -8,7 +8,7 @@ using nlohmann::json;
 
 namespace {
 
-json written(const std::string& text) { return json::parse(text); }
+json writtenLive(const std::string& text) { return json::parse(text); }
 
 TEST(LiveModelsTest, AStreamFillsItsDefaultsAndWritesThemBack)
 {
@@ -19,7 +19,7 @@ TEST(LiveModelsTest, AStreamFillsItsDefaultsAndWritesThemBack)
     EXPECT_FALSE(stream->isLive);
     EXPECT_FALSE(stream->tags);
     EXPECT_FALSE(stream->createdAt);
-    EXPECT_EQ(written(JsonObjectWriter::write(*stream, writeLiveStreamItem)),
+    EXPECT_EQ(writtenLive(JsonObjectWriter::write(*stream, writeLiveStreamItem)),
               json::parse(R"({"id":5,"title":"","streamer":"","streamer_id":0,"viewer_count":0,"like_count":0,
                               "status":0,"is_live":false})"));
 }
@@ -96,7 +96,7 @@ TEST(LiveModelsTest, ARoomWritesItsRequiredMembersAndLeavesOutNone)
 {
     LiveRoomItem room{1, "t", std::nullopt, 2, "u", std::nullopt, std::nullopt, std::nullopt, 0, std::nullopt,
                       std::nullopt, std::nullopt, std::nullopt, 3, 4, std::nullopt, std::nullopt, true};
-    EXPECT_EQ(written(JsonObjectWriter::write(room, writeLiveRoomItem)),
+    EXPECT_EQ(writtenLive(JsonObjectWriter::write(room, writeLiveRoomItem)),
               json::parse(R"({"id":1,"title":"t","user_id":2,"username":"u","status":0,"viewer_count":3,
                               "like_count":4,"is_followed":true})"));
 }
@@ -108,7 +108,7 @@ TEST(LiveModelsTest, CategoriesAndReplays)
                                                                       readLiveCategoryItem);
     ASSERT_TRUE(category);
     EXPECT_FALSE(category->liveCount);
-    EXPECT_EQ(written(JsonObjectWriter::write(*category, writeLiveCategoryItem)),
+    EXPECT_EQ(writtenLive(JsonObjectWriter::write(*category, writeLiveCategoryItem)),
               json::parse(R"({"id":1,"name":"A","sort_order":2})"));
 
     struct Case {
@@ -131,7 +131,7 @@ TEST(LiveModelsTest, CategoriesAndReplays)
     Decoded<LiveReplayItem> read = decodeJson<LiveReplayItem>(replay, readLiveReplayItem);
     ASSERT_TRUE(read) << read.error().description();
     EXPECT_FALSE(read->coverUrl);
-    json out = written(JsonObjectWriter::write(*read, writeLiveReplayItem));
+    json out = writtenLive(JsonObjectWriter::write(*read, writeLiveReplayItem));
     EXPECT_FALSE(out.contains("cover_url"));
     EXPECT_FALSE(out.contains("replay_url"));
 

@@ -10,7 +10,7 @@ using nlohmann::json;
 
 namespace {
 
-json written(const std::string& text) { return json::parse(text); }
+json writtenTournament(const std::string& text) { return json::parse(text); }
 
 TournamentItem tournament(int64_t prizePool, int64_t current, int64_t maximum)
 {
@@ -29,7 +29,7 @@ TEST(TournamentModelsTest, ATournamentOfOnlyAnIdTakesEveryDefault)
     EXPECT_EQ(item->prizeCurrency, "CNY");
     EXPECT_FALSE(item->isFull);
     EXPECT_FALSE(item->title);
-    EXPECT_EQ(written(JsonObjectWriter::write(*item, writeTournamentItem)),
+    EXPECT_EQ(writtenTournament(JsonObjectWriter::write(*item, writeTournamentItem)),
               json::parse(R"({"id":3,"name":"","status":"registering","prize_pool":0,"prize_currency":"CNY",
                               "max_participants":0,"current_participants":0,"is_registered":false,"is_full":false,
                               "is_banner":false,"banner_sort":0})"));
@@ -110,7 +110,7 @@ TEST(TournamentModelsTest, AChangedRegistrationIsWritten)
     Decoded<TournamentItem> item = decodeJson<TournamentItem>(R"({"id":3,"is_registered":false})", readTournamentItem);
     ASSERT_TRUE(item);
     item->isRegistered = true;
-    EXPECT_EQ(written(JsonObjectWriter::write(*item, writeTournamentItem))["is_registered"], true);
+    EXPECT_EQ(writtenTournament(JsonObjectWriter::write(*item, writeTournamentItem))["is_registered"], true);
 }
 
 TEST(TournamentModelsTest, BannersAndEntries)
@@ -142,7 +142,7 @@ TEST(TournamentModelsTest, BannersAndEntries)
                                      readMyTournamentItem);
     ASSERT_TRUE(entry && entry->tournament);
     EXPECT_EQ(entry->tournament->statusRaw, "registering");
-    EXPECT_EQ(written(JsonObjectWriter::write(*entry, writeMyTournamentItem))["tournament"]["prize_currency"], "CNY");
+    EXPECT_EQ(writtenTournament(JsonObjectWriter::write(*entry, writeMyTournamentItem))["tournament"]["prize_currency"], "CNY");
 }
 
 TEST(TournamentModelsTest, MatchesRankingsAndRegistration)
@@ -152,7 +152,7 @@ TEST(TournamentModelsTest, MatchesRankingsAndRegistration)
     ASSERT_TRUE(match);
     EXPECT_EQ(match->scoreA, 0);
     EXPECT_EQ(match->status, 0);
-    json out = written(JsonObjectWriter::write(*match, writeTournamentMatchItem));
+    json out = writtenTournament(JsonObjectWriter::write(*match, writeTournamentMatchItem));
     EXPECT_FALSE(out.contains("start_time"));
     EXPECT_TRUE(out.contains("score_a") && out.contains("score_b") && out.contains("status"));
     EXPECT_FALSE(decodeJson<TournamentMatchItem>(R"({"id":1,"tournament_id":2,"status":"1"})", readTournamentMatchItem));
@@ -169,9 +169,9 @@ TEST(TournamentModelsTest, MatchesRankingsAndRegistration)
         decodeJson<TournamentRegisterRequest>(R"({"tournament_id":4,"team_members":[]})", readTournamentRegisterRequest);
     ASSERT_TRUE(body && body->teamMembers);
     EXPECT_TRUE(body->teamMembers->empty());
-    EXPECT_EQ(written(JsonObjectWriter::write(*body, writeTournamentRegisterRequest)),
+    EXPECT_EQ(writtenTournament(JsonObjectWriter::write(*body, writeTournamentRegisterRequest)),
               json::parse(R"({"tournament_id":4,"team_members":[]})"));
-    EXPECT_EQ(written(JsonObjectWriter::write(TournamentRegisterRequest{4, std::nullopt, std::nullopt},
+    EXPECT_EQ(writtenTournament(JsonObjectWriter::write(TournamentRegisterRequest{4, std::nullopt, std::nullopt},
                                               writeTournamentRegisterRequest)),
               json::parse(R"({"tournament_id":4})"));
     EXPECT_FALSE(decodeJson<TournamentRegisterRequest>(R"({"tournament_id":4,"team_members":[1,"2"]})",

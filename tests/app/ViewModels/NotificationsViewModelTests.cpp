@@ -16,7 +16,7 @@ using NotificationsViewModelTest = viewmodeltest::ViewModelTest<NotificationsVie
 
 constexpr const char* listPath = "/notification/list";
 
-json notification(int64_t id, bool read = false)
+json notice(int64_t id, bool read = false)
 {
     return {{"id", id}, {"type", "like"}, {"title", "通知" + std::to_string(id)}, {"is_read", read ? 1 : 0}};
 }
@@ -26,7 +26,7 @@ json page(int64_t first, int count)
 {
     json list = json::array();
     for (int i = 0; i < count; ++i)
-        list.push_back(notification(first + i, i % 3 == 2));
+        list.push_back(notice(first + i, i % 3 == 2));
     return list;
 }
 
@@ -117,7 +117,7 @@ TEST_F(NotificationsViewModelTest, ARefreshReplacesTheListAndDropsThePageItSuper
 TEST_F(NotificationsViewModelTest, MarkingOneReadRemovesTheFirstMatchOnSuccessOnly)
 {
     backend().on("GET", listPath,
-                 MockReply::envelope(json::array({notification(1), notification(2), notification(2), notification(3)})));
+                 MockReply::envelope(json::array({notice(1), notice(2), notice(2), notice(3)})));
     model->loadNotifications();
     ASSERT_TRUE(waitForLog(4));
     ASSERT_EQ(model->unreadCount, 4);

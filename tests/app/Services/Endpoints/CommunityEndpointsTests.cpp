@@ -38,7 +38,7 @@ json without(json object, const char* key)
     return object;
 }
 
-const json kMessage = {{"id", 100}, {"conversation_id", 11}, {"sender_id", 7}, {"content", "在吗"}};
+const json kChatMessage = {{"id", 100}, {"conversation_id", 11}, {"sender_id", 7}, {"content", "在吗"}};
 
 TEST_F(CommunityEndpointsTest, TeamUpWallpapersAndOrders)
 {
@@ -153,7 +153,7 @@ TEST_F(CommunityEndpointsTest, BadgeCentreMessagesAndReports)
                                          [](auto done) { NetworkService::getAuthApplicationDetail(11, done); }),
         expectValue<std::vector<ConversationItem>>(
             "conversations", noBody("GET", "/message/conversations"),
-            MockReply::envelope(json::array({{{"id", 11}, {"last_message", kMessage}, {"unread_count", nullptr}}})),
+            MockReply::envelope(json::array({{{"id", 11}, {"last_message", kChatMessage}, {"unread_count", nullptr}}})),
             [](auto done) { NetworkService::getConversations(done); },
             [](const std::vector<ConversationItem>& list) {
                 ASSERT_EQ(list.size(), 1u);
@@ -163,10 +163,10 @@ TEST_F(CommunityEndpointsTest, BadgeCentreMessagesAndReports)
         expectValue<std::vector<MessageItem>>(
             "messages page by 50 with the conversation in the query",
             noBody("GET", "/message/messages", {{"conversation_id", "11"}, {"page", "1"}, {"page_size", "50"}}),
-            MockReply::envelope(json::array({kMessage})), [](auto done) { NetworkService::getMessages(11, done); }),
+            MockReply::envelope(json::array({kChatMessage})), [](auto done) { NetworkService::getMessages(11, done); }),
         expectValue<MessageItem>("send a message",
                                  withBody("POST", "/message/send", R"({"conversation_id":11,"content":"在吗"})"),
-                                 MockReply::envelope(kMessage),
+                                 MockReply::envelope(kChatMessage),
                                  [](auto done) { NetworkService::sendMessage(11, "在吗", done); },
                                  [](const MessageItem& message) { EXPECT_EQ(message.id, 100); }),
         expectValue<ConversationItem>("open a conversation",

@@ -15,7 +15,7 @@ namespace {
 
 class LiveRoomEndpointsTest : public testsupport::OperationTable {};
 
-const json kRoom = {{"id", 4},        {"title", "开黑"},   {"user_id", 7},  {"username", "主播"},
+const json kLiveRoom = {{"id", 4},        {"title", "开黑"},   {"user_id", 7},  {"username", "主播"},
                     {"status", 0},    {"viewer_count", 0}, {"like_count", 0}, {"rtmp_url", "rtmp://x/live/4"},
                     {"is_followed", 1}};
 const json kDanmaku = {{"id", 1},        {"user_id", 7},   {"username", "a"},
@@ -26,7 +26,7 @@ TEST_F(LiveRoomEndpointsTest, EveryOperationSendsItsRequestAndReadsItsReply)
     runCases({
         expectValue<std::vector<LiveRoomItem>>(
             "rooms of every category", noBody("GET", "/live/rooms", {{"page", "1"}, {"page_size", "20"}}),
-            MockReply::envelope(json::array({kRoom})),
+            MockReply::envelope(json::array({kLiveRoom})),
             [](auto done) { NetworkService::getLiveRooms(std::nullopt, done); },
             [](const std::vector<LiveRoomItem>& rooms) {
                 ASSERT_EQ(rooms.size(), 1u);
@@ -62,16 +62,16 @@ TEST_F(LiveRoomEndpointsTest, EveryOperationSendsItsRequestAndReadsItsReply)
         expectValue<bool>("ten gifts", withBody("POST", "/live/rooms/4/gift", R"({"gift_id":2,"count":10})"),
                           MockReply::envelope(nullptr), [](auto done) { NetworkService::sendGift(4, 2, 10, done); }),
         expectValue<LiveRoomItem>("create with a title alone", withBody("POST", "/live/rooms", R"({"title":"开黑"})"),
-                                  MockReply::envelope(kRoom),
+                                  MockReply::envelope(kLiveRoom),
                                   [](auto done) { NetworkService::createLiveRoom("开黑", std::nullopt, std::nullopt, done); },
                                   [](const LiveRoomItem& room) { EXPECT_EQ(room.id, 4); }),
         expectValue<LiveRoomItem>(
             "create with cover and category",
             withBody("POST", "/live/rooms", R"({"title":"t","cover_url":"c.png","category_id":3})"),
-            MockReply::envelope(kRoom),
+            MockReply::envelope(kLiveRoom),
             [](auto done) { NetworkService::createLiveRoom("t", "c.png", int64_t{3}, done); }),
         expectValue<LiveRoomItem>("start replies with the room", noBody("POST", "/live/rooms/4/start"),
-                                  MockReply::envelope(kRoom), [](auto done) { NetworkService::startLive(4, done); },
+                                  MockReply::envelope(kLiveRoom), [](auto done) { NetworkService::startLive(4, done); },
                                   [](const LiveRoomItem& room) { EXPECT_EQ(room.rtmpUrl, "rtmp://x/live/4"); }),
         expectValue<bool>("stop", noBody("POST", "/live/rooms/4/stop"), MockReply::envelope(nullptr),
                           [](auto done) { NetworkService::stopLive(4, done); }),
@@ -94,7 +94,7 @@ TEST_F(LiveRoomEndpointsTest, EveryOperationSendsItsRequestAndReadsItsReply)
             "replays", noBody("GET", "/live/replays", {{"page", "2"}, {"page_size", "20"}}),
             MockReply::envelope(json::array()), [](auto done) { NetworkService::getLiveReplays(2, 20, done); }),
         expectValue<std::vector<LiveRoomItem>>("followed lives", noBody("GET", "/live/following"),
-                                               MockReply::envelope(json::array({kRoom})),
+                                               MockReply::envelope(json::array({kLiveRoom})),
                                                [](auto done) { NetworkService::getFollowingLives(done); }),
         expectValue<std::vector<LiveGiftItem>>(
             "gift catalogue", noBody("GET", "/live/gifts"),

@@ -17,9 +17,9 @@ namespace {
 class LiveStreamEndpointsTest : public testsupport::OperationTable {};
 
 const json kStream = {{"id", 3}, {"title", "深夜排位"}, {"streamer", "夜行者"}, {"is_live", 1}, {"viewer_count", 88}};
-const json kDanmaku = {{"id", 1},         {"user_id", 7},   {"username", "a"},
+const json kStreamDanmaku = {{"id", 1},         {"user_id", 7},   {"username", "a"},
                        {"content", "666"}, {"type", "text"}, {"created_at", "2024-05-01 08:30:00"}};
-const json kRoom = {{"id", 8},  {"title", "房间"},     {"user_id", 7}, {"username", "主播"},
+const json kStreamRoom = {{"id", 8},  {"title", "房间"},     {"user_id", 7}, {"username", "主播"},
                     {"status", 1}, {"viewer_count", 5}, {"like_count", 2}, {"hls_url", "http://x/8.m3u8"}};
 
 TEST_F(LiveStreamEndpointsTest, EveryOperationSendsItsRequestAndReadsItsReply)
@@ -68,17 +68,17 @@ TEST_F(LiveStreamEndpointsTest, EveryOperationSendsItsRequestAndReadsItsReply)
             [](const std::vector<std::string>& names) { EXPECT_EQ(names, (std::vector<std::string>{"MOBA", "FPS"})); }),
         expectValue<std::vector<LiveDanmakuItem>>(
             "danmaku pages by 50", noBody("GET", "/live/rooms/8/danmakus", {{"page", "1"}, {"page_size", "50"}}),
-            MockReply::envelope(json::array({kDanmaku})), [](auto done) { NetworkService::getLiveDanmakus(8, done); },
+            MockReply::envelope(json::array({kStreamDanmaku})), [](auto done) { NetworkService::getLiveDanmakus(8, done); },
             [](const std::vector<LiveDanmakuItem>& list) {
                 ASSERT_EQ(list.size(), 1u);
                 EXPECT_EQ(list[0].content, "666");
             }),
         expectValue<LiveDanmakuItem>(
             "send a danmaku to the singular path with its text alone",
-            withBody("POST", "/live/rooms/8/danmaku", R"({"content":""})"), MockReply::envelope(kDanmaku),
+            withBody("POST", "/live/rooms/8/danmaku", R"({"content":""})"), MockReply::envelope(kStreamDanmaku),
             [](auto done) { NetworkService::sendLiveDanmaku(8, "", done); },
             [](const LiveDanmakuItem& item) { EXPECT_EQ(item.id, 1); }),
-        expectValue<LiveRoomItem>("room detail", noBody("GET", "/live/rooms/8"), MockReply::envelope(kRoom),
+        expectValue<LiveRoomItem>("room detail", noBody("GET", "/live/rooms/8"), MockReply::envelope(kStreamRoom),
                                   [](auto done) { NetworkService::getLiveRoomDetail(8, done); },
                                   [](const LiveRoomItem& room) {
                                       EXPECT_TRUE(room.isLive());

@@ -16,7 +16,7 @@ namespace {
 
 class RechargeEndpointsTest : public testsupport::OperationTable {};
 
-const json kOrder = {{"id", 88},      {"order_no", "R1"},    {"user_id", 7},
+const json kRechargeOrder = {{"id", 88},      {"order_no", "R1"},    {"user_id", 7},
                      {"amount", 6},   {"bonus", 0.5},        {"payment_method", "apple"},
                      {"status", 2},   {"created_at", "2024-05-01 08:30:00"}};
 
@@ -39,17 +39,17 @@ TEST_F(RechargeEndpointsTest, EveryOperationSendsItsRequestAndReadsItsReply)
             [](const std::vector<PaymentMethodItem>& list) { EXPECT_TRUE(list.at(0).isEnabled); }),
         expectValue<RechargeOrderItem>("create an order",
                                        withBody("POST", "/recharge/orders", R"({"amount_id":1,"payment_method_id":2})"),
-                                       MockReply::envelope(kOrder),
+                                       MockReply::envelope(kRechargeOrder),
                                        [](auto done) { NetworkService::createRechargeOrder(1, 2, done); },
                                        [](const RechargeOrderItem& order) { EXPECT_EQ(order.id, 88); }),
         expectValue<std::vector<RechargeRecordItem>>(
             "records", noBody("GET", "/recharge/records", {{"page", "1"}, {"page_size", "20"}}),
             MockReply::envelope(json::array()), [](auto done) { NetworkService::getRechargeRecords(done); }),
-        expectValue<RechargeOrderItem>("order state", noBody("GET", "/recharge/orders/88"), MockReply::envelope(kOrder),
+        expectValue<RechargeOrderItem>("order state", noBody("GET", "/recharge/orders/88"), MockReply::envelope(kRechargeOrder),
                                        [](auto done) { NetworkService::getRechargeOrderStatus(88, done); },
                                        [](const RechargeOrderItem& order) { EXPECT_EQ(order.status, 2); }),
         expectValue<RechargeOrderItem>("confirm without a body", noBody("POST", "/recharge/orders/88/confirm"),
-                                       MockReply::envelope(kOrder),
+                                       MockReply::envelope(kRechargeOrder),
                                        [](auto done) { NetworkService::confirmRechargeOrder(88, done); }),
         expectValue<bool>("send a code for the general purpose",
                           withBody("POST", "/sms/send", R"({"phone":"13800000000","type":"general"})"),
@@ -75,7 +75,7 @@ TEST_F(RechargeEndpointsTest, StrictFlagsAndRequiredDatesFailTheReply)
             NetworkError::Kind::decodingError, [](auto done) { NetworkService::getRechargeAmounts(done); }),
         expectError<RechargeOrderItem>("an order whose status is text", noBody("GET", "/recharge/orders/88"),
                                        MockReply::envelope([] {
-                                           json order = kOrder;
+                                           json order = kRechargeOrder;
                                            order["status"] = "2";
                                            return order;
                                        }()),

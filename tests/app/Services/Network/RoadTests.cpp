@@ -13,13 +13,13 @@ using testsupport::MockReply;
 
 namespace {
 
-struct Item {
+struct RoadItem {
     int64_t id = 0;
 };
 
-Decoded<Item> readItem(JsonObjectReader& r)
+Decoded<RoadItem> readRoadItem(JsonObjectReader& r)
 {
-    Item item;
+    RoadItem item;
     r.required("id", item.id);
     return r.finish(std::move(item));
 }
@@ -63,8 +63,8 @@ TEST_F(RoadTest, RequestsAreBuiltFromMethodAndParameters)
         backend().clearRequests();
         backend().on(c.method, "/list", MockReply::envelope({{"id", 1}}));
         backend().on(c.method, "/search", MockReply::envelope({{"id", 1}}));
-        auto result = call<Item>([&](Completion<Item> done) {
-            NetworkService::request<Item>(c.endpoint, c.method, c.params, readItem, done);
+        auto result = call<RoadItem>([&](Completion<RoadItem> done) {
+            NetworkService::request<RoadItem>(c.endpoint, c.method, c.params, readRoadItem, done);
         });
         ASSERT_TRUE(result && *result);
         const auto sent = backend().requests().back();
@@ -95,8 +95,8 @@ TEST_F(RoadTest, BearerHeaderFollowsTheStoredToken)
     for (const Case& c : cases) {
         CacheService::shared().setToken(c.token);
         backend().clearRequests();
-        auto result = call<Item>([](Completion<Item> done) {
-            NetworkService::request<Item>("/me", "GET", std::nullopt, readItem, done);
+        auto result = call<RoadItem>([](Completion<RoadItem> done) {
+            NetworkService::request<RoadItem>("/me", "GET", std::nullopt, readRoadItem, done);
         });
         ASSERT_TRUE(result && *result);
         EXPECT_EQ(backend().requests().back().header("Authorization"), c.header);
@@ -125,8 +125,8 @@ TEST_F(RoadTest, UnusableBaseOrEndpointGivesInvalidURLAtOnce)
         ASSERT_FALSE(*simple);
         EXPECT_EQ(simple->error().kind(), NetworkError::Kind::invalidURL);
 
-        std::optional<Result<Item>> plain;
-        NetworkService::request<Item>(c.endpoint, "GET", std::nullopt, readItem, [&](Result<Item> r) { plain = r; });
+        std::optional<Result<RoadItem>> plain;
+        NetworkService::request<RoadItem>(c.endpoint, "GET", std::nullopt, readRoadItem, [&](Result<RoadItem> r) { plain = r; });
         ASSERT_TRUE(plain.has_value());
         EXPECT_EQ(plain->error().errorDescription(), "无效的URL");
     }
@@ -145,16 +145,16 @@ TEST_F(RoadTest, RequestsFollowNoRedirectOffTheirOrigin)
                  MockReply::empty(307).withHeader("Location", elsewhere.baseURL() + "/auth/login"));
     signIn("session-token");
 
-    auto moved = call<Item>([](Completion<Item> done) {
-        NetworkService::request<Item>("/moved", "GET", std::nullopt, readItem, done);
+    auto moved = call<RoadItem>([](Completion<RoadItem> done) {
+        NetworkService::request<RoadItem>("/moved", "GET", std::nullopt, readRoadItem, done);
     });
     ASSERT_TRUE(moved && *moved) << "a redirect within the origin is followed";
     EXPECT_EQ((*moved)->id, 1);
     EXPECT_EQ(backend().requests("GET", "/here").back().header("Authorization"),
               std::optional<std::string>("Bearer session-token"));
 
-    auto away = call<Item>([](Completion<Item> done) {
-        NetworkService::request<Item>("/away", "GET", std::nullopt, readItem, done);
+    auto away = call<RoadItem>([](Completion<RoadItem> done) {
+        NetworkService::request<RoadItem>("/away", "GET", std::nullopt, readRoadItem, done);
     });
     ASSERT_TRUE(away);
     EXPECT_FALSE(*away) << "a redirect to another origin is a failure the caller sees";

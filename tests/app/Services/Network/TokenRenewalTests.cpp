@@ -13,18 +13,18 @@ using testsupport::MockReply;
 
 namespace {
 
-struct Item {
+struct RenewalItem {
     int64_t id = 0;
 };
 
-Decoded<Item> readItem(JsonObjectReader& r)
+Decoded<RenewalItem> readRenewalItem(JsonObjectReader& r)
 {
-    Item item;
+    RenewalItem item;
     r.required("id", item.id);
     return r.finish(std::move(item));
 }
 
-std::string describe(const std::optional<Result<Item>>& result)
+std::string describe(const std::optional<Result<RenewalItem>>& result)
 {
     if (!result)
         return "no completion";
@@ -45,10 +45,10 @@ protected:
         CacheService::shared().setCurrentUser(UserItem(7, std::string("玩家"), std::nullopt));
     }
 
-    std::optional<Result<Item>> getItem()
+    std::optional<Result<RenewalItem>> getItem()
     {
-        return call<Item>([](Completion<Item> done) {
-            NetworkService::request<Item>("/item", "GET", std::nullopt, readItem, done);
+        return call<RenewalItem>([](Completion<RenewalItem> done) {
+            NetworkService::request<RenewalItem>("/item", "GET", std::nullopt, readRenewalItem, done);
         });
     }
 };
@@ -162,10 +162,10 @@ TEST_F(TokenRenewalTest, ParallelUnauthorizedRequestsShareOneRenewal)
                  MockReply::envelope({{"token", "new-token"}, {"refresh_token", "r2"}}).withDelay(300));
     backend().on("GET", "/a", std::vector<MockReply>{MockReply::empty(401), MockReply::envelope({{"id", 1}})});
     backend().on("GET", "/b", std::vector<MockReply>{MockReply::empty(401), MockReply::envelope({{"id", 2}})});
-    std::optional<Result<Item>> a;
-    std::optional<Result<Item>> b;
-    NetworkService::request<Item>("/a", "GET", std::nullopt, readItem, [&](Result<Item> r) { a = r; });
-    NetworkService::request<Item>("/b", "GET", std::nullopt, readItem, [&](Result<Item> r) { b = r; });
+    std::optional<Result<RenewalItem>> a;
+    std::optional<Result<RenewalItem>> b;
+    NetworkService::request<RenewalItem>("/a", "GET", std::nullopt, readRenewalItem, [&](Result<RenewalItem> r) { a = r; });
+    NetworkService::request<RenewalItem>("/b", "GET", std::nullopt, readRenewalItem, [&](Result<RenewalItem> r) { b = r; });
     ASSERT_TRUE(waitUntil([&] { return a.has_value() && b.has_value(); }));
     ASSERT_TRUE(*a);
     ASSERT_TRUE(*b);
@@ -190,9 +190,9 @@ TEST_F(TokenRenewalTest, UploadsJoinTheOneRenewal)
         backend().on("POST", "/upload/avatar",
                      std::vector<MockReply>{MockReply::empty(401).withDelay(uploadAnswerMs),
                                             MockReply::envelope({{"url", "u"}})});
-        std::optional<Result<Item>> item;
+        std::optional<Result<RenewalItem>> item;
         std::optional<Result<UploadResultItem>> uploaded;
-        NetworkService::request<Item>("/item", "GET", std::nullopt, readItem, [&](Result<Item> r) { item = r; });
+        NetworkService::request<RenewalItem>("/item", "GET", std::nullopt, readRenewalItem, [&](Result<RenewalItem> r) { item = r; });
         NetworkService::uploadAvatar("img", [&](Result<UploadResultItem> r) { uploaded = r; });
         ASSERT_TRUE(waitUntil([&] { return item.has_value() && uploaded.has_value(); }));
         ASSERT_TRUE(*item);
@@ -211,8 +211,8 @@ TEST_F(TokenRenewalTest, PagedAndPayloadFreeCarriersRenewToo)
     backend().on("GET", "/page",
                  std::vector<MockReply>{MockReply::empty(401),
                                         MockReply::jsonText(R"({"code":0,"data":{"list":[{"id":1}],"total":1}})")});
-    auto page = call<PagedResponse<Item>>([](Completion<PagedResponse<Item>> done) {
-        NetworkService::requestPaged<Item>("/page", "GET", std::nullopt, readItem, done);
+    auto page = call<PagedResponse<RenewalItem>>([](Completion<PagedResponse<RenewalItem>> done) {
+        NetworkService::requestPaged<RenewalItem>("/page", "GET", std::nullopt, readRenewalItem, done);
     });
     ASSERT_TRUE(page && *page);
     EXPECT_EQ(backend().requests("GET", "/page").back().header("Authorization"),

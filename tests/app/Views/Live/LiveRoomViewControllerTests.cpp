@@ -22,8 +22,8 @@ using nlohmann::json;
 using testsupport::MockReply;
 using testsupport::ScreenHarness;
 
-constexpr const char* detailPath = "/live/streams/{id}";
-constexpr const char* enterPath = "/live/streams/{id}/enter";
+constexpr const char* streamPath = "/live/streams/{id}";
+constexpr const char* streamEnterPath = "/live/streams/{id}/enter";
 constexpr const char* likePath = "/live/streams/{id}/like";
 constexpr const char* followPath = "/live/streamers/{id}/follow";
 
@@ -33,8 +33,8 @@ class LiveRoomTest : public livetest::LiveScreenTest {
 protected:
     void open(MockReply detail = MockReply::envelope(kStream))
     {
-        backend().on("GET", detailPath, std::move(detail));
-        backend().on("POST", enterPath, MockReply::envelope(nullptr));
+        backend().on("GET", streamPath, std::move(detail));
+        backend().on("POST", streamEnterPath, MockReply::envelope(nullptr));
         screen = std::make_shared<LiveRoomViewController>(3);
         show(screen);
     }
@@ -68,7 +68,7 @@ TEST_F(LiveRoomTest, OpensWithTheDetailThenTheEntryAndShowsTheStream)
 {
     open();
     loaded();
-    waitForRequests("POST", enterPath, 1);
+    waitForRequests("POST", streamEnterPath, 1);
     auto requests = backend().requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].method + " " + requests[0].path, "GET /live/streams/3");
@@ -194,8 +194,8 @@ TEST_F(LiveRoomTest, CloseLeavesAndShowsTheBarAgain)
 {
     auto first = std::make_shared<ui::ViewController>();
     show(first);
-    backend().on("GET", detailPath, MockReply::envelope(kStream));
-    backend().on("POST", enterPath, MockReply::envelope(nullptr));
+    backend().on("GET", streamPath, MockReply::envelope(kStream));
+    backend().on("POST", streamEnterPath, MockReply::envelope(nullptr));
     navigation->pushViewController(std::make_shared<LiveRoomViewController>(3), false);
     harness->advance(0.5);
     loaded();

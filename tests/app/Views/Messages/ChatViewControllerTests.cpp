@@ -16,10 +16,10 @@ namespace {
 
 using namespace messagestest;
 
-constexpr const char* messagesPath = "/message/messages";
-constexpr const char* sendPath = "/message/send";
+constexpr const char* chatMessagesPath = "/message/messages";
+constexpr const char* chatSendPath = "/message/send";
 
-json message(int64_t id, std::optional<int64_t> sender, const std::string& content)
+json chatMessage(int64_t id, std::optional<int64_t> sender, const std::string& content)
 {
     json m = {{"id", id}, {"content", content}, {"created_at", "2026-12-13 21:07:00"}};
     if (sender)
@@ -31,9 +31,9 @@ class ChatViewControllerTest : public MessagesScreenTest {
 protected:
     void open(MockReply page, int64_t conversationId = 5)
     {
-        backend().on("GET", messagesPath, std::move(page));
+        backend().on("GET", chatMessagesPath, std::move(page));
         show(std::make_shared<ChatViewController>(conversationId, "阿强"));
-        waitForRequests("GET", messagesPath, 1);
+        waitForRequests("GET", chatMessagesPath, 1);
         waitFor([&] { return !overlayShows(); }, "the messages");
     }
     ui::TextField* field() const { return harness->find<ui::TextField>(); }
@@ -61,12 +61,12 @@ protected:
 
 TEST_F(ChatViewControllerTest, TheNewestMessageIsDrawnAtTheBottomAndOwnMessagesOnTheRight)
 {
-    json noTime = message(4, 200, "没有时间");
+    json noTime = chatMessage(4, 200, "没有时间");
     noTime.erase("created_at");
-    open(MockReply::envelope(json::array({message(1, 200, "最早"), message(2, me, "我的"), message(3, std::nullopt, "无人"),
+    open(MockReply::envelope(json::array({chatMessage(1, 200, "最早"), chatMessage(2, me, "我的"), chatMessage(3, std::nullopt, "无人"),
                                           noTime})));
     EXPECT_EQ(navigation->topViewController()->title(), "阿强");
-    EXPECT_EQ(backend().requests("GET", messagesPath).at(0).queryValue("page_size"), "50");
+    EXPECT_EQ(backend().requests("GET", chatMessagesPath).at(0).queryValue("page_size"), "50");
     ASSERT_EQ(table()->numberOfRows(0), 4);
     EXPECT_EQ(bubbleText(0), "没有时间");
     EXPECT_EQ(bubbleText(3), "最早");
@@ -114,9 +114,9 @@ TEST_F(ChatViewControllerTest, TheNewestMessageIsDrawnAtTheBottomAndOwnMessagesO
 TEST_F(ChatViewControllerTest, WithoutASignedInUserOnlySenderZeroIsOwn)
 {
     CacheService::shared().clearUser();
-    open(MockReply::envelope(json::array({message(1, 0, "零"), message(2, me, "一百"), message(3, std::nullopt, "无")})),
+    open(MockReply::envelope(json::array({chatMessage(1, 0, "零"), chatMessage(2, me, "一百"), chatMessage(3, std::nullopt, "无")})),
          0);
-    EXPECT_EQ(backend().requests("GET", messagesPath).at(0).queryValue("conversation_id"), "0");
+    EXPECT_EQ(backend().requests("GET", chatMessagesPath).at(0).queryValue("conversation_id"), "0");
     const bool own[] = {false, false, true}; // rows newest first
     for (int row = 0; row < 3; ++row) {
         SCOPED_TRACE(row);
@@ -129,7 +129,7 @@ TEST_F(ChatViewControllerTest, AReusedCellKeepsOnlyTheSideOfItsNewMessage)
 {
     json page = json::array();
     for (int i = 0; i < 40; ++i)
-        page.push_back(message(i + 1, i % 3 == 0 ? me : 200, "消息" + std::to_string(i + 1)));
+        page.push_back(chatMessage(i + 1, i % 3 == 0 ? me : 200, "消息" + std::to_string(i + 1)));
     open(MockReply::envelope(page));
     for (int row : {0, 39, 1, 20, 38}) {
         SCOPED_TRACE(row);
@@ -148,15 +148,15 @@ TEST_F(ChatViewControllerTest, AReusedCellKeepsOnlyTheSideOfItsNewMessage)
 
 TEST_F(ChatViewControllerTest, ASentMessageGoesInAtTheBottomAndAFailureGivesTheTextBack)
 {
-    open(MockReply::envelope(json::array({message(1, 200, "你好")})));
-    backend().on("POST", sendPath, MockReply::envelope(message(9, me, "  ")).withDelay(300));
+    open(MockReply::envelope(json::array({chatMessage(1, 200, "你好")})));
+    backend().on("POST", chatSendPath, MockReply::envelope(chatMessage(9, me, "  ")).withDelay(300));
     send("  ");
     EXPECT_EQ(field()->text(), "");
     EXPECT_FALSE(field()->isFirstResponder()) << "the keyboard goes before the reply";
     EXPECT_TRUE(overlayShows());
     waitFor([&] { return table()->numberOfRows(0) == 2; }, "the sent message");
     EXPECT_FALSE(overlayShows());
-    EXPECT_EQ(backend().requests("POST", sendPath).at(0).json(), (json{{"conversation_id", 5}, {"content", "  "}}));
+    EXPECT_EQ(backend().requests("POST", chatSendPath).at(0).json(), (json{{"conversation_id", 5}, {"content", "  "}}));
     EXPECT_EQ(bubbleText(0), "  ");
     EXPECT_EQ(bubbleText(1), "你好");
 
@@ -173,7 +173,7 @@ TEST_F(ChatViewControllerTest, ASentMessageGoesInAtTheBottomAndAFailureGivesTheT
         SCOPED_TRACE(c.name);
         Toast::hide();
         harness->advance(1);
-        backend().on("POST", sendPath, MockReply::envelope(nullptr, 1001, "对方已拒收").withDelay(300));
+        backend().on("POST", chatSendPath, MockReply::envelope(nullptr, 1001, "对方已拒收").withDelay(300));
         send("晚上打吗");
         if (!c.typedMeanwhile.empty())
             field()->setText(c.typedMeanwhile);
@@ -201,7 +201,7 @@ TEST_F(ChatViewControllerTest, TheBarRisesWithTheKeyboardAndTheNewestMessagesSta
 {
     json page = json::array();
     for (int i = 0; i < 3; ++i)
-        page.push_back(message(i + 1, 200, "消息" + std::to_string(i + 1)));
+        page.push_back(chatMessage(i + 1, 200, "消息" + std::to_string(i + 1)));
     open(MockReply::envelope(page));
     const core::Rect restingBar = ScreenHarness::frameInWindow(*inputBar());
     const double raise = ui::Keyboard::height - 34;
@@ -233,7 +233,7 @@ TEST_F(ChatViewControllerTest, DraggingDownBringsOlderMessagesIntoView)
 {
     json page = json::array();
     for (int i = 0; i < 60; ++i)
-        page.push_back(message(i + 1, i % 2 ? me : 200, "第" + std::to_string(i + 1) + "条"));
+        page.push_back(chatMessage(i + 1, i % 2 ? me : 200, "第" + std::to_string(i + 1) + "条"));
     open(MockReply::envelope(page));
     const std::size_t liveCells = table()->visibleCells().size();
     const core::Rect newest = ScreenHarness::frameInWindow(*bubble(0));

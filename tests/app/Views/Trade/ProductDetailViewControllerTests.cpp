@@ -14,7 +14,7 @@ namespace {
 using namespace tradetest;
 
 constexpr const char* productPath = "/trade/products/{id}";
-constexpr const char* cartPath = "/trade/cart";
+constexpr const char* addToCartPath = "/trade/cart";
 
 class ProductDetailTest : public TradeScreenTest {
 protected:
@@ -81,12 +81,12 @@ TEST_F(ProductDetailTest, TheStepperStopsAtOneAndItsQuantityIsSent)
     for (int i = 0; i < 4; ++i)
         harness->tap(harness->findById("product.plus"));
     EXPECT_EQ(quantity(), "5") << "the stock does not cap it";
-    backend().on("POST", cartPath, MockReply(mall::done()).withDelay(200));
+    backend().on("POST", addToCartPath, MockReply(mall::done()).withDelay(200));
     harness->tap("加入购物车");
     harness->tap("加入购物车");
-    waitForRequests("POST", cartPath, 1);
-    EXPECT_EQ(backend().requests("POST", cartPath).size(), 1u) << "taps while the add is out are ignored";
-    EXPECT_EQ(backend().requests("POST", cartPath)[0].json(), (json{{"product_id", 9}, {"quantity", 5}}));
+    waitForRequests("POST", addToCartPath, 1);
+    EXPECT_EQ(backend().requests("POST", addToCartPath).size(), 1u) << "taps while the add is out are ignored";
+    EXPECT_EQ(backend().requests("POST", addToCartPath)[0].json(), (json{{"product_id", 9}, {"quantity", 5}}));
     waitFor([&] { return toastShows("已加入购物车"); }, "the success toast");
     EXPECT_EQ(quantity(), "5");
 }
@@ -94,17 +94,17 @@ TEST_F(ProductDetailTest, TheStepperStopsAtOneAndItsQuantityIsSent)
 TEST_F(ProductDetailTest, AFailedAddShowsItsErrorOnlyAndBuyingPushesTheConfirmationOnlyAfterASuccess)
 {
     open(mall::product(9));
-    backend().on("POST", cartPath, std::vector<MockReply>{mall::failure("库存不足"), mall::failure("库存不足"), mall::done()});
+    backend().on("POST", addToCartPath, std::vector<MockReply>{mall::failure("库存不足"), mall::failure("库存不足"), mall::done()});
     harness->tap("加入购物车");
-    waitForRequests("POST", cartPath, 1);
+    waitForRequests("POST", addToCartPath, 1);
     EXPECT_TRUE(toastShows("库存不足"));
     EXPECT_FALSE(failurePlaceholderShows()) << "the product did load";
     harness->tap("立即购买");
-    waitForRequests("POST", cartPath, 2);
+    waitForRequests("POST", addToCartPath, 2);
     EXPECT_EQ(navigation->viewControllers().size(), 2u);
     EXPECT_FALSE(failurePlaceholderShows());
     harness->tap("立即购买");
-    waitForRequests("POST", cartPath, 3);
+    waitForRequests("POST", addToCartPath, 3);
     harness->advance(1);
     EXPECT_TRUE(dynamic_cast<OrderConfirmViewController*>(navigation->topViewController()));
     EXPECT_FALSE(toastShows("已加入购物车"));
@@ -121,7 +121,7 @@ TEST_F(ProductDetailTest, AFailedLoadShowsThePlaceholderAndTapsSendNothing)
     EXPECT_TRUE(failurePlaceholderShows());
     harness->tap("加入购物车");
     settle();
-    EXPECT_EQ(backend().requests("POST", cartPath).size(), 0u);
+    EXPECT_EQ(backend().requests("POST", addToCartPath).size(), 0u);
 
     harness->tap("重试");
     waitForRequests("GET", productPath, 2);

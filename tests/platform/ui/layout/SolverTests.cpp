@@ -12,6 +12,9 @@ using namespace ui::cassowary;
 
 namespace {
 
+// The solver's own constraint, not the layout's ui::Constraint (which other layout tests see).
+using Constraint = ui::cassowary::Constraint;
+
 struct Vars {
     Variable x{"x"}, y{"y"}, z{"z"};
 };

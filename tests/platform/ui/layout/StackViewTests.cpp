@@ -16,9 +16,9 @@ using namespace ui;
 
 namespace {
 
-class SizedView : public View {
+class FixedSizeView : public View {
 public:
-    explicit SizedView(Size size) : size_(size) {}
+    explicit FixedSizeView(Size size) : size_(size) {}
     Size intrinsicContentSize() const override { return size_; }
 
 private:
@@ -26,10 +26,10 @@ private:
 };
 
 // A view with text baselines at fixed distances from its top and bottom.
-class BaselineView : public SizedView {
+class BaselineView : public FixedSizeView {
 public:
     BaselineView(Size size, std::optional<double> first, std::optional<double> last)
-        : SizedView(size), first_(first), last_(last) {}
+        : FixedSizeView(size), first_(first), last_(last) {}
     std::optional<double> firstBaselineOffsetFromTop() const override { return first_; }
     std::optional<double> lastBaselineOffsetFromBottom() const override { return last_; }
 
@@ -42,9 +42,9 @@ protected:
     void SetUp() override {
         ManualClockTest::SetUp();
         root = std::make_shared<View>(Rect{0, 0, 400, 800});
-        a = std::make_shared<SizedView>(Size{40, 20});
-        b = std::make_shared<SizedView>(Size{60, 30});
-        c = std::make_shared<SizedView>(Size{50, 10});
+        a = std::make_shared<FixedSizeView>(Size{40, 20});
+        b = std::make_shared<FixedSizeView>(Size{60, 30});
+        c = std::make_shared<FixedSizeView>(Size{50, 10});
         stack = std::make_shared<StackView>(std::vector<std::shared_ptr<View>>{a, b, c});
         stack->setTranslatesAutoresizingMaskIntoConstraints(false);
         stack->setSpacing(10);
@@ -66,7 +66,7 @@ protected:
     }
 
     std::shared_ptr<View> root;
-    std::shared_ptr<SizedView> a, b, c;
+    std::shared_ptr<FixedSizeView> a, b, c;
     std::shared_ptr<StackView> stack;
 };
 
@@ -169,7 +169,7 @@ TEST_F(StackViewTest, BaselineAlignmentLinesUpTheViewsTextBaselines) {
     // on its bottom edge.
     auto x = std::make_shared<BaselineView>(Size{40, 40}, 12, 6);  // first at 12, last at 34
     auto y = std::make_shared<BaselineView>(Size{60, 30}, 24, 4);  // first at 24, last at 26
-    auto z = std::make_shared<SizedView>(Size{50, 10});
+    auto z = std::make_shared<FixedSizeView>(Size{50, 10});
     struct Case {
         const char* name;
         A alignment;

@@ -40,7 +40,7 @@ public:
     }
 };
 
-class PressGrid : public ui::CollectionViewDataSource, public ui::CollectionViewDelegate, public PressCalls {
+class HighlightGrid : public ui::CollectionViewDataSource, public ui::CollectionViewDelegate, public PressCalls {
 public:
     int items = 20;
     int numberOfItemsInSection(ui::CollectionView&, int) override { return items; }
@@ -94,7 +94,7 @@ public:
         layout->setMinimumLineSpacing(0);
         grid = add(std::make_shared<ui::CollectionView>(layout), window->bounds());
         grid->registerClass<ui::CollectionViewCell>("Item");
-        gridData = std::make_shared<PressGrid>();
+        gridData = std::make_shared<HighlightGrid>();
         grid->setDataSource(gridData);
         grid->setDelegate(gridData);
         window->layoutIfNeeded();
@@ -112,7 +112,7 @@ protected:
     std::shared_ptr<ui::TableView> table;
     std::shared_ptr<PressTable> tableData;
     std::shared_ptr<ui::CollectionView> grid;
-    std::shared_ptr<PressGrid> gridData;
+    std::shared_ptr<HighlightGrid> gridData;
 };
 
 TEST_F(PressHighlighterTests, ThePressedRowFollowsItsRenumberingAndLetsGoWhenItsCellLeaves) {

@@ -1,0 +1,59 @@
+# Unity build: a target's sources are compiled a few at a time, each batch as one unit that
+# includes them. With the sanitizers on, a unit's cost is mostly the code made for the inline
+# functions and templates its headers pull in (GoogleTest, nlohmann-json, the standard library,
+# the ui headers), and that is paid once per batch instead of once per file.
+#
+# The batch files are written into the build folder and include their sources by paths relative
+# to the source folder (which is on every target's include path), so that a clone in another
+# folder hits the same compiler cache entries. A batch holds files of one folder only: they share
+# most of their headers, and a file's own folder keeps its batch small when it changes.
+# Names at a file's top level (anonymous namespaces, static functions, file-local usings) must
+# therefore differ between the files of a folder; the compiler says so when they don't.
+option(ORV_UNITY "Compile sources in batches (unity build)" OFF)
+set(ORV_UNITY_BATCH 8 CACHE STRING "Most sources one unity batch holds")
+
+# Sets `out` to the sources `target` compiles: the sources as given, or their batches.
+function(orv_unity_sources target out)
+  set(sources ${ARGN})
+  if(NOT ORV_UNITY)
+    set(${out} ${sources} PARENT_SCOPE)
+    return()
+  endif()
+  list(SORT sources)
+  set(result)
+  set(batch)
+  set(batch_dir)
+  set(index 0)
+  # Appending a sentinel flushes the last batch.
+  foreach(source ${sources} "<end>")
+    get_filename_component(dir "${source}" DIRECTORY)
+    list(LENGTH batch count)
+    if(batch AND (NOT dir STREQUAL batch_dir OR count EQUAL ORV_UNITY_BATCH OR source STREQUAL "<end>"))
+      if(count EQUAL 1)
+        list(APPEND result ${batch})
+      else()
+        set(content "// Written by cmake/Unity.cmake.\n")
+        foreach(member ${batch})
+          file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${member})
+          string(APPEND content "#include \"${relative}\"\n")
+        endforeach()
+        set(file ${CMAKE_BINARY_DIR}/unity/${target}/${index}.cpp)
+        # Rewritten only when it changes, so that a configure run rebuilds nothing by itself.
+        if(EXISTS ${file})
+          file(READ ${file} old)
+        else()
+          set(old "")
+        endif()
+        if(NOT old STREQUAL content)
+          file(WRITE ${file} "${content}")
+        endif()
+        list(APPEND result ${file})
+        math(EXPR index "${index} + 1")
+      endif()
+      set(batch)
+    endif()
+    list(APPEND batch "${source}")
+    set(batch_dir "${dir}")
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
