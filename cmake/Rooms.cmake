@@ -84,8 +84,14 @@ function(orv_test_shards binary sources)
       set(test_name ${binary}/${index})
     endif()
     add_test(NAME ${test_name} COMMAND ${binary})
-    # ctest starts the costliest tests first; until it has timed a run, every shard costs alike.
-    set(cost ${ORV_TEST_CASES_PER_SHARD})
+    # ctest starts the costliest tests first. Until it has timed a run (a fresh clone), a shard of
+    # screen tests, whose cases drive whole screens, counts as three of unit tests, so that the
+    # long shards start first instead of trailing at the end of the run.
+    if(orv_cases_per_shard LESS ORV_TEST_CASES_PER_SHARD)
+      math(EXPR cost "3 * ${ORV_TEST_CASES_PER_SHARD}")
+    else()
+      set(cost ${ORV_TEST_CASES_PER_SHARD})
+    endif()
     set_tests_properties(${test_name} PROPERTIES
       COST ${cost}
       ENVIRONMENT "ORV_SOURCE_DIR=${CMAKE_SOURCE_DIR};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}"

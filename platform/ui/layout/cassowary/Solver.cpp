@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/ui/layout/cassowary/SolverRow.h"
 #include "platform/ui/layout/cassowary/SolverTableau.h"
@@ -212,14 +213,20 @@ struct Solver::Impl {
     // errors cannot fall without bound, so an improving column that no row limits is rounding left
     // over from earlier pivots (weights reach 1e10): it is passed over, and the columns after it
     // are still tried, rather than ending the search with the optimum not reached.
+    // Passing over a column leaves the goal as it was, so the search goes on from the next column
+    // rather than from the first (the same choice): a goal can hold a hundred such columns, and
+    // starting over after each made a solve quadratic in them.
     void optimize(const Row& goal) {
-        std::vector<Symbol> unbounded;
+        std::unordered_set<std::uint64_t> unbounded;
+        std::size_t from = 0;
         for (;;) {
             Symbol entering;
-            for (const auto& [symbol, coefficient] : goal.cells()) {
-                if (symbol.type != SymbolType::Dummy && coefficient < 0 &&
-                    std::find(unbounded.begin(), unbounded.end(), symbol) == unbounded.end()) {
+            const auto& cells = goal.cells();
+            for (std::size_t i = from; i < cells.size(); ++i) {
+                const auto& [symbol, coefficient] = cells[i];
+                if (symbol.type != SymbolType::Dummy && coefficient < 0 && !unbounded.contains(symbol.id)) {
                     entering = symbol;
+                    from = i;
                     break;
                 }
             }
@@ -240,10 +247,12 @@ struct Solver::Impl {
                 }
             }
             if (!leaving.isValid()) {
-                unbounded.push_back(entering);
+                unbounded.insert(entering.id);
+                ++from;
                 continue;
             }
             pivot(leaving, entering);
+            from = 0;
         }
     }
 
