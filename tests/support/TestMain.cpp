@@ -26,7 +26,8 @@ void nameTheRunningCase() {
     if (info) {
         std::fprintf(stderr, "[  CRASHED ] %s.%s\n", info->test_suite_name(), info->name());
     } else {
-        std::fprintf(stderr, "[  CRASHED ] outside any test case (a leak: the allocation stacks above name the case)\n");
+        std::fprintf(stderr, "[  CRASHED ] outside any test case, at start-up or exit (for a leak, the allocation "
+                             "stacks above name the case)\n");
     }
 }
 #endif
