@@ -11,7 +11,7 @@ VipViewModel::~VipViewModel() = default;
 template <class T, class Member>
 Completion<T> VipViewModel::storing(Member VipViewModel::*member)
 {
-    return whileAlive<VipViewModel>([member](VipViewModel& self, Result<T> result) {
+    return whileAlive<VipViewModel>([member](VipViewModel& self, Result<T>&& result) {
         if (!result) {
             self.handleError(result.error());
             return;

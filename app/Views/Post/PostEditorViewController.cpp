@@ -73,7 +73,7 @@ std::optional<std::string> PostEditorViewController::topicFromInput(std::string_
     if (topic.empty())
         return std::nullopt;
     if (!topic.starts_with('#'))
-        topic.insert(0, "#");
+        topic = "#" + topic;
     return topic;
 }
 
