@@ -37,9 +37,11 @@ endfunction()
 option(ORV_TEST_PER_CASE "Register every test case as its own ctest test (a process per case)" OFF)
 # Screen tests drive whole screens over loopback and cost many times what a unit test costs, so
 # their shards hold fewer cases; tests/CMakeLists.txt says which binaries are screen tests by
-# setting orv_cases_per_shard before adding them.
-set(ORV_TEST_CASES_PER_SHARD 20 CACHE STRING "About how many unit test cases one ctest shard runs")
-set(ORV_SCREEN_TEST_CASES_PER_SHARD 5 CACHE STRING "About how many screen test cases one ctest shard runs")
+# setting orv_cases_per_shard before adding them. A sanitizer test process spends about two seconds
+# of CPU starting and ending (loading the rooms, the leak check), so shards are kept few: on 8
+# cores, 68 shards ran the suite in 93 s, 91 in 102 s and 132 in 122 s.
+set(ORV_TEST_CASES_PER_SHARD 60 CACHE STRING "About how many unit test cases one ctest shard runs")
+set(ORV_SCREEN_TEST_CASES_PER_SHARD 10 CACHE STRING "About how many screen test cases one ctest shard runs")
 
 # A GoogleTest binary of the given sources, with the tests' own main (tests/support/TestMain.cpp).
 function(orv_test_sources name sources)
