@@ -56,6 +56,23 @@ size_t Text::graphemeCount(std::string_view text) {
     return count;
 }
 
+std::string Text::graphemePrefix(std::string_view text, size_t count) {
+    if (text.empty() || count == 0) return {};
+    const icu::UnicodeString unicode = toUnicode(text);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> iterator(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) return toUtf8(unicode.tempSubString(0, unicode.moveIndex32(0, static_cast<int32_t>(count))));
+    iterator->setText(unicode);
+    int32_t end = 0;
+    for (size_t taken = 0; taken < count; ++taken) {
+        const int32_t next = iterator->next();
+        if (next == icu::BreakIterator::DONE) break;
+        end = next;
+    }
+    return toUtf8(unicode.tempSubString(0, end));
+}
+
 std::string Text::trimmingWhitespaceAndNewlines(std::string_view text) {
     const icu::UnicodeString unicode = toUnicode(text);
     int32_t start = 0, end = unicode.length();

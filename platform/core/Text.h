@@ -12,6 +12,8 @@ public:
     // User-perceived characters (extended grapheme clusters): "é" written as e + combining accent,
     // a flag, a family emoji and a CJK character are one each.
     static size_t graphemeCount(std::string_view text);
+    // The first `count` user-perceived characters, whole (all of the text when it has fewer).
+    static std::string graphemePrefix(std::string_view text, size_t count);
     // Removes Unicode white space and line breaks (spaces, tabs, U+3000, U+00A0, CR, LF, U+2028...)
     // at both ends.
     static std::string trimmingWhitespaceAndNewlines(std::string_view text);

@@ -30,6 +30,26 @@ TEST(TextTest, GraphemeCountsUserPerceivedCharacters) {
     }
 }
 
+TEST(TextTest, GraphemePrefixKeepsCharactersWhole) {
+    struct Case {
+        const char* text;
+        size_t count;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", 1, ""},
+        {"王者荣耀", 1, "王"},
+        {"王者荣耀", 0, ""},
+        {"王者荣耀", 9, "王者荣耀"},
+        {"e\xCC\x81t\xC3\xA9", 1, "e\xCC\x81"},                                 // e + combining acute
+        {"\xF0\x9F\x87\xA8\xF0\x9F\x87\xB3" "CN", 1, "\xF0\x9F\x87\xA8\xF0\x9F\x87\xB3"}, // 🇨🇳 flag
+        {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7!", 1,
+         "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"}, // family (ZWJ)
+        {"a\r\nb", 2, "a\r\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Text::graphemePrefix(c.text, c.count), c.expected) << c.text << " " << c.count;
+}
+
 TEST(TextTest, TrimsUnicodeWhiteSpaceAndLineBreaksAtBothEnds) {
     struct Case {
         const char* text;
@@ -94,6 +114,7 @@ TEST(TextTest, MalformedBytesNeverCrash) {
     EXPECT_EQ(Text::graphemeCount(bad), 3u);
     EXPECT_EQ(Text::utf16Length(bad), 3u);
     EXPECT_EQ(Text::trimmingWhitespaceAndNewlines(bad), "a\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(Text::graphemePrefix(std::string("\xFF" "a", 2), 1), "\xEF\xBF\xBD");
 }
 
 } // namespace

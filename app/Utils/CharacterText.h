@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Pieces of a text as a reader sees them: a CJK character, a letter with its accents, a flag or a
+// family emoji is one character, never cut in the middle.
+
+// The first character of `text` ("王" of "王者荣耀"), for letter icons and logos; `fallback` when
+// the text is empty.
+std::string firstCharacter(std::string_view text, std::string_view fallback = {});

@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Utils/CharacterText.h"
+
+namespace {
+
+TEST(CharacterTextTest, FirstCharacterIsWholeOrTheFallback)
+{
+    struct Case {
+        const char* text;
+        const char* fallback;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"王者荣耀", "?", "王"},
+        {"原神", "", "原"},
+        {"Riot Games", "", "R"},
+        {"", "?", "?"},
+        {"", "", ""},
+        {" 空格", "?", " "},
+        {"\xF0\x9F\x87\xA8\xF0\x9F\x87\xB3" "战队", "?", "\xF0\x9F\x87\xA8\xF0\x9F\x87\xB3"}, // a flag
+        {"e\xCC\x81quipe", "?", "e\xCC\x81"},                                             // e + combining acute
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(firstCharacter(c.text, c.fallback), c.expected) << c.text;
+}
+
+} // namespace
