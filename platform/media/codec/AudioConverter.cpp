@@ -14,8 +14,8 @@ AudioConverter::AudioConverter(int outputRate, int outputChannels) : outputRate_
 AudioConverter::~AudioConverter() = default;
 
 void AudioConverter::convert(const AudioBuffer& input, std::vector<float>& out) {
-    const auto frames = static_cast<int>(input.frameCount());
-    if (frames == 0 || input.sampleRate <= 0 || input.channels <= 0) return;
+    const std::size_t frames = input.frameCount();
+    if (frames == 0 || !isSoundFormatInBounds(input.sampleRate, input.channels)) return;
     if (input.sampleRate == outputRate_ && input.channels == outputChannels_) {
         out.insert(out.end(), input.samples.begin(), input.samples.end());
         return;
@@ -37,14 +37,18 @@ void AudioConverter::convert(const AudioBuffer& input, std::vector<float>& out) 
         inputRate_ = input.sampleRate;
         inputChannels_ = input.channels;
     }
-    const int capacity = swr_get_out_samples(context_.get(), frames);
-    if (capacity <= 0) return;
-    const std::size_t start = out.size();
-    out.resize(start + static_cast<std::size_t>(capacity) * outputChannels_);
-    std::uint8_t* outPlanes[1] = {reinterpret_cast<std::uint8_t*>(out.data() + start)};
-    const std::uint8_t* inPlanes[1] = {reinterpret_cast<const std::uint8_t*>(input.samples.data())};
-    const int produced = swr_convert(context_.get(), outPlanes, capacity, inPlanes, frames);
-    out.resize(start + static_cast<std::size_t>(std::max(0, produced)) * outputChannels_);
+    for (std::size_t done = 0; done < frames;) {
+        const int slice = static_cast<int>(std::min<std::size_t>(resampleSliceFrames, frames - done));
+        const int capacity = swr_get_out_samples(context_.get(), slice);
+        if (capacity <= 0) return;
+        const std::size_t start = out.size();
+        out.resize(start + static_cast<std::size_t>(capacity) * static_cast<std::size_t>(outputChannels_));
+        std::uint8_t* outPlanes[1] = {reinterpret_cast<std::uint8_t*>(out.data() + start)};
+        const std::uint8_t* inPlanes[1] = {reinterpret_cast<const std::uint8_t*>(input.samples.data() + done * static_cast<std::size_t>(input.channels))};
+        const int produced = swr_convert(context_.get(), outPlanes, capacity, inPlanes, slice);
+        out.resize(start + static_cast<std::size_t>(std::max(0, produced)) * static_cast<std::size_t>(outputChannels_));
+        done += static_cast<std::size_t>(slice);
+    }
 }
 
 } // namespace media::ffmpeg

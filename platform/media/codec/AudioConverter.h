@@ -17,6 +17,7 @@ public:
     ~AudioConverter();
 
     // Appends `input` converted to `out`; a change of the input's format restarts the conversion.
+    // Sound outside the bounds of isSoundFormatInBounds() is dropped.
     void convert(const AudioBuffer& input, std::vector<float>& out);
     int outputRate() const { return outputRate_; }
     int outputChannels() const { return outputChannels_; }

@@ -76,4 +76,8 @@ bool isWebAddress(std::string_view url) {
     return scheme == "http" || scheme == "https";
 }
 
+bool isSoundFormatInBounds(int sampleRate, int channels) {
+    return sampleRate >= minimumSampleRate && sampleRate <= maximumSampleRate && channels >= 1 && channels <= maximumChannels;
+}
+
 } // namespace media::ffmpeg

@@ -44,4 +44,15 @@ std::string innerScheme(std::string_view url);
 // True for http and https addresses: the only ones a player, or a playlist it reads, may open.
 bool isWebAddress(std::string_view url);
 
+// Sound is taken at 8 to 192 kHz with 1 to 8 channels. A rate far below that turns each sample
+// into thousands when it is resampled (a file that claims 2 Hz would take gigabytes), and no sound
+// a phone plays has more channels than a 7.1 layout.
+inline constexpr int minimumSampleRate = 8000;
+inline constexpr int maximumSampleRate = 192000;
+inline constexpr int maximumChannels = 8;
+bool isSoundFormatInBounds(int sampleRate, int channels);
+// Sound is resampled this many input frames at a time, so that one conversion's output stays small
+// however long the frame it comes from.
+inline constexpr int resampleSliceFrames = 4096;
+
 } // namespace media::ffmpeg

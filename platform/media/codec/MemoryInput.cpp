@@ -82,6 +82,9 @@ std::expected<SoundDescription, std::string> probeSound(const Bytes& bytes) {
     const AVCodec* codec = nullptr;
     const int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (index < 0 || !codec) return std::unexpected(notSound);
+    const std::string outOfBounds = "the sound's rate or channels are outside what a player takes";
+    const AVCodecParameters* parameters = format->streams[index]->codecpar;
+    if (!isSoundFormatInBounds(parameters->sample_rate, parameters->ch_layout.nb_channels)) return std::unexpected(outOfBounds);
     CodecContextPtr decoder(avcodec_alloc_context3(codec));
     if (avcodec_parameters_to_context(decoder.get(), format->streams[index]->codecpar) < 0 || avcodec_open2(decoder.get(), codec, nullptr) < 0)
         return std::unexpected(notSound);
@@ -95,6 +98,7 @@ std::expected<SoundDescription, std::string> probeSound(const Bytes& bytes) {
         av_packet_unref(packet.get());
     }
     if (!decoded) return std::unexpected(notSound);
+    if (!isSoundFormatInBounds(frame->sample_rate, frame->ch_layout.nb_channels)) return std::unexpected(outOfBounds);
     SoundDescription description;
     description.sampleRate = decoder->sample_rate;
     description.channels = decoder->ch_layout.nb_channels;

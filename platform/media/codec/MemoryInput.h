@@ -48,7 +48,8 @@ struct SoundDescription {
 };
 
 // Opens the bytes on the calling thread and decodes their first sound: their description, or why
-// they are no sound a player takes.
+// they are no sound a player takes (also when their rate or channels are out of bounds:
+// isSoundFormatInBounds).
 std::expected<SoundDescription, std::string> probeSound(const Bytes& bytes);
 
 } // namespace media::ffmpeg

@@ -11,6 +11,7 @@ extern "C" {
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <string_view>
 
 #include "platform/media/codec/FFmpegSupport.h"
 #include "platform/ui/system/SystemText.h"
@@ -29,6 +30,12 @@ std::string refusedAddressText() {
 }
 
 std::string unsupportedText() { return ui::systemText("不支持的媒体格式", "The media format is not supported"); }
+
+std::string playlistTooLargeText() { return ui::systemText("播放列表过大，无法播放", "The playlist is too large to play"); }
+
+// The pipeline whose worker runs on this thread: FFmpeg reads, opens and closes only there, and its
+// read callbacks carry no pointer of ours.
+thread_local PlaybackPipeline* workerPipeline = nullptr;
 
 // The user's words for why opening or reading failed, with FFmpeg's own text for detail.
 std::string failureText(int code) {
@@ -226,12 +233,17 @@ void PlaybackPipeline::markEnded() {
 
 void PlaybackPipeline::run() {
     ffmpeg::ensureInitialized();
+    workerPipeline = this;
     if (open()) readLoop();
     close();
+    workerPipeline = nullptr;
 }
 
 int PlaybackPipeline::interruptCallback(void* opaque) {
-    return static_cast<PlaybackPipeline*>(opaque)->abort_.load() ? 1 : 0;
+    // A playlist over the bound ends everything at once: the demuxer would otherwise go on with the
+    // part it read and ask for each of its segments.
+    const auto* self = static_cast<PlaybackPipeline*>(opaque);
+    return self->abort_.load() || self->playlistTooLarge_.load() ? 1 : 0;
 }
 
 int PlaybackPipeline::checkedOpen(AVFormatContext* format, AVIOContext** pb, const char* url, int flags, AVDictionary** options) {
@@ -242,7 +254,43 @@ int PlaybackPipeline::checkedOpen(AVFormatContext* format, AVIOContext** pb, con
         self->refusedAddress_ = true;
         return AVERROR(EPERM);
     }
-    return self->defaultOpen_(format, pb, url, flags, options);
+    const int opened = self->defaultOpen_(format, pb, url, flags, options);
+    if (opened < 0 || !*pb || !(*pb)->read_packet) return opened;
+    // Counts what is read from it. Playlists are opened afresh each time (no kept-alive
+    // connection reuses a reader whose callback is not FFmpeg's own).
+    OpenedResource resource;
+    resource.read = (*pb)->read_packet;
+    self->opened_[(*pb)->opaque] = std::move(resource);
+    (*pb)->read_packet = countedRead;
+    return opened;
+}
+
+int PlaybackPipeline::checkedClose(AVFormatContext* format, AVIOContext* pb) {
+    auto* self = static_cast<PlaybackPipeline*>(format->opaque);
+    if (pb) self->opened_.erase(pb->opaque);
+    return self->defaultClose_(format, pb);
+}
+
+int PlaybackPipeline::countedRead(void* opaque, std::uint8_t* buffer, int size) {
+    PlaybackPipeline* self = workerPipeline;
+    if (!self) return AVERROR(EINVAL);
+    const auto found = self->opened_.find(opaque);
+    if (found == self->opened_.end()) return AVERROR(EINVAL);
+    OpenedResource& resource = found->second;
+    const int count = resource.read(opaque, buffer, size);
+    if (count <= 0) return count;
+    constexpr std::string_view playlistMark = "#EXTM3U";
+    if (resource.head.size() < playlistMark.size()) {
+        resource.head.append(reinterpret_cast<const char*>(buffer),
+                             std::min<std::size_t>(playlistMark.size() - resource.head.size(), static_cast<std::size_t>(count)));
+        resource.playlist = resource.head == playlistMark;
+    }
+    resource.bytes += static_cast<std::size_t>(count);
+    if (resource.playlist && resource.bytes > self->limits_.playlistBytes) {
+        self->playlistTooLarge_ = true;
+        return AVERROR(EFBIG);
+    }
+    return count;
 }
 
 bool PlaybackPipeline::open() {
@@ -255,6 +303,8 @@ bool PlaybackPipeline::open() {
     format_->opaque = this;
     defaultOpen_ = format_->io_open;
     format_->io_open = checkedOpen;
+    defaultClose_ = format_->io_close2;
+    format_->io_close2 = checkedClose;
     // Enough to know the streams; reading further (to estimate frame rates) would hold up the
     // start of playback by several segments of a playlist. A playlist hands it on to its segments.
     format_->max_analyze_duration = AV_TIME_BASE / 2;
@@ -273,12 +323,13 @@ bool PlaybackPipeline::open() {
         url = source_.url.c_str();
         av_dict_set(&options, "protocol_whitelist", "http,https,tcp,tls,crypto", 0);
         av_dict_set(&options, "rw_timeout", "15000000", 0); // a stalled server fails after 15 s
+        av_dict_set(&options, "http_persistent", "0", 0);    // every playlist is read, and counted, afresh
     }
     const int opened = avformat_open_input(&format_, url, nullptr, &options);
     av_dict_free(&options);
     if (opened < 0) {
         if (abort_) return false;
-        fail(refusedAddress_ ? refusedAddressText() : failureText(opened));
+        fail(refusedAddress_ ? refusedAddressText() : playlistTooLarge_ ? playlistTooLargeText() : failureText(opened));
         return false;
     }
     if (source_.bytes && !ffmpeg::isSoundFileFormat(format_->iformat->name)) {
@@ -287,8 +338,8 @@ bool PlaybackPipeline::open() {
     }
     const int found = avformat_find_stream_info(format_, nullptr);
     if (abort_) return false;
-    if (refusedAddress_) {
-        fail(refusedAddressText());
+    if (refusedAddress_ || playlistTooLarge_) {
+        fail(refusedAddress_ ? refusedAddressText() : playlistTooLargeText());
         return false;
     }
     if (found < 0) {
@@ -313,6 +364,16 @@ bool PlaybackPipeline::open() {
     };
     videoDecoder_ = openDecoder(AVMEDIA_TYPE_VIDEO);
     audioDecoder_ = openDecoder(AVMEDIA_TYPE_AUDIO);
+    if (audioDecoder_) {
+        // Sound at an absurd rate or with too many channels is not played (a rate still unknown
+        // here is checked on every decoded frame).
+        const AVCodecContext& sound = *audioDecoder_->context;
+        const bool rateKnown = sound.sample_rate != 0, channelsKnown = sound.ch_layout.nb_channels != 0;
+        if ((rateKnown || channelsKnown) &&
+            !ffmpeg::isSoundFormatInBounds(rateKnown ? sound.sample_rate : ffmpeg::minimumSampleRate,
+                                           channelsKnown ? sound.ch_layout.nb_channels : 1))
+            audioDecoder_.reset();
+    }
     if (!videoDecoder_ && !audioDecoder_) {
         fail(unsupportedText());
         return false;
@@ -340,6 +401,7 @@ void PlaybackPipeline::close() {
     audioDecoder_.reset();
     if (format_) avformat_close_input(&format_);
     bytesInput_.reset();
+    opened_.clear();
 }
 
 bool PlaybackPipeline::queueFullLocked() const {
@@ -397,8 +459,8 @@ void PlaybackPipeline::readLoop() {
     while (waitForRoomOrSeek()) {
         const int result = av_read_frame(format_, packet.get());
         if (abort_) return;
-        if (refusedAddress_) {
-            fail(refusedAddressText());
+        if (refusedAddress_ || playlistTooLarge_) {
+            fail(refusedAddress_ ? refusedAddressText() : playlistTooLargeText());
             return;
         }
         if (result == AVERROR(EAGAIN)) {
@@ -482,7 +544,7 @@ void PlaybackPipeline::queueVideo(const AVFrame* frame, double time, double dura
 
 void PlaybackPipeline::queueAudio(const AVFrame* frame, double time) {
     Decoder& decoder = *audioDecoder_;
-    if (frame->nb_samples <= 0 || frame->sample_rate <= 0) return;
+    if (frame->nb_samples <= 0 || !ffmpeg::isSoundFormatInBounds(frame->sample_rate, frame->ch_layout.nb_channels)) return;
     if (!decoder.resampler || decoder.resamplerRate != frame->sample_rate || decoder.resamplerFormat != frame->format ||
         av_channel_layout_compare(&decoder.resamplerLayout, &frame->ch_layout) != 0) {
         AVChannelLayout output{};
@@ -502,17 +564,35 @@ void PlaybackPipeline::queueAudio(const AVFrame* frame, double time) {
         av_channel_layout_uninit(&decoder.resamplerLayout);
         av_channel_layout_copy(&decoder.resamplerLayout, &frame->ch_layout);
     }
-    const int capacity = swr_get_out_samples(decoder.resampler.get(), frame->nb_samples);
-    if (capacity <= 0) return;
-    DecodedAudio chunk;
-    chunk.time = time;
-    chunk.samples.resize(static_cast<std::size_t>(capacity) * channels);
-    std::uint8_t* out[1] = {reinterpret_cast<std::uint8_t*>(chunk.samples.data())};
-    const int produced = swr_convert(decoder.resampler.get(), out, capacity, const_cast<const std::uint8_t**>(frame->extended_data),
-                                     frame->nb_samples);
-    if (produced <= 0) return;
-    chunk.samples.resize(static_cast<std::size_t>(produced) * channels);
+    // The frame is resampled a slice at a time, each slice queued as a chunk of its own, so that
+    // no conversion needs room for more than a slice's sound.
+    const auto format = static_cast<AVSampleFormat>(frame->format);
+    const bool planar = av_sample_fmt_is_planar(format) != 0;
+    const int planes = planar ? frame->ch_layout.nb_channels : 1;
+    const int frameBytes = av_get_bytes_per_sample(format) * (planar ? 1 : frame->ch_layout.nb_channels);
+    std::vector<const std::uint8_t*> input(static_cast<std::size_t>(planes));
+    std::size_t producedSamples = 0;
+    for (int offset = 0; offset < frame->nb_samples;) {
+        const int slice = std::min(ffmpeg::resampleSliceFrames, frame->nb_samples - offset);
+        for (int plane = 0; plane < planes; ++plane)
+            input[static_cast<std::size_t>(plane)] = frame->extended_data[plane] + static_cast<std::ptrdiff_t>(offset) * frameBytes;
+        offset += slice;
+        const int capacity = swr_get_out_samples(decoder.resampler.get(), slice);
+        if (capacity <= 0) continue;
+        DecodedAudio chunk;
+        chunk.time = time + static_cast<double>(producedSamples) / sampleRate;
+        chunk.samples.resize(static_cast<std::size_t>(capacity) * channels);
+        std::uint8_t* out[1] = {reinterpret_cast<std::uint8_t*>(chunk.samples.data())};
+        const int produced = swr_convert(decoder.resampler.get(), out, capacity, input.data(), slice);
+        if (produced <= 0) continue;
+        producedSamples += static_cast<std::size_t>(produced);
+        chunk.samples.resize(static_cast<std::size_t>(produced) * channels);
+        queueAudioChunk(std::move(chunk));
+    }
+}
 
+void PlaybackPipeline::queueAudioChunk(DecodedAudio chunk) {
+    Decoder& decoder = *audioDecoder_;
     if (decoder.skipping) {
         // Cut the sound that lies before the seek target.
         const double cut = skipBefore_ - chunk.time;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -44,6 +45,10 @@ struct DecodedAudio {
 struct PlaybackLimits {
     double forwardSeconds = 2.0; // decoded ahead of the playback time
     std::size_t videoBytes = std::size_t{48} << 20;
+    // The largest playlist read (after any gzip is undone): a few hours of segments with long
+    // signed addresses fit, while a million-segment list, which the demuxer would keep as hundreds
+    // of megabytes of segment records, is refused.
+    std::size_t playlistBytes = std::size_t{4} << 20;
 };
 
 class PlaybackPipeline {
@@ -103,6 +108,7 @@ private:
     void decode(Decoder& decoder, const AVPacket* packet);
     void queueVideo(const AVFrame* frame, double time, double duration);
     void queueAudio(const AVFrame* frame, double time);
+    void queueAudioChunk(DecodedAudio chunk);
     bool queueFullLocked() const;
     double bufferedEndLocked() const;
     void fail(std::string message);
@@ -115,6 +121,17 @@ private:
     static int interruptCallback(void* opaque);
     static int checkedOpen(AVFormatContext* format, AVIOContext** pb, const char* url, int flags,
                            AVDictionary** options);
+    static int checkedClose(AVFormatContext* format, AVIOContext* pb);
+    static int countedRead(void* opaque, std::uint8_t* buffer, int size);
+
+    // What the worker has read from one opened resource, found by its reader's opaque pointer: a
+    // playlist (it starts "#EXTM3U") is cut off at limits_.playlistBytes.
+    struct OpenedResource {
+        int (*read)(void*, std::uint8_t*, int) = nullptr;
+        std::size_t bytes = 0;
+        std::string head;
+        bool playlist = false;
+    };
 
     PlaybackSource source_;
     std::function<void()> wake_;
@@ -122,6 +139,7 @@ private:
 
     std::atomic<bool> abort_{false};
     std::atomic<bool> refusedAddress_{false};
+    std::atomic<bool> playlistTooLarge_{false};
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;  // the worker waits on it for room and requests
@@ -149,6 +167,8 @@ private:
     double origin_ = 0;
     double skipBefore_ = -1; // after a seek: frames that end before this are dropped
     int (*defaultOpen_)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) = nullptr;
+    int (*defaultClose_)(AVFormatContext*, AVIOContext*) = nullptr;
+    std::map<void*, OpenedResource> opened_;
 
     std::thread thread_;
 };

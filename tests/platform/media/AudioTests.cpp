@@ -21,6 +21,7 @@ extern "C" {
 #include "platform/media/audio/AudioSession.h"
 #include "platform/media/capture/CaptureDevice.h"
 #include "platform/ui/images/Image.h"
+#include "support/HostileInputs.h"
 #include "support/ManualClockTest.h"
 #include "support/MediaFixtures.h"
 #include "support/TempHome.h"
@@ -375,6 +376,32 @@ TEST_F(AudioTest, BytesThatAreNoSoundAreRefused) {
         auto player = AudioPlayer::make(c.bytes);
         ASSERT_FALSE(player);
         EXPECT_FALSE(player.error().description.empty());
+    }
+}
+
+TEST_F(AudioTest, SoundAtAnAbsurdRateOrWithTooManyChannelsIsRefusedAndTheBoundsArePlayed) {
+    auto bytes = [](const std::string& file) { return std::vector<std::uint8_t>(file.begin(), file.end()); };
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool plays;
+    } cases[] = {
+        // Resampled to the output, a 2 Hz file makes 24,000 samples of each one it holds.
+        {"CAF at 2.07 Hz", bytes(testsupport::cafBytes(2.07, 1, 32 * 1024)), false},
+        {"WAVE at 2 Hz", bytes(testsupport::waveBytes(2, 1, 32 * 1024)), false},
+        {"WAVE at 7999 Hz", bytes(testsupport::waveBytes(7999, 1, 32 * 1024)), false},
+        {"WAVE at 384 kHz", bytes(testsupport::waveBytes(384000, 1, 32 * 1024)), false},
+        {"WAVE with 9 channels", bytes(testsupport::waveBytes(48000, 9, 32 * 1024)), false},
+        {"WAVE at 8 kHz", bytes(testsupport::waveBytes(8000, 1, 32 * 1024)), true},
+        {"CAF at 192 kHz, 8 channels", bytes(testsupport::cafBytes(192000, 8, 32 * 1024)), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto player = AudioPlayer::make(c.bytes);
+        ASSERT_EQ(player.has_value(), c.plays);
+        if (!c.plays) continue;
+        EXPECT_TRUE((*player)->prepareToPlay());
+        EXPECT_GT((*player)->duration(), 0);
     }
 }
 

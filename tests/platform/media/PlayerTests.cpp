@@ -9,6 +9,8 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/media/TestPattern.h"
 #include "platform/media/playback/Player.h"
+#include "platform/ui/system/SystemText.h"
+#include "support/HostileInputs.h"
 #include "support/ManualClockTest.h"
 #include "support/MediaFixtures.h"
 #include "support/MockBackend.h"
@@ -205,7 +207,7 @@ TEST_F(PlayerTest, FailuresAreReportedAsFailed) {
         {refused, "refused"},
         {backend.origin() + "/media/text.m3u8", "not supported"},
         {backend.origin() + "/media/local.m3u8", "http and https"},
-        {backend.origin() + "/media/data.m3u8", ""},
+        {backend.origin() + "/media/data.m3u8", "not supported"}, // its only segment, a data: address, is never read
         {"file:///etc/hostname", "http and https"},
         {"rtmp://127.0.0.1/live/x", "http and https"},
     };
@@ -220,6 +222,33 @@ TEST_F(PlayerTest, FailuresAreReportedAsFailed) {
         EXPECT_NE(player->errorText().find(c.inText), std::string::npos) << player->errorText();
         EXPECT_EQ(reported, std::vector<Player::Status>{Player::Status::Failed});
         EXPECT_EQ(player->currentFrame(), nullptr);
+    }
+}
+
+TEST_F(PlayerTest, HostileMediaFailsWithABoundedCost) {
+    // A million segments would be kept as hundreds of megabytes of segment records: a playlist is
+    // read up to 4 MiB of text, gzip undone.
+    backend.onRoot("GET", "/media/long.m3u8",
+                   MockReply::text(testsupport::gzipped(testsupport::longPlaylist(200'000)), 200, "application/vnd.apple.mpegurl")
+                       .withHeader("Content-Encoding", "gzip"));
+    backend.onRoot("GET", "/media/low.wav", MockReply::text(testsupport::waveBytes(2, 1, 32 * 1024), 200, "audio/wav"));
+    backend.onRoot("GET", "/media/wide.wav", MockReply::text(testsupport::waveBytes(48000, 12, 32 * 1024), 200, "audio/wav"));
+    const std::string tooLarge = ui::systemText("播放列表过大，无法播放", "The playlist is too large to play");
+    const std::string unsupported = ui::systemText("不支持的媒体格式", "The media format is not supported");
+    struct Case {
+        const char* path;
+        std::string text;
+    } cases[] = {
+        {"/media/long.m3u8", tooLarge},
+        {"/media/low.wav", unsupported},  // sound at 2 Hz
+        {"/media/wide.wav", unsupported}, // twelve channels
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto player = Player::make(*core::URL::parse(backend.origin() + c.path));
+        ASSERT_TRUE(waitUntil([&] { return player->status() != Player::Status::Unknown; }, 20));
+        EXPECT_EQ(player->status(), Player::Status::Failed);
+        EXPECT_EQ(player->errorText(), c.text);
     }
 }
 
