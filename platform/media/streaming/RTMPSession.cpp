@@ -78,101 +78,27 @@ std::expected<void, SocketError> RTMPSession::send(std::uint32_t chunkStream, st
     return socket_->writeAll(out, deadline);
 }
 
-std::expected<void, SocketError> RTMPSession::read(char* buffer, std::size_t size, RTMPSocket::Clock::time_point deadline) {
-    auto r = socket_->readExactly(buffer, size, deadline);
-    if (r) bytesReceived_ += size;
-    return r;
-}
-
-std::expected<std::uint32_t, SocketError> RTMPSession::readBigEndian(int bytes, RTMPSocket::Clock::time_point deadline) {
-    char buffer[4];
-    if (auto r = read(buffer, static_cast<std::size_t>(bytes), deadline); !r) return std::unexpected(r.error());
-    return readBE(std::string_view(buffer, static_cast<std::size_t>(bytes)));
-}
-
 std::expected<Message, SocketError> RTMPSession::receive(RTMPSocket::Clock::time_point deadline) {
+    const RTMPChunkReader::Read read = [&](char* buffer, std::size_t size) {
+        auto r = socket_->readExactly(buffer, size, deadline);
+        if (r) bytesReceived_ += size;
+        return r;
+    };
     for (;;) {
-        auto first = readBigEndian(1, deadline);
-        if (!first) return std::unexpected(first.error());
-        const int format = static_cast<int>(*first >> 6);
-        std::uint32_t chunkStream = *first & 0x3F;
-        if (chunkStream == 0) {
-            auto b = readBigEndian(1, deadline);
-            if (!b) return std::unexpected(b.error());
-            chunkStream = 64 + *b;
-        } else if (chunkStream == 1) {
-            auto b = readBigEndian(2, deadline);
-            if (!b) return std::unexpected(b.error());
-            chunkStream = 64 + (*b & 0xFF) * 256 + (*b >> 8);
-        }
-        Incoming& in = incoming_[chunkStream];
-        const bool starting = in.payload.empty();
-        if (format <= 2) {
-            auto ts = readBigEndian(3, deadline);
-            if (!ts) return std::unexpected(ts.error());
-            if (format <= 1) {
-                auto length = readBigEndian(3, deadline);
-                auto type = length ? readBigEndian(1, deadline) : std::expected<std::uint32_t, SocketError>(std::unexpected(length.error()));
-                if (!type) return std::unexpected(type.error());
-                in.length = *length;
-                in.type = static_cast<std::uint8_t>(*type);
-                if (format == 0) {
-                    char sid[4];
-                    if (auto r = read(sid, 4, deadline); !r) return std::unexpected(r.error());
-                    in.streamId = static_cast<std::uint32_t>(static_cast<std::uint8_t>(sid[0])) |
-                                  static_cast<std::uint32_t>(static_cast<std::uint8_t>(sid[1])) << 8 |
-                                  static_cast<std::uint32_t>(static_cast<std::uint8_t>(sid[2])) << 16 |
-                                  static_cast<std::uint32_t>(static_cast<std::uint8_t>(sid[3])) << 24;
-                }
-            }
-            in.extended = *ts == extendedTimestamp;
-            std::uint32_t value = *ts;
-            if (in.extended) {
-                auto ext = readBigEndian(4, deadline);
-                if (!ext) return std::unexpected(ext.error());
-                value = *ext;
-            }
-            if (format == 0) {
-                in.timestamp = value;
-                in.delta = 0;
-            } else {
-                in.delta = value;
-                if (starting) in.timestamp += value;
-            }
-        } else {
-            if (in.extended) {
-                auto ext = readBigEndian(4, deadline);
-                if (!ext) return std::unexpected(ext.error());
-            }
-            if (starting) in.timestamp += in.delta;
-        }
-        if (in.length > maximumMessageSize)
-            return std::unexpected(SocketError{SocketError::Kind::Other, "the server sent an oversized message"});
-        const std::size_t part = std::min<std::size_t>(incomingChunkSize_, in.length - in.payload.size());
-        const std::size_t at = in.payload.size();
-        in.payload.resize(at + part);
-        if (part > 0) {
-            if (auto r = read(in.payload.data() + at, part, deadline); !r) return std::unexpected(r.error());
-        }
+        auto chunk = reader_.readChunk(read);
+        if (!chunk) return std::unexpected(chunk.error());
         if (bytesReceived_ - bytesAcknowledged_ >= acknowledgementWindow_) {
             std::string sequence;
             putBigEndian(sequence, static_cast<std::uint32_t>(bytesReceived_), 4);
             bytesAcknowledged_ = bytesReceived_;
             if (auto r = send(ControlChunks, Acknowledgement, 0, 0, sequence, deadline); !r) return std::unexpected(r.error());
         }
-        if (in.payload.size() < in.length) continue;
-
-        Message message{in.type, in.streamId, in.timestamp, std::move(in.payload)};
-        in.payload.clear();
-        if (!handleControl(message, deadline)) return message;
+        if (*chunk && !handleControl(**chunk, deadline)) return std::move(**chunk);
     }
 }
 
 bool RTMPSession::handleControl(const Message& message, RTMPSocket::Clock::time_point deadline) {
     switch (message.type) {
-    case SetChunkSize:
-        if (message.payload.size() >= 4) incomingChunkSize_ = std::clamp<std::uint32_t>(readBE(message.payload.substr(0, 4)) & 0x7FFFFFFF, 1, 1u << 24);
-        return true;
     case WindowAcknowledgementSize:
         if (message.payload.size() >= 4) acknowledgementWindow_ = std::max<std::uint32_t>(1, readBE(message.payload.substr(0, 4)));
         return true;
@@ -190,9 +116,6 @@ bool RTMPSession::handleControl(const Message& message, RTMPSocket::Clock::time_
             pong.append(message.payload.substr(2, 4));
             (void)send(ControlChunks, UserControl, 0, 0, pong, deadline);
         }
-        return true;
-    case Abort:
-        if (message.payload.size() >= 4) incoming_.erase(readBE(message.payload.substr(0, 4)));
         return true;
     case Acknowledgement: return true;
     default: return false;

@@ -6,12 +6,12 @@
 
 #include <cstdint>
 #include <expected>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 
+#include "platform/media/streaming/RTMPChunkReader.h"
 #include "platform/media/streaming/RTMPSocket.h"
 
 namespace media::rtmp {
@@ -32,17 +32,9 @@ enum MessageType : std::uint8_t {
 // Chunk streams the client sends on.
 enum ChunkStream : std::uint32_t { ControlChunks = 2, CommandChunks = 3, AudioChunks = 4, DataChunks = 5, VideoChunks = 6 };
 
-struct Message {
-    std::uint8_t type = 0;
-    std::uint32_t streamId = 0;
-    std::uint32_t timestamp = 0;
-    std::string payload;
-};
-
 class RTMPSession {
 public:
     static constexpr std::uint32_t outgoingChunkSize = 4096;
-    static constexpr std::size_t maximumMessageSize = 16u << 20;
 
     explicit RTMPSession(std::shared_ptr<RTMPSocket> socket) : socket_(std::move(socket)) {}
     RTMPSocket& socket() const { return *socket_; }
@@ -56,28 +48,15 @@ public:
     std::expected<Message, SocketError> receive(RTMPSocket::Clock::time_point deadline);
 
 private:
-    struct Incoming {
-        std::uint32_t timestamp = 0;
-        std::uint32_t delta = 0;
-        std::uint32_t length = 0;
-        std::uint8_t type = 0;
-        std::uint32_t streamId = 0;
-        bool extended = false;
-        std::string payload;
-    };
-
-    std::expected<void, SocketError> read(char* buffer, std::size_t size, RTMPSocket::Clock::time_point deadline);
-    std::expected<std::uint32_t, SocketError> readBigEndian(int bytes, RTMPSocket::Clock::time_point deadline);
     // Handles a control message; false when the message is for the caller.
     bool handleControl(const Message& message, RTMPSocket::Clock::time_point deadline);
 
     std::shared_ptr<RTMPSocket> socket_;
     std::mutex writeMutex_;
-    std::uint32_t incomingChunkSize_ = 128;
+    RTMPChunkReader reader_;
     std::uint32_t acknowledgementWindow_ = 2'500'000;
     std::uint64_t bytesReceived_ = 0;
     std::uint64_t bytesAcknowledged_ = 0;
-    std::map<std::uint32_t, Incoming> incoming_;
 };
 
 } // namespace media::rtmp
