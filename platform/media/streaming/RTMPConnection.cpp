@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/URL.h"
 #include "platform/media/streaming/RTMPConnectionImpl.h"
+#include "platform/media/streaming/RTMPStatus.h"
 
 namespace media {
 
@@ -104,9 +105,10 @@ StreamingResult RTMPConnection::Impl::connect(const std::string& text) {
     }
     const std::string status = reply->size() > 3 ? (*reply)[3].stringProperty("code") : std::string();
     if ((*reply)[0].string != "_result" || (status != "NetConnection.Connect.Success" && !status.empty())) {
-        core::log("[RTMP] " + base + " refused the connection: " + status);
+        const std::string shown = status.empty() ? std::string() : rtmp::shownStatusCode(status);
+        core::log("[RTMP] " + base + " refused the connection" + (shown.empty() ? "" : ": " + shown));
         close();
-        return std::unexpected(StreamingError::make(StreamingError::Code::Rejected, status.empty() ? base : base + ": " + status));
+        return std::unexpected(StreamingError::make(StreamingError::Code::Rejected, shown.empty() ? base : base + ": " + shown));
     }
     {
         std::lock_guard lock(mutex);

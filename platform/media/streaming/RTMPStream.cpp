@@ -12,6 +12,7 @@ extern "C" {
 #include "platform/media/codec/Encoders.h"
 #include "platform/media/streaming/FLVTagWriter.h"
 #include "platform/media/streaming/RTMPConnectionImpl.h"
+#include "platform/media/streaming/RTMPStatus.h"
 
 namespace media {
 
@@ -112,9 +113,11 @@ StreamingResult RTMPStream::Impl::publish(const std::string& publishName) {
     if (!status) return std::unexpected(status.error());
     const std::string code = status->stringProperty("code");
     if (code != "NetStream.Publish.Start") {
-        core::log("[RTMP] the server refused to publish: " + code);
+        // The key is never shown, even when the server puts it in its answer.
+        const std::string shown = rtmp::shownStatusCode(code, publishName);
+        core::log("[RTMP] the server refused to publish: " + shown);
         (void)link->notify("deleteStream", {AMFValue::makeNumber(id)}, 0);
-        return std::unexpected(StreamingError::make(StreamingError::Code::PublishFailed, code));
+        return std::unexpected(StreamingError::make(StreamingError::Code::PublishFailed, shown));
     }
 
     media->sync([&] {

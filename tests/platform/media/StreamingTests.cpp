@@ -22,11 +22,13 @@ extern "C" {
 #include "platform/media/capture/CaptureDevice.h"
 #include "platform/media/capture/SyntheticDevices.h"
 #include "platform/media/playback/Player.h"
+#include "platform/media/streaming/AMF0.h"
 #include "platform/media/streaming/MediaMixer.h"
 #include "platform/media/streaming/PreviewView.h"
 #include "platform/media/streaming/RTMPConnection.h"
 #include "platform/media/streaming/RTMPStream.h"
 #include "platform/render/Snapshot.h"
+#include "support/HostileInputs.h"
 #include "support/ManualClockTest.h"
 #include "support/MediaFixtures.h"
 #include "support/NginxRtmpServer.h"
@@ -332,6 +334,80 @@ TEST_F(StreamingTest, ConnectingFailsWithinTheBound) {
         EXPECT_FALSE(connection->isConnected());
     }
     ::close(silent);
+}
+
+TEST_F(StreamingTest, AServerThatHoldsTheClientWithUnfinishedMessagesIsCutOff) {
+    struct Case {
+        const char* name;
+        testsupport::UnfinishedChunks plan;
+        std::size_t takenAtMost; // the client stops reading: the rest stays with the server
+    } cases[] = {
+        // 40 messages of 4 MiB, each a quarter sent: 40 MiB held, over the 16 MiB bound.
+        {"many large messages begun", {40, 1u << 20, 4u << 20, 1u << 20}, 30u << 20},
+        // A hundred chunk streams, each with a message begun.
+        {"many chunk streams", {100, 128, 1000, 10}, 1u << 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::FakeRtmpServer server(testsupport::unfinishedChunksScript(c.plan));
+        auto connection = media::RTMPConnection::make();
+        connection->setTimeout(8);
+        auto result = await([&](auto done) { connection->connect(server.url(), done); });
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().code, StreamingError::Code::Rejected) << "not left waiting: " << result.error().description;
+        EXPECT_LE(server.bytesSent(), c.takenAtMost);
+    }
+}
+
+// What the fake server answers to connect, createStream and publish, sent before the client asks
+// (the client keeps answers until it asks for them).
+std::string serverAnswers(const std::string& connectCode, const std::string& publishCode) {
+    using media::rtmp::AMFValue;
+    auto status = [](const std::string& code) { return AMFValue::makeObject({{"level", AMFValue::makeString("status")}, {"code", AMFValue::makeString(code)}}); };
+    const bool connected = connectCode == "NetConnection.Connect.Success";
+    std::string bytes = testsupport::rtmpChunks(3, 20, 0, media::rtmp::encodeAll({AMFValue::makeString(connected ? "_result" : "_error"), AMFValue::makeNumber(1), AMFValue::makeNull(), status(connectCode)}));
+    bytes += testsupport::rtmpChunks(3, 20, 0, media::rtmp::encodeAll({AMFValue::makeString("_result"), AMFValue::makeNumber(2), AMFValue::makeNull(), AMFValue::makeNumber(1)}));
+    bytes += testsupport::rtmpChunks(5, 20, 1, media::rtmp::encodeAll({AMFValue::makeString("onStatus"), AMFValue::makeNumber(0), AMFValue::makeNull(), status(publishCode)}));
+    return bytes;
+}
+
+TEST_F(StreamingTest, ServerStatusTextsAreShownOnlyWhenTheyReadAsStatusCodesAndNeverWithTheKey) {
+    const std::string key = "QuenvaroStreamKeySecret";
+    const std::string unexpected = "unexpected status";
+    struct Case {
+        const char* name;
+        std::string connectCode;
+        std::string publishCode;
+        std::string shown;
+    } cases[] = {
+        {"a refused connection", "NetConnection.Connect.Rejected", "", "NetConnection.Connect.Rejected"},
+        {"a line break in the connection's status", "NetConnection.Connect.Rejected\n[RTMP] connected to forged", "", unexpected},
+        {"a refused name", "NetConnection.Connect.Success", "NetStream.Publish.BadName", "NetStream.Publish.BadName"},
+        {"the key echoed as the status", "NetConnection.Connect.Success", key, unexpected},
+        {"the key inside the status", "NetConnection.Connect.Success", "NetStream.Publish." + key, unexpected},
+        {"a status far too long", "NetConnection.Connect.Success", std::string(65, 'a'), unexpected},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConsoleCapture console;
+        const std::string answers = serverAnswers(c.connectCode, c.publishCode);
+        testsupport::FakeRtmpServer server([&](const testsupport::FakeRtmpServer::Send& send) { send(answers); });
+        auto connection = media::RTMPConnection::make();
+        connection->setTimeout(5);
+        auto result = await([&](auto done) { connection->connect(server.url(), done); });
+        if (result) {
+            auto stream = smallStream(connection);
+            result = await([&](auto done) { stream->publish(key, done); });
+        }
+        ASSERT_FALSE(result);
+        EXPECT_NE(result.error().description.find(c.shown), std::string::npos) << result.error().description;
+        EXPECT_EQ(result.error().description.find('\n'), std::string::npos);
+        const std::string logged = console.take();
+        EXPECT_EQ(logged.find(key), std::string::npos) << logged;
+        EXPECT_EQ(logged.find("forged"), std::string::npos) << logged;
+        EXPECT_NE(logged.find(c.shown), std::string::npos) << logged;
+        await([&](auto done) { connection->close(done); });
+    }
 }
 
 TEST_F(StreamingTest, PublishingNeedsAConnectionAndAFreeName) {

@@ -1,0 +1,15 @@
+#include "platform/media/streaming/RTMPStatus.h"
+
+#include <algorithm>
+
+namespace media::rtmp {
+
+std::string shownStatusCode(std::string_view code, std::string_view secret) {
+    const bool shaped = !code.empty() && code.size() <= 64 && std::ranges::all_of(code, [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.';
+    });
+    if (!shaped || (!secret.empty() && code.find(secret) != std::string_view::npos)) return "unexpected status";
+    return std::string(code);
+}
+
+} // namespace media::rtmp

@@ -1,0 +1,16 @@
+#pragma once
+
+// Internal to platform/media: a server's status code as logs and error texts may show it.
+
+#include <string>
+#include <string_view>
+
+namespace media::rtmp {
+
+// `code` when it reads as a status code ("NetStream.Publish.BadName": 1 to 64 letters and dots)
+// and does not hold `secret` (the stream key, which a server may echo); else "unexpected status".
+// A server's text never reaches a log line or an error text otherwise: it could carry the key, or a
+// line break that forges log lines.
+std::string shownStatusCode(std::string_view code, std::string_view secret = {});
+
+} // namespace media::rtmp
