@@ -100,6 +100,32 @@ Date Calendar::startOfDay(Date date) const {
     return U_SUCCESS(status) ? Date{millis / 1000.0} : date;
 }
 
+Date Calendar::startOfMonth(Date date) const {
+    const auto calendar = makeCalendar(zone_, locale_, startOfDay(date));
+    if (!calendar) return date;
+    calendar->set(UCAL_DATE, 1);
+    UErrorCode status = U_ZERO_ERROR;
+    const UDate millis = calendar->getTime(status);
+    return U_SUCCESS(status) ? startOfDay(Date{millis / 1000.0}) : date;
+}
+
+int Calendar::weekday(Date date) const {
+    const auto calendar = makeCalendar(zone_, locale_, date);
+    if (!calendar) return 1;
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t value = calendar->get(UCAL_DAY_OF_WEEK, status);
+    // ICU numbers the days UCAL_SUNDAY (1) to UCAL_SATURDAY (7) in every locale.
+    return U_SUCCESS(status) ? value : 1;
+}
+
+int Calendar::numberOfDaysInMonth(Date date) const {
+    const auto calendar = makeCalendar(zone_, locale_, date);
+    if (!calendar) return 30;
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t days = calendar->getActualMaximum(UCAL_DATE, status);
+    return U_SUCCESS(status) ? days : 30;
+}
+
 std::optional<Date> Calendar::date(Component component, int value, Date to) const {
     const auto calendar = makeCalendar(zone_, locale_, to);
     if (!calendar) return std::nullopt;

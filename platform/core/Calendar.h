@@ -30,6 +30,13 @@ public:
     DateComponents components(Date date) const;
 
     Date startOfDay(Date date) const;
+    // Midnight of the first day of the month that holds `date`.
+    Date startOfMonth(Date date) const;
+    // The day of the week of `date`: 1 for Sunday up to 7 for Saturday, whatever the locale's
+    // first weekday.
+    int weekday(Date date) const;
+    // How many days the month that holds `date` has (28 to 31).
+    int numberOfDaysInMonth(Date date) const;
     std::optional<Date> date(Component component, int value, Date to) const;
     bool isDateInToday(Date date) const;
     bool isDateInYesterday(Date date) const;

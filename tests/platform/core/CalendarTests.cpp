@@ -68,6 +68,35 @@ TEST(CalendarTest, StartOfDayTodayAndYesterdayInTheCalendarsZone) {
               (DateComponents{2024, 3, 10, 5, 14, 7, 9}));
 }
 
+TEST(CalendarTest, MonthsStartOnTheirOwnWeekdayWithTheirOwnLength) {
+    struct Case {
+        const char* date;
+        const char* locale;
+        const char* monthStart;
+        int firstWeekday; // 1 Sunday ... 7 Saturday
+        int days;
+    };
+    const Case cases[] = {
+        {"2024-06-18 09:00:00", "zh_CN", "2024-06-01 00:00:00", 7, 30},  // a Saturday
+        {"2026-08-31 23:59:59", "zh_CN", "2026-08-01 00:00:00", 7, 31},  // 31 days from a Saturday
+        {"2015-02-10 12:00:00", "zh_CN", "2015-02-01 00:00:00", 1, 28},  // a Sunday
+        {"2024-02-29 00:00:00", "zh_CN", "2024-02-01 00:00:00", 5, 29},  // a leap February
+        {"2025-01-01 00:00:00", "en_GB", "2025-01-01 00:00:00", 4, 31},  // a Wednesday, Monday-first locale
+        {"2023-11-30 08:00:00", "de_DE", "2023-11-01 00:00:00", 4, 30},
+    };
+    for (const Case& c : cases) {
+        const Calendar calendar(shanghai(), Locale(c.locale));
+        const Date start = calendar.startOfMonth(at(c.date));
+        EXPECT_EQ(start, at(c.monthStart)) << c.date;
+        EXPECT_EQ(calendar.weekday(start), c.firstWeekday) << c.date;
+        EXPECT_EQ(calendar.numberOfDaysInMonth(at(c.date)), c.days) << c.date;
+    }
+    // The month is the one of the calendar's own zone: 1 March in Shanghai is still February in UTC.
+    const Calendar utc(TimeZone::named("UTC").value(), Locale("zh_CN"));
+    EXPECT_EQ(utc.numberOfDaysInMonth(at("2023-03-01 07:00:00")), 28);
+    EXPECT_EQ(utc.weekday(at("2023-03-01 07:00:00")), 3) << "Tuesday 28 February in UTC";
+}
+
 TEST(RelativeDateTimeFormatterTest, LargestNonZeroUnitInTheLocalesWords) {
     struct Case {
         const char* locale;
