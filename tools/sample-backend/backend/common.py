@@ -1,6 +1,10 @@
 """Record shapes and per-user state that several families share."""
 
 import copy
+from datetime import date, timedelta
+
+# Points a daily check-in pays, on either check-in path.
+CHECK_IN_POINTS = 20
 
 # What a reply embeds of a user next to a post, comment or message.
 USER_BRIEF_KEYS = ("nickname", "avatar", "auth_type", "vip_level")
@@ -57,6 +61,41 @@ def add_points(store, user_id, amount, reason, related_id=None):
     if related_id is not None:
         entry["related_id"] = related_id
     return store.insert("point_records", entry)
+
+
+def check_in_dates(store, user_id):
+    """The days (ISO text) on which the user checked in: the seed's streak up to its last check-in,
+    then every check-in made since the start."""
+    def seed():
+        days = {}
+        for purse in store.table("wallets"):
+            last = purse.get("last_check_in")
+            if last:
+                end = date.fromisoformat(last)
+                days[purse["user_id"]] = {(end - timedelta(days=n)).isoformat()
+                                          for n in range(purse.get("consecutive_days", 0))}
+        return days
+    return store.bag("check_in_dates", seed).setdefault(user_id, set())
+
+
+def current_streak(store, purse):
+    """The streak as it stands today: it is broken once a whole day passed without a check-in."""
+    yesterday = (date.fromisoformat(store.today()) - timedelta(days=1)).isoformat()
+    return purse.get("consecutive_days", 0) if purse.get("last_check_in") in (store.today(), yesterday) else 0
+
+
+def check_in(store, user_id):
+    """Checks the user in for today and pays CHECK_IN_POINTS; False when today already has one."""
+    purse = wallet(store, user_id)
+    today = store.today()
+    if purse.get("last_check_in") == today:
+        return False
+    purse["consecutive_days"] = current_streak(store, purse) + 1
+    purse["check_in_days"] = purse.get("check_in_days", 0) + 1
+    purse["last_check_in"] = today
+    check_in_dates(store, user_id).add(today)
+    add_points(store, user_id, CHECK_IN_POINTS, "每日签到")
+    return True
 
 
 def follows(store):

@@ -1,12 +1,9 @@
 """The signed-in user, other users and the social graph (/user/..., /social/...)."""
 
-from datetime import date, timedelta
-
-from backend.common import add_points, follows, wallet
+from backend.common import CHECK_IN_POINTS, check_in as check_in_today, follows, wallet
 from backend.router import bad_request, not_found, route
 from backend.store import hash_password, password_matches
 
-CHECK_IN_POINTS = 20
 PROFILE_KEYS = ("nickname", "bio", "avatar", "gender", "birthday", "region")
 
 
@@ -64,16 +61,9 @@ def check_in_status(req, store):
 
 @route("POST", "/user/check-in", auth="required")
 def check_in(req, store):
-    purse = wallet(store, req.user["id"])
-    today = store.today()
-    if purse.get("last_check_in") == today:
+    if not check_in_today(store, req.user["id"]):
         raise bad_request("今天已经签到过了")
-    yesterday = (date.fromisoformat(today) - timedelta(days=1)).isoformat()
-    purse["consecutive_days"] = purse.get("consecutive_days", 0) + 1 if purse.get("last_check_in") == yesterday else 1
-    purse["check_in_days"] = purse.get("check_in_days", 0) + 1
-    purse["last_check_in"] = today
-    add_points(store, req.user["id"], CHECK_IN_POINTS, "每日签到")
-    return _check_in_reply(store, purse, CHECK_IN_POINTS)
+    return _check_in_reply(store, wallet(store, req.user["id"]), CHECK_IN_POINTS)
 
 
 def stand_in_user(user_id):

@@ -2,7 +2,8 @@
 
 import secrets
 
-from backend.common import add_points, matches_keyword, newest_first, post_view, user_brief
+from backend.common import (CHECK_IN_POINTS, add_points, check_in, check_in_dates, current_streak, matches_keyword,
+                            newest_first, post_view, user_brief, wallet)
 from backend.router import bad_request, page_of, route
 
 HOT_POSTS = 3
@@ -230,6 +231,31 @@ def claim_task(req, store):
         raise bad_request("任务还未完成")
     store.bag("task_claims", set).add((req.user["id"], task["id"]))
     return add_points(store, req.user["id"], task.get("points", 0), f"完成任务：{task.get('title', '')}", task["id"])
+
+
+# ---- the monthly check-in ----------------------------------------------------------------------------
+
+CHECK_IN_RULES = f"每日签到可获得 {CHECK_IN_POINTS} 积分\n断签一天后，连续签到天数从 1 重新计算"
+
+
+def _month_status(store, user_id):
+    purse = wallet(store, user_id)
+    month = store.today()[:8]
+    days = sorted(int(day[8:]) for day in check_in_dates(store, user_id) if day.startswith(month))
+    return {"checked_in_dates": days, "current_streak": current_streak(store, purse),
+            "is_checked_in_today": purse.get("last_check_in") == store.today(), "reward_rules": CHECK_IN_RULES}
+
+
+@route("GET", "/task/check-in/status", auth="required")
+def month_check_in_status(req, store):
+    return _month_status(store, req.user["id"])
+
+
+@route("POST", "/task/check-in", auth="required")
+def month_check_in(req, store):
+    if not check_in(store, req.user["id"]):
+        raise bad_request("今天已经签到过了")
+    return {"streak": wallet(store, req.user["id"]).get("consecutive_days", 0), "points": CHECK_IN_POINTS}
 
 
 # ---- gift packs -----------------------------------------------------------------------------------

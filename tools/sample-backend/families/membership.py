@@ -102,37 +102,64 @@ def recharge(req, store):
 
 # ---- points mall ----------------------------------------------------------------------------------
 
+def points_product_view(product):
+    """A points product in both shapes the client reads: the points centre's ("points_price",
+    "cover_image", "category") and the points mall's ("points", "image_url", "type")."""
+    view = dict(product)
+    view.update(points=product["points_price"], type=product.get("category") or "virtual",
+                description=product.get("description") or "")
+    if product.get("cover_image"):
+        view["image_url"] = product["cover_image"]
+    return view
+
+
 @route("GET", "/points/products")
 def points_products(req, store):
     category = req.arg("category")
     found = [p for p in store.table("points_products") if not category or p.get("category") == category]
-    return page_of(found, req)
+    return [points_product_view(p) for p in page_of(found, req)]
 
 
-@route("POST", "/points/exchange", auth="required")
-def exchange(req, store):
-    item = store.get("points_products", req.require("product_id", int), "商品")
-    quantity = req.field("quantity", 1, kind=int)
+def _spend_points(store, user_id, product_id, quantity):
+    item = store.get("points_products", product_id, "商品")
     if not 1 <= quantity <= 99:
         raise bad_request("数量应在1到99之间")
     if quantity > item.get("stock", 0):
         raise bad_request("库存不足")
     cost = item["points_price"] * quantity
-    if wallet(store, req.user["id"]).get("points", 0) < cost:
+    if wallet(store, user_id).get("points", 0) < cost:
         raise bad_request("积分不足")
     item["stock"] -= quantity
     item["exchange_count"] = item.get("exchange_count", 0) + quantity
-    add_points(store, req.user["id"], -cost, f"兑换{item['name']}", item["id"])
+    add_points(store, user_id, -cost, f"兑换{item['name']}", item["id"])
+
+
+@route("POST", "/points/exchange", auth="required")
+def exchange(req, store):
+    _spend_points(store, req.user["id"], req.require("product_id", int), req.field("quantity", 1, kind=int))
+
+
+@route("GET", "/points/balance", auth="required")
+def points_balance(req, store):
+    return wallet(store, req.user["id"]).get("points", 0)
+
+
+@route("POST", "/points/redeem", auth="required")
+def redeem(req, store):
+    _spend_points(store, req.user["id"], req.require("product_id", int), 1)
+    return True
 
 
 @route("GET", "/points/records", auth="required")
 def points_records(req, store):
     entries = sorted(store.where("point_records", user_id=req.user["id"]), key=lambda e: e["id"], reverse=True)
     kind = req.arg("type")
-    if kind in ("earn", "income"):
+    if kind in (None, "all"):
+        pass
+    elif kind in ("earn", "income"):
         entries = [e for e in entries if e["change_amount"] > 0]
     elif kind in ("spend", "expense"):
         entries = [e for e in entries if e["change_amount"] < 0]
-    elif kind is not None:
+    else:
         raise bad_request(f"未知的类型 {kind}")
     return page_of(entries, req)
