@@ -28,12 +28,11 @@ ORV_PLACEHOLDER_SCREEN(AccountSecurityViewController, "账号安全");
 ORV_PLACEHOLDER_SCREEN(PrivacySettingsViewController, "隐私设置");
 ORV_PLACEHOLDER_SCREEN(VipCenterViewController, "会员中心");
 ORV_PLACEHOLDER_SCREEN(WalletViewController, "我的钱包");
-ORV_PLACEHOLDER_SCREEN(PointsMallViewController, "积分商城");
 ORV_PLACEHOLDER_SCREEN(SteamBindViewController, "Steam绑定");
 ORV_PLACEHOLDER_SCREEN(CreatorDashboardViewController, "创作者中心");
 ORV_PLACEHOLDER_SCREEN(DataDashboardViewController, "数据中心");
 ORV_PLACEHOLDER_SCREEN(QRCodeScannerViewController, "扫一扫");
-ORV_PLACEHOLDER_SCREEN(CheckInViewController, "每日签到");
+ORV_PLACEHOLDER_SCREEN(PointsViewController, "积分中心");
 
 // The search screen keeps the query it was opened with, as the finished one will.
 class SearchViewController final : public PlaceholderViewController {

@@ -17,13 +17,16 @@
 #include "Views/Live/LiveStartViewController.h"
 #include "Views/Messages/ChatViewController.h"
 #include "Views/Messages/MessagesViewController.h"
+#include "Views/MyGifts/MyGiftsViewController.h"
 #include "Views/Notification/NotificationSettingsViewController.h"
 #include "Views/OtherUser/OtherUserProfileViewController.h"
+#include "Views/Points/PointsMallViewController.h"
 #include "Views/Post/PostDetailViewController.h"
 #include "Views/Post/PostEditorViewController.h"
 #include "Views/Profile/CertificationViewController.h"
 #include "Views/Profile/ProfileViewController.h"
 #include "Views/Social/FriendRequestsViewController.h"
+#include "Views/Task/CheckInViewController.h"
 #include "Views/Topic/TopicDetailViewController.h"
 #include "Views/Trade/AddressListViewController.h"
 #include "Views/Trade/OrderListViewController.h"
@@ -136,6 +139,9 @@ std::shared_ptr<ui::ViewController> makeCertification() { return std::make_share
 std::shared_ptr<ui::ViewController> makeSteamBind() { return std::make_shared<SteamBindViewController>(); }
 std::shared_ptr<ui::ViewController> makeCreatorDashboard() { return std::make_shared<CreatorDashboardViewController>(); }
 std::shared_ptr<ui::ViewController> makeDataDashboard() { return std::make_shared<DataDashboardViewController>(); }
+
+std::shared_ptr<ui::ViewController> makePoints() { return std::make_shared<PointsViewController>(); }
+std::shared_ptr<ui::ViewController> makeMyGifts() { return std::make_shared<MyGiftsViewController>(); }
 
 std::shared_ptr<ui::ViewController> makeNotificationSettings()
 {

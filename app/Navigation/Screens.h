@@ -88,6 +88,11 @@ std::shared_ptr<ui::ViewController> makeSteamBind();
 std::shared_ptr<ui::ViewController> makeCreatorDashboard();
 std::shared_ptr<ui::ViewController> makeDataDashboard();
 
+// Points and gift codes. The points centre ("积分中心") is opened from the creator dashboard, the
+// user's gift codes ("我的礼包") from the membership centre; each made with nothing to open.
+std::shared_ptr<ui::ViewController> makePoints();
+std::shared_ptr<ui::ViewController> makeMyGifts();
+
 // The post composer.
 std::shared_ptr<ui::ViewController> makePostEditor();
 std::shared_ptr<ui::ViewController> makeTopicDetail(int64_t topicId);

@@ -15,6 +15,7 @@
 #include "Views/Live/LiveHomeViewController.h"
 #include "Views/Post/PostDetailViewController.h"
 #include "Views/Post/PostEditorViewController.h"
+#include "Views/Task/CheckInViewController.h"
 #include "Views/Trade/ProductListViewController.h"
 #include "platform/ui/controls/PageControl.h"
 #include "platform/ui/controls/SearchBar.h"

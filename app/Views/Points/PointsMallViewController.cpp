@@ -1,0 +1,176 @@
+#include "Views/Points/PointsMallViewController.h"
+
+#include <string>
+#include <utility>
+
+#include "Services/NetworkService.h"
+#include "Views/Common/Toast.h"
+#include "Views/Points/PointsProductCell.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
+
+namespace {
+
+constexpr const char* balancePath = "/points/balance";
+constexpr const char* productsPath = "/points/products";
+constexpr const char* redeemPath = "/points/redeem";
+// Shown when the back end answers a redemption with false: it did not redeem.
+constexpr const char* redeemRefusedMessage = "兑换失败，请稍后再试";
+
+} // namespace
+
+PointsMallViewController::PointsMallViewController()
+    : pointsLabel(std::make_shared<ui::Label>()), layout(std::make_shared<ui::CollectionViewFlowLayout>())
+{
+    layout->setScrollDirection(ui::CollectionViewScrollDirection::Vertical);
+    layout->setMinimumInteritemSpacing(12);
+    layout->setMinimumLineSpacing(12);
+    layout->setSectionInset({16, 16, 16, 16});
+    collectionView = std::make_shared<ui::CollectionView>(ui::Rect{}, layout);
+}
+
+PointsMallViewController::~PointsMallViewController() = default;
+
+void PointsMallViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupUI();
+    loadProducts();
+}
+
+void PointsMallViewController::setupUI()
+{
+    setTitle("积分商城");
+    ui::View& root = *view();
+    root.setBackgroundColor(ui::Color::systemBackground());
+
+    pointsLabel->setFont(ui::Font::systemFont(16, ui::FontWeight::Medium));
+    pointsLabel->setTextColor(ui::Color::systemBlue());
+    pointsLabel->setTextAlignment(ui::TextAlignment::Right);
+
+    collectionView->setBackgroundColor(ui::Color::systemBackground());
+    collectionView->registerClass<PointsMall::PointsProductCell>(PointsMall::PointsProductCell::reuseIdentifier);
+    auto self = std::static_pointer_cast<PointsMallViewController>(shared_from_this());
+    collectionView->setDataSource(std::weak_ptr<ui::CollectionViewDataSource>(self));
+    collectionView->setDelegate(std::weak_ptr<ui::CollectionViewDelegate>(self));
+
+    for (const std::shared_ptr<ui::View>& view : {std::static_pointer_cast<ui::View>(pointsLabel),
+                                                  std::static_pointer_cast<ui::View>(collectionView)}) {
+        view->setTranslatesAutoresizingMaskIntoConstraints(false);
+        root.addSubview(view);
+    }
+    ui::LayoutConstraint::activate({
+        pointsLabel->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor(), 8),
+        pointsLabel->trailingAnchor().constraintEqualTo(root.trailingAnchor(), -16),
+        collectionView->topAnchor().constraintEqualTo(pointsLabel->bottomAnchor(), 8),
+        collectionView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        collectionView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        collectionView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
+    });
+    loadCurrentPoints();
+}
+
+void PointsMallViewController::loadCurrentPoints()
+{
+    const uint64_t generation = ++pointsGeneration;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::request<int64_t>(balancePath, "GET", std::nullopt,
+                                     [weakSelf, this, generation](Result<int64_t> result) {
+        core::DispatchQueue::main().async([weakSelf, this, generation, result = std::move(result)] {
+            // A balance that did not come keeps the line as it was.
+            if (!weakSelf.lock() || generation != pointsGeneration || !result)
+                return;
+            pointsLabel->setText("当前积分: " + std::to_string(*result));
+        });
+    });
+}
+
+void PointsMallViewController::loadProducts()
+{
+    const uint64_t generation = ++productsGeneration;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::request<std::vector<PointsMall::PointsProduct>>(
+        productsPath, "GET", std::nullopt, listOf(PointsMall::readPointsProduct),
+        [weakSelf, this, generation](Result<std::vector<PointsMall::PointsProduct>> result) {
+            core::DispatchQueue::main().async([weakSelf, this, generation, result = std::move(result)]() mutable {
+                // A list that did not come keeps the grid as it was.
+                if (!weakSelf.lock() || generation != productsGeneration || !result)
+                    return;
+                products = std::move(*result);
+                collectionView->reloadData();
+            });
+        });
+}
+
+void PointsMallViewController::confirmRedeem(const PointsMall::PointsProduct& product)
+{
+    auto alert = ui::AlertController::make(product.name, "确定用 " + std::to_string(product.points) + " 积分兑换？");
+    alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    alert->addAction(ui::AlertAction::make("兑换", ui::AlertActionStyle::Default,
+                                           [weakSelf, this, productId = product.id](ui::AlertAction&) {
+                                               if (weakSelf.lock())
+                                                   redeemProduct(productId);
+                                           }));
+    present(alert, true);
+}
+
+void PointsMallViewController::redeemProduct(int64_t productId)
+{
+    if (isRedeeming)
+        return;
+    isRedeeming = true;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::request<bool>(redeemPath, "POST", Params{{"product_id", productId}},
+                                  [weakSelf, this](Result<bool> result) {
+        core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)] {
+            if (!weakSelf.lock())
+                return;
+            isRedeeming = false;
+            if (!result) {
+                Toast::showError(result.error().localizedDescription(), *view());
+                return;
+            }
+            if (!*result) {
+                Toast::showError(redeemRefusedMessage, *view());
+                return;
+            }
+            Toast::showSuccess("兑换成功", *view());
+            loadProducts();
+            loadCurrentPoints();
+        });
+    });
+}
+
+// ---- Grid ----------------------------------------------------------------------------------------
+
+int PointsMallViewController::numberOfItemsInSection(ui::CollectionView&, int)
+{
+    return static_cast<int>(products.size());
+}
+
+std::shared_ptr<ui::CollectionViewCell> PointsMallViewController::cellForItemAt(ui::CollectionView& grid,
+                                                                                ui::IndexPath indexPath)
+{
+    auto cell = std::static_pointer_cast<PointsMall::PointsProductCell>(
+        grid.dequeueReusableCell(PointsMall::PointsProductCell::reuseIdentifier, indexPath));
+    if (indexPath.item() >= 0 && static_cast<std::size_t>(indexPath.item()) < products.size())
+        cell->configure(products[static_cast<std::size_t>(indexPath.item())]);
+    return cell;
+}
+
+ui::Size PointsMallViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&, ui::IndexPath)
+{
+    return {(grid.bounds().width() - 48) / 2, 180};
+}
+
+void PointsMallViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath)
+{
+    if (indexPath.item() < 0 || static_cast<std::size_t>(indexPath.item()) >= products.size())
+        return;
+    confirmRedeem(products[static_cast<std::size_t>(indexPath.item())]);
+}

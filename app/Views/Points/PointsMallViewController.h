@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Views/Points/PointsProduct.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/lists/CollectionView.h"
+
+namespace ui {
+class CollectionViewFlowLayout;
+class Label;
+} // namespace ui
+
+// The points mall the Me tab opens, "积分商城": the user's points, a two-column grid of products
+// and, after a confirmation, the redemption of one. It talks to the back end itself
+// ("/points/balance", "/points/products", "/points/redeem") in the system's own look. A reply that
+// a later load of the same kind supersedes is dropped; a redemption ignores further ones until it
+// is answered, and one the back end answers with false is refused, not done.
+class PointsMallViewController : public ui::ViewController,
+                                 public ui::CollectionViewDataSource,
+                                 public ui::CollectionViewDelegateFlowLayout {
+public:
+    PointsMallViewController();
+    ~PointsMallViewController() override;
+
+    void viewDidLoad() override;
+
+    int numberOfItemsInSection(ui::CollectionView& collectionView, int section) override;
+    std::shared_ptr<ui::CollectionViewCell> cellForItemAt(ui::CollectionView& collectionView,
+                                                          ui::IndexPath indexPath) override;
+    ui::Size sizeForItemAt(ui::CollectionView& collectionView, ui::CollectionViewLayout& layout,
+                           ui::IndexPath indexPath) override;
+    void didSelectItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) override;
+
+private:
+    void setupUI();
+    void loadCurrentPoints();
+    void loadProducts();
+    void confirmRedeem(const PointsMall::PointsProduct& product);
+    void redeemProduct(int64_t productId);
+
+    std::shared_ptr<ui::Label> pointsLabel;
+    std::shared_ptr<ui::CollectionViewFlowLayout> layout;
+    std::shared_ptr<ui::CollectionView> collectionView;
+    std::vector<PointsMall::PointsProduct> products;
+    uint64_t pointsGeneration = 0;
+    uint64_t productsGeneration = 0;
+    bool isRedeeming = false;
+};

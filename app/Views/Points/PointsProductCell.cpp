@@ -1,0 +1,82 @@
+#include "Views/Points/PointsProductCell.h"
+
+#include <string>
+#include <vector>
+
+#include "Views/Points/PointsProduct.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/layout/ConstraintMaker.h"
+#include "platform/ui/layout/StackView.h"
+
+namespace PointsMall {
+
+namespace {
+constexpr const char* placeholderSymbol = "gift";
+}
+
+PointsProductCell::PointsProductCell()
+    : imageView(std::make_shared<ui::ImageView>()), nameLabel(std::make_shared<ui::Label>()),
+      pointsLabel(std::make_shared<ui::Label>()),
+      stackView(std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{imageView, nameLabel, pointsLabel}))
+{
+    setupUI();
+}
+
+PointsProductCell::~PointsProductCell()
+{
+    if (imageFetch)
+        imageFetch->cancel();
+}
+
+void PointsProductCell::setupUI()
+{
+    contentView().setBackgroundColor(ui::Color::systemGray5());
+    contentView().layer().setCornerRadius(12);
+    imageView->setContentMode(ui::ContentMode::ScaleAspectFit);
+    imageView->setTintColor(ui::Color::systemBlue());
+    imageView->setImage(ui::Image::systemName(placeholderSymbol));
+    nameLabel->setFont(ui::Font::systemFont(14, ui::FontWeight::Medium));
+    nameLabel->setTextColor(ui::Color::label());
+    nameLabel->setNumberOfLines(2);
+    pointsLabel->setFont(ui::Font::boldSystemFont(16));
+    pointsLabel->setTextColor(ui::Color::systemBlue());
+    stackView->setAxis(ui::LayoutAxis::Vertical);
+    stackView->setSpacing(8);
+    contentView().addSubview(stackView);
+
+    imageView->snp().makeConstraints([](ui::ConstraintMaker& make) { make.height.equalTo(80); });
+    stackView->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.top.bottom.equalToSuperview().inset(12);
+        make.leading.trailing.equalToSuperview().inset(8);
+    });
+}
+
+void PointsProductCell::configure(const PointsProduct& product)
+{
+    nameLabel->setText(product.name);
+    pointsLabel->setText(std::to_string(product.points) + " 积分");
+    if (imageFetch)
+        imageFetch->cancel();
+    imageFetch.reset();
+    imageView->setImage(ui::Image::systemName(placeholderSymbol));
+    if (!product.imageUrl || product.imageUrl->empty())
+        return;
+    // The fetch ends with this cell or with its next product, so it may hold the cell plainly.
+    imageFetch = ui::ImageFetcher::shared().fetch(*product.imageUrl, [this](std::shared_ptr<ui::Image> image) {
+        if (image)
+            imageView->setImage(std::move(image));
+    });
+}
+
+void PointsProductCell::prepareForReuse()
+{
+    ui::CollectionViewCell::prepareForReuse();
+    if (imageFetch)
+        imageFetch->cancel();
+    imageFetch.reset();
+    imageView->setImage(ui::Image::systemName(placeholderSymbol));
+}
+
+} // namespace PointsMall

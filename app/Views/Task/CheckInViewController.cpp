@@ -1,0 +1,214 @@
+#include "Views/Task/CheckInViewController.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Services/NetworkService.h"
+#include "Views/Common/Toast.h"
+#include "Views/Task/CheckInStatusResponse.h"
+#include "platform/core/Calendar.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/layout/StackView.h"
+
+namespace {
+
+constexpr const char* statusPath = "/task/check-in/status";
+constexpr const char* checkInPath = "/task/check-in";
+constexpr int daysInWeek = 7;
+// Sunday first, whatever the locale's first weekday.
+constexpr const char* weekdaySymbols[daysInWeek] = {"日", "一", "二", "三", "四", "五", "六"};
+
+std::shared_ptr<ui::StackView> makeWeekRow()
+{
+    auto row = std::make_shared<ui::StackView>();
+    row->setAxis(ui::LayoutAxis::Horizontal);
+    row->setDistribution(ui::StackView::Distribution::FillEqually);
+    row->setSpacing(0);
+    return row;
+}
+
+} // namespace
+
+CheckInViewController::CheckInViewController()
+    : currentMonth(core::Date::now()), streakLabel(std::make_shared<ui::Label>()),
+      rewardLabel(std::make_shared<ui::Label>()), daysStack(std::make_shared<ui::StackView>()),
+      todayButton(std::make_shared<ui::Button>(ui::ButtonType::System))
+{
+}
+
+CheckInViewController::~CheckInViewController() = default;
+
+void CheckInViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupUI();
+    loadCheckInStatus();
+}
+
+void CheckInViewController::setupUI()
+{
+    setTitle("每日签到");
+    ui::View& root = *view();
+    root.setBackgroundColor(ui::Color::systemBackground());
+
+    streakLabel->setFont(ui::Font::boldSystemFont(18));
+    streakLabel->setTextAlignment(ui::TextAlignment::Center);
+    rewardLabel->setFont(ui::Font::systemFont(14));
+    rewardLabel->setTextColor(ui::Color::secondaryLabel());
+    rewardLabel->setTextAlignment(ui::TextAlignment::Center);
+    rewardLabel->setNumberOfLines(0);
+    auto summaryStack = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{streakLabel, rewardLabel});
+    summaryStack->setAxis(ui::LayoutAxis::Vertical);
+    summaryStack->setSpacing(8);
+
+    daysStack->setAxis(ui::LayoutAxis::Vertical);
+    daysStack->setSpacing(8);
+
+    todayButton->setTitle("今日签到");
+    todayButton->setTitleColor(ui::Color::white());
+    todayButton->setBackgroundColor(ui::Color::systemBlue());
+    todayButton->layer().setCornerRadius(10);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    todayButton->addTarget(weakSelf, [this](ui::Control&) { checkIn(); }, ui::ControlEvent::TouchUpInside);
+
+    auto contentStack =
+        std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{summaryStack, daysStack, todayButton});
+    contentStack->setAxis(ui::LayoutAxis::Vertical);
+    contentStack->setSpacing(20);
+    contentStack->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(contentStack);
+    ui::LayoutConstraint::activate({
+        todayButton->heightAnchor().constraintEqualToConstant(50),
+        contentStack->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor(), 20),
+        contentStack->leadingAnchor().constraintEqualTo(root.leadingAnchor(), 20),
+        contentStack->trailingAnchor().constraintEqualTo(root.trailingAnchor(), -20),
+    });
+    renderCalendar();
+}
+
+void CheckInViewController::loadCheckInStatus()
+{
+    const uint64_t generation = ++statusGeneration;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::request<CheckIn::CheckInStatusResponse>(
+        statusPath, "GET", std::nullopt, CheckIn::readCheckInStatusResponse,
+        [weakSelf, this, generation](Result<CheckIn::CheckInStatusResponse> result) {
+            core::DispatchQueue::main().async([weakSelf, this, generation, result = std::move(result)] {
+                // A failed status shows nothing: the user may still check in.
+                if (!weakSelf.lock() || generation != statusGeneration || !result)
+                    return;
+                applyStatus(*result);
+            });
+        });
+}
+
+void CheckInViewController::applyStatus(const CheckIn::CheckInStatusResponse& status)
+{
+    checkInDays = std::set<int64_t>(status.checkedInDates.begin(), status.checkedInDates.end());
+    streakLabel->setText("连续签到 " + std::to_string(status.currentStreak) + " 天");
+    rewardLabel->setText(status.rewardRules);
+    todayButton->setEnabled(!status.isCheckedInToday);
+    todayButton->setTitle(status.isCheckedInToday ? "今日已签到" : "今日签到");
+    renderCalendar();
+}
+
+void CheckInViewController::checkIn()
+{
+    if (isCheckingIn)
+        return;
+    isCheckingIn = true;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::request<CheckIn::CheckInResponse>(
+        checkInPath, "POST", std::nullopt, CheckIn::readCheckInResponse,
+        [weakSelf, this](Result<CheckIn::CheckInResponse> result) {
+            core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)] {
+                if (!weakSelf.lock())
+                    return;
+                isCheckingIn = false;
+                if (!result) {
+                    Toast::showError(result.error().localizedDescription(), *view());
+                    return;
+                }
+                applyCheckIn(*result);
+            });
+        });
+}
+
+void CheckInViewController::applyCheckIn(const CheckIn::CheckInResponse& checkIn)
+{
+    streakLabel->setText("连续签到 " + std::to_string(checkIn.streak) + " 天 +" + std::to_string(checkIn.points) +
+                         " 积分");
+    todayButton->setEnabled(false);
+    todayButton->setTitle("今日已签到");
+    loadCheckInStatus();
+}
+
+void CheckInViewController::renderCalendar()
+{
+    for (const std::shared_ptr<ui::View>& row : std::vector(daysStack->arrangedSubviews())) {
+        daysStack->removeArrangedSubview(*row);
+        row->removeFromSuperview();
+    }
+    const core::Calendar calendar = core::Calendar::current();
+    const int numberOfDays = calendar.numberOfDaysInMonth(currentMonth);
+    const int leadingBlanks = calendar.weekday(calendar.startOfMonth(currentMonth)) - 1;
+    const int today = calendar.components(core::Date::now()).day.value_or(0);
+
+    auto header = makeWeekRow();
+    for (const char* symbol : weekdaySymbols) {
+        auto label = std::make_shared<ui::Label>();
+        label->setText(symbol);
+        label->setFont(ui::Font::systemFont(12));
+        label->setTextColor(ui::Color::secondaryLabel());
+        label->setTextAlignment(ui::TextAlignment::Center);
+        header->addArrangedSubview(label);
+    }
+    daysStack->addArrangedSubview(header);
+
+    auto grid = std::make_shared<ui::StackView>();
+    grid->setAxis(ui::LayoutAxis::Vertical);
+    grid->setSpacing(4);
+    grid->setAccessibilityIdentifier("checkIn.grid");
+    auto week = makeWeekRow();
+    for (int blank = 0; blank < leadingBlanks; ++blank)
+        week->addArrangedSubview(std::make_shared<ui::View>());
+    for (int day = 1; day <= numberOfDays; ++day) {
+        week->addArrangedSubview(makeDayCell(day, today));
+        if (static_cast<int>(week->arrangedSubviews().size()) == daysInWeek) {
+            grid->addArrangedSubview(week);
+            week = makeWeekRow();
+        }
+    }
+    if (!week->arrangedSubviews().empty()) {
+        while (static_cast<int>(week->arrangedSubviews().size()) < daysInWeek)
+            week->addArrangedSubview(std::make_shared<ui::View>());
+        grid->addArrangedSubview(week);
+    }
+    daysStack->addArrangedSubview(grid);
+}
+
+std::shared_ptr<ui::View> CheckInViewController::makeDayCell(int day, int today) const
+{
+    auto label = std::make_shared<ui::Label>();
+    label->setText(std::to_string(day));
+    label->setFont(ui::Font::systemFont(14));
+    label->setTextAlignment(ui::TextAlignment::Center);
+    label->layer().setCornerRadius(16);
+    label->setClipsToBounds(true);
+    if (checkInDays.contains(day)) {
+        label->setBackgroundColor(ui::Color::systemGreen().withAlphaComponent(0.3));
+        label->setTextColor(ui::Color::systemGreen());
+    } else if (day == today) {
+        label->setBackgroundColor(ui::Color::systemBlue().withAlphaComponent(0.2));
+        label->setTextColor(ui::Color::systemBlue());
+    } else {
+        label->setBackgroundColor(ui::Color::systemGray5());
+        label->setTextColor(ui::Color::label());
+    }
+    return label;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+
+#include "platform/core/Date.h"
+#include "platform/ui/controllers/ViewController.h"
+
+namespace ui {
+class Button;
+class Label;
+class StackView;
+} // namespace ui
+
+namespace CheckIn {
+struct CheckInResponse;
+struct CheckInStatusResponse;
+} // namespace CheckIn
+
+// The monthly check-in, "每日签到": the streak and the reward rules, the month the screen was
+// opened in as a Sunday-first calendar with the days checked in marked green and today blue, and
+// the button that checks in for today. It talks to the back end itself ("/task/check-in/..."),
+// in the system's own look. A check-in ignores taps while it is on its way; after one the status
+// is asked for again, and a status reply that a later one supersedes is dropped.
+class CheckInViewController : public ui::ViewController {
+public:
+    CheckInViewController();
+    ~CheckInViewController() override;
+
+    void viewDidLoad() override;
+
+private:
+    void setupUI();
+    void loadCheckInStatus();
+    void applyStatus(const CheckIn::CheckInStatusResponse& status);
+    void checkIn();
+    void applyCheckIn(const CheckIn::CheckInResponse& checkIn);
+    void renderCalendar();
+    std::shared_ptr<ui::View> makeDayCell(int day, int today) const;
+
+    std::set<int64_t> checkInDays;
+    core::Date currentMonth;
+    std::shared_ptr<ui::Label> streakLabel;
+    std::shared_ptr<ui::Label> rewardLabel;
+    std::shared_ptr<ui::StackView> daysStack;
+    std::shared_ptr<ui::Button> todayButton;
+    // Raised by every status request: the reply of an earlier one is dropped.
+    uint64_t statusGeneration = 0;
+    bool isCheckingIn = false;
+};

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "Views/Task/CheckInViewController.h"
+#include "platform/core/DateFormatter.h"
+#include "platform/core/TimeZone.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/layout/StackView.h"
+#include "support/PostScreenTest.h"
+
+namespace {
+
+using nlohmann::json;
+using testsupport::MockReply;
+using testsupport::ScreenHarness;
+
+constexpr const char* checkInStatusPath = "/task/check-in/status";
+constexpr const char* checkInPath = "/task/check-in";
+
+json monthStatus(json days, int streak, bool today, const char* rules = "每日签到可获得 20 积分")
+{
+    return {{"checked_in_dates", std::move(days)},
+            {"current_streak", streak},
+            {"is_checked_in_today", today},
+            {"reward_rules", rules}};
+}
+
+// The check-in screen in a navigation stack, with "now" fixed at noon of a given day in UTC.
+class CheckInTest : public posttest::PostScreenTest {
+protected:
+    void SetUp() override
+    {
+        PostScreenTest::SetUp();
+        core::TimeZone::setCurrent(core::TimeZone::named("UTC"));
+        setToday("2026-08-15");
+    }
+    void TearDown() override
+    {
+        core::Date::setWallClock(nullptr);
+        core::TimeZone::setCurrent(std::nullopt);
+        PostScreenTest::TearDown();
+    }
+    void setToday(const std::string& day)
+    {
+        core::DateFormatter formatter("yyyy-MM-dd HH:mm", core::Locale::posix());
+        formatter.setTimeZone(core::TimeZone::gmt());
+        const double now = formatter.parse(day + " 12:00")->timeIntervalSince1970;
+        core::Date::setWallClock([now] { return now; });
+    }
+    void open(MockReply status)
+    {
+        backend().on("GET", checkInStatusPath, std::move(status));
+        show(std::make_shared<CheckInViewController>());
+        waitForRequests("GET", checkInStatusPath, 1);
+    }
+    // The week rows of the month grid.
+    std::vector<std::shared_ptr<ui::View>> weekRows() const
+    {
+        auto* grid = dynamic_cast<ui::StackView*>(harness->findById("checkIn.grid"));
+        return grid ? grid->arrangedSubviews() : std::vector<std::shared_ptr<ui::View>>{};
+    }
+    ui::Label* day(int number) const
+    {
+        for (const auto& row : weekRows())
+            for (const auto& cell : dynamic_cast<ui::StackView&>(*row).arrangedSubviews())
+                if (auto* label = dynamic_cast<ui::Label*>(cell.get()); label && label->text() == std::to_string(number))
+                    return label;
+        return nullptr;
+    }
+    enum class Mark { none, today, checkedIn };
+    Mark markOf(int number) const
+    {
+        ui::Label* label = day(number);
+        if (!label)
+            return Mark::none;
+        if (label->textColor() == ui::Color::systemGreen())
+            return Mark::checkedIn;
+        if (label->textColor() == ui::Color::systemBlue())
+            return Mark::today;
+        return Mark::none;
+    }
+    ui::Button* todayButton() const
+    {
+        return harness->find<ui::Button>([](const ui::Button& b) {
+            return b.title(ui::ControlState::Normal) == "今日签到" || b.title(ui::ControlState::Normal) == "今日已签到";
+        });
+    }
+};
+
+TEST_F(CheckInTest, TheMonthGridStartsUnderItsOwnWeekday)
+{
+    struct Case {
+        const char* today;
+        std::size_t rows;
+        std::size_t leadingBlanks;
+        int lastDay;
+    };
+    const Case cases[] = {
+        {"2026-08-20", 6, 6, 31}, // 31 days from a Saturday
+        {"2026-02-10", 4, 0, 28}, // 28 days from a Sunday
+        {"2025-01-31", 5, 3, 31}, // from a Wednesday
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.today);
+        setToday(c.today);
+        open(MockReply::envelope(nullptr, 500, "维护中"));
+        const auto rows = weekRows();
+        ASSERT_EQ(rows.size(), c.rows);
+        for (const auto& row : rows)
+            EXPECT_EQ(dynamic_cast<ui::StackView&>(*row).arrangedSubviews().size(), 7u) << "every week has seven cells";
+        const auto& first = dynamic_cast<ui::StackView&>(*rows.front()).arrangedSubviews();
+        std::size_t blanks = 0;
+        while (blanks < first.size() && !dynamic_cast<ui::Label*>(first[blanks].get()))
+            ++blanks;
+        EXPECT_EQ(blanks, c.leadingBlanks);
+        ASSERT_LT(blanks, first.size());
+        EXPECT_EQ(dynamic_cast<ui::Label&>(*first[blanks]).text(), "1");
+        EXPECT_TRUE(day(c.lastDay));
+        EXPECT_FALSE(day(c.lastDay + 1));
+    }
+    for (const char* weekday : {"日", "一", "二", "三", "四", "五", "六"})
+        EXPECT_TRUE(harness->findByText(weekday)) << weekday;
+}
+
+TEST_F(CheckInTest, StatusMarksTheDaysItNamesAndTodayTurnsGreenOnceCheckedIn)
+{
+    backend().on("POST", checkInPath, MockReply::envelope({{"streak", 6}, {"points", 10}}).withDelay(100));
+    open(MockReply::envelope(monthStatus({0, 32, -3, 5, 5, 9}, 5, false, "连续签到 7 天额外奖励 50 积分")));
+    EXPECT_TRUE(harness->findByText("连续签到 5 天"));
+    EXPECT_TRUE(harness->findByText("连续签到 7 天额外奖励 50 积分"));
+    for (int number = 1; number <= 31; ++number) {
+        SCOPED_TRACE(number);
+        const Mark expected = number == 5 || number == 9 ? Mark::checkedIn : number == 15 ? Mark::today : Mark::none;
+        EXPECT_EQ(markOf(number), expected);
+    }
+    ASSERT_TRUE(todayButton());
+    EXPECT_TRUE(ScreenHarness::isEnabled(*todayButton()));
+    EXPECT_TRUE(harness->snapshot("task/check-in.png"));
+
+    backend().on("GET", checkInStatusPath, MockReply::envelope(monthStatus({5, 9, 15}, 6, true)));
+    ASSERT_TRUE(harness->tap(todayButton()));
+    ASSERT_TRUE(harness->tap(todayButton())) << "a second tap while the first is on its way";
+    waitFor([&] { return harness->findByText("连续签到 6 天 +10 积分"); }, "the check-in's line");
+    EXPECT_EQ(backend().requests("POST", checkInPath).size(), 1u);
+    EXPECT_FALSE(ScreenHarness::isEnabled(*todayButton()));
+    EXPECT_EQ(todayButton()->title(ui::ControlState::Normal), "今日已签到");
+    waitForRequests("GET", checkInStatusPath, 2);
+    EXPECT_TRUE(harness->findByText("连续签到 6 天")) << "the status reload's form";
+    EXPECT_EQ(markOf(15), Mark::checkedIn);
+    EXPECT_FALSE(ScreenHarness::isEnabled(*todayButton()));
+}
+
+TEST_F(CheckInTest, FailuresLeaveTheScreenAsItWas)
+{
+    json missingRules = monthStatus({3}, 2, false);
+    missingRules.erase("reward_rules");
+    open(MockReply::envelope(missingRules));
+    EXPECT_FALSE(harness->findContainingText("连续签到")) << "a status without every field is no status";
+    EXPECT_EQ(markOf(3), Mark::none);
+    EXPECT_EQ(markOf(15), Mark::today);
+    ASSERT_TRUE(todayButton());
+    EXPECT_TRUE(ScreenHarness::isEnabled(*todayButton()));
+
+    backend().on("POST", checkInPath, MockReply::envelope(nullptr, 400, "今天已经签到过了"));
+    ASSERT_TRUE(harness->tap(todayButton()));
+    waitForRequests("POST", checkInPath, 1);
+    EXPECT_TRUE(toastShows("今天已经签到过了"));
+    EXPECT_TRUE(ScreenHarness::isEnabled(*todayButton()));
+    EXPECT_EQ(todayButton()->title(ui::ControlState::Normal), "今日签到");
+    EXPECT_EQ(backend().requests("GET", checkInStatusPath).size(), 1u) << "no reload after a failure";
+}
+
+TEST_F(CheckInTest, ATodayAlreadyCheckedInDisablesTheButtonAndAFailedReloadKeepsThePoints)
+{
+    open(MockReply::envelope(monthStatus({14, 15}, 2, true)));
+    ASSERT_TRUE(todayButton());
+    EXPECT_FALSE(ScreenHarness::isEnabled(*todayButton()));
+    EXPECT_EQ(todayButton()->title(ui::ControlState::Normal), "今日已签到");
+    EXPECT_EQ(markOf(15), Mark::checkedIn);
+
+    backend().clearRequests();
+    navigation.reset();
+    open(MockReply::envelope(monthStatus({}, 0, false)));
+    backend().on("GET", checkInStatusPath, MockReply::envelope(nullptr, 500, "维护中"));
+    backend().on("POST", checkInPath, MockReply::envelope({{"streak", 1}, {"points", 20}}));
+    ASSERT_TRUE(harness->tap(todayButton()));
+    waitForRequests("GET", checkInStatusPath, 2);
+    EXPECT_TRUE(harness->findByText("连续签到 1 天 +20 积分"));
+    EXPECT_FALSE(ScreenHarness::isEnabled(*todayButton()));
+    EXPECT_EQ(markOf(15), Mark::today);
+}
+
+} // namespace
