@@ -48,10 +48,12 @@ public:
     std::optional<std::string> fetch(const std::string& path) const;
     // Everything nginx wrote to its logs so far.
     std::string logs() const;
+    // Stops the server now, mid-stream if a stream runs (its connections end); isRunning() is false
+    // afterwards. The destructor does it too.
+    void stop();
 
 private:
     bool start();
-    void stop();
 
     Options options_;
     std::filesystem::path prefix_;

@@ -86,10 +86,48 @@ std::expected<void, std::string> FLVTagWriter::write(AVPacket* packet, bool vide
     const int index = video ? videoIndex_ : audioIndex_;
     AVCodecContext* codec = video ? video_ : audio_;
     if (index < 0 || !codec) return {};
-    av_packet_rescale_ts(packet, codec->time_base, format_->streams[index]->time_base);
-    packet->stream_index = index;
-    if (const int r = av_write_frame(format_, packet); r < 0) return std::unexpected("cannot pack the stream: " + ffmpeg::errorText(r));
-    avio_flush(io_);
+    ffmpeg::PacketPtr held(av_packet_clone(packet));
+    if (!held) return std::unexpected("cannot pack the stream: out of memory");
+    av_packet_rescale_ts(held.get(), codec->time_base, format_->streams[index]->time_base);
+    if (held->dts == AV_NOPTS_VALUE) held->dts = held->pts;
+    held->stream_index = index;
+    (video ? videoQueue_ : audioQueue_).push_back(std::move(held));
+    return packDue(false);
+}
+
+std::expected<void, std::string> FLVTagWriter::flush() { return packDue(true); }
+
+void FLVTagWriter::setTracksReceiving(bool video, bool audio) {
+    videoReceiving_ = video;
+    audioReceiving_ = audio;
+}
+
+std::deque<ffmpeg::PacketPtr>* FLVTagWriter::nextDue(bool everything) {
+    const bool bothTracks = videoIndex_ >= 0 && audioIndex_ >= 0 && videoReceiving_ && audioReceiving_;
+    if (!videoQueue_.empty() && !audioQueue_.empty())
+        return videoQueue_.front()->dts <= audioQueue_.front()->dts ? &videoQueue_ : &audioQueue_;
+    auto* waiting = !videoQueue_.empty() ? &videoQueue_ : !audioQueue_.empty() ? &audioQueue_ : nullptr;
+    if (!waiting) return nullptr;
+    if (everything || !bothTracks) return waiting;
+    // The other track has nothing yet: wait for it, but not without end.
+    return waiting->back()->dts - waiting->front()->dts > maximumHoldMilliseconds ? waiting : nullptr;
+}
+
+std::expected<void, std::string> FLVTagWriter::packDue(bool everything) {
+    bool packed = false;
+    while (auto* queue = nextDue(everything)) {
+        ffmpeg::PacketPtr packet = std::move(queue->front());
+        queue->pop_front();
+        if (packet->dts < lastPacked_) {
+            ++droppedLate_;
+            continue;
+        }
+        lastPacked_ = packet->dts;
+        if (const int r = av_write_frame(format_, packet.get()); r < 0)
+            return std::unexpected("cannot pack the stream: " + ffmpeg::errorText(r));
+        packed = true;
+    }
+    if (packed) avio_flush(io_);
     return {};
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
 // Internal to platform/media: packs encoded H.264 and AAC into FLV tags (what RTMP carries as
-// audio, video and data messages), through FFmpeg's FLV muxer writing into memory.
+// audio, video and data messages), through FFmpeg's FLV muxer writing into memory. The two tracks
+// come from encoders that run at their own pace, so packets are put in time order first: the muxer
+// (and a server that records) takes only time stamps that never go back.
 
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <memory>
 #include <string>
@@ -28,14 +31,27 @@ public:
     static std::expected<std::unique_ptr<FLVTagWriter>, std::string> make(AVCodecContext* video, AVCodecContext* audio);
     ~FLVTagWriter();
 
-    // A packet of the video or audio encoder, its times in the encoder's time base.
+    // A packet of the video or audio encoder, its times in the encoder's time base. It is packed
+    // once the other track has caught up with it, or once packets spanning
+    // `maximumHoldMilliseconds` wait for a track that fell silent; a packet older than one already
+    // packed is dropped.
     std::expected<void, std::string> write(AVPacket* packet, bool video);
+    // Whether each track still receives packets: one whose device went away is not waited for.
+    void setTracksReceiving(bool video, bool audio);
+    // Packs every packet still waiting.
+    std::expected<void, std::string> flush();
     std::vector<FLVTag> takeTags();
+    // Packets that came later than newer ones of the other track had been packed.
+    std::uint64_t droppedLatePackets() const { return droppedLate_; }
+
+    static constexpr std::int64_t maximumHoldMilliseconds = 3000;
 
 private:
     FLVTagWriter() = default;
     static int collect(void* opaque, std::uint8_t* bytes, int size);
     void parse();
+    std::expected<void, std::string> packDue(bool everything);
+    std::deque<ffmpeg::PacketPtr>* nextDue(bool everything);
 
     AVFormatContext* format_ = nullptr;
     AVIOContext* io_ = nullptr;
@@ -43,6 +59,12 @@ private:
     AVCodecContext* audio_ = nullptr;
     int videoIndex_ = -1;
     int audioIndex_ = -1;
+    std::deque<ffmpeg::PacketPtr> videoQueue_; // times in milliseconds
+    std::deque<ffmpeg::PacketPtr> audioQueue_;
+    bool videoReceiving_ = true;
+    bool audioReceiving_ = true;
+    std::int64_t lastPacked_ = INT64_MIN;
+    std::uint64_t droppedLate_ = 0;
     std::string pending_;
     bool headerSkipped_ = false;
     std::vector<FLVTag> tags_;

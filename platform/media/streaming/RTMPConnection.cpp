@@ -119,14 +119,27 @@ StreamingResult RTMPConnection::Impl::connect(const std::string& text) {
 }
 
 void RTMPConnection::Impl::close() {
+    // Streams still publishing on an open connection stop now rather than at their next send.
+    std::vector<LostHandler> streams;
+    StreamingError why = StreamingError::make(StreamingError::Code::ConnectionLost);
+    {
+        std::lock_guard lock(mutex);
+        if (connected && !lost) {
+            why = StreamingError::make(StreamingError::Code::ConnectionLost, endpoint);
+            for (const auto& [id, listener] : lossListeners) streams.push_back(listener);
+        }
+    }
     if (auto current = currentSession()) current->socket().abort();
     if (reader.joinable()) reader.join();
-    std::lock_guard lock(mutex);
-    if (connected) core::log("[RTMP] closed the connection to " + endpoint);
-    connected = false;
-    lost = true;
-    session.reset();
-    changed.notify_all();
+    {
+        std::lock_guard lock(mutex);
+        if (connected) core::log("[RTMP] closed the connection to " + endpoint);
+        connected = false;
+        lost = true;
+        session.reset();
+        changed.notify_all();
+    }
+    for (const auto& listener : streams) listener(why);
 }
 
 std::shared_ptr<rtmp::RTMPSession> RTMPConnection::Impl::currentSession() const {
@@ -139,9 +152,8 @@ void RTMPConnection::Impl::readLoop(std::shared_ptr<rtmp::RTMPSession> reading) 
         // The reader waits for the server without end; closing aborts the socket.
         auto message = reading->receive(rtmp::RTMPSocket::Clock::now() + std::chrono::hours(24 * 365));
         if (!message) {
+            if (message.error().kind != SocketError::Kind::Aborted) connectionLost(message.error());
             std::lock_guard lock(mutex);
-            if (connected && message.error().kind != SocketError::Kind::Aborted)
-                core::log("[RTMP] the connection to " + endpoint + " was lost: " + message.error().detail);
             lost = true;
             changed.notify_all();
             return;
@@ -177,8 +189,10 @@ std::expected<std::vector<AMFValue>, StreamingError> RTMPConnection::Impl::call(
                                  commandObject.value_or(AMFValue::makeNull())};
     for (auto& a : arguments) values.push_back(std::move(a));
     const auto until = deadline();
-    if (auto r = current->send(rtmp::CommandChunks, rtmp::CommandAMF0, 0, streamId, rtmp::encodeAll(values), until); !r)
+    if (auto r = current->send(rtmp::CommandChunks, rtmp::CommandAMF0, 0, streamId, rtmp::encodeAll(values), until); !r) {
+        if (r.error().kind != SocketError::Kind::Aborted) connectionLost(r.error());
         return std::unexpected(fromSocket(r.error(), endpoint));
+    }
     std::unique_lock lock(mutex);
     const bool answered = changed.wait_until(lock, until, [&] { return lost || results.contains(transaction); });
     if (auto it = results.find(transaction); it != results.end()) {
@@ -215,12 +229,50 @@ StreamingResult RTMPConnection::Impl::send(std::uint32_t chunkStream, std::uint8
     std::shared_ptr<rtmp::RTMPSession> current;
     {
         std::lock_guard lock(mutex);
-        if (lost || !session) return std::unexpected(StreamingError::make(StreamingError::Code::NotConnected));
+        if (lost || !session) return std::unexpected(connected ? lostError() : StreamingError::make(StreamingError::Code::NotConnected));
         current = session;
     }
-    if (auto r = current->send(chunkStream, type, timestamp, streamId, payload, deadline()); !r)
+    if (auto r = current->send(chunkStream, type, timestamp, streamId, payload, deadline()); !r) {
+        // A message cut off halfway leaves the chunk stream unreadable for the server.
+        if (r.error().kind != SocketError::Kind::Aborted) connectionLost(r.error());
         return std::unexpected(fromSocket(r.error(), endpoint));
+    }
     return {};
+}
+
+void RTMPConnection::Impl::connectionLost(const SocketError& error) {
+    StreamingError why = StreamingError::make(StreamingError::Code::ConnectionLost);
+    LostHandler owner;
+    std::vector<LostHandler> streams;
+    std::shared_ptr<rtmp::RTMPSession> current;
+    {
+        std::lock_guard lock(mutex);
+        if (!connected || lost) return;
+        lost = true;
+        changed.notify_all();
+        why = error.kind == SocketError::Kind::TimedOut ? StreamingError::make(StreamingError::Code::TimedOut, endpoint)
+                                                        : StreamingError::make(StreamingError::Code::ConnectionLost, endpoint);
+        core::log("[RTMP] the connection to " + endpoint + " was lost: " + error.detail);
+        owner = lostHandler;
+        for (const auto& [id, listener] : lossListeners) streams.push_back(listener);
+        current = session;
+    }
+    // The streams stop before the socket is cut, so that they hear why rather than of the cut.
+    for (const auto& listener : streams) listener(why);
+    if (current) current->socket().abort();
+    if (owner) core::DispatchQueue::main().async([owner, why] { owner(why); });
+}
+
+std::uint64_t RTMPConnection::Impl::addLossListener(LostHandler listener) {
+    std::lock_guard lock(mutex);
+    const std::uint64_t id = nextLossListener++;
+    lossListeners[id] = std::move(listener);
+    return id;
+}
+
+void RTMPConnection::Impl::removeLossListener(std::uint64_t listener) {
+    std::lock_guard lock(mutex);
+    lossListeners.erase(listener);
 }
 
 // ---- The connection --------------------------------------------------------------------------------
@@ -250,6 +302,11 @@ void RTMPConnection::close(StreamingCompletion completion) {
 }
 
 bool RTMPConnection::isConnected() const { return impl_->isConnected(); }
+
+void RTMPConnection::setConnectionLostHandler(LostHandler handler) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->lostHandler = std::move(handler);
+}
 
 double RTMPConnection::timeout() const {
     std::lock_guard lock(impl_->mutex);

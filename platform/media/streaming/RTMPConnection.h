@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,7 @@ class RTMPStream;
 class RTMPConnection : public std::enable_shared_from_this<RTMPConnection> {
 public:
     static constexpr double defaultTimeout = 10;
+    using LostHandler = std::function<void(const StreamingError& error)>;
 
     static std::shared_ptr<RTMPConnection> make();
     ~RTMPConnection();
@@ -29,6 +31,10 @@ public:
     void close(StreamingCompletion completion);
 
     bool isConnected() const;
+    // Told once, on the main queue, when a connection that was open is lost without close() (the
+    // server went away or stopped taking what is sent); by then isConnected() is false and the
+    // streams on it have stopped publishing. Connecting again re-arms it.
+    void setConnectionLostHandler(LostHandler handler);
     // How long connecting, and each reply of the server, may take.
     double timeout() const;
     void setTimeout(double seconds);

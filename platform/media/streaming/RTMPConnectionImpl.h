@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <expected>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -40,6 +41,11 @@ struct RTMPConnection::Impl {
     double nextTransaction = 2; // 1 is the connect command's
     std::map<double, std::vector<rtmp::AMFValue>> results;
     std::map<std::uint32_t, std::deque<rtmp::AMFValue>> statuses;
+    // Who hears that the connection was lost: the owner (on the main queue) and the streams
+    // publishing on it (on the thread that found out).
+    LostHandler lostHandler;
+    std::map<std::uint64_t, LostHandler> lossListeners;
+    std::uint64_t nextLossListener = 1;
 
     ~Impl();
 
@@ -57,8 +63,13 @@ struct RTMPConnection::Impl {
     StreamingResult send(std::uint32_t chunkStream, std::uint8_t type, std::uint32_t timestamp, std::uint32_t streamId,
                          std::string_view payload);
     bool isConnected() const;
+    std::uint64_t addLossListener(LostHandler listener);
+    void removeLossListener(std::uint64_t listener);
 
 private:
+    // An open connection went away without close(): it is closed for good, and the owner and the
+    // streams hear of it once.
+    void connectionLost(const rtmp::SocketError& error);
     std::shared_ptr<rtmp::RTMPSession> currentSession() const;
     void readLoop(std::shared_ptr<rtmp::RTMPSession> reading);
     StreamingError lostError() const;

@@ -26,7 +26,7 @@ constexpr int maximumPendingAudio = 250;
 
 } // namespace
 
-struct RTMPStream::Impl {
+struct RTMPStream::Impl : std::enable_shared_from_this<RTMPStream::Impl> {
     std::shared_ptr<RTMPConnection> connection;
     std::shared_ptr<RTMPConnection::Impl> link;
     std::shared_ptr<core::DispatchQueue> operations = core::DispatchQueue::makeSerial("media.rtmp.stream");
@@ -39,6 +39,10 @@ struct RTMPStream::Impl {
     bool inputVideo = false;
     bool inputAudio = false;
     Statistics statistics;
+    StoppedHandler stoppedHandler;
+    // Why the publication stopped on its own, until it has been ended and answered.
+    std::optional<StreamingError> failure;
+    std::uint64_t lossListener = 0;
 
     // The published stream; written by the operations queue while the media queue is idle.
     std::string name;
@@ -57,12 +61,17 @@ struct RTMPStream::Impl {
     std::vector<float> samples;
 
     StreamingResult publish(const std::string& publishName);
-    void unpublish();
+    StreamingResult unpublish();
     void resetMedia();
     StreamingResult sendTags();
     void encode(const VideoFrame& frame);
     void encode(const AudioBuffer& buffer);
-    void stopSending(const std::string& why);
+    // From any thread: sending stops at once, and the publication ends on the operations queue.
+    void publishingFailed(const StreamingError& why);
+    void encodingFailed(const std::string& why);
+    // Operations queue: ends a publication that stopped on its own and tells the owner.
+    void endFailedPublication();
+    void stopPublication();
 };
 
 StreamingResult RTMPStream::Impl::publish(const std::string& publishName) {
@@ -136,25 +145,74 @@ StreamingResult RTMPStream::Impl::publish(const std::string& publishName) {
     {
         std::lock_guard lock(mutex);
         state = ReadyState::Publishing;
+        failure.reset();
     }
+    std::weak_ptr<Impl> weakSelf = weak_from_this();
+    lossListener = link->addLossListener([weakSelf](const StreamingError& why) {
+        if (auto self = weakSelf.lock()) self->publishingFailed(why);
+    });
     publishing = true;
     core::log("[RTMP] publishing on " + link->endpoint);
     return {};
 }
 
-void RTMPStream::Impl::unpublish() {
+StreamingResult RTMPStream::Impl::unpublish() {
+    bool failed;
     {
         std::lock_guard lock(mutex);
-        if (state != ReadyState::Publishing) return;
+        failed = failure.has_value();
+        if (state != ReadyState::Publishing && !failed) return {};
+    }
+    if (failed) {
+        endFailedPublication();
+        std::lock_guard lock(mutex);
+        return std::unexpected(*std::exchange(failure, std::nullopt));
+    }
+    {
+        std::lock_guard lock(mutex);
         state = ReadyState::Initialized;
     }
     publishing = false;
-    // What is queued for encoding before this point is sent first.
-    media->sync([&] {});
-    (void)link->notify("FCUnpublish", {AMFValue::makeString(name)}, streamId);
-    (void)link->notify("deleteStream", {AMFValue::makeNumber(streamId)}, 0);
+    stopPublication();
     core::log("[RTMP] stopped publishing on " + link->endpoint);
+    return {};
+}
+
+void RTMPStream::Impl::stopPublication() {
+    link->removeLossListener(std::exchange(lossListener, 0));
+    // What is queued for encoding before this point is sent first.
+    media->sync([&] {
+        if (writer && writer->flush()) (void)sendTags();
+    });
+    if (link->isConnected()) {
+        (void)link->notify("FCUnpublish", {AMFValue::makeString(name)}, streamId);
+        (void)link->notify("deleteStream", {AMFValue::makeNumber(streamId)}, 0);
+    }
     media->sync([&] { resetMedia(); });
+}
+
+void RTMPStream::Impl::publishingFailed(const StreamingError& why) {
+    if (!publishing.exchange(false)) return;
+    {
+        std::lock_guard lock(mutex);
+        if (!failure) failure = why;
+    }
+    operations->async([self = shared_from_this()] { self->endFailedPublication(); });
+}
+
+void RTMPStream::Impl::endFailedPublication() {
+    StreamingError why = StreamingError::make(StreamingError::Code::ConnectionLost);
+    StoppedHandler handler;
+    {
+        std::lock_guard lock(mutex);
+        if (state != ReadyState::Publishing || !failure) return;
+        state = ReadyState::Initialized;
+        why = *failure;
+        handler = stoppedHandler;
+    }
+    stopPublication();
+    core::log("[RTMP] publishing on " + link->endpoint + " stopped: " + why.description);
+    if (handler) core::DispatchQueue::main().async([handler, why] { handler(why); });
 }
 
 void RTMPStream::Impl::resetMedia() {
@@ -164,10 +222,6 @@ void RTMPStream::Impl::resetMedia() {
     writer.reset();
     name.clear();
     streamId = 0;
-}
-
-void RTMPStream::Impl::stopSending(const std::string& why) {
-    if (publishing.exchange(false)) core::log("[RTMP] stopped sending on " + link->endpoint + ": " + why);
 }
 
 StreamingResult RTMPStream::Impl::sendTags() {
@@ -197,10 +251,10 @@ void RTMPStream::Impl::encode(const VideoFrame& frame) {
     if (!base) base = frame.time();
     if (frame.time() < *base) return;
     std::vector<ffmpeg::PacketPtr> packets;
-    if (auto r = videoEncoder->encode(frame, frame.time() - *base, packets); !r) return stopSending(r.error());
+    if (auto r = videoEncoder->encode(frame, frame.time() - *base, packets); !r) return encodingFailed(r.error());
     for (auto& packet : packets)
-        if (auto r = writer->write(packet.get(), true); !r) return stopSending(r.error());
-    if (auto r = sendTags(); !r) stopSending(r.error().description);
+        if (auto r = writer->write(packet.get(), true); !r) return encodingFailed(r.error());
+    if (auto r = sendTags(); !r) publishingFailed(r.error());
 }
 
 void RTMPStream::Impl::encode(const AudioBuffer& buffer) {
@@ -213,13 +267,17 @@ void RTMPStream::Impl::encode(const AudioBuffer& buffer) {
     converter->convert(buffer, samples);
     std::vector<ffmpeg::PacketPtr> packets;
     if (auto r = audioEncoder->encode(samples.data(), samples.size() / static_cast<std::size_t>(audioEncoder->settings().channels), packets); !r)
-        return stopSending(r.error());
+        return encodingFailed(r.error());
     for (auto& packet : packets) {
         packet->pts += *audioOffset;
         packet->dts += *audioOffset;
-        if (auto r = writer->write(packet.get(), false); !r) return stopSending(r.error());
+        if (auto r = writer->write(packet.get(), false); !r) return encodingFailed(r.error());
     }
-    if (auto r = sendTags(); !r) stopSending(r.error().description);
+    if (auto r = sendTags(); !r) publishingFailed(r.error());
+}
+
+void RTMPStream::Impl::encodingFailed(const std::string& why) {
+    publishingFailed(StreamingError::make(StreamingError::Code::EncoderFailed, why));
 }
 
 // ---- The stream --------------------------------------------------------------------------------------
@@ -234,16 +292,19 @@ std::shared_ptr<RTMPStream> RTMPStream::make(std::shared_ptr<RTMPConnection> con
 
 RTMPStream::~RTMPStream() {
     auto impl = impl_;
+    {
+        std::lock_guard lock(impl->mutex);
+        impl->stoppedHandler = nullptr; // no one is left to tell
+    }
     impl->publishing = false;
-    impl->operations->async([impl] { impl->unpublish(); });
+    impl->operations->async([impl] { (void)impl->unpublish(); });
 }
 
 void RTMPStream::publish(std::optional<std::string> name, StreamingCompletion completion) {
     auto impl = impl_;
     impl->operations->async([impl, name = std::move(name), completion = std::move(completion)] {
         if (!name) {
-            impl->unpublish();
-            completeOnMain(completion, {});
+            completeOnMain(completion, impl->unpublish());
             return;
         }
         completeOnMain(completion, impl->publish(*name));
@@ -253,13 +314,18 @@ void RTMPStream::publish(std::optional<std::string> name, StreamingCompletion co
 void RTMPStream::close(StreamingCompletion completion) {
     auto impl = impl_;
     impl->operations->async([impl, completion = std::move(completion)] {
-        impl->unpublish();
+        (void)impl->unpublish();
         {
             std::lock_guard lock(impl->mutex);
             impl->state = ReadyState::Closed;
         }
         completeOnMain(completion, {});
     });
+}
+
+void RTMPStream::setPublishingStoppedHandler(StoppedHandler handler) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->stoppedHandler = std::move(handler);
 }
 
 RTMPStream::ReadyState RTMPStream::readyState() const {
@@ -293,9 +359,15 @@ void RTMPStream::setAudioSettings(AudioSettings settings) {
 }
 
 void RTMPStream::mixerInputsChanged(bool hasVideo, bool hasAudio) {
-    std::lock_guard lock(impl_->mutex);
-    impl_->inputVideo = hasVideo;
-    impl_->inputAudio = hasAudio;
+    auto impl = impl_;
+    {
+        std::lock_guard lock(impl->mutex);
+        impl->inputVideo = hasVideo;
+        impl->inputAudio = hasAudio;
+    }
+    impl->media->async([impl, hasVideo, hasAudio] {
+        if (impl->writer) impl->writer->setTracksReceiving(hasVideo, hasAudio);
+    });
 }
 
 void RTMPStream::mixerDidOutput(const VideoFramePtr& frame) {

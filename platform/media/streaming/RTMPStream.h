@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,8 +16,9 @@ namespace media {
 // A stream on an RTMP connection. Added to a mixer as an output, it encodes what the mixer
 // captures (H.264 and AAC by the settings below) and sends it while published. Operations run in
 // order on a queue of the stream's own and complete once, on the main queue; encoding and sending
-// run on another queue, dropping pictures when the network falls behind. The published name is
-// never written to the log.
+// run on another queue, dropping pictures when the network falls behind. Publishing that stops on
+// its own (the connection was lost or closed, sending or encoding failed) leaves the stream
+// Initialized and is told to the owner. The published name is never written to the log.
 class RTMPStream : public MixerOutput, public std::enable_shared_from_this<RTMPStream> {
 public:
     enum class ReadyState { Initialized, Publishing, Closed };
@@ -31,10 +33,17 @@ public:
     static std::shared_ptr<RTMPStream> make(std::shared_ptr<RTMPConnection> connection);
     ~RTMPStream() override;
 
-    // Publishes under `name` as a live stream once the server has confirmed it; none unpublishes.
+    using StoppedHandler = std::function<void(const StreamingError& error)>;
+
+    // Publishes under `name` as a live stream once the server has confirmed it; none unpublishes
+    // (which fails with the reason when publishing had already stopped on its own).
     void publish(std::optional<std::string> name, StreamingCompletion completion);
     // Unpublishes if needed; the stream takes no further operations.
     void close(StreamingCompletion completion);
+
+    // Told once per publication, on the main queue, when publishing stops without unpublish or
+    // close; readyState() is Initialized by then.
+    void setPublishingStoppedHandler(StoppedHandler handler);
 
     ReadyState readyState() const;
     Statistics statistics() const;

@@ -1,0 +1,192 @@
+// Publishing on the real clock: the camera and the microphone deliver from their own threads at
+// their own pace, as on a phone, so ordering faults the manual clock hides show here. Each test is
+// bounded in time and skips where nginx or its RTMP module is missing.
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <chrono>
+#include <map>
+
+#include "MediaTestSupport.h"
+#include "platform/core/Clock.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/media/TestPattern.h"
+#include "platform/media/capture/CaptureDevice.h"
+#include "platform/media/capture/SyntheticDevices.h"
+#include "platform/media/streaming/MediaMixer.h"
+#include "platform/media/streaming/RTMPConnection.h"
+#include "platform/media/streaming/RTMPStream.h"
+#include "support/NginxRtmpServer.h"
+#include "support/TempHome.h"
+
+using media::CaptureDevice;
+using media::MediaType;
+using media::StreamingError;
+using media::StreamingResult;
+
+namespace {
+
+constexpr double publishedFrameRate = 15;
+
+// One track of a recording as FFmpeg reads it back.
+struct RecordedTrack {
+    int packets = 0;
+    double first = 0;
+    double last = 0;
+    double packetDuration = 0;
+    double duration() const { return packets ? last - first + packetDuration : 0; }
+};
+
+std::map<AVMediaType, RecordedTrack> readTracks(const std::filesystem::path& path) {
+    std::map<AVMediaType, RecordedTrack> tracks;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return tracks;
+    if (avformat_find_stream_info(format, nullptr) >= 0) {
+        AVPacket* packet = av_packet_alloc();
+        while (av_read_frame(format, packet) >= 0) {
+            const AVStream* stream = format->streams[packet->stream_index];
+            RecordedTrack& track = tracks[stream->codecpar->codec_type];
+            const double time = static_cast<double>(packet->pts) * av_q2d(stream->time_base);
+            if (track.packets++ == 0) track.first = time;
+            track.last = std::max(track.last, time);
+            if (packet->duration > 0) track.packetDuration = static_cast<double>(packet->duration) * av_q2d(stream->time_base);
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+    }
+    avformat_close_input(&format);
+    return tracks;
+}
+
+double steadySeconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+class StreamingRealClockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        core::RunLoop::main().bindCurrentThreadAsMain();
+        core::RunLoop::main().reset();
+        core::Clock::install(nullptr); // the steady clock
+        core::UserDefaults::standard().setBool(CaptureDevice::syntheticDevicesKey, true);
+        CaptureDevice::setAuthorizationOverride(MediaType::Video, media::AuthorizationStatus::Authorized);
+        CaptureDevice::setAuthorizationOverride(MediaType::Audio, media::AuthorizationStatus::Authorized);
+        camera = media::TestPatternCamera::make();
+        camera->setActiveFormat({160, 120, publishedFrameRate});
+        CaptureDevice::installTestVideoSource(camera);
+    }
+    void TearDown() override {
+        CaptureDevice::installTestVideoSource(nullptr);
+        CaptureDevice::setAuthorizationOverride(MediaType::Video, std::nullopt);
+        CaptureDevice::setAuthorizationOverride(MediaType::Audio, std::nullopt);
+        core::RunLoop::main().reset();
+    }
+
+    static StreamingResult await(const std::function<void(media::StreamingCompletion)>& operation, double seconds = 20) {
+        std::optional<StreamingResult> result;
+        operation([&](StreamingResult r) { result = std::move(r); });
+        if (!mediatest::waitUntil([&] { return result.has_value(); }, seconds))
+            return std::unexpected(StreamingError::make(StreamingError::Code::TimedOut, "the test waited in vain"));
+        return *result;
+    }
+    // Runs the main loop (the devices' timers among it) for `seconds` of real time.
+    static void runFor(double seconds) { (void)mediatest::waitUntil([] { return false; }, seconds); }
+
+    // Camera and microphone attached and capturing, the connection open and the stream published.
+    void goLive(const testsupport::NginxRtmpServer& server, const std::string& key) {
+        mixer = media::MediaMixer::make();
+        connection = media::RTMPConnection::make();
+        stream = media::RTMPStream::make(connection);
+        stream->setVideoSettings({160, 120, publishedFrameRate, 300'000, 1});
+        stream->setAudioSettings({media::AudioFormat::AAC, 44100, 2, 64'000, 16});
+        mixer->addOutput(stream);
+        ASSERT_TRUE(await([&](auto done) { mixer->attachVideo(CaptureDevice::defaultDevice(MediaType::Video), done); }));
+        ASSERT_TRUE(await([&](auto done) { mixer->attachAudio(CaptureDevice::defaultDevice(MediaType::Audio), done); }));
+        bool running = false;
+        mixer->startRunning([&] { running = true; });
+        ASSERT_TRUE(mediatest::waitUntil([&] { return running; }));
+        auto connected = await([&](auto done) { connection->connect(server.rtmpURL(), done); });
+        ASSERT_TRUE(connected) << connected.error().description << server.logs();
+        auto published = await([&](auto done) { stream->publish(key, done); });
+        ASSERT_TRUE(published) << published.error().description << server.logs();
+    }
+
+    testsupport::TempHome home;
+    std::shared_ptr<media::TestPatternCamera> camera;
+    std::shared_ptr<media::MediaMixer> mixer;
+    std::shared_ptr<media::RTMPConnection> connection;
+    std::shared_ptr<media::RTMPStream> stream;
+};
+
+#define REQUIRE_RUNNING_NGINX(server)                                                                  \
+    if (auto reason = testsupport::NginxRtmpServer::unavailableReason()) GTEST_SKIP() << *reason;     \
+    ASSERT_TRUE((server).isRunning()) << (server).failure()
+
+TEST_F(StreamingRealClockTest, CameraAndMicrophoneAreRecordedWithTheirTiming) {
+    testsupport::NginxRtmpServer server;
+    REQUIRE_RUNNING_NGINX(server);
+    ASSERT_NO_FATAL_FAILURE(goLive(server, "real-clock"));
+    const double started = steadySeconds();
+    runFor(3.0);
+    ASSERT_EQ(stream->readyState(), media::RTMPStream::ReadyState::Publishing) << "publishing stopped on its own";
+    auto unpublished = await([&](auto done) { stream->publish(std::nullopt, done); });
+    const double published = steadySeconds() - started;
+    ASSERT_TRUE(unpublished) << unpublished.error().description;
+    ASSERT_TRUE(await([&](auto done) { connection->close(done); }));
+    bool stopped = false;
+    mixer->stopRunning([&] { stopped = true; });
+    ASSERT_TRUE(mediatest::waitUntil([&] { return stopped; }));
+
+    // What nginx recorded, read back: both tracks, as long as the time published, at the camera's
+    // rate.
+    std::map<AVMediaType, RecordedTrack> tracks;
+    ASSERT_TRUE(mediatest::waitUntil(
+        [&] {
+            tracks = readTracks(server.recordingPath("real-clock"));
+            return tracks[AVMEDIA_TYPE_VIDEO].duration() >= 0.9 * published;
+        },
+        10))
+        << "video recorded: " << tracks[AVMEDIA_TYPE_VIDEO].duration() << " s of " << published << " s published, "
+        << tracks[AVMEDIA_TYPE_VIDEO].packets << " pictures\n"
+        << server.logs();
+    const RecordedTrack& video = tracks[AVMEDIA_TYPE_VIDEO];
+    const RecordedTrack& audio = tracks[AVMEDIA_TYPE_AUDIO];
+    EXPECT_NEAR(video.duration(), published, 0.1 * published);
+    EXPECT_NEAR(video.packets / video.duration(), publishedFrameRate, 0.1 * publishedFrameRate);
+    ASSERT_GT(audio.packets, 0) << "no sound was recorded";
+    EXPECT_NEAR(audio.duration(), video.duration(), 0.1 * video.duration());
+    EXPECT_EQ(stream->statistics().videoFramesDropped, 0u);
+}
+
+TEST_F(StreamingRealClockTest, TheServerGoingAwayIsToldToTheOwnerOnce) {
+    testsupport::NginxRtmpServer server;
+    REQUIRE_RUNNING_NGINX(server);
+    ASSERT_NO_FATAL_FAILURE(goLive(server, "dropped"));
+    std::vector<StreamingError::Code> connectionLost, publishingStopped;
+    connection->setConnectionLostHandler([&](const StreamingError& error) { connectionLost.push_back(error.code); });
+    stream->setPublishingStoppedHandler([&](const StreamingError& error) { publishingStopped.push_back(error.code); });
+    runFor(1.0);
+    ASSERT_GT(stream->statistics().videoFramesSent, 0u);
+
+    server.stop();
+    ASSERT_TRUE(mediatest::waitUntil([&] { return !connectionLost.empty() && !publishingStopped.empty(); }, 15))
+        << "connection told " << connectionLost.size() << " times, stream " << publishingStopped.size() << " times";
+    runFor(0.5); // the devices go on capturing; nothing more is told
+    EXPECT_EQ(connectionLost, std::vector{StreamingError::Code::ConnectionLost});
+    EXPECT_EQ(publishingStopped, std::vector{StreamingError::Code::ConnectionLost});
+    EXPECT_FALSE(connection->isConnected());
+    EXPECT_EQ(stream->readyState(), media::RTMPStream::ReadyState::Initialized);
+
+    // Unpublishing now says what happened, once; closing still works.
+    auto unpublished = await([&](auto done) { stream->publish(std::nullopt, done); });
+    ASSERT_FALSE(unpublished);
+    EXPECT_EQ(unpublished.error().code, StreamingError::Code::ConnectionLost);
+    EXPECT_TRUE(await([&](auto done) { stream->close(done); }));
+    EXPECT_TRUE(await([&](auto done) { connection->close(done); }));
+    EXPECT_EQ(connectionLost.size(), 1u);
+}
+
+} // namespace
