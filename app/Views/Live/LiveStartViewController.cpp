@@ -485,6 +485,18 @@ void LiveStartViewController::beginRTMPStream(const LiveRoomItem&, const LiveSta
     });
 
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    // A broadcast that is lost while live (the server went away, sending failed) ends here and on
+    // the back end, as a failed start does.
+    std::weak_ptr<media::RTMPStream> weakStream = stream;
+    auto lost = [weakSelf, this, weakStream, key = target.streamKey](const media::StreamingError& error) {
+        auto self = weakSelf.lock();
+        if (!self || state != BroadcastState::live || !rtmpStream || rtmpStream != weakStream.lock())
+            return;
+        abandonBroadcast("推流失败: " + withoutKey(error.description, key));
+    };
+    stream->setPublishingStoppedHandler(lost);
+    connection->setConnectionLostHandler(lost);
+
     runSteps(steps, 0, [weakSelf, this, connection, stream, mixer, key = target.streamKey](std::optional<std::string> error) {
         auto self = weakSelf.lock();
         if (!self || state != BroadcastState::preparing || rtmpStream != stream) {

@@ -44,8 +44,8 @@ struct RtmpTarget {
 // categories, and a start button that creates and starts a room, asks for the camera and the
 // microphone and publishes them to the room's RTMP address; the stop button ends it all and closes
 // the screen. One broadcast at a time: start does nothing while one is being set up or runs. Any
-// failure after the room was started ends the broadcast on the back end too. Presented full screen
-// as the root of its own navigation stack.
+// failure after the room was started, a stream lost while live included, ends the broadcast on the
+// back end too. Presented full screen as the root of its own navigation stack.
 class LiveStartViewController : public ui::ViewController,
                                 public ui::TextFieldDelegate,
                                 public ui::ImagePickerControllerDelegate {

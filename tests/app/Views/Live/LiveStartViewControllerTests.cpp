@@ -16,6 +16,7 @@ extern "C" {
 #include "Views/Live/LiveStartViewController.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/media/capture/CaptureDevice.h"
+#include "platform/media/streaming/StreamingError.h"
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
@@ -311,6 +312,42 @@ TEST_F(LiveStartTest, CancelWhileLiveEndsTheBroadcastFirst)
     ASSERT_TRUE(harness->waitUntil([&] { return !backend().requests("POST", stopPath).empty(); }, 20));
     harness->advance(1);
     EXPECT_FALSE(presenter->presentedViewController());
+}
+
+TEST_F(LiveStartTest, AStreamLostWhileLiveIsShownAndStopsTheRoom)
+{
+    if (auto reason = testsupport::NginxRtmpServer::unavailableReason())
+        GTEST_SKIP() << *reason;
+    testsupport::NginxRtmpServer server;
+    ASSERT_TRUE(server.isRunning()) << server.failure();
+    open(server.rtmpURL() + "/k3y-lost");
+    typeTitle("周末开黑");
+    ASSERT_TRUE(harness->tap(startButton()));
+    ASSERT_TRUE(waitForState(State::live)) << server.logs();
+    for (int step = 0; step < 10; ++step)
+        harness->advance(0.1);
+
+    server.stop();
+    ASSERT_TRUE(harness->waitUntil([&] { return !backend().requests("POST", stopPath).empty(); }, 20));
+    ASSERT_TRUE(waitForState(State::form));
+    EXPECT_EQ(backend().requests("POST", stopPath).size(), 1u);
+    EXPECT_EQ(backend().requests("POST", stopPath)[0].path, "/live/rooms/12/stop");
+    const std::string lost = "推流失败: " + media::StreamingError::make(media::StreamingError::Code::ConnectionLost).description;
+    bool shown = false;
+    for (const std::string& toast : harness->toastTexts()) {
+        shown = shown || toast.starts_with(lost);
+        EXPECT_EQ(toast.find("k3y-lost"), std::string::npos) << toast;
+    }
+    EXPECT_TRUE(shown) << testing::PrintToString(harness->toastTexts());
+    harness->advance(0.5);
+    auto snapshot = harness->snapshot("live/going-live-lost.png");
+    ASSERT_TRUE(snapshot) << snapshot.error();
+    // Back to the form, still presented: another start can be tried.
+    EXPECT_FALSE(harness->findByText("结束直播"));
+    EXPECT_TRUE(startButton()->isEnabled());
+    EXPECT_TRUE(presenter->presentedViewController());
+    harness->advance(2);
+    EXPECT_EQ(backend().requests("POST", stopPath).size(), 1u);
 }
 
 } // namespace
