@@ -132,7 +132,13 @@ std::vector<std::shared_ptr<MetadataObject>> CaptureMetadataOutput::decode(const
     hints.setFormats(ZXing::BarcodeFormat::QRCode);
     hints.setTryHarder(true);
     hints.setTryRotate(true);
-    const auto results = ZXing::ReadBarcodes(ZXing::ImageView(luminance.data(), w, h, ZXing::ImageFormat::Lum), hints);
+    auto results = ZXing::ReadBarcodes(ZXing::ImageView(luminance.data(), w, h, ZXing::ImageFormat::Lum), hints);
+    if (results.empty()) {
+        // A code printed light on dark (as dark screens show them) reads once the picture is
+        // inverted; this ZXing has no option for it.
+        for (std::uint8_t& value : luminance) value = static_cast<std::uint8_t>(255 - value);
+        results = ZXing::ReadBarcodes(ZXing::ImageView(luminance.data(), w, h, ZXing::ImageFormat::Lum), hints);
+    }
     std::vector<std::shared_ptr<MetadataObject>> found;
     for (const auto& result : results) {
         if (!result.isValid() || result.format() != ZXing::BarcodeFormat::QRCode) continue;

@@ -67,6 +67,14 @@ std::shared_ptr<VideoFrame> turned(const VideoFrame& picture) {
     return out;
 }
 
+// Light modules on dark, as a code shown on a dark screen.
+std::shared_ptr<VideoFrame> inverted(const VideoFrame& picture) {
+    auto out = std::make_shared<VideoFrame>(picture.width(), picture.height());
+    for (std::size_t i = 0; i < picture.byteCount(); ++i)
+        out->data()[i] = i % 4 == 3 ? picture.data()[i] : static_cast<std::uint8_t>(255 - picture.data()[i]);
+    return out;
+}
+
 void addNoise(VideoFrame& picture, int amount) {
     std::mt19937 random(7);
     std::uniform_int_distribution<int> offset(-amount, amount);
@@ -174,6 +182,9 @@ TEST_F(QRCaptureTest, CodesInPicturesReachTheDelegateInTheDecodersOrder) {
     drawCode(*longCode, longText, 50, 50, 700);
     auto hexCode = whitePicture(640, 480);
     drawCode(*hexCode, hex, 200, 120, 240);
+    auto lightOnDark = whitePicture(640, 480);
+    drawCode(*lightOnDark, "cs_qr_dark5creen", 220, 140, 200);
+    lightOnDark = inverted(*lightOnDark);
 
     struct Case {
         const char* name;
@@ -185,6 +196,7 @@ TEST_F(QRCaptureTest, CodesInPicturesReachTheDelegateInTheDecodersOrder) {
         {"turned with noise", turnedAndNoisy, "morvexzembra://cs/login?token=t0k"},
         {"long UTF-8 text", longCode, longText},
         {"32 hexadecimal digits", hexCode, hex},
+        {"light on dark", lightOnDark, "cs_qr_dark5creen"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
