@@ -59,6 +59,9 @@ PaymentQueue::PaymentQueue(std::filesystem::path storeFile)
         if (transaction.transactionState != State::purchasing) transactions_.push_back(std::move(transaction));
     }
     purchases_ = std::move(stored->purchases);
+    // The purchases are kept before the receipt is written: a run that ended between the two left
+    // a receipt without the last of them.
+    if (!purchases_.empty()) writeReceipt();
 }
 
 PaymentQueue::~PaymentQueue() = default;
@@ -259,6 +262,7 @@ void PaymentQueue::writeReceipt() {
     if (key.empty()) core::systemLog("[store] STORE_RECEIPT_KEY is not set; the receipt cannot be signed");
     const std::string receipt = StoreReceipt::make(purchases_, bundle.string("CFBundleIdentifier").value_or(""),
                                                    bundle.string("CFBundleShortVersionString").value_or(""), key);
+    if (core::AtomicFile::read(*location) == receipt) return;
     if (std::error_code error = core::AtomicFile::write(*location, receipt, 0600)) {
         core::systemLog("[store] could not write the receipt: " + error.message());
     }

@@ -365,6 +365,31 @@ TEST_F(PaymentQueueTests, TheReceiptListsEveryPurchaseAndOnlyTheKeyMakesIt) {
     EXPECT_FALSE(verifier.redeem(receipt, "com.morvexzembra.coin.98")) << "a product not bought";
 }
 
+TEST_F(PaymentQueueTests, TheReceiptIsRebuiltFromTheKeptPurchasesAtStartUp) {
+    const PaymentTransaction first = buy(coin6, {Decision::purchase, {}});
+    const std::string afterFirst = core::AtomicFile::read(receiptFile()).value();
+    const PaymentTransaction second = buy(coin30, {Decision::purchase, {}});
+    // A run that ended between keeping the second purchase and writing its receipt left the older
+    // receipt, or none at all.
+    struct Case {
+        const char* name;
+        std::optional<std::string> receipt;
+    } cases[] = {{"stale receipt", afterFirst}, {"no receipt", std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        queue.reset();
+        if (c.receipt) ASSERT_FALSE(core::AtomicFile::write(receiptFile(), *c.receipt));
+        else std::filesystem::remove(receiptFile());
+        queue = std::make_unique<PaymentQueue>();
+        const auto purchases = testsupport::ReceiptVerifier().verify(core::AtomicFile::read(receiptFile()).value_or(""));
+        ASSERT_TRUE(purchases) << purchases.error();
+        ASSERT_EQ(purchases->size(), 2u);
+        EXPECT_EQ((*purchases)[0].transactionIdentifier, first.transactionIdentifier);
+        EXPECT_EQ((*purchases)[1].transactionIdentifier, second.transactionIdentifier);
+        EXPECT_EQ(modeOf(receiptFile()), 0600u);
+    }
+}
+
 // ---- The confirmation sheet ---------------------------------------------------------------------
 
 class PurchaseConfirmationTests : public ::testing::Test {
