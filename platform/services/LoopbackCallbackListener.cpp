@@ -11,7 +11,12 @@
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http.hpp>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <set>
 #include <thread>
 #include <vector>
@@ -94,10 +99,22 @@ struct LoopbackCallbackListener::Impl {
 
 asio::awaitable<void> LoopbackCallbackListener::Impl::accept(tcp::acceptor& acceptor) {
     while (!delivered) {
+        // Accepted here rather than by asio, whose sockets a program started meanwhile (the
+        // browser) would inherit.
         beast::error_code error;
-        tcp::socket socket = co_await acceptor.async_accept(asio::redirect_error(asio::use_awaitable, error));
-        if (error == asio::error::connection_aborted) continue;
+        co_await acceptor.async_wait(tcp::acceptor::wait_read, asio::redirect_error(asio::use_awaitable, error));
         if (error || delivered) co_return;
+        const int fd = ::accept4(acceptor.native_handle(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED) continue;
+            co_return;
+        }
+        tcp::socket socket(ioc);
+        socket.assign(acceptor.local_endpoint(error).protocol(), fd, error);
+        if (error) {
+            ::close(fd);
+            continue;
+        }
         if (activeConnections >= options.maxConnections) {
             socket.close(error);
             continue;
@@ -193,7 +210,10 @@ std::expected<std::unique_ptr<LoopbackCallbackListener>, std::string> LoopbackCa
         const tcp::endpoint endpoint(addresses[i], port);
         tcp::acceptor acceptor(impl->ioc);
         beast::error_code error;
-        acceptor.open(endpoint.protocol(), error);
+        // Opened close-on-exec, so that no program we start holds the port.
+        const int fd = ::socket(endpoint.protocol().family(), SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP);
+        if (fd < 0) error.assign(errno, boost::system::system_category());
+        else if (acceptor.assign(endpoint.protocol(), fd, error); error) ::close(fd);
         if (!error && endpoint.address().is_v6()) acceptor.set_option(asio::ip::v6_only(true), error);
         if (!error) acceptor.set_option(tcp::acceptor::reuse_address(true), error);
         if (!error) acceptor.bind(endpoint, error);

@@ -2,11 +2,15 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +20,7 @@
 #include "platform/core/URL.h"
 #include "platform/services/WebAuthenticationSession.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/system/Application.h"
 #include "platform/ui/views/Window.h"
 #include "support/ScreenHarness.h"
 
@@ -355,6 +360,64 @@ TEST_F(WebAuthenticationSessionTests, ABrowserThatCannotOpenEndsWithAPresentatio
     expectEndedWith(WebAuthenticationSessionError::browserUnavailable);
     EXPECT_FALSE(sheetShows());
     EXPECT_TRUE(portIsFree(port));
+}
+
+// The system opener in a private folder at the front of PATH while it lives: a stand-in for
+// xdg-open that leaves a "browser" running, as real ones do, and writes down its process id.
+class LingeringBrowser {
+public:
+    LingeringBrowser() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "orv-browser-XXXXXX").string();
+        folder_ = ::mkdtemp(pattern.data());
+        const auto opener = folder_ / "xdg-open";
+        std::ofstream(opener) << "#!/bin/sh\nsleep 60 </dev/null >/dev/null 2>&1 &\necho $! > '" << pidFile().string() << "'\n";
+        std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+        previousPath_ = ::getenv("PATH") ? ::getenv("PATH") : "";
+        ::setenv("PATH", (folder_.string() + ":" + previousPath_).c_str(), 1);
+        ui::Application::shared().setOpener(nullptr);
+    }
+    ~LingeringBrowser() {
+        if (const pid_t browser = pid(); browser > 0) ::kill(browser, SIGKILL);
+        ::setenv("PATH", previousPath_.c_str(), 1);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    std::filesystem::path pidFile() const { return folder_ / "browser.pid"; }
+    // The browser's process id once the opener has run; 0 before.
+    pid_t pid() const {
+        std::ifstream in(pidFile());
+        pid_t value = 0;
+        return in >> value ? value : 0;
+    }
+    bool isRunning() const { return pid() > 0 && ::kill(pid(), 0) == 0; }
+
+private:
+    std::filesystem::path folder_;
+    std::string previousPath_;
+};
+
+TEST_F(WebAuthenticationSessionTests, ABrowserLeftRunningHoldsNothingOfOurs) {
+    LingeringBrowser browser;
+    auto session = makeSession();
+    ASSERT_TRUE(session->start());
+    ASSERT_TRUE(h.waitUntil([&] { return browser.pid() > 0; }, 10)) << "the opener never ran";
+    EXPECT_EQ(statusLine(get(port, "/auth/done?a=1")), "HTTP/1.1 200 OK");
+    ASSERT_TRUE(h.waitUntil([&] { return !results.empty(); }));
+    ASSERT_TRUE(results[0].has_value());
+
+    // The browser lives on; the port is free, and the next sign-in starts on it.
+    ASSERT_TRUE(browser.isRunning());
+    EXPECT_TRUE(portIsFree(port));
+    auto again = makeSession();
+    EXPECT_TRUE(again->start());
+    again.reset();
+
+    // The browser holds standard input, output and error only.
+    std::vector<std::string> descriptors;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(browser.pid()) + "/fd"))
+        descriptors.push_back(entry.path().filename().string());
+    std::sort(descriptors.begin(), descriptors.end());
+    EXPECT_EQ(descriptors, (std::vector<std::string>{"0", "1", "2"}));
 }
 
 TEST_F(WebAuthenticationSessionTests, TheAnchorDecidesWhereTheSheetGoes) {
