@@ -1,0 +1,61 @@
+#include "ViewModels/GiftCenterViewModel.h"
+
+#include <utility>
+
+#include "Services/Endpoints/EngagementEndpoints.h"
+
+GiftCenterViewModel::GiftCenterViewModel() = default;
+
+GiftCenterViewModel::~GiftCenterViewModel() = default;
+
+void GiftCenterViewModel::dataUpdated()
+{
+    if (auto callback = onDataUpdated)
+        callback();
+}
+
+void GiftCenterViewModel::loadGifts(bool)
+{
+    setLoading(true);
+    const uint64_t generation = ++loadGeneration;
+    NetworkService::getToolGifts(
+        std::nullopt, whileAlive<GiftCenterViewModel>([generation](GiftCenterViewModel& self,
+                                                                   Result<std::vector<GiftItem>> result) {
+            if (generation != self.loadGeneration)
+                return;
+            if (result)
+                self.availableGifts = std::move(*result);
+            else
+                self.handleError(result.error());
+            self.setLoading(false);
+            self.dataUpdated();
+        }));
+    NetworkService::getMyGifts(
+        whileAlive<GiftCenterViewModel>([generation](GiftCenterViewModel& self, Result<std::vector<MyGiftItem>> result) {
+            if (generation != self.loadGeneration)
+                return;
+            if (result)
+                self.myGifts = std::move(*result);
+            else
+                self.handleError(result.error());
+            self.dataUpdated();
+        }));
+}
+
+void GiftCenterViewModel::claimGift(int64_t giftId)
+{
+    if (!claimingGiftIds.insert(giftId).second)
+        return;
+    NetworkService::claimGift(
+        giftId, whileAlive<GiftCenterViewModel>([giftId](GiftCenterViewModel& self, Result<std::string> result) {
+            self.claimingGiftIds.erase(giftId);
+            if (!result) {
+                if (auto callback = self.onGiftClaimed)
+                    callback(false, result.error().errorDescription());
+                return;
+            }
+            if (auto callback = self.onGiftClaimed)
+                callback(true, *result);
+            self.loadGifts(true);
+        }));
+}

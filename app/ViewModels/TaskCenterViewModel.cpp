@@ -1,0 +1,122 @@
+#include "ViewModels/TaskCenterViewModel.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "Services/Endpoints/AccountEndpoints.h"
+#include "Services/Endpoints/EngagementEndpoints.h"
+#include "platform/core/DispatchGroup.h"
+#include "platform/core/DispatchQueue.h"
+
+TaskCenterViewModel::TaskCenterViewModel() = default;
+
+TaskCenterViewModel::~TaskCenterViewModel() = default;
+
+void TaskCenterViewModel::loadTasks()
+{
+    setLoading(true);
+    auto group = std::make_shared<core::DispatchGroup>();
+    const auto storing = [this, group](std::vector<TaskItem> TaskCenterViewModel::*list) {
+        return [group, handler = whileAlive<TaskCenterViewModel>(
+                           [list](TaskCenterViewModel& self, Result<std::vector<TaskItem>>& result) {
+                               if (result)
+                                   self.*list = std::move(*result);
+                           })](Result<std::vector<TaskItem>> result) mutable {
+            handler(result);
+            group->leave();
+        };
+    };
+    group->enter();
+    NetworkService::getDailyTasks(storing(&TaskCenterViewModel::dailyTasks));
+    group->enter();
+    NetworkService::getGrowthTasks(storing(&TaskCenterViewModel::growthTasks));
+    group->notify(core::DispatchQueue::main(), whileAlive<TaskCenterViewModel>([](TaskCenterViewModel& self) {
+                      self.setLoading(false);
+                      self.notifySuccess();
+                  }));
+}
+
+void TaskCenterViewModel::loadCheckInStatus()
+{
+    NetworkService::getCheckInStatus(
+        whileAlive<TaskCenterViewModel>([](TaskCenterViewModel& self, Result<CheckInResponseItem> result) {
+            if (!result) {
+                self.handleError(result.error());
+                return;
+            }
+            self.checkInStatus = std::move(*result);
+            self.notifyUpdate();
+        }));
+}
+
+void TaskCenterViewModel::loadData()
+{
+    loadTasks();
+    loadCheckInStatus();
+}
+
+void TaskCenterViewModel::checkIn(std::function<void(bool, int64_t)> completion)
+{
+    NetworkService::checkIn(whileAlive<TaskCenterViewModel>(
+        [completion = std::move(completion)](TaskCenterViewModel& self, Result<CheckInResponseItem> result) {
+            if (!result) {
+                self.handleError(result.error());
+                if (completion)
+                    completion(false, 0);
+                return;
+            }
+            self.checkInStatus = std::move(*result);
+            self.notifyUpdate();
+            if (completion)
+                completion(true, self.checkInStatus->pointsEarned);
+        }));
+}
+
+void TaskCenterViewModel::doCheckIn(std::function<void(bool)> completion)
+{
+    checkIn([completion = std::move(completion)](bool success, int64_t) {
+        if (completion)
+            completion(success);
+    });
+}
+
+void TaskCenterViewModel::claimTaskReward(int64_t taskId, std::function<void(bool)> completion)
+{
+    NetworkService::claimTaskReward(
+        taskId, whileAlive<TaskCenterViewModel>(
+                    [completion = std::move(completion)](TaskCenterViewModel& self, Result<PointRecordItem> result) {
+                        if (!result) {
+                            self.handleError(result.error());
+                            if (completion)
+                                completion(false);
+                            return;
+                        }
+                        self.notifyUpdate();
+                        if (completion)
+                            completion(true);
+                    }));
+}
+
+TaskProgress TaskCenterViewModel::taskProgress() const
+{
+    TaskProgress progress;
+    progress.totalPoints = checkInStatus ? checkInStatus->totalPoints : 0;
+    progress.currentLevel = progress.totalPoints / pointsPerLevel + 1;
+    progress.nextLevelPoints = progress.currentLevel * pointsPerLevel;
+    progress.canCheckInToday = !(checkInStatus && checkInStatus->checkedIn);
+    progress.todayCheckInReward = checkInReward;
+    progress.dailyTasks = dailyTasks;
+    progress.weeklyTasks = growthTasks;
+    return progress;
+}
+
+std::array<bool, 7> TaskCenterViewModel::weeklyCalendar() const
+{
+    std::array<bool, 7> marks{};
+    const int64_t streak = checkInStatus ? checkInStatus->consecutiveDays : 0;
+    const int64_t marked = std::clamp<int64_t>(streak, 0, static_cast<int64_t>(marks.size()));
+    for (int64_t day = 0; day < marked; ++day)
+        marks[static_cast<std::size_t>(day)] = true;
+    return marks;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "Models/TaskModels.h"
+#include "ViewModels/BaseViewModel.h"
+
+// What the task centre shows at a glance, worked out from the view model's state on every read.
+struct TaskProgress {
+    int64_t totalPoints = 0;
+    // From 1; a level covers 500 points.
+    int64_t currentLevel = 1;
+    // The total at which the next level begins.
+    int64_t nextLevelPoints = 0;
+    bool canCheckInToday = true;
+    // What the check-in button advertises: always the same, whatever a check-in pays.
+    int64_t todayCheckInReward = 0;
+    std::vector<TaskItem> dailyTasks;
+    // Shown under the weekly heading: the growth tasks.
+    std::vector<TaskItem> weeklyTasks;
+};
+
+// The task centre's state: the daily and growth tasks and the check-in state ("/user/check-in"),
+// checking in and claiming rewards, and the summary and week marks worked out from them.
+class TaskCenterViewModel : public BaseViewModel {
+public:
+    static constexpr int64_t pointsPerLevel = 500;
+    static constexpr int64_t checkInReward = 10;
+
+    TaskCenterViewModel();
+    ~TaskCenterViewModel() override;
+
+    std::vector<TaskItem> dailyTasks;
+    std::vector<TaskItem> growthTasks;
+    std::optional<CheckInResponseItem> checkInStatus;
+
+    // Both task lists at once: onLoading(true), then, once both have answered however they did,
+    // onLoading(false), onSuccess and onUpdate. A failed list keeps what it held and reports nothing.
+    void loadTasks();
+    // onUpdate, or onError keeping the status.
+    void loadCheckInStatus();
+    // The tasks and the check-in state, all three requests at once.
+    void loadData();
+    // Checks in for today. The completion answers first, with the points the check-in paid (0 on
+    // failure); onUpdate or onError follows.
+    void checkIn(std::function<void(bool success, int64_t pointsEarned)> completion = nullptr);
+    // The same check-in with a completion that hears only whether it worked.
+    void doCheckIn(std::function<void(bool success)> completion = nullptr);
+    // Claims a task's reward. The completion answers first; onUpdate or onError follows. The lists
+    // are not changed.
+    void claimTaskReward(int64_t taskId, std::function<void(bool success)> completion = nullptr);
+
+    TaskProgress taskProgress() const;
+    // Seven marks from the first cell of the week row: the first min(streak, 7) are set.
+    std::array<bool, 7> weeklyCalendar() const;
+};

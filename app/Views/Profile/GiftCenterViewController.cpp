@@ -1,0 +1,171 @@
+#include "Views/Profile/GiftCenterViewController.h"
+
+#include <string>
+#include <vector>
+
+#include "Constants/AppColors.h"
+#include "ViewModels/GiftCenterViewModel.h"
+#include "Views/Common/LoadingView.h"
+#include "Views/Common/Toast.h"
+#include "Views/Profile/ProfileGiftCell.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
+#include "platform/ui/lists/RefreshControl.h"
+
+namespace {
+
+constexpr int offeredSegment = 0;
+// Two section insets of 16 and the spacing of 12 between the two columns.
+constexpr double gridGutters = 44;
+// Tall enough for a two-line title and description above the count and the button.
+constexpr double giftCardHeight = 240;
+
+} // namespace
+
+GiftCenterViewController::GiftCenterViewController()
+    : viewModel(std::make_unique<GiftCenterViewModel>()),
+      segmentedControl(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"可领取", "我的礼包"})),
+      layout(std::make_shared<ui::CollectionViewFlowLayout>()), refreshControl(std::make_shared<ui::RefreshControl>())
+{
+    layout->setScrollDirection(ui::CollectionViewScrollDirection::Vertical);
+    layout->setMinimumLineSpacing(12);
+    layout->setMinimumInteritemSpacing(12);
+    layout->setSectionInset({16, 16, 16, 16});
+    collectionView = std::make_shared<ui::CollectionView>(layout);
+}
+
+GiftCenterViewController::~GiftCenterViewController() = default;
+
+void GiftCenterViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupUI();
+    setupViewModel();
+    viewModel->loadGifts();
+}
+
+void GiftCenterViewController::setupUI()
+{
+    ui::View& root = *view();
+    root.setBackgroundColor(AppColors::deepSpaceBlack());
+    setTitle("礼包中心");
+    if (ui::NavigationController* navigation = navigationController())
+        navigation->navigationBar().setTintColor(AppColors::cyberCyan());
+
+    segmentedControl->setSelectedSegmentIndex(offeredSegment);
+    segmentedControl->setBackgroundColor(AppColors::darkSurface());
+    segmentedControl->setSelectedSegmentTintColor(AppColors::cyberCyan());
+    ui::TextAttributes normal;
+    normal.foregroundColor = AppColors::textSecondary();
+    normal.font = ui::Font::systemFont(14);
+    segmentedControl->setTitleTextAttributes(normal, ui::ControlState::Normal);
+    ui::TextAttributes selected;
+    selected.foregroundColor = AppColors::deepSpaceBlack();
+    selected.font = ui::Font::systemFont(14, ui::FontWeight::Semibold);
+    segmentedControl->setTitleTextAttributes(selected, ui::ControlState::Selected);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    segmentedControl->addTarget(weakSelf, [this](ui::Control&) { segmentChanged(); }, ui::ControlEvent::ValueChanged);
+
+    collectionView->setBackgroundColor(ui::Color::clear());
+    collectionView->registerClass<GiftCenter::ProfileGiftCell>(GiftCenter::ProfileGiftCell::reuseIdentifier);
+    auto self = std::static_pointer_cast<GiftCenterViewController>(shared_from_this());
+    collectionView->setDataSource(std::weak_ptr<ui::CollectionViewDataSource>(self));
+    collectionView->setDelegate(std::weak_ptr<ui::CollectionViewDelegate>(self));
+    refreshControl->setTintColor(AppColors::cyberCyan());
+    refreshControl->addTarget(weakSelf, [this](ui::Control&) { refreshData(); }, ui::ControlEvent::ValueChanged);
+    collectionView->setRefreshControl(refreshControl);
+
+    for (const std::shared_ptr<ui::View>& part :
+         {std::static_pointer_cast<ui::View>(segmentedControl), std::static_pointer_cast<ui::View>(collectionView)}) {
+        part->setTranslatesAutoresizingMaskIntoConstraints(false);
+        root.addSubview(part);
+    }
+    ui::LayoutConstraint::activate({
+        segmentedControl->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor(), 12),
+        segmentedControl->leadingAnchor().constraintEqualTo(root.leadingAnchor(), 16),
+        segmentedControl->trailingAnchor().constraintEqualTo(root.trailingAnchor(), -16),
+        collectionView->topAnchor().constraintEqualTo(segmentedControl->bottomAnchor(), 12),
+        collectionView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        collectionView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        collectionView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
+    });
+}
+
+void GiftCenterViewController::setupViewModel()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    viewModel->onLoading = [weakSelf, this](bool loading) {
+        if (!weakSelf.lock())
+            return;
+        if (loading) {
+            LoadingView::show(*view());
+            return;
+        }
+        LoadingView::hide(*view());
+        refreshControl->endRefreshing();
+    };
+    viewModel->onDataUpdated = [weakSelf, this] {
+        if (weakSelf.lock())
+            collectionView->reloadData();
+    };
+    viewModel->onGiftClaimed = [weakSelf, this](bool success, const std::string& message) {
+        if (!weakSelf.lock())
+            return;
+        if (success)
+            Toast::showSuccess(message, *view());
+        else
+            Toast::showError(message.empty() ? "领取失败" : message, *view());
+    };
+}
+
+void GiftCenterViewController::segmentChanged()
+{
+    currentSegment = segmentedControl->selectedSegmentIndex();
+    collectionView->reloadData();
+}
+
+void GiftCenterViewController::refreshData()
+{
+    viewModel->loadGifts(true);
+}
+
+// ---- Grid ----------------------------------------------------------------------------------------
+
+int GiftCenterViewController::numberOfItemsInSection(ui::CollectionView&, int)
+{
+    return static_cast<int>(currentSegment == offeredSegment ? viewModel->availableGifts.size()
+                                                             : viewModel->myGifts.size());
+}
+
+std::shared_ptr<ui::CollectionViewCell> GiftCenterViewController::cellForItemAt(ui::CollectionView& grid,
+                                                                                ui::IndexPath indexPath)
+{
+    auto cell = std::static_pointer_cast<GiftCenter::ProfileGiftCell>(
+        grid.dequeueReusableCell(GiftCenter::ProfileGiftCell::reuseIdentifier, indexPath));
+    cell->onClaim = nullptr;
+    const auto item = static_cast<std::size_t>(indexPath.item());
+    if (currentSegment != offeredSegment) {
+        if (indexPath.item() >= 0 && item < viewModel->myGifts.size())
+            cell->configure(viewModel->myGifts[item]);
+        return cell;
+    }
+    if (indexPath.item() < 0 || item >= viewModel->availableGifts.size())
+        return cell;
+    const GiftItem& gift = viewModel->availableGifts[item];
+    cell->configure(gift);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    cell->onClaim = [weakSelf, this, giftId = gift.id] {
+        if (weakSelf.lock())
+            viewModel->claimGift(giftId);
+    };
+    return cell;
+}
+
+ui::Size GiftCenterViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&, ui::IndexPath)
+{
+    return {(grid.bounds().width() - gridGutters) / 2, giftCardHeight};
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/lists/CollectionView.h"
+
+class GiftCenterViewModel;
+
+namespace ui {
+class CollectionViewFlowLayout;
+class RefreshControl;
+class SegmentedControl;
+} // namespace ui
+
+// The gift centre, "礼包中心": the packs on offer ("可领取") with the codes left and a claim
+// button, and the packs the user has claimed ("我的礼包"), in a two-column grid. Switching
+// segments sends nothing; a pull, and a claim that worked, load both lists again.
+class GiftCenterViewController : public ui::ViewController,
+                                 public ui::CollectionViewDataSource,
+                                 public ui::CollectionViewDelegateFlowLayout {
+public:
+    GiftCenterViewController();
+    ~GiftCenterViewController() override;
+
+    void viewDidLoad() override;
+
+    int numberOfItemsInSection(ui::CollectionView& collectionView, int section) override;
+    std::shared_ptr<ui::CollectionViewCell> cellForItemAt(ui::CollectionView& collectionView,
+                                                          ui::IndexPath indexPath) override;
+    ui::Size sizeForItemAt(ui::CollectionView& collectionView, ui::CollectionViewLayout& layout,
+                           ui::IndexPath indexPath) override;
+
+private:
+    void setupUI();
+    void setupViewModel();
+    void segmentChanged();
+    void refreshData();
+
+    std::unique_ptr<GiftCenterViewModel> viewModel;
+    std::shared_ptr<ui::SegmentedControl> segmentedControl;
+    std::shared_ptr<ui::CollectionViewFlowLayout> layout;
+    std::shared_ptr<ui::CollectionView> collectionView;
+    std::shared_ptr<ui::RefreshControl> refreshControl;
+    int currentSegment = 0;
+};

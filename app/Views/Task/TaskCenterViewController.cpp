@@ -1,0 +1,372 @@
+#include "Views/Task/TaskCenterViewController.h"
+
+#include <vector>
+
+#include "Constants/AppColors.h"
+#include "Services/Network/NetworkError.h"
+#include "ViewModels/TaskCenterViewModel.h"
+#include "Views/Common/LoadingView.h"
+#include "Views/Common/NeonButton.h"
+#include "Views/Common/NeonProgressView.h"
+#include "Views/Common/TechCardView.h"
+#include "Views/Common/Toast.h"
+#include "Views/Task/ProfileTaskCell.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/ConstraintMaker.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/layout/StackView.h"
+#include "platform/ui/lists/ScrollView.h"
+
+namespace {
+
+// Sunday first, whatever the locale's first weekday.
+constexpr const char* weekDays[] = {"日", "一", "二", "三", "四", "五", "六"};
+
+std::shared_ptr<ui::Label> makeTaskCentreLabel(const std::string& text, double size, ui::FontWeight weight,
+                                               const ui::Color& color)
+{
+    auto label = std::make_shared<ui::Label>();
+    label->setText(text);
+    label->setFont(ui::Font::systemFont(size, weight));
+    label->setTextColor(color);
+    label->setTranslatesAutoresizingMaskIntoConstraints(false);
+    return label;
+}
+
+} // namespace
+
+TaskCenterViewController::TaskCenterViewController()
+    : viewModel(std::make_unique<TaskCenterViewModel>()), scrollView(std::make_shared<ui::ScrollView>()),
+      contentView(std::make_shared<ui::View>()),
+      pointsCard(std::make_shared<TechCardView>(TechCardView::Style::highlighted)),
+      pointsLabel(makeTaskCentreLabel("", 36, ui::FontWeight::Bold, AppColors::cyberCyan())),
+      levelLabel(makeTaskCentreLabel("", 14, ui::FontWeight::Regular, AppColors::textSecondary())),
+      progressView(std::make_shared<NeonProgressView>()),
+      checkInCard(std::make_shared<TechCardView>(TechCardView::Style::normal)),
+      weekStackView(std::make_shared<ui::StackView>()),
+      checkInButton(std::make_shared<NeonButton>(NeonButton::Style::success)),
+      dailyTasksLabel(makeTaskCentreLabel("每日任务", 18, ui::FontWeight::Bold, AppColors::textPrimary())),
+      weeklyTasksLabel(makeTaskCentreLabel("每周任务", 18, ui::FontWeight::Bold, AppColors::textPrimary()))
+{
+}
+
+TaskCenterViewController::~TaskCenterViewController() = default;
+
+void TaskCenterViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupUI();
+    setupViewModel();
+    viewModel->loadData();
+}
+
+void TaskCenterViewController::setupUI()
+{
+    ui::View& root = *view();
+    root.setBackgroundColor(AppColors::deepSpaceBlack());
+    setTitle("任务中心");
+    if (ui::NavigationController* navigation = navigationController())
+        navigation->navigationBar().setTintColor(AppColors::cyberCyan());
+
+    scrollView->setShowsVerticalScrollIndicator(false);
+    scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    contentView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(scrollView);
+    scrollView->addSubview(contentView);
+    ui::LayoutConstraint::activate({
+        scrollView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
+        scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        scrollView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
+        contentView->topAnchor().constraintEqualTo(scrollView->topAnchor()),
+        contentView->leadingAnchor().constraintEqualTo(scrollView->leadingAnchor()),
+        contentView->trailingAnchor().constraintEqualTo(scrollView->trailingAnchor()),
+        contentView->bottomAnchor().constraintEqualTo(scrollView->bottomAnchor()),
+        contentView->widthAnchor().constraintEqualTo(scrollView->widthAnchor()),
+    });
+    setupPointsCard();
+    setupCheckInCard();
+    setupDailyTasks();
+    setupWeeklyTasks();
+}
+
+void TaskCenterViewController::setupPointsCard()
+{
+    ui::View& content = *contentView;
+    ui::View& card = *pointsCard;
+    card.setTranslatesAutoresizingMaskIntoConstraints(false);
+    content.addSubview(pointsCard);
+    auto titleLabel = makeTaskCentreLabel("我的积分", 16, ui::FontWeight::Semibold, AppColors::textPrimary());
+    pointsLabel->setTextAlignment(ui::TextAlignment::Center);
+    levelLabel->setTextAlignment(ui::TextAlignment::Center);
+    progressView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    for (const std::shared_ptr<ui::View>& view :
+         std::initializer_list<std::shared_ptr<ui::View>>{titleLabel, pointsLabel, levelLabel, progressView})
+        card.addSubview(view);
+    ui::LayoutConstraint::activate({
+        card.topAnchor().constraintEqualTo(content.topAnchor(), 16),
+        card.leadingAnchor().constraintEqualTo(content.leadingAnchor(), 16),
+        card.trailingAnchor().constraintEqualTo(content.trailingAnchor(), -16),
+        titleLabel->topAnchor().constraintEqualTo(card.topAnchor(), 16),
+        titleLabel->leadingAnchor().constraintEqualTo(card.leadingAnchor(), 16),
+        pointsLabel->topAnchor().constraintEqualTo(titleLabel->bottomAnchor(), 16),
+        pointsLabel->centerXAnchor().constraintEqualTo(card.centerXAnchor()),
+        levelLabel->topAnchor().constraintEqualTo(pointsLabel->bottomAnchor(), 8),
+        levelLabel->centerXAnchor().constraintEqualTo(card.centerXAnchor()),
+        progressView->topAnchor().constraintEqualTo(levelLabel->bottomAnchor(), 20),
+        progressView->leadingAnchor().constraintEqualTo(card.leadingAnchor(), 24),
+        progressView->trailingAnchor().constraintEqualTo(card.trailingAnchor(), -24),
+        progressView->heightAnchor().constraintEqualToConstant(8),
+        card.bottomAnchor().constraintEqualTo(progressView->bottomAnchor(), 20),
+    });
+}
+
+void TaskCenterViewController::setupCheckInCard()
+{
+    ui::View& content = *contentView;
+    ui::View& card = *checkInCard;
+    card.setTranslatesAutoresizingMaskIntoConstraints(false);
+    content.addSubview(checkInCard);
+    auto titleLabel = makeTaskCentreLabel("每日签到", 18, ui::FontWeight::Bold, AppColors::textPrimary());
+    weekStackView->setAxis(ui::LayoutAxis::Horizontal);
+    weekStackView->setDistribution(ui::StackView::Distribution::FillEqually);
+    weekStackView->setSpacing(8);
+    weekStackView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    for (const char* day : weekDays)
+        weekStackView->addArrangedSubview(createDayView(day, false));
+    checkInButton->setTitle("立即签到 +" + std::to_string(TaskCenterViewModel::checkInReward));
+    checkInButton->setTranslatesAutoresizingMaskIntoConstraints(false);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    checkInButton->addTarget(weakSelf, [this](ui::Control&) { checkInButtonTapped(); },
+                             ui::ControlEvent::TouchUpInside);
+    for (const std::shared_ptr<ui::View>& view :
+         std::initializer_list<std::shared_ptr<ui::View>>{titleLabel, weekStackView, checkInButton})
+        card.addSubview(view);
+    ui::LayoutConstraint::activate({
+        card.topAnchor().constraintEqualTo(pointsCard->bottomAnchor(), 16),
+        card.leadingAnchor().constraintEqualTo(content.leadingAnchor(), 16),
+        card.trailingAnchor().constraintEqualTo(content.trailingAnchor(), -16),
+        titleLabel->topAnchor().constraintEqualTo(card.topAnchor(), 16),
+        titleLabel->leadingAnchor().constraintEqualTo(card.leadingAnchor(), 16),
+        weekStackView->topAnchor().constraintEqualTo(titleLabel->bottomAnchor(), 20),
+        weekStackView->leadingAnchor().constraintEqualTo(card.leadingAnchor(), 16),
+        weekStackView->trailingAnchor().constraintEqualTo(card.trailingAnchor(), -16),
+        checkInButton->topAnchor().constraintEqualTo(weekStackView->bottomAnchor(), 24),
+        checkInButton->leadingAnchor().constraintEqualTo(card.leadingAnchor(), 16),
+        checkInButton->trailingAnchor().constraintEqualTo(card.trailingAnchor(), -16),
+        checkInButton->heightAnchor().constraintEqualToConstant(44),
+        card.bottomAnchor().constraintEqualTo(checkInButton->bottomAnchor(), 16),
+    });
+}
+
+std::shared_ptr<ui::TableView> TaskCenterViewController::makeTaskTable()
+{
+    auto table = std::make_shared<ui::TableView>();
+    table->setBackgroundColor(ui::Color::clear());
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    table->setScrollEnabled(false);
+    table->registerClass<TaskCenter::ProfileTaskCell>(TaskCenter::ProfileTaskCell::reuseIdentifier);
+    auto self = std::static_pointer_cast<TaskCenterViewController>(shared_from_this());
+    table->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    table->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    table->setTranslatesAutoresizingMaskIntoConstraints(false);
+    return table;
+}
+
+void TaskCenterViewController::setupDailyTasks()
+{
+    ui::View& content = *contentView;
+    dailyTasksTableView = makeTaskTable();
+    content.addSubview(dailyTasksLabel);
+    content.addSubview(dailyTasksTableView);
+    dailyTasksHeight = dailyTasksTableView->heightAnchor().constraintEqualToConstant(0);
+    ui::LayoutConstraint::activate({
+        dailyTasksLabel->topAnchor().constraintEqualTo(checkInCard->bottomAnchor(), 24),
+        dailyTasksLabel->leadingAnchor().constraintEqualTo(content.leadingAnchor(), 16),
+        dailyTasksTableView->topAnchor().constraintEqualTo(dailyTasksLabel->bottomAnchor(), 12),
+        dailyTasksTableView->leadingAnchor().constraintEqualTo(content.leadingAnchor()),
+        dailyTasksTableView->trailingAnchor().constraintEqualTo(content.trailingAnchor()),
+        dailyTasksHeight,
+    });
+}
+
+void TaskCenterViewController::setupWeeklyTasks()
+{
+    ui::View& content = *contentView;
+    weeklyTasksTableView = makeTaskTable();
+    content.addSubview(weeklyTasksLabel);
+    content.addSubview(weeklyTasksTableView);
+    weeklyTasksHeight = weeklyTasksTableView->heightAnchor().constraintEqualToConstant(0);
+    ui::LayoutConstraint::activate({
+        weeklyTasksLabel->topAnchor().constraintEqualTo(dailyTasksTableView->bottomAnchor(), 24),
+        weeklyTasksLabel->leadingAnchor().constraintEqualTo(content.leadingAnchor(), 16),
+        weeklyTasksTableView->topAnchor().constraintEqualTo(weeklyTasksLabel->bottomAnchor(), 12),
+        weeklyTasksTableView->leadingAnchor().constraintEqualTo(content.leadingAnchor()),
+        weeklyTasksTableView->trailingAnchor().constraintEqualTo(content.trailingAnchor()),
+        weeklyTasksHeight,
+        content.bottomAnchor().constraintEqualTo(weeklyTasksTableView->bottomAnchor(), 24),
+    });
+}
+
+std::shared_ptr<ui::View> TaskCenterViewController::createDayView(const std::string& day, bool checked) const
+{
+    auto cell = std::make_shared<ui::View>();
+    cell->layer().setCornerRadius(8);
+    cell->layer().setBorderWidth(1);
+    cell->setBackgroundColor(checked ? AppColors::cyberCyan().withAlphaComponent(0.2) : AppColors::darkSurface());
+    cell->layer().setBorderColor(checked ? AppColors::cyberCyan() : AppColors::border());
+    auto label = makeTaskCentreLabel(day, 14, ui::FontWeight::Medium,
+                                     checked ? AppColors::cyberCyan() : AppColors::textSecondary());
+    label->setTextAlignment(ui::TextAlignment::Center);
+    cell->addSubview(label);
+    // Seven cells share the row: the width gives way to the row's equal shares.
+    auto width = cell->widthAnchor().constraintEqualToConstant(44);
+    width->setPriority(ui::ConstraintPriority::high);
+    ui::LayoutConstraint::activate({
+        width,
+        cell->heightAnchor().constraintEqualToConstant(56),
+        label->topAnchor().constraintEqualTo(cell->topAnchor(), 8),
+        label->centerXAnchor().constraintEqualTo(cell->centerXAnchor()),
+    });
+    if (checked) {
+        auto mark = std::make_shared<ui::ImageView>(ui::Image::systemName("checkmark.circle.fill"));
+        mark->setTintColor(AppColors::cyberCyan());
+        mark->setContentMode(ui::ContentMode::ScaleAspectFit);
+        mark->setTranslatesAutoresizingMaskIntoConstraints(false);
+        cell->addSubview(mark);
+        ui::LayoutConstraint::activate({
+            mark->topAnchor().constraintEqualTo(label->bottomAnchor(), 4),
+            mark->centerXAnchor().constraintEqualTo(cell->centerXAnchor()),
+            mark->widthAnchor().constraintEqualToConstant(20),
+            mark->heightAnchor().constraintEqualToConstant(20),
+        });
+    }
+    return cell;
+}
+
+void TaskCenterViewController::setupViewModel()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    viewModel->onLoading = [weakSelf, this](bool loading) {
+        if (!weakSelf.lock())
+            return;
+        if (loading)
+            LoadingView::show(*view());
+        else
+            LoadingView::hide(*view());
+    };
+    viewModel->onSuccess = [weakSelf, this] {
+        if (weakSelf.lock())
+            Toast::showSuccess("操作成功", *view());
+    };
+    viewModel->onError = [weakSelf, this](const NetworkError& error) {
+        if (weakSelf.lock())
+            Toast::showError(error.localizedDescription(), *view());
+    };
+    viewModel->onUpdate = [weakSelf, this] {
+        if (weakSelf.lock())
+            updateUI();
+    };
+}
+
+void TaskCenterViewController::updateUI()
+{
+    const TaskProgress progress = viewModel->taskProgress();
+    pointsLabel->setText(std::to_string(progress.totalPoints));
+    levelLabel->setText("LV." + std::to_string(progress.currentLevel) + " · 下一等级还需 " +
+                        std::to_string(progress.nextLevelPoints - progress.totalPoints) + " 积分");
+    progressView->setProgress(progress.nextLevelPoints > 0
+                                  ? static_cast<double>(static_cast<float>(progress.totalPoints) /
+                                                        static_cast<float>(progress.nextLevelPoints))
+                                  : 0.0);
+    checkInButton->setEnabled(progress.canCheckInToday);
+    checkInButton->setTitle(progress.canCheckInToday ? "立即签到 +" + std::to_string(progress.todayCheckInReward)
+                                                     : std::string("今日已签到"));
+
+    for (const std::shared_ptr<ui::View>& day : std::vector(weekStackView->arrangedSubviews())) {
+        weekStackView->removeArrangedSubview(*day);
+        day->removeFromSuperview();
+    }
+    const auto marks = viewModel->weeklyCalendar();
+    std::size_t marked = 0;
+    for (bool mark : marks)
+        marked += mark;
+    for (std::size_t index = 0; index < std::size(weekDays); ++index)
+        weekStackView->addArrangedSubview(createDayView(weekDays[index], index < marked));
+
+    dailyTasksHeight->setConstant(static_cast<double>(progress.dailyTasks.size()) *
+                                  TaskCenter::ProfileTaskCell::rowHeight);
+    weeklyTasksHeight->setConstant(static_cast<double>(progress.weeklyTasks.size()) *
+                                   TaskCenter::ProfileTaskCell::rowHeight);
+    dailyTasksTableView->reloadData();
+    weeklyTasksTableView->reloadData();
+}
+
+void TaskCenterViewController::checkInButtonTapped()
+{
+    if (isCheckingIn)
+        return;
+    isCheckingIn = true;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    viewModel->checkIn([weakSelf, this](bool success, int64_t pointsEarned) {
+        if (!weakSelf.lock())
+            return;
+        isCheckingIn = false;
+        if (success)
+            Toast::showSuccess("签到成功！获得 " + std::to_string(pointsEarned) + " 积分", *view());
+    });
+}
+
+void TaskCenterViewController::claim(const TaskItem& task)
+{
+    if (!claimingTaskIds.insert(task.id).second)
+        return;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    viewModel->claimTaskReward(task.id, [weakSelf, this, taskId = task.id, points = task.points](bool success) {
+        if (!weakSelf.lock())
+            return;
+        claimingTaskIds.erase(taskId);
+        if (success)
+            Toast::showSuccess("领取成功！获得 " + std::to_string(points) + " 积分", *view());
+    });
+}
+
+// ---- Tables --------------------------------------------------------------------------------------
+
+int TaskCenterViewController::numberOfRowsInSection(ui::TableView& table, int)
+{
+    const TaskProgress progress = viewModel->taskProgress();
+    return static_cast<int>(&table == dailyTasksTableView.get() ? progress.dailyTasks.size()
+                                                                 : progress.weeklyTasks.size());
+}
+
+std::shared_ptr<ui::TableViewCell> TaskCenterViewController::cellForRowAt(ui::TableView& table,
+                                                                         ui::IndexPath indexPath)
+{
+    auto cell = std::static_pointer_cast<TaskCenter::ProfileTaskCell>(
+        table.dequeueReusableCell(TaskCenter::ProfileTaskCell::reuseIdentifier, indexPath));
+    const std::vector<TaskItem>& tasks =
+        &table == dailyTasksTableView.get() ? viewModel->dailyTasks : viewModel->growthTasks;
+    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= tasks.size()) {
+        cell->onClaim = nullptr;
+        return cell;
+    }
+    const TaskItem& task = tasks[static_cast<std::size_t>(indexPath.row)];
+    cell->configure(task);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    cell->onClaim = [weakSelf, this, task] {
+        if (weakSelf.lock())
+            claim(task);
+    };
+    return cell;
+}
+
+double TaskCenterViewController::heightForRowAt(ui::TableView&, ui::IndexPath)
+{
+    return TaskCenter::ProfileTaskCell::rowHeight;
+}

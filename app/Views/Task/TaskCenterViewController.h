@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/lists/TableView.h"
+
+class NeonButton;
+class NeonProgressView;
+class TaskCenterViewModel;
+class TechCardView;
+struct TaskItem;
+
+namespace ui {
+class Label;
+class LayoutConstraint;
+class ScrollView;
+class StackView;
+} // namespace ui
+
+// The task centre, "任务中心": the user's points with the level and the way to the next one, the
+// daily check-in ("/user/check-in") with a week row of marks for the streak, and the daily and
+// weekly tasks with their claim buttons. Both task lists are shown whole. A check-in, and the
+// claim of a task, ignore further taps until answered.
+class TaskCenterViewController : public ui::ViewController,
+                                 public ui::TableViewDataSource,
+                                 public ui::TableViewDelegate {
+public:
+    TaskCenterViewController();
+    ~TaskCenterViewController() override;
+
+    void viewDidLoad() override;
+
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+    double heightForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+
+private:
+    void setupUI();
+    void setupPointsCard();
+    void setupCheckInCard();
+    void setupDailyTasks();
+    void setupWeeklyTasks();
+    void setupViewModel();
+    void updateUI();
+    std::shared_ptr<ui::View> createDayView(const std::string& day, bool checked) const;
+    std::shared_ptr<ui::TableView> makeTaskTable();
+    void checkInButtonTapped();
+    void claim(const TaskItem& task);
+
+    std::unique_ptr<TaskCenterViewModel> viewModel;
+    std::shared_ptr<ui::ScrollView> scrollView;
+    std::shared_ptr<ui::View> contentView;
+    std::shared_ptr<TechCardView> pointsCard;
+    std::shared_ptr<ui::Label> pointsLabel;
+    std::shared_ptr<ui::Label> levelLabel;
+    std::shared_ptr<NeonProgressView> progressView;
+    std::shared_ptr<TechCardView> checkInCard;
+    std::shared_ptr<ui::StackView> weekStackView;
+    std::shared_ptr<NeonButton> checkInButton;
+    std::shared_ptr<ui::Label> dailyTasksLabel;
+    std::shared_ptr<ui::TableView> dailyTasksTableView;
+    std::shared_ptr<ui::Label> weeklyTasksLabel;
+    std::shared_ptr<ui::TableView> weeklyTasksTableView;
+    // The tables take the height of all their rows, so that no task is hidden below the fold.
+    std::shared_ptr<ui::LayoutConstraint> dailyTasksHeight;
+    std::shared_ptr<ui::LayoutConstraint> weeklyTasksHeight;
+    bool isCheckingIn = false;
+    std::set<int64_t> claimingTaskIds;
+};

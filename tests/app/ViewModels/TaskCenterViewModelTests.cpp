@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "ViewModels/TaskCenterViewModel.h"
+#include "ViewModelTest.h"
+
+namespace {
+
+using nlohmann::json;
+using viewmodeltest::MockReply;
+
+json taskJson(int64_t id, const char* title)
+{
+    return {{"id", id}, {"title", title}, {"points", 10}, {"progress", 0}, {"target", 1}};
+}
+
+json checkInJson(bool checkedIn, int streak, int earned, int total)
+{
+    return {{"checked_in", checkedIn}, {"consecutive_days", streak}, {"points_earned", earned}, {"total_points", total}};
+}
+
+CheckInResponseItem checkInState(bool checkedIn, int64_t streak, int64_t total, int64_t earned = 0)
+{
+    CheckInResponseItem state;
+    state.checkedIn = checkedIn;
+    state.consecutiveDays = streak;
+    state.totalPoints = total;
+    state.pointsEarned = earned;
+    return state;
+}
+
+TaskItem namedTask(int64_t id, const char* title, bool completed = false)
+{
+    TaskItem task;
+    task.id = id;
+    task.title = title;
+    task.isCompleted = completed;
+    return task;
+}
+
+std::vector<std::string> titles(const std::vector<TaskItem>& tasks)
+{
+    std::vector<std::string> found;
+    for (const TaskItem& task : tasks)
+        found.push_back(task.title);
+    return found;
+}
+
+class TaskCenterViewModelTest : public viewmodeltest::ViewModelTest<TaskCenterViewModel> {};
+
+TEST_F(TaskCenterViewModelTest, LevelsAndWeekMarksFollowTheStatus)
+{
+    TaskProgress none = model->taskProgress();
+    EXPECT_EQ(none.totalPoints, 0);
+    EXPECT_EQ(none.currentLevel, 1);
+    EXPECT_EQ(none.nextLevelPoints, 500);
+    EXPECT_TRUE(none.canCheckInToday);
+    EXPECT_EQ(none.todayCheckInReward, 10);
+    EXPECT_EQ(model->weeklyCalendar(), (std::array<bool, 7>{}));
+
+    struct Level {
+        int64_t total;
+        int64_t level;
+        int64_t next;
+    };
+    for (const Level& c : {Level{499, 1, 500}, Level{500, 2, 1000}, Level{1234, 3, 1500}}) {
+        SCOPED_TRACE(c.total);
+        model->checkInStatus = checkInState(false, 0, c.total);
+        const TaskProgress progress = model->taskProgress();
+        EXPECT_EQ(progress.totalPoints, c.total);
+        EXPECT_EQ(progress.currentLevel, c.level);
+        EXPECT_EQ(progress.nextLevelPoints, c.next);
+    }
+
+    struct Week {
+        int64_t streak;
+        std::size_t marked;
+    };
+    for (const Week& c : {Week{0, 0}, Week{3, 3}, Week{7, 7}, Week{12, 7}, Week{-2, 0}}) {
+        SCOPED_TRACE(c.streak);
+        model->checkInStatus = checkInState(true, c.streak, 0);
+        const auto marks = model->weeklyCalendar();
+        for (std::size_t day = 0; day < marks.size(); ++day)
+            EXPECT_EQ(marks[day], day < c.marked) << "day " << day;
+    }
+
+    model->checkInStatus = checkInState(true, 1, 80, 30);
+    EXPECT_FALSE(model->taskProgress().canCheckInToday);
+    EXPECT_EQ(model->taskProgress().todayCheckInReward, 10) << "whatever the check-in paid";
+}
+
+TEST_F(TaskCenterViewModelTest, TheTaskLoadEndsWithSuccessWhateverItsListsDid)
+{
+    struct Case {
+        const char* name;
+        MockReply daily;
+        MockReply growth;
+        std::vector<std::string> dailyAfter;
+        std::vector<std::string> growthAfter;
+    };
+    const MockReply broken = MockReply::envelope(nullptr, 500, "维护中");
+    const Case cases[] = {
+        {"both", MockReply::envelope(json::array({taskJson(1, "签到")})),
+         MockReply::envelope(json::array({taskJson(2, "资料")})), {"签到"}, {"资料"}},
+        {"growth fails", MockReply::envelope(json::array({taskJson(3, "发帖")})), broken, {"发帖"}, {"旧成长"}},
+        {"daily fails", broken, MockReply::envelope(json::array()), {"旧每日"}, {}},
+        {"both fail", broken, broken, {"旧每日"}, {"旧成长"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model->dailyTasks = {namedTask(9, "旧每日")};
+        model->growthTasks = {namedTask(8, "旧成长")};
+        backend().on("GET", "/task/daily", c.daily);
+        backend().on("GET", "/task/growth", c.growth);
+        log.clear();
+        model->loadTasks();
+        ASSERT_TRUE(waitForLog(4, 0.2)) << testing::PrintToString(log);
+        EXPECT_EQ(log, (std::vector<std::string>{"loading", "loaded", "success", "update"}));
+        EXPECT_EQ(titles(model->dailyTasks), c.dailyAfter);
+        EXPECT_EQ(titles(model->growthTasks), c.growthAfter);
+    }
+}
+
+TEST_F(TaskCenterViewModelTest, CheckInAndClaimAnswerBeforeTheirCallbacks)
+{
+    model->dailyTasks = {namedTask(703, "点赞5次", true)};
+    struct Case {
+        const char* name;
+        const char* method;
+        const char* path;
+        MockReply reply;
+        bool claim;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"check-in", "POST", "/user/check-in", MockReply::envelope(checkInJson(true, 4, 20, 620)), false,
+         {"answer yes 20", "update"}},
+        {"refused check-in", "POST", "/user/check-in", MockReply::envelope(nullptr, 400, "今天已经签到过了"), false,
+         {"answer no 0", "error 今天已经签到过了"}},
+        {"claim", "POST", "/task/{id}/claim",
+         MockReply::envelope({{"id", 1}, {"user_id", 10001}, {"change_type", "earn"}, {"change_amount", 10}, {"balance", 630},
+                              {"created_at", "2026-12-14 10:00:00"}}),
+         true, {"answer yes", "update"}},
+        {"refused claim", "POST", "/task/{id}/claim", MockReply::envelope(nullptr, 400, "奖励已领取"), true,
+         {"answer no", "error 奖励已领取"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend().on(c.method, c.path, c.reply);
+        log.clear();
+        if (c.claim)
+            model->claimTaskReward(703, [this](bool ok) { log.push_back(ok ? "answer yes" : "answer no"); });
+        else
+            model->checkIn([this](bool ok, int64_t earned) {
+                log.push_back((ok ? "answer yes " : "answer no ") + std::to_string(earned));
+            });
+        ASSERT_TRUE(waitForLog(c.expected.size(), 0.2)) << testing::PrintToString(log);
+        EXPECT_EQ(log, c.expected);
+    }
+    EXPECT_EQ(backend().requests("POST", "/task/{id}/claim").back().path, "/task/703/claim");
+    ASSERT_TRUE(model->checkInStatus) << "a refused check-in keeps the last status";
+    EXPECT_EQ(model->taskProgress().totalPoints, 620);
+    EXPECT_EQ(model->weeklyCalendar()[3], true);
+    EXPECT_FALSE(model->dailyTasks.front().isClaimed) << "a claim changes no list";
+}
+
+TEST_F(TaskCenterViewModelTest, AGoneViewModelHearsNothing)
+{
+    backend().on("POST", "/user/check-in", MockReply::envelope(checkInJson(true, 1, 20, 20)).withDelay(100));
+    backend().on("GET", "/task/daily", MockReply::envelope(json::array()).withDelay(100));
+    backend().on("GET", "/task/growth", MockReply::envelope(json::array()).withDelay(100));
+    backend().on("GET", "/user/check-in/status", MockReply::envelope(checkInJson(false, 0, 0, 0)).withDelay(100));
+    bool answered = false;
+    model->loadData();
+    model->checkIn([&](bool, int64_t) { answered = true; });
+    ASSERT_TRUE(backend().waitForRequests(4));
+    model.reset();
+    settle(0.4);
+    EXPECT_FALSE(answered);
+    EXPECT_TRUE(log.empty() || log == std::vector<std::string>{"loading"}) << testing::PrintToString(log);
+}
+
+} // namespace

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Views/Common/NeonButton.h"
+#include "Views/Profile/GiftCenterViewController.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewCell.h"
+#include "platform/ui/lists/RefreshControl.h"
+#include "support/PostScreenTest.h"
+
+namespace {
+
+using nlohmann::json;
+using testsupport::MockReply;
+using testsupport::ScreenHarness;
+
+constexpr const char* offeredGiftsPath = "/tool/gifts";
+constexpr const char* claimedGiftsPath = "/gift/my";
+constexpr const char* claimGiftPath = "/tool/gifts/{id}/claim";
+
+json giftPack(int64_t id, std::optional<int> total, std::optional<int> used, const char* title = "新手礼包")
+{
+    json pack = {{"id", id}, {"name", "礼包名"}, {"description", "金币 ×1000，经验卡 ×2"}};
+    if (title)
+        pack["title"] = title;
+    if (total)
+        pack["codes_count"] = *total;
+    if (used)
+        pack["used_count"] = *used;
+    return pack;
+}
+
+json claimedPack(int64_t id, const char* name)
+{
+    return {{"id", id}, {"gift_name", name}, {"code", "QV0001"}, {"status", 0}, {"received_at", "2026-12-01 10:00:00"},
+            {"description", "已放入背包"}};
+}
+
+class GiftCentreTest : public posttest::PostScreenTest {
+protected:
+    void open(MockReply offered, MockReply claimed)
+    {
+        backend().on("GET", offeredGiftsPath, std::move(offered));
+        backend().on("GET", claimedGiftsPath, std::move(claimed));
+        show(std::make_shared<GiftCenterViewController>());
+        waitForRequests("GET", offeredGiftsPath, 1);
+        waitForRequests("GET", claimedGiftsPath, 1);
+    }
+    ui::CollectionView* grid() const { return harness->find<ui::CollectionView>(); }
+    std::size_t loads(const char* path) { return backend().requests("GET", path).size(); }
+    void switchTo(int segment)
+    {
+        auto* control = harness->find<ui::SegmentedControl>();
+        control->setSelectedSegmentIndex(segment);
+        control->sendActions(ui::ControlEvent::ValueChanged);
+        harness->layout();
+    }
+    // The button of the card at `item`.
+    NeonButton* cardButton(int item) const
+    {
+        auto cell = grid()->cellForItemAt({0, item});
+        for (NeonButton* found : harness->findAll<NeonButton>())
+            for (const ui::View* up = found; up; up = up->superview())
+                if (up == cell.get())
+                    return found;
+        return nullptr;
+    }
+    bool overlayShows() const { return harness->findContainingText("加载中") != nullptr; }
+};
+
+TEST_F(GiftCentreTest, CardsShowTheCodesLeftAndOnlyThoseLeftCanBeClaimed)
+{
+    open(MockReply::envelope(json::array({giftPack(1, 10, 3), giftPack(2, 10, 10, "限定礼包"),
+                                          giftPack(3, 3, 5, "超发礼包"), giftPack(4, std::nullopt, std::nullopt, nullptr)})),
+         MockReply::envelope(json::array({claimedPack(9, "周年礼包")})));
+    struct Case {
+        const char* title;
+        const char* remaining;
+        bool claimable;
+    };
+    const Case cases[] = {
+        {"新手礼包", "剩余: 7", true},
+        {"限定礼包", "剩余: 0", false},
+        {"超发礼包", "剩余: 0", false},
+        {"礼包名", "剩余: 0", false}, // no title: the name
+    };
+    ASSERT_EQ(grid()->numberOfItems(0), 4);
+    for (int item = 0; item < 4; ++item) {
+        const Case& c = cases[item];
+        SCOPED_TRACE(c.title);
+        grid()->scrollToItem({0, item}, ui::CollectionViewScrollPosition::None, false);
+        harness->layout();
+        EXPECT_TRUE(harness->findByText(c.title));
+        NeonButton* button = cardButton(item);
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->title(ui::ControlState::Normal), "领取");
+        EXPECT_EQ(ScreenHarness::isEnabled(*button), c.claimable);
+    }
+    EXPECT_EQ(harness->findAllByText("剩余: 0").size(), 3u);
+    grid()->scrollToItem({0, 0}, ui::CollectionViewScrollPosition::None, false);
+    harness->advance(1);
+    EXPECT_TRUE(harness->findByText("剩余: 7"));
+    EXPECT_TRUE(harness->snapshot("giftcentre/offered.png"));
+
+    switchTo(1);
+    ASSERT_EQ(grid()->numberOfItems(0), 1);
+    EXPECT_TRUE(harness->findByText("周年礼包"));
+    EXPECT_TRUE(harness->findByText("已领取"));
+    ASSERT_TRUE(harness->findByText("查看详情"));
+    EXPECT_TRUE(harness->tap("查看详情"));
+    EXPECT_TRUE(harness->snapshot("giftcentre/claimed.png"));
+    switchTo(0);
+    EXPECT_EQ(grid()->numberOfItems(0), 4);
+    settle();
+    EXPECT_EQ(loads(offeredGiftsPath), 1u) << "segments send nothing";
+    EXPECT_EQ(loads(claimedGiftsPath), 1u);
+    EXPECT_EQ(backend().requests("POST", claimGiftPath).size(), 0u) << "a claimed card claims nothing";
+}
+
+TEST_F(GiftCentreTest, AClaimShowsTheBackEndsTextAndReloadsBothLists)
+{
+    open(MockReply::envelope(json::array({giftPack(601, 10, 3)})), MockReply::envelope(json::array()));
+    backend().on("POST", claimGiftPath,
+                 std::vector<MockReply>{MockReply::envelope(nullptr, 400, "礼包已领完"), MockReply::envelope(nullptr),
+                                        MockReply::envelope("QVA1B2C3D4").withDelay(100)});
+    struct Case {
+        const char* toast;
+        bool reloads;
+    };
+    for (const Case& c : {Case{"礼包已领完", false}, Case{"没有数据返回", false}, Case{"QVA1B2C3D4", true}}) {
+        SCOPED_TRACE(c.toast);
+        const std::size_t claims = backend().requests("POST", claimGiftPath).size();
+        ASSERT_TRUE(harness->tap(cardButton(0)));
+        if (c.reloads) {
+            ASSERT_TRUE(harness->tap(cardButton(0))) << "again while the claim is on its way";
+        }
+        waitForRequests("POST", claimGiftPath, claims + 1);
+        EXPECT_EQ(backend().requests("POST", claimGiftPath).size(), claims + 1);
+        EXPECT_EQ(backend().requests("POST", claimGiftPath).back().path, "/tool/gifts/601/claim");
+        EXPECT_TRUE(toastShows(c.toast));
+        if (c.reloads) {
+            waitForRequests("GET", offeredGiftsPath, 2);
+            waitForRequests("GET", claimedGiftsPath, 2);
+        }
+        EXPECT_EQ(loads(offeredGiftsPath), c.reloads ? 2u : 1u);
+        EXPECT_EQ(loads(claimedGiftsPath), c.reloads ? 2u : 1u);
+        EXPECT_FALSE(overlayShows());
+        harness->advance(3);
+    }
+}
+
+TEST_F(GiftCentreTest, APullEndsWithTheOfferedPacksAndAFailedListKeepsItsCards)
+{
+    open(MockReply::envelope(json::array({giftPack(1, 10, 3)})), MockReply::envelope(json::array()));
+    backend().on("GET", offeredGiftsPath, MockReply::envelope(nullptr, 500, "维护中"));
+    backend().on("GET", claimedGiftsPath, MockReply::envelope(json::array()).withDelay(3000));
+    harness->pullToRefresh(*grid());
+    waitForRequests("GET", offeredGiftsPath, 2);
+    EXPECT_FALSE(grid()->refreshControl()->isRefreshing()) << "ended though the claimed packs are still coming";
+    EXPECT_FALSE(overlayShows());
+    EXPECT_EQ(grid()->numberOfItems(0), 1) << "a failed list keeps its cards";
+    EXPECT_TRUE(harness->toastTexts().empty()) << "a failed load shows no message";
+}
+
+} // namespace
