@@ -280,6 +280,9 @@ TEST_F(SampleBackendCatalogueTest, WritesAnswerAndDecode)
         answers<bool>("delete own team-up post", [](auto done) { NetworkService::deleteTeamPost(804, done); }),
         answers<bool>("join a team-up post", [](auto done) { NetworkService::joinTeamPost(801, done); }),
         answers<bool>("leave a team-up post", [](auto done) { NetworkService::leaveTeamPost(801, done); }),
+        answers<int64_t>("create a team-up post for a chosen limit", [](auto done) {
+            NetworkService::createTeamPost("周末开黑", "", std::nullopt, 20, done);
+        }),
         answers<Flags>("like a wallpaper", [](auto done) { NetworkService::toggleWallpaperLike(2, done); }),
         answers<bool>("download a wallpaper", [](auto done) { NetworkService::downloadWallpaper(2, done); }),
         answers<AuthApplicationItem>("apply for a badge", [](auto done) {

@@ -38,8 +38,8 @@ def _team_fields(req, post):
         raise bad_request("标题最多50个字")
     post.update(title=title, content=req.field("content", "", kind=str).strip())
     members = req.field("max_members", post.get("max_members", 5), kind=int)
-    if not 2 <= members <= 10:
-        raise bad_request("人数应在2到10之间")
+    if not 2 <= members <= 100:
+        raise bad_request("人数应在2到100之间")
     if members < len(post.get("member_ids", [])):
         raise bad_request("人数不能少于已加入的人数")
     post["max_members"] = members

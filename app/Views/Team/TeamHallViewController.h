@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/lists/TableView.h"
+
+struct TeamPostItem;
+class LiquidGlassView;
+class TeamHallViewModel;
+
+namespace ui {
+class Button;
+class RefreshControl;
+} // namespace ui
+
+// The team-up hall: players' calls for team mates, the first page of them, refreshed on a pull.
+// A row's join button, or the detail sheet a tap on the row opens, applies to join; the button at
+// the top opens the composer. Nothing opens the hall itself: it is pushed by whoever makes it.
+class TeamHallViewController : public ui::ViewController,
+                               public ui::TableViewDataSource,
+                               public ui::TableViewDelegate {
+public:
+    TeamHallViewController();
+    ~TeamHallViewController() override;
+
+    // The detail sheet's message of `post`: game, mode, members, publishing time (zh_CN,
+    // "yyyy-MM-dd HH:mm") and the description, "-" and "—" standing in for what is missing.
+    static std::string detailMessage(const TeamPostItem& post);
+
+    void viewDidLoad() override;
+
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+    void didSelectRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+
+private:
+    void setupUI();
+    void setupHeader();
+    void setupTableView();
+    void bindViewModel();
+    // The post of a row of what the view model holds now; none past its end.
+    const TeamPostItem* postAt(ui::IndexPath indexPath) const;
+
+    void loadData();
+    void createTapped();
+    void showDetail(const TeamPostItem& post);
+    void joinTeam(const TeamPostItem& post);
+
+    std::unique_ptr<TeamHallViewModel> viewModel;
+    std::shared_ptr<LiquidGlassView> headerGlassView;
+    std::shared_ptr<ui::Button> createButton;
+    std::shared_ptr<ui::TableView> tableView;
+    std::shared_ptr<ui::RefreshControl> refreshControl;
+    // Posts whose application is on its way: a second tap waits for the answer.
+    std::set<int64_t> joiningPostIds;
+};
