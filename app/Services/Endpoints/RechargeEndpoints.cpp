@@ -39,6 +39,37 @@ void confirmRechargeOrder(int64_t orderId, Completion<RechargeOrderItem> complet
                                readRechargeOrderItem, std::move(completion));
 }
 
+void confirmIAPReceipt(int64_t orderId, std::string receipt, Completion<RechargeOrderItem> completion)
+{
+    request<RechargeOrderItem>("/recharge/orders/" + std::to_string(orderId) + "/iap-verify", "POST",
+                               Params{{"receipt", std::move(receipt)}}, readRechargeOrderItem, std::move(completion));
+}
+
+void getRechargePackages(Completion<std::vector<RechargePackage>> completion)
+{
+    request<std::vector<RechargePackage>>("/recharge/packages", "GET", std::nullopt, listOf(readRechargePackage),
+                                          std::move(completion));
+}
+
+void getWebPaymentMethods(Completion<std::vector<PaymentMethod>> completion)
+{
+    request<std::vector<PaymentMethod>>("/recharge/payment-methods", "GET", std::nullopt, listOf(readPaymentMethod),
+                                        std::move(completion));
+}
+
+void createPayOrder(int64_t packageId, std::string paymentMethodId, double amount, Completion<OrderResponse> completion)
+{
+    request<OrderResponse>("/recharge/order", "POST",
+                           Params{{"package_id", packageId}, {"payment_method", std::move(paymentMethodId)}, {"amount", amount}},
+                           readOrderResponse, std::move(completion));
+}
+
+void getRechargeRecordPage(int page, Completion<std::vector<RechargeRecord>> completion)
+{
+    request<std::vector<RechargeRecord>>("/recharge/records?page=" + std::to_string(page), "GET", std::nullopt,
+                                         listOf(readRechargeRecord), std::move(completion));
+}
+
 void sendVerificationCode(std::string phone, std::string type, Completion<bool> completion)
 {
     requestSimple("/sms/send", "POST", Params{{"phone", std::move(phone)}, {"type", std::move(type)}},

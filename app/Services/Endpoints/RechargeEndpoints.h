@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "Models/RechargeModels.h"
+#include "Models/RechargePayModels.h"
 #include "Services/NetworkService.h"
 
-// The coin recharge (amounts, payment methods, orders and the history) and the SMS verification
-// codes.
+// The coin recharge (amounts, payment methods, orders, the store receipt, the web-pay packages and
+// pay orders, and the history) and the SMS verification codes.
 namespace NetworkService {
 
 void getRechargeAmounts(Completion<std::vector<RechargeAmountItem>> completion);
@@ -25,6 +26,17 @@ inline void getRechargeRecords(Completion<std::vector<RechargeRecordItem>> compl
 void getRechargeOrderStatus(int64_t orderId, Completion<RechargeOrderItem> completion);
 // A POST without a body: the path names the order.
 void confirmRechargeOrder(int64_t orderId, Completion<RechargeOrderItem> completion);
+// Hands the store receipt (base64) of the order's purchase to the back end, which credits the order
+// once it has checked the receipt: POST "/recharge/orders/{id}/iap-verify" with {"receipt"}.
+void confirmIAPReceipt(int64_t orderId, std::string receipt, Completion<RechargeOrderItem> completion);
+
+// The web recharge: its packages, the payment methods read with text ids, and a pay order for a
+// package (id 0: a typed amount) whose reply names the web pay page.
+void getRechargePackages(Completion<std::vector<RechargePackage>> completion);
+void getWebPaymentMethods(Completion<std::vector<PaymentMethod>> completion);
+void createPayOrder(int64_t packageId, std::string paymentMethodId, double amount, Completion<OrderResponse> completion);
+// The full history one page at a time, the page number in the path's query and no page size.
+void getRechargeRecordPage(int page, Completion<std::vector<RechargeRecord>> completion);
 
 void sendVerificationCode(std::string phone, std::string type, Completion<bool> completion);
 // For the "general" purpose.

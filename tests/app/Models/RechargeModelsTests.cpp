@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Models/RechargeModels.h"
+#include "Models/RechargePayModels.h"
 #include "RecordCases.h"
 
 using nlohmann::json;
@@ -128,6 +129,46 @@ TEST(RechargeModelsTest, OrdersAndRecords)
     EXPECT_EQ(paymentMethodDisplayName("wechat"), "微信支付");
     EXPECT_EQ(paymentMethodDisplayName("apple"), "苹果支付");
     EXPECT_EQ(paymentMethodDisplayName("Apple"), "Apple");
+}
+
+TEST(RechargeModelsTest, WebPayRecordsTakeEitherSpellingAndRequireTheirMembers)
+{
+    expectReadings<RechargePackage>({{"id", 1}, {"amount", 6}, {"coins", 60}, {"bonusCoins", 0}},
+                                    {
+                                        {"bonus in snake case", {{"bonusCoins", kAbsent}, {"bonus_coins", 5}}, true},
+                                        {"no bonus", {{"bonusCoins", kAbsent}}, false},
+                                        {"coins with a fraction", {{"coins", 6.5}}, false},
+                                        {"amount as text", {{"amount", "6"}}, false},
+                                    },
+                                    readRechargePackage);
+    expectReadings<PaymentMethod>({{"id", "alipay"}, {"name", "支付宝"}, {"type", "h5"}},
+                                  {
+                                      {"picture given in snake case", {{"icon_url", "https://x/i.png"}}, true},
+                                      {"picture null", {{"iconUrl", nullptr}}, true},
+                                      {"number id", {{"id", 1}}, false},
+                                      {"no type", {{"type", kAbsent}}, false},
+                                  },
+                                  readPaymentMethod);
+    expectReadings<OrderResponse>({{"orderId", "W1"}, {"payUrl", "https://pay.example/W1"}},
+                                  {
+                                      {"both in snake case", {{"orderId", kAbsent}, {"payUrl", kAbsent},
+                                                              {"order_id", "W1"}, {"pay_url", ""}}, true},
+                                      {"number order id", {{"orderId", 1}}, false},
+                                      {"null page", {{"payUrl", nullptr}}, false},
+                                  },
+                                  readOrderResponse);
+    expectReadings<RechargeRecord>({{"id", 1}, {"amount", 6}, {"payment_method", "apple"}, {"status", "success"},
+                                    {"created_at", "2024-05-01 08:30:00"}},
+                                   {
+                                       {"keys in camel case", {{"payment_method", kAbsent}, {"paymentMethod", "apple"}}, true},
+                                       {"a time that is no date", {{"created_at", "昨天"}}, true},
+                                       {"number status", {{"status", 2}}, false},
+                                       {"no time", {{"created_at", kAbsent}}, false},
+                                   },
+                                   readRechargeRecord);
+    const RechargePackage custom{0, 19.99, 199, 0};
+    EXPECT_EQ(written(custom, writeRechargePackage),
+              (json{{"id", 0}, {"amount", 19.99}, {"coins", 199}, {"bonusCoins", 0}}));
 }
 
 } // namespace

@@ -49,11 +49,7 @@ protected:
 
     std::optional<Result<RechargeOrderItem>> verify(int64_t orderId, const std::string& receipt)
     {
-        return call<RechargeOrderItem>([=](auto done) {
-            NetworkService::request<RechargeOrderItem>("/recharge/orders/" + std::to_string(orderId) + "/iap-verify",
-                                                       "POST", Params{{"receipt", receipt}},
-                                                       readRechargeOrderItem, done);
-        });
+        return call<RechargeOrderItem>([=](auto done) { NetworkService::confirmIAPReceipt(orderId, receipt, done); });
     }
 
     double balance()
@@ -164,6 +160,38 @@ TEST_F(RechargeSampleBackendTest, ForgedOrMismatchedReceiptsAreRefused)
     const auto status = value<RechargeOrderItem>([&](auto done) { NetworkService::getRechargeOrderStatus(order->id, done); });
     ASSERT_TRUE(status);
     EXPECT_EQ(status->status, 0);
+}
+
+TEST_F(RechargeSampleBackendTest, TheRecordsScreenAndTheWebRechargeReadTheirOwnShapes)
+{
+    SCOPED_TRACE("the records screen asks without a page size and reads the status as text");
+    const auto first = value<std::vector<RechargeRecord>>([](auto done) { NetworkService::getRechargeRecordPage(1, done); });
+    const auto second = value<std::vector<RechargeRecord>>([](auto done) { NetworkService::getRechargeRecordPage(2, done); });
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->size(), 20u) << "a full first page, so the screen pages on";
+    EXPECT_FALSE(second->empty());
+    EXPECT_LT(second->size(), 20u);
+    std::set<std::string> statuses;
+    for (const auto& record : *first) statuses.insert(record.status);
+    EXPECT_TRUE(statuses.contains("success"));
+    EXPECT_GT(statuses.size(), 1u);
+
+    SCOPED_TRACE("the web recharge");
+    const auto packages = value<std::vector<RechargePackage>>([](auto done) { NetworkService::getRechargePackages(done); });
+    ASSERT_TRUE(packages && !packages->empty());
+    EXPECT_EQ(packages->front().coins, 600);
+    const auto custom = value<OrderResponse>([](auto done) { NetworkService::createPayOrder(0, "2", 50, done); });
+    ASSERT_TRUE(custom);
+    EXPECT_EQ(custom->payUrl, backend().origin() + "/pay/recharge/" + custom->orderId) << "served on loopback";
+    const auto refused = call<OrderResponse>([](auto done) { NetworkService::createPayOrder(0, "2", -5, done); });
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(*refused);
+    // The methods come in the recharge centre's shape (number ids), which the web recharge does not
+    // read: against this back end its method screen offers nothing.
+    const auto webMethods = call<std::vector<PaymentMethod>>([](auto done) { NetworkService::getWebPaymentMethods(done); });
+    ASSERT_TRUE(webMethods);
+    ASSERT_FALSE(*webMethods);
+    EXPECT_EQ(webMethods->error().kind(), NetworkError::Kind::decodingError);
 }
 
 } // namespace

@@ -237,6 +237,9 @@ TEST_F(SampleBackendCatalogueTest, ReadsAnswerAndDecode)
         answers<std::vector<PaymentMethodItem>>("payment methods", [](auto done) { NetworkService::getPaymentMethods(done); }),
         answers<std::vector<RechargeRecordItem>>("recharge records", [](auto done) { NetworkService::getRechargeRecords(done); }),
         answers<RechargeOrderItem>("recharge order", [](auto done) { NetworkService::getRechargeOrderStatus(1, done); }),
+        answers<std::vector<RechargePackage>>("web recharge packages", [](auto done) { NetworkService::getRechargePackages(done); }),
+        answers<std::vector<RechargeRecord>>("recharge records by page",
+                                             [](auto done) { NetworkService::getRechargeRecordPage(1, done); }),
     });
 }
 
@@ -412,6 +415,7 @@ TEST_F(SampleBackendCatalogueTest, WritesAnswerAndDecode)
                       [](auto done) { NetworkService::completeCustomerServiceSession(1, 5, done); }),
         answers<RechargeOrderItem>("recharge", [](auto done) { NetworkService::createRechargeOrder(1, 1, done); }),
         answers<RechargeOrderItem>("confirm a recharge", [](auto done) { NetworkService::confirmRechargeOrder(1, done); }),
+        answers<OrderResponse>("web pay order", [](auto done) { NetworkService::createPayOrder(1, "1", 6, done); }),
         answers<bool>("send a code", [](auto done) { NetworkService::sendVerificationCode("13800138000", done); }),
         answers<std::map<std::string, bool>>("check a code",
                                              [](auto done) { NetworkService::verifyCode("13800138000", "123456", done); }),

@@ -11,13 +11,14 @@ that purchase not used for any order before. Only then is the order done and the
 import base64
 import binascii
 import hmac
+import html
 import json
 import math
 from datetime import datetime, timedelta
 from hashlib import sha256
 
 from backend.common import newest_first, wallet
-from backend.router import ApiError, bad_request, page_of, route
+from backend.router import ApiError, Reply, bad_request, page_of, route
 
 PENDING, DONE, FAILED = 0, 2, 3
 STATUS_TEXT = {PENDING: "待支付", 1: "已支付", DONE: "已完成", FAILED: "已关闭"}
@@ -160,12 +161,74 @@ def verify_receipt(req, store):
     return order_view(order)
 
 
+# ---- the web recharge ---------------------------------------------------------------------------
+# Packages and pay orders of the web-pay flow. A pay order is settled on its web pay page, served
+# here on loopback; the app only opens that page.
+
+PAY_ORDER_LIMIT = 50000.0
+
+
+@route("GET", "/recharge/packages")
+def packages(req, store):
+    return [{"id": a["id"], "amount": a["amount"], "coins": int(math.floor(a["amount"])) * 100,
+             "bonus_coins": int(math.floor(a.get("bonus", 0)))}
+            for a in sorted(store.table("recharge_amounts"), key=lambda a: a.get("sort_order", 0))]
+
+
+@route("POST", "/recharge/order", auth="required")
+def create_pay_order(req, store):
+    package_id = req.require("package_id", int)
+    method_id = req.require("payment_method", str)
+    amount = req.require("amount", float)
+    if package_id:
+        amount = store.get("recharge_amounts", package_id, "充值套餐")["amount"]
+    elif not (math.isfinite(amount) and 0 < amount <= PAY_ORDER_LIMIT):
+        raise bad_request("充值金额无效")
+    method = next((m for m in store.table("payment_methods") if str(m["id"]) == method_id), None)
+    if method is None or not method.get("is_enabled", True):
+        raise bad_request("该支付方式暂不可用")
+    orders = store.bag("pay_orders", dict)
+    order_id = f"W{datetime.fromtimestamp(store.clock()):%Y%m%d}{len(orders) + 1:04d}"
+    orders[order_id] = {"user_id": req.user["id"], "amount": round(amount, 2), "method": method["name"]}
+    return {"orderId": order_id, "payUrl": f"{store.base_url}/pay/recharge/{order_id}"}
+
+
+def _page(title, lines, status=200):
+    body = "".join(f"<p>{html.escape(line)}</p>" for line in lines)
+    text = (f'<!doctype html><html lang="zh-CN"><head><meta charset="utf-8"><title>{html.escape(title)}</title>'
+            f"</head><body><h1>{html.escape(title)}</h1>{body}</body></html>")
+    return Reply(status, text.encode("utf-8"), content_type="text/html; charset=utf-8")
+
+
+@route("GET", "/cs/recharge", auth="none", root=True)
+def web_recharge_centre(req, store):
+    methods = [m["name"] for m in store.table("payment_methods") if m.get("is_enabled", True)]
+    return _page("网页充值中心", ["示例后端的网页充值中心。", "可用的支付方式: " + "、".join(methods)])
+
+
+@route("GET", "/pay/recharge/{order}", auth="none", root=True)
+def pay_page(req, store):
+    order = store.bag("pay_orders", dict).get(req.params["order"])
+    if order is None:
+        return _page("支付订单不存在", [req.params["order"]], status=404)
+    return _page("支付订单 " + req.params["order"], [f"金额: ¥{order['amount']:.2f}", "支付方式: " + order["method"]])
+
+
 # ---- history ------------------------------------------------------------------------------------
+# The wallet asks with "page" and "page_size" and reads an integer status and a date; the records
+# screen asks with "page" alone and reads the status and the time as texts ("success" or not).
+
+RECORD_STATUS_TEXT = {DONE: "success", FAILED: "failed"}
+
 
 @route("GET", "/recharge/records", auth="required")
 def records(req, store):
     mine = store.where("recharge_records", user_id=req.user["id"])
-    return page_of(newest_first(sorted(mine, key=lambda r: r["id"], reverse=True)), req)
+    page = page_of(newest_first(sorted(mine, key=lambda r: r["id"], reverse=True)), req)
+    if req.arg("page_size") is not None:
+        return page
+    return [{"id": r["id"], "amount": r["amount"], "payment_method": r["payment_method"],
+             "status": RECORD_STATUS_TEXT.get(r["status"], "pending"), "created_at": r["created_at"]} for r in page]
 
 
 def setup(store, backend):
