@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Services/StoreKitIAPService.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/services/PaymentQueue.h"
+#include "support/OperationTable.h"
+#include "support/RechargeSamples.h"
+
+namespace {
+
+using Decision = services::PaymentQueue::Decision;
+using Outcome = IAPPurchaseResult::Outcome;
+using services::PaymentQueue;
+using testsupport::MockReply;
+using State = services::PaymentTransactionState;
+
+const std::string coin6 = "com.morvexzembra.coin.6";
+const std::string coin30 = "com.morvexzembra.coin.30";
+
+// The purchase service over a queue of its own (in the test's home), answering the store's
+// questions with a settable decision, against a back end that checks receipts.
+class StoreKitIAPServiceTest : public testsupport::OperationTable {
+protected:
+    void SetUp() override
+    {
+        OperationTable::SetUp();
+        signIn();
+        receipts = std::make_unique<testsupport::recharge::ReceiptCheckingBackend>(backend());
+        openQueue();
+    }
+    void TearDown() override
+    {
+        service.reset();
+        queue.reset();
+        core::UserDefaults::standard().removeObject(PaymentQueue::paymentsAllowedKey);
+        OperationTable::TearDown();
+    }
+
+    // A queue over the store file as an earlier run left it, and a service over it: what a start
+    // of the app makes.
+    void openQueue()
+    {
+        service.reset();
+        queue = std::make_unique<PaymentQueue>();
+        queue->setBuyerDecider([this](const services::PaymentTransaction& tx, const services::Product&) {
+            bought.push_back(tx.payment.productIdentifier);
+            return PaymentQueue::BuyerAnswer{decision, std::nullopt};
+        });
+        service = StoreKitIAPService::make(*queue);
+    }
+
+    // Starts a purchase whose reports land in `reports`.
+    std::shared_ptr<std::vector<IAPPurchaseResult>> purchase(std::optional<std::string> product, double amount,
+                                                            int64_t orderId)
+    {
+        auto reports = std::make_shared<std::vector<IAPPurchaseResult>>();
+        service->purchase(std::move(product), amount, orderId,
+                          [reports](IAPPurchaseResult result) { reports->push_back(std::move(result)); });
+        return reports;
+    }
+    // Runs the loop until `reports` holds `count` reports (or the time-out).
+    void waitForReports(const std::shared_ptr<std::vector<IAPPurchaseResult>>& reports, std::size_t count)
+    {
+        waitUntil([&] { return reports->size() >= count; });
+    }
+    // Lets replies already on their way arrive.
+    void settle() { core::RunLoop::main().runUntil([] { return false; }, 0.3); }
+
+    std::vector<State> unfinishedStates() const
+    {
+        std::vector<State> states;
+        for (const auto& tx : queue->transactions())
+            states.push_back(tx.transactionState);
+        return states;
+    }
+
+    std::unique_ptr<testsupport::recharge::ReceiptCheckingBackend> receipts;
+    std::unique_ptr<PaymentQueue> queue;
+    std::shared_ptr<StoreKitIAPService> service;
+    Decision decision = Decision::purchase;
+    std::vector<std::string> bought;
+};
+
+TEST_F(StoreKitIAPServiceTest, APurchaseSendsAGenuineReceiptForItsOrderThenFinishes)
+{
+    auto reports = purchase(coin30, 30, 42);
+    waitForReports(reports, 1);
+    ASSERT_EQ(reports->size(), 1u);
+    EXPECT_EQ(reports->front().outcome, Outcome::success);
+    EXPECT_FALSE(reports->front().receiptBase64.empty());
+    EXPECT_EQ(bought, std::vector<std::string>{coin30});
+    EXPECT_EQ(receipts->verifiedOrders(), std::vector<int64_t>{42});
+    EXPECT_TRUE(receipts->lastReceiptGenuine());
+    const auto sent = backend().requests("POST", "/recharge/orders/{id}/iap-verify");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].path, "/recharge/orders/42/iap-verify");
+    EXPECT_EQ(sent[0].json(), (nlohmann::json{{"receipt", reports->front().receiptBase64}})) << "the one key";
+    EXPECT_TRUE(queue->transactions().empty()) << "finished once the back end took the receipt";
+    EXPECT_TRUE(service->transactionOrders().empty());
+    settle();
+    EXPECT_EQ(reports->size(), 1u);
+}
+
+TEST_F(StoreKitIAPServiceTest, TheStoreProductFollowsTheIdentifierOrTheRoundedAmount)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> identifier;
+        double amount;
+        const char* product;
+    };
+    const Case cases[] = {
+        {"given", " com.morvexzembra.coin.6_month\n", 99, "com.morvexzembra.coin.6_month"},
+        {"none", std::nullopt, 30, "com.morvexzembra.coin.30"},
+        {"only spaces", "   ", 6.4, "com.morvexzembra.coin.6"},
+    };
+    int64_t order = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bought.clear();
+        auto reports = purchase(c.identifier, c.amount, order++);
+        waitForReports(reports, 1);
+        EXPECT_EQ(bought, std::vector<std::string>{c.product});
+    }
+
+    SCOPED_TRACE("no product sold under the identifier, or no amount an identifier can be made of");
+    for (double amount : {6.5, std::numeric_limits<double>::infinity(), std::nan("")}) {
+        bought.clear();
+        auto reports = purchase(std::nullopt, amount, order++);
+        waitForReports(reports, 1);
+        ASSERT_EQ(reports->size(), 1u);
+        EXPECT_EQ(reports->front().outcome, Outcome::failed);
+        EXPECT_EQ(reports->front().message, "未找到对应的 App Store 商品,请稍后重试或联系客服");
+        EXPECT_TRUE(bought.empty());
+    }
+}
+
+TEST_F(StoreKitIAPServiceTest, CancelledFailedAndRestoredTransactionsAreFinished)
+{
+    struct Case {
+        const char* name;
+        Decision decision;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"the buyer cancels", Decision::cancel, Outcome::userCancelled},
+        {"the store fails", Decision::fail, Outcome::failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        decision = c.decision;
+        auto reports = purchase(coin6, 6, 7);
+        waitForReports(reports, 1);
+        ASSERT_EQ(reports->size(), 1u);
+        EXPECT_EQ(reports->front().outcome, c.outcome);
+        if (c.outcome == Outcome::failed)
+            EXPECT_FALSE(reports->front().message.empty());
+        EXPECT_TRUE(queue->transactions().empty());
+    }
+    EXPECT_TRUE(receipts->verifiedOrders().empty());
+
+    auto reports = purchase(coin6, 6, 8);
+    decision = Decision::cancel;
+    queue->injectRestoredTransaction(coin6);
+    settle();
+    EXPECT_TRUE(std::ranges::none_of(queue->transactions(),
+                                     [](const auto& tx) { return tx.transactionState == State::restored; }));
+    ASSERT_EQ(reports->size(), 1u) << "the restored one reports nothing; the cancelled purchase does";
+    EXPECT_EQ(reports->front().outcome, Outcome::userCancelled);
+
+    core::UserDefaults::standard().setBool(PaymentQueue::paymentsAllowedKey, false);
+    std::vector<IAPPurchaseResult> atOnce;
+    service->purchase(coin6, 6, 9, [&](IAPPurchaseResult result) { atOnce.push_back(result); });
+    ASSERT_EQ(atOnce.size(), 1u) << "inside the call";
+    EXPECT_EQ(atOnce[0].message, "当前设备禁用内购,请在“设置-屏幕使用时间”中解除");
+}
+
+TEST_F(StoreKitIAPServiceTest, ADeferredPaymentReportsTwiceAndIsCheckedForItsOwnOrder)
+{
+    decision = Decision::defer;
+    auto reports = purchase(coin6, 6, 11);
+    waitForReports(reports, 1);
+    ASSERT_EQ(reports->front().outcome, Outcome::deferred);
+    ASSERT_EQ(unfinishedStates(), std::vector<State>{State::deferred});
+    EXPECT_EQ(service->transactionOrders().begin()->second, 11) << "remembered with the app's data";
+
+    queue->resolveDeferred(queue->transactions().front().transactionIdentifier, true);
+    waitForReports(reports, 2);
+    EXPECT_EQ(reports->at(1).outcome, Outcome::success);
+    EXPECT_EQ(receipts->verifiedOrders(), std::vector<int64_t>{11});
+    EXPECT_TRUE(queue->transactions().empty());
+}
+
+TEST_F(StoreKitIAPServiceTest, ARefusedReceiptKeepsTheTransactionUntilTheNextStartChecksItForItsOwnOrder)
+{
+    receipts->setRefusing(true);
+    auto first = purchase(coin6, 6, 5);
+    waitForReports(first, 1);
+    EXPECT_EQ(first->front().outcome, Outcome::success) << "paid; the order's state tells whether it was credited";
+    EXPECT_EQ(receipts->verifiedOrders(), std::vector<int64_t>{5});
+    EXPECT_EQ(backend().requests("POST", "/recharge/orders/{id}/confirm").size(), 1u) << "the fallback";
+    ASSERT_EQ(unfinishedStates(), std::vector<State>{State::purchased}) << "not finished: the purchase is kept";
+
+    SCOPED_TRACE("the next start, while a new purchase is pending");
+    receipts->setRefusing(false);
+    openQueue();
+    ASSERT_EQ(unfinishedStates(), std::vector<State>{State::purchased}) << "handed back from the store file";
+    auto second = purchase(coin30, 30, 6);
+    waitUntil([&] { return receipts->verifiedOrders().size() >= 3; });
+    waitForReports(second, 1);
+    settle();
+    EXPECT_EQ(receipts->verifiedOrders(), (std::vector<int64_t>{5, 5, 6})) << "each against its own order";
+    ASSERT_EQ(second->size(), 1u) << "the handed-back purchase does not report to the new one";
+    EXPECT_EQ(second->front().outcome, Outcome::success);
+    EXPECT_EQ(receipts->creditedOrders(), (std::vector<int64_t>{5, 6}));
+    EXPECT_TRUE(queue->transactions().empty());
+    EXPECT_TRUE(service->transactionOrders().empty());
+}
+
+TEST_F(StoreKitIAPServiceTest, AConfirmationCountsOnlyWhenItAnswersTheOrderCredited)
+{
+    struct Case {
+        const char* name;
+        int64_t confirmedStatus;
+        bool finished;
+    };
+    const Case cases[] = {{"credited", 2, true}, {"still waiting", 1, false}};
+    int64_t order = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend().on("POST", "/recharge/orders/{id}/iap-verify", MockReply::envelope(nullptr, 404, "not found", 404));
+        backend().on("POST", "/recharge/orders/{id}/confirm", MockReply::envelope(testsupport::recharge::order(order, c.confirmedStatus)));
+        auto reports = purchase(coin6, 6, order++);
+        waitForReports(reports, 1);
+        EXPECT_EQ(reports->front().outcome, Outcome::success);
+        EXPECT_EQ(queue->transactions().empty(), c.finished);
+    }
+}
+
+TEST_F(StoreKitIAPServiceTest, AnOrderOfZeroIsNotReportedAsSuccessAndKeepsThePurchase)
+{
+    auto reports = purchase(coin6, 6, 0);
+    waitForReports(reports, 1);
+    settle();
+    ASSERT_EQ(reports->size(), 1u);
+    EXPECT_EQ(reports->front().outcome, Outcome::failed);
+    EXPECT_EQ(reports->front().message, "订单信息缺失,购买已保留,请联系客服");
+    EXPECT_TRUE(receipts->verifiedOrders().empty()) << "nothing to check it against";
+    EXPECT_EQ(unfinishedStates(), std::vector<State>{State::purchased});
+}
+
+TEST_F(StoreKitIAPServiceTest, OnlyTheLatestPurchaseHearsAndTheEarlierOneIsCheckedQuietly)
+{
+    decision = Decision::defer;
+    auto first = purchase(coin6, 6, 31);
+    waitForReports(first, 1);
+    decision = Decision::purchase;
+    auto second = purchase(coin30, 30, 32);
+    waitForReports(second, 1);
+    queue->resolveDeferred(queue->transactions().front().transactionIdentifier, true);
+    waitUntil([&] { return receipts->verifiedOrders().size() >= 2; });
+    settle();
+    EXPECT_EQ(first->size(), 1u) << "the replaced completion hears nothing more";
+    EXPECT_EQ(second->size(), 1u);
+    EXPECT_EQ(receipts->verifiedOrders(), (std::vector<int64_t>{32, 31}));
+    EXPECT_TRUE(queue->transactions().empty());
+}
+
+TEST_F(StoreKitIAPServiceTest, AnUnreadableOrdersFileIsSetAside)
+{
+    const std::filesystem::path file = StoreKitIAPService::defaultOrdersFile();
+    for (const char* text : {"[1, 2]", R"({"t1": -4})", R"({"t1": "5"})", "{not json"}) {
+        SCOPED_TRACE(text);
+        ASSERT_FALSE(core::AtomicFile::write(file, text));
+        auto fresh = StoreKitIAPService::make(*queue);
+        EXPECT_TRUE(fresh->transactionOrders().empty());
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
+    ASSERT_FALSE(core::AtomicFile::write(file, R"({"t1": 5})"));
+    EXPECT_EQ(StoreKitIAPService::make(*queue)->transactionOrders().at("t1"), 5);
+}
+
+} // namespace
