@@ -33,6 +33,15 @@ std::string wholeNumberText(double value)
     return fixed(std::trunc(value) + 0.0, 0);
 }
 
+std::string roundedWholeText(double value)
+{
+    if (!std::isfinite(value))
+        return notANumber;
+    // Rounded first (the current rounding mode is printf's), so that a small negative amount gives 0
+    // rather than "-0".
+    return fixed(std::nearbyint(value) + 0.0, 0);
+}
+
 std::string shortestDecimal(double value)
 {
     if (!std::isfinite(value))

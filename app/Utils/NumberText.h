@@ -10,6 +10,8 @@
 std::string twoDecimals(double value);
 // The whole part, cut toward zero: 9.9 gives "9", -9.9 gives "-9", 1e20 gives "100000000000000000000".
 std::string wholeNumberText(double value);
+// No decimals, rounded half to even as printf's "%.0f" rounds: 6.99 gives "7", 0.5 gives "0".
+std::string roundedWholeText(double value);
 // The shortest text that reads back as the same number, with ".0" after a whole one: 10 gives
 // "10.0", 5.5 gives "5.5".
 std::string shortestDecimal(double value);

@@ -17,26 +17,30 @@ TEST(NumberTextTest, NumbersAreWrittenWithoutFailingOnBrokenOrHugeValues)
         const char* twoDecimals;
         const char* whole;
         const char* shortest;
+        const char* rounded;
     };
     const Case cases[] = {
-        {12.5, "12.50", "12", "12.5"},
-        {10, "10.00", "10", "10.0"},
-        {9.9, "9.90", "9", "9.9"},
-        {-9.9, "-9.90", "-9", "-9.9"},
-        {-0.4, "-0.40", "0", "-0.4"},
-        {0, "0.00", "0", "0.0"},
-        {1e20, "100000000000000000000.00", "100000000000000000000", "1e+20"},
-        {nan, "--", "--", "--"},
-        {inf, "--", "--", "--"},
-        {-inf, "--", "--", "--"},
+        {12.5, "12.50", "12", "12.5", "12"},
+        {10, "10.00", "10", "10.0", "10"},
+        {9.9, "9.90", "9", "9.9", "10"},
+        {-9.9, "-9.90", "-9", "-9.9", "-10"},
+        {-0.4, "-0.40", "0", "-0.4", "0"},
+        {0, "0.00", "0", "0.0", "0"},
+        {1e20, "100000000000000000000.00", "100000000000000000000", "1e+20", "100000000000000000000"},
+        {nan, "--", "--", "--", "--"},
+        {inf, "--", "--", "--", "--"},
+        {-inf, "--", "--", "--", "--"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(twoDecimals(c.value), c.twoDecimals);
         EXPECT_EQ(wholeNumberText(c.value), c.whole);
         EXPECT_EQ(shortestDecimal(c.value), c.shortest);
+        EXPECT_EQ(roundedWholeText(c.value), c.rounded);
     }
     EXPECT_EQ(wholeNumberText(1e300).size(), 301u) << "written out in full";
+    EXPECT_EQ(roundedWholeText(0.5), "0") << "halves to even, as printf rounds";
+    EXPECT_EQ(roundedWholeText(2.5), "2");
 }
 
 } // namespace
