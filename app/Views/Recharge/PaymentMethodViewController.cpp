@@ -1,0 +1,168 @@
+#include "Views/Recharge/PaymentMethodViewController.h"
+
+#include "Services/Endpoints/RechargeEndpoints.h"
+#include "Views/Common/Toast.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/URL.h"
+#include "platform/ui/controllers/SafariViewController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/input/TapGestureRecognizer.h"
+#include "platform/ui/layout/ConstraintMaker.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/layout/StackView.h"
+#include "platform/ui/lists/ScrollView.h"
+
+PaymentMethodViewController::PaymentMethodViewController()
+    : paymentOptionsStack(std::make_shared<ui::StackView>()), payButton(std::make_shared<ui::Button>(ui::ButtonType::System))
+{
+}
+
+PaymentMethodViewController::~PaymentMethodViewController() = default;
+
+void PaymentMethodViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupViews();
+    loadPaymentMethods();
+}
+
+void PaymentMethodViewController::setupViews()
+{
+    ui::View& root = *view();
+    setTitle("选择支付方式");
+    root.setBackgroundColor(ui::Color::systemBackground());
+
+    payButton->setTitle(std::string("确认支付"));
+    payButton->setTitleColor(ui::Color::white());
+    payButton->setBackgroundColor(ui::Color::systemBlue());
+    payButton->layer().setCornerRadius(10);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    payButton->addTarget(weakSelf, [this](ui::Control&) { payTapped(); }, ui::ControlEvent::TouchUpInside);
+    root.addSubview(payButton);
+    payButton->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.leading.trailing.equalToSuperview().inset(20);
+        make.bottom.equalTo(root.safeAreaLayoutGuide().snp().bottom).offset(-20);
+        make.height.equalTo(50);
+    });
+
+    auto scrollView = std::make_shared<ui::ScrollView>();
+    root.addSubview(scrollView);
+    scrollView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(root.safeAreaLayoutGuide().snp().top);
+        make.leading.trailing.equalToSuperview();
+        make.bottom.equalTo(payButton->snp().top).offset(-20);
+    });
+    paymentOptionsStack->setAxis(ui::LayoutAxis::Vertical);
+    paymentOptionsStack->setSpacing(12);
+    scrollView->addSubview(paymentOptionsStack);
+    paymentOptionsStack->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.leading.equalToSuperview().offset(20);
+        make.trailing.equalToSuperview().offset(-20);
+        make.bottom.lessThanOrEqualToSuperview().offset(-20);
+        make.width.equalTo(scrollView->snp().width).offset(-40);
+    });
+}
+
+void PaymentMethodViewController::loadPaymentMethods()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::getWebPaymentMethods([weakSelf, this](Result<std::vector<PaymentMethod>> result) {
+        // A failure leaves the screen without options.
+        core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)]() mutable {
+            if (!weakSelf.lock() || !result)
+                return;
+            paymentMethods = std::move(*result);
+            renderPaymentMethods();
+        });
+    });
+}
+
+void PaymentMethodViewController::renderPaymentMethods()
+{
+    for (const std::shared_ptr<ui::View>& option : std::vector(paymentOptionsStack->arrangedSubviews())) {
+        paymentOptionsStack->removeArrangedSubview(*option);
+        option->removeFromSuperview();
+    }
+    for (const PaymentMethod& method : paymentMethods)
+        paymentOptionsStack->addArrangedSubview(createPaymentOption(method));
+}
+
+std::shared_ptr<ui::View> PaymentMethodViewController::createPaymentOption(const PaymentMethod& method)
+{
+    auto option = std::make_shared<ui::View>();
+    option->setBackgroundColor(ui::Color::systemGray5());
+    option->layer().setCornerRadius(12);
+    option->setAccessibilityIdentifier(method.id);
+
+    // The method's picture is not loaded: the place stays empty.
+    auto icon = std::make_shared<ui::ImageView>();
+    icon->setContentMode(ui::ContentMode::ScaleAspectFit);
+    auto name = std::make_shared<ui::Label>();
+    name->setText(method.name);
+    name->setFont(ui::Font::systemFont(16, ui::FontWeight::Medium));
+    auto check = std::make_shared<ui::ImageView>(ui::Image::systemName("circle"));
+    check->setTintColor(ui::Color::systemGray());
+    check->setTag(checkTag);
+    auto row = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{icon, name, check});
+    row->setAxis(ui::LayoutAxis::Horizontal);
+    row->setSpacing(12);
+    row->setAlignment(ui::StackView::Alignment::Center);
+    option->addSubview(row);
+    row->snp().makeConstraints([](ui::ConstraintMaker& make) { make.edges.equalToSuperview().inset(16); });
+    icon->snp().makeConstraints([](ui::ConstraintMaker& make) { make.size.equalTo(core::Size{30, 30}); });
+    check->snp().makeConstraints([](ui::ConstraintMaker& make) { make.size.equalTo(core::Size{24, 24}); });
+
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    option->addGestureRecognizer(
+        std::make_shared<ui::TapGestureRecognizer>([weakSelf, this, id = method.id](ui::GestureRecognizer&) {
+            if (weakSelf.lock())
+                optionTapped(id);
+        }));
+    return option;
+}
+
+void PaymentMethodViewController::optionTapped(const std::string& methodId)
+{
+    const auto found = std::ranges::find(paymentMethods, methodId, &PaymentMethod::id);
+    selectedMethod = found == paymentMethods.end() ? std::nullopt : std::optional<PaymentMethod>(*found);
+    for (const std::shared_ptr<ui::View>& option : paymentOptionsStack->arrangedSubviews()) {
+        const bool chosen = option->accessibilityIdentifier() == methodId;
+        if (auto* check = dynamic_cast<ui::ImageView*>(option->viewWithTag(checkTag))) {
+            check->setImage(ui::Image::systemName(chosen ? "checkmark.circle.fill" : "circle"));
+            check->setTintColor(chosen ? ui::Color::systemBlue() : ui::Color::systemGray());
+        }
+        option->setBackgroundColor(chosen ? ui::Color::systemBlue().withAlphaComponent(0.1) : ui::Color::systemGray5());
+    }
+}
+
+void PaymentMethodViewController::payTapped()
+{
+    if (!selectedMethod || !package || isCreatingOrder)
+        return;
+    isCreatingOrder = true;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::createPayOrder(package->id, selectedMethod->id, package->amount, [weakSelf, this](Result<OrderResponse> result) {
+        core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)] {
+            if (!weakSelf.lock())
+                return;
+            isCreatingOrder = false;
+            if (!result) {
+                Toast::showError(result.error().localizedDescription(), *view());
+                return;
+            }
+            handlePayment(*result);
+        });
+    });
+}
+
+// Only an http or https page opens; any other address opens nothing, silently.
+void PaymentMethodViewController::handlePayment(const OrderResponse& order)
+{
+    const std::optional<core::URL> url = core::URL::parse(order.payUrl);
+    if (!url || !ui::SafariViewController::canOpen(*url))
+        return;
+    present(std::make_shared<ui::SafariViewController>(*url), true);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Models/RechargePayModels.h"
+#include "platform/ui/controllers/ViewController.h"
+
+namespace ui {
+class Button;
+class StackView;
+} // namespace ui
+
+// The second screen of the web recharge, "选择支付方式": the payment methods as options, one of
+// which is marked when tapped; "确认支付" creates a pay order for the package and opens its web
+// pay page in the in-app browser. Nothing follows the pay page: the screen shows again as it was.
+// A pay order being created ignores further presses; its failure is shown and can be tried again.
+class PaymentMethodViewController : public ui::ViewController {
+public:
+    // The tag of an option's check mark.
+    static constexpr int checkTag = 100;
+
+    PaymentMethodViewController();
+    ~PaymentMethodViewController() override;
+
+    void viewDidLoad() override;
+
+    // Set by the opener before the screen is shown; without one the pay button does nothing.
+    std::optional<RechargePackage> package;
+
+private:
+    void setupViews();
+    void loadPaymentMethods();
+    void renderPaymentMethods();
+    std::shared_ptr<ui::View> createPaymentOption(const PaymentMethod& method);
+    void optionTapped(const std::string& methodId);
+    void payTapped();
+    void handlePayment(const OrderResponse& order);
+
+    std::shared_ptr<ui::StackView> paymentOptionsStack;
+    std::shared_ptr<ui::Button> payButton;
+    std::vector<PaymentMethod> paymentMethods;
+    std::optional<PaymentMethod> selectedMethod;
+    bool isCreatingOrder = false;
+};

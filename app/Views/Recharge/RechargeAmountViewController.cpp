@@ -1,0 +1,194 @@
+#include "Views/Recharge/RechargeAmountViewController.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "Services/Endpoints/RechargeEndpoints.h"
+#include "Utils/NumberText.h"
+#include "Views/Recharge/PaymentMethodViewController.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/input/TapGestureRecognizer.h"
+#include "platform/ui/layout/ConstraintMaker.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/layout/StackView.h"
+#include "platform/ui/lists/ScrollView.h"
+
+namespace RechargeAmount {
+
+namespace {
+
+constexpr int cardsPerRow = 3;
+// Ten coins a yuan.
+constexpr double coinsPerYuan = 10;
+
+} // namespace
+
+std::optional<RechargePackage> customPackage(const std::string& text)
+{
+    double amount = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, amount);
+    if (text.empty() || error != std::errc() || stop != end || !(amount > 0))
+        return std::nullopt;
+    const double coins = std::trunc(amount * coinsPerYuan);
+    if (!std::isfinite(coins) || coins >= 9223372036854775808.0)
+        return std::nullopt;
+    return RechargePackage{0, amount, static_cast<int64_t>(coins), 0};
+}
+
+} // namespace RechargeAmount
+
+RechargeAmountViewController::RechargeAmountViewController()
+    : scrollView(std::make_shared<ui::ScrollView>()), contentStack(std::make_shared<ui::StackView>()),
+      packagesGrid(std::make_shared<ui::StackView>()), customAmountField(std::make_shared<ui::TextField>()),
+      continueButton(std::make_shared<ui::Button>(ui::ButtonType::System))
+{
+}
+
+RechargeAmountViewController::~RechargeAmountViewController() = default;
+
+void RechargeAmountViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupViews();
+    loadPackages();
+}
+
+void RechargeAmountViewController::setupViews()
+{
+    ui::View& root = *view();
+    setTitle("选择充值金额");
+    root.setBackgroundColor(ui::Color::systemBackground());
+    root.addSubview(scrollView);
+    scrollView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(root.safeAreaLayoutGuide().snp().top);
+        make.leading.trailing.bottom.equalToSuperview();
+    });
+
+    contentStack->setAxis(ui::LayoutAxis::Vertical);
+    contentStack->setSpacing(20);
+    packagesGrid->setAxis(ui::LayoutAxis::Vertical);
+    packagesGrid->setSpacing(12);
+    customAmountField->setPlaceholder("自定义金额");
+    customAmountField->setKeyboardType(ui::KeyboardType::DecimalPad);
+    customAmountField->setBorderStyle(ui::TextBorderStyle::RoundedRect);
+    continueButton->setTitle(std::string("继续"));
+    continueButton->setTitleColor(ui::Color::white());
+    continueButton->setBackgroundColor(ui::Color::systemBlue());
+    continueButton->layer().setCornerRadius(10);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    continueButton->addTarget(
+        weakSelf, [this](ui::Control&) { continueTapped(); }, ui::ControlEvent::TouchUpInside);
+    contentStack->addArrangedSubview(packagesGrid);
+    contentStack->addArrangedSubview(customAmountField);
+    contentStack->addArrangedSubview(continueButton);
+    scrollView->addSubview(contentStack);
+    contentStack->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.edges.equalToSuperview().inset(20);
+        // As wide as the page: the cards share its width.
+        make.width.equalTo(scrollView->snp().width).offset(-40);
+    });
+    customAmountField->snp().makeConstraints([](ui::ConstraintMaker& make) { make.height.equalTo(44); });
+    continueButton->snp().makeConstraints([](ui::ConstraintMaker& make) { make.height.equalTo(50); });
+}
+
+void RechargeAmountViewController::loadPackages()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::getRechargePackages([weakSelf, this](Result<std::vector<RechargePackage>> result) {
+        // A failure leaves the grid empty; a typed amount still goes on.
+        core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)]() mutable {
+            if (!weakSelf.lock() || !result)
+                return;
+            packages = std::move(*result);
+            renderPackages();
+        });
+    });
+}
+
+void RechargeAmountViewController::renderPackages()
+{
+    for (const std::shared_ptr<ui::View>& row : std::vector(packagesGrid->arrangedSubviews())) {
+        packagesGrid->removeArrangedSubview(*row);
+        row->removeFromSuperview();
+    }
+    std::shared_ptr<ui::StackView> row;
+    for (std::size_t index = 0; index < packages.size(); ++index) {
+        if (index % RechargeAmount::cardsPerRow == 0) {
+            row = std::make_shared<ui::StackView>();
+            row->setAxis(ui::LayoutAxis::Horizontal);
+            row->setSpacing(12);
+            row->setDistribution(ui::StackView::Distribution::FillEqually);
+            packagesGrid->addArrangedSubview(row);
+        }
+        row->addArrangedSubview(createPackageCard(packages[index]));
+    }
+}
+
+std::shared_ptr<ui::View> RechargeAmountViewController::createPackageCard(const RechargePackage& package)
+{
+    auto card = std::make_shared<ui::View>();
+    card->setBackgroundColor(ui::Color::systemGray5());
+    card->layer().setCornerRadius(12);
+    card->setUserInteractionEnabled(true);
+    card->setAccessibilityIdentifier(std::to_string(package.id));
+
+    auto price = std::make_shared<ui::Label>();
+    price->setText("¥" + wholeNumberText(package.amount));
+    price->setFont(ui::Font::boldSystemFont(20));
+    auto coins = std::make_shared<ui::Label>();
+    coins->setText(std::to_string(package.coins) + " 金币");
+    coins->setFont(ui::Font::systemFont(12));
+    coins->setTextColor(ui::Color::secondaryLabel());
+    for (const auto& label : {price, coins}) {
+        label->setTextAlignment(ui::TextAlignment::Center);
+        label->setAdjustsFontSizeToFitWidth(true);
+        label->setMinimumScaleFactor(0.5);
+    }
+    auto stack = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{price, coins});
+    stack->setAxis(ui::LayoutAxis::Vertical);
+    stack->setSpacing(8);
+    card->addSubview(stack);
+    stack->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.top.bottom.equalToSuperview().inset(16);
+        make.leading.trailing.equalToSuperview().inset(8);
+    });
+
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    card->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weakSelf, this, id = package.id](ui::GestureRecognizer&) {
+        if (weakSelf.lock())
+            packageTapped(id);
+    }));
+    return card;
+}
+
+void RechargeAmountViewController::packageTapped(int64_t packageId)
+{
+    const auto found = std::ranges::find(packages, packageId, &RechargePackage::id);
+    selectedPackage = found == packages.end() ? std::nullopt : std::optional<RechargePackage>(*found);
+    continueButton->setEnabled(true);
+}
+
+void RechargeAmountViewController::continueTapped()
+{
+    if (selectedPackage) {
+        navigateToPayment(*selectedPackage);
+        return;
+    }
+    if (std::optional<RechargePackage> custom = RechargeAmount::customPackage(customAmountField->text()))
+        navigateToPayment(*custom);
+}
+
+void RechargeAmountViewController::navigateToPayment(const RechargePackage& package)
+{
+    ui::NavigationController* navigation = navigationController();
+    if (!navigation)
+        return;
+    auto payment = std::make_shared<PaymentMethodViewController>();
+    payment->package = package;
+    navigation->pushViewController(payment, true);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Models/RechargePayModels.h"
+#include "platform/ui/controllers/ViewController.h"
+
+namespace ui {
+class Button;
+class ScrollView;
+class StackView;
+class TextField;
+} // namespace ui
+
+namespace RechargeAmount {
+
+// The package of an amount typed in yuan: id 0, ten coins a yuan (cut toward zero), no bonus.
+// None for text that is no decimal number with a full stop, an amount not above 0, or one whose
+// coins no integer holds.
+std::optional<RechargePackage> customPackage(const std::string& text);
+
+} // namespace RechargeAmount
+
+// The first screen of the web recharge, "选择充值金额": the packages as cards in rows of three and
+// a field for an amount of one's own; "继续" hands the card chosen (else the typed amount) to the
+// payment-method screen. Input it cannot take is refused silently.
+class RechargeAmountViewController : public ui::ViewController {
+public:
+    RechargeAmountViewController();
+    ~RechargeAmountViewController() override;
+
+    void viewDidLoad() override;
+
+private:
+    void setupViews();
+    void loadPackages();
+    void renderPackages();
+    std::shared_ptr<ui::View> createPackageCard(const RechargePackage& package);
+    void packageTapped(int64_t packageId);
+    void continueTapped();
+    void navigateToPayment(const RechargePackage& package);
+
+    std::shared_ptr<ui::ScrollView> scrollView;
+    std::shared_ptr<ui::StackView> contentStack;
+    std::shared_ptr<ui::StackView> packagesGrid;
+    std::shared_ptr<ui::TextField> customAmountField;
+    std::shared_ptr<ui::Button> continueButton;
+    std::vector<RechargePackage> packages;
+    std::optional<RechargePackage> selectedPackage;
+};

@@ -1,0 +1,632 @@
+#include "Views/Recharge/RechargeViewController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Constants/AppColors.h"
+#include "Services/Endpoints/MembershipEndpoints.h"
+#include "Services/Endpoints/RechargeEndpoints.h"
+#include "Services/StoreKitIAPService.h"
+#include "Utils/NumberText.h"
+#include "Views/Common/LoadingView.h"
+#include "Views/Common/Toast.h"
+#include "Views/Recharge/CoinPackageCell.h"
+#include "platform/core/DispatchGroup.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/NumberFormatter.h"
+#include "platform/core/Text.h"
+#include "platform/core/Timer.h"
+#include "platform/core/URL.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/ConstraintMaker.h"
+#include "platform/ui/layout/LayoutConstraint.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/layout/StackView.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/system/Application.h"
+
+using Recharge::CoinPackage;
+using Recharge::CoinPackageCell;
+
+namespace {
+
+constexpr const char* waitingTitle = "请先选择金额与支付方式";
+
+std::shared_ptr<ui::CollectionViewFlowLayout> makeCoinLayout()
+{
+    auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
+    layout->setScrollDirection(ui::CollectionViewScrollDirection::Vertical);
+    layout->setMinimumLineSpacing(12);
+    layout->setMinimumInteritemSpacing(12);
+    layout->setSectionInset({12, 16, 12, 16});
+    return layout;
+}
+
+std::shared_ptr<ui::Label> makeRechargeHeading(const char* text)
+{
+    auto label = std::make_shared<ui::Label>();
+    label->setText(text);
+    label->setFont(ui::Font::boldSystemFont(18));
+    label->setTextColor(AppColors::textPrimary());
+    return label;
+}
+
+std::string lowercasedName(const PaymentMethodItem& method)
+{
+    return core::Text::lowercased(method.name);
+}
+
+// The system symbol of a method row, by the method's name (in either language).
+std::string paymentSymbol(const PaymentMethodItem& method)
+{
+    const std::string name = lowercasedName(method);
+    if (name.find("alipay") != std::string::npos || name.find("支付宝") != std::string::npos)
+        return "c.circle";
+    if (name.find("wechat") != std::string::npos || name.find("微信") != std::string::npos)
+        return "message.circle";
+    if (name.find("apple") != std::string::npos)
+        return "applelogo";
+    return "creditcard";
+}
+
+} // namespace
+
+RechargeViewController::RechargeViewController()
+    : scrollView(std::make_shared<ui::ScrollView>()), contentView(std::make_shared<ui::View>()),
+      balanceCard(std::make_shared<ui::View>()), balanceLabel(std::make_shared<ui::Label>()),
+      amountHeading(makeRechargeHeading("选择充值金额")),
+      coinCollectionView(std::make_shared<ui::CollectionView>(makeCoinLayout())),
+      paymentHeading(makeRechargeHeading("支付方式")), paymentMethodsView(std::make_shared<ui::View>()),
+      paymentStackView(std::make_shared<ui::StackView>()), confirmButton(std::make_shared<ui::Button>(ui::ButtonType::System))
+{
+}
+
+RechargeViewController::~RechargeViewController()
+{
+    if (pollingTimer)
+        pollingTimer->invalidate();
+}
+
+bool RechargeViewController::isStoreMethod(const PaymentMethodItem& method)
+{
+    const std::string name = lowercasedName(method);
+    return name.find("apple") != std::string::npos || name.find("iap") != std::string::npos;
+}
+
+std::string RechargeViewController::externalRechargeAddress(const std::string& baseURL)
+{
+    std::string address = baseURL;
+    constexpr std::string_view apiPath = "/api/v1";
+    for (std::size_t at = address.find(apiPath); at != std::string::npos; at = address.find(apiPath, at))
+        address.erase(at, apiPath.size());
+    return address + "/cs/recharge";
+}
+
+void RechargeViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupUI();
+    loadRemoteData();
+}
+
+void RechargeViewController::viewWillDisappear(bool animated)
+{
+    ui::ViewController::viewWillDisappear(animated);
+    stopPolling();
+}
+
+LoadingView& RechargeViewController::loadingView()
+{
+    if (!loadingOverlay)
+        loadingOverlay = std::make_shared<LoadingView>(*view());
+    return *loadingOverlay;
+}
+
+// ---- Layout ------------------------------------------------------------------------------------
+
+void RechargeViewController::setupUI()
+{
+    view()->setBackgroundColor(AppColors::background());
+    setTitle("充值中心");
+    setupScrollView();
+    setupBalanceCard();
+    setupCoinPackages();
+    setupPaymentMethods();
+    setupConfirmButton();
+}
+
+void RechargeViewController::setupScrollView()
+{
+    ui::View& root = *view();
+    root.addSubview(scrollView);
+    scrollView->addSubview(contentView);
+    scrollView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.edges.equalTo(root.safeAreaLayoutGuide());
+    });
+    contentView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.edges.equalToSuperview();
+        make.width.equalTo(scrollView->snp().width);
+    });
+}
+
+void RechargeViewController::setupBalanceCard()
+{
+    balanceCard->setBackgroundColor(AppColors::surface());
+    balanceCard->layer().setCornerRadius(16);
+    contentView->addSubview(balanceCard);
+    balanceCard->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.top.equalToSuperview().offset(16);
+        make.leading.trailing.equalToSuperview().inset(16);
+        make.height.equalTo(100);
+    });
+
+    auto caption = std::make_shared<ui::Label>();
+    caption->setText("我的金币");
+    caption->setFont(ui::Font::systemFont(14));
+    caption->setTextColor(AppColors::textSecondary());
+    auto coinIcon = std::make_shared<ui::ImageView>(ui::Image::systemName("bitcoinsign.circle.fill"));
+    coinIcon->setTintColor(AppColors::accentGold());
+    balanceLabel->setFont(ui::Font::boldSystemFont(32));
+    balanceLabel->setTextColor(AppColors::textPrimary());
+    balanceLabel->setText("--");
+    balanceLabel->setAdjustsFontSizeToFitWidth(true);
+    balanceLabel->setMinimumScaleFactor(0.5);
+    balanceCard->addSubview(caption);
+    balanceCard->addSubview(coinIcon);
+    balanceCard->addSubview(balanceLabel);
+    caption->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.top.equalToSuperview().offset(16);
+        make.leading.equalToSuperview().offset(20);
+    });
+    coinIcon->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.leading.equalToSuperview().offset(20);
+        make.bottom.equalToSuperview().offset(-20);
+        make.size.equalTo(core::Size{36, 36});
+    });
+    balanceLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.leading.equalTo(coinIcon->snp().trailing).offset(12);
+        make.centerY.equalTo(coinIcon->snp().centerY);
+        make.trailing.lessThanOrEqualToSuperview().offset(-20);
+    });
+}
+
+void RechargeViewController::setupCoinPackages()
+{
+    contentView->addSubview(amountHeading);
+    amountHeading->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(balanceCard->snp().bottom).offset(24);
+        make.leading.equalToSuperview().offset(16);
+    });
+    coinCollectionView->setBackgroundColor(ui::Color::clear());
+    coinCollectionView->registerClass<CoinPackageCell>(CoinPackageCell::reuseIdentifier);
+    auto self = std::static_pointer_cast<RechargeViewController>(shared_from_this());
+    coinCollectionView->setDataSource(std::weak_ptr<ui::CollectionViewDataSource>(self));
+    coinCollectionView->setDelegate(std::weak_ptr<ui::CollectionViewDelegate>(self));
+    // The grid is as tall as its rows and the page scrolls, so no amount is cut off at its foot.
+    coinCollectionView->setScrollEnabled(false);
+    contentView->addSubview(coinCollectionView);
+    coinCollectionView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(amountHeading->snp().bottom).offset(12);
+        make.leading.trailing.equalToSuperview();
+    });
+    coinGridHeight = coinCollectionView->heightAnchor().constraintEqualToConstant(gridHeight(0));
+    coinGridHeight->setActive(true);
+}
+
+double RechargeViewController::gridHeight(std::size_t amountCount)
+{
+    const double rows = static_cast<double>(std::max<std::size_t>(1, (amountCount + 2) / 3));
+    return 12 + rows * 90 + (rows - 1) * 12 + 12;
+}
+
+void RechargeViewController::setupPaymentMethods()
+{
+    contentView->addSubview(paymentHeading);
+    paymentHeading->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(coinCollectionView->snp().bottom).offset(24);
+        make.leading.equalToSuperview().offset(16);
+    });
+    paymentMethodsView->setBackgroundColor(AppColors::surface());
+    paymentMethodsView->layer().setCornerRadius(12);
+    // The last row's divider ends inside the rounded corner.
+    paymentMethodsView->setClipsToBounds(true);
+    contentView->addSubview(paymentMethodsView);
+    paymentMethodsView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(paymentHeading->snp().bottom).offset(12);
+        make.leading.trailing.equalToSuperview().inset(16);
+    });
+    paymentStackView->setAxis(ui::LayoutAxis::Vertical);
+    paymentStackView->setSpacing(0);
+    paymentStackView->setAlignment(ui::StackView::Alignment::Fill);
+    paymentStackView->setDistribution(ui::StackView::Distribution::FillEqually);
+    paymentMethodsView->addSubview(paymentStackView);
+    paymentStackView->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.edges.equalToSuperview();
+        // The box keeps its place while no method is shown; one or two rows keep their own height.
+        make.height.greaterThanOrEqualTo(120).priority(ui::ConstraintPriority::low);
+    });
+}
+
+void RechargeViewController::setupConfirmButton()
+{
+    confirmButton->setTitleColor(ui::Color::white());
+    confirmButton->titleLabel().setFont(ui::Font::systemFont(16, ui::FontWeight::Semibold));
+    confirmButton->layer().setCornerRadius(12);
+    confirmButton->setEnabled(false);
+    confirmButton->setTitle(std::string(waitingTitle));
+    confirmButton->setBackgroundColor(AppColors::primary().withAlphaComponent(0.5));
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    confirmButton->addTarget(
+        weakSelf, [this](ui::Control&) { confirmTapped(); }, ui::ControlEvent::TouchUpInside);
+    contentView->addSubview(confirmButton);
+    confirmButton->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(paymentMethodsView->snp().bottom).offset(30);
+        make.leading.trailing.equalToSuperview().inset(16);
+        make.height.equalTo(50);
+        make.bottom.equalToSuperview().offset(-40);
+    });
+}
+
+// ---- Payment methods ---------------------------------------------------------------------------
+
+void RechargeViewController::renderPaymentMethods()
+{
+    for (const std::shared_ptr<ui::View>& row : std::vector(paymentStackView->arrangedSubviews())) {
+        paymentStackView->removeArrangedSubview(*row);
+        row->removeFromSuperview();
+    }
+    for (const PaymentMethodItem& method : paymentMethods) {
+        std::shared_ptr<ui::Control> row = createPaymentRow(method);
+        paymentStackView->addArrangedSubview(row);
+        row->snp().makeConstraints([](ui::ConstraintMaker& make) { make.height.equalTo(44); });
+    }
+}
+
+std::shared_ptr<ui::Control> RechargeViewController::createPaymentRow(const PaymentMethodItem& method)
+{
+    const bool usable = isStoreMethod(method) && method.isEnabled;
+    const bool marked = usable && selectedPayment && selectedPayment->id == method.id;
+
+    auto row = std::make_shared<ui::Control>();
+    row->setBackgroundColor(ui::Color::clear());
+    row->setAlpha(method.isEnabled ? 1.0 : 0.4);
+    row->setUserInteractionEnabled(method.isEnabled);
+    row->setAccessibilityIdentifier("recharge.method." + std::to_string(method.id));
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    row->addTarget(
+        weakSelf, [this, id = method.id](ui::Control&) { paymentRowTapped(id); }, ui::ControlEvent::TouchUpInside);
+
+    auto icon = std::make_shared<ui::ImageView>(ui::Image::systemName(paymentSymbol(method)));
+    icon->setTintColor(usable ? AppColors::primary() : AppColors::textTertiary());
+    icon->setContentMode(ui::ContentMode::ScaleAspectFit);
+    auto name = std::make_shared<ui::Label>();
+    name->setFont(ui::Font::systemFont(14));
+    if (usable)
+        name->setText(method.name);
+    else
+        name->setText(method.name + (method.isEnabled ? "(请前往网页端充值)" : "(暂不可用)"));
+    name->setTextColor(usable ? AppColors::textPrimary() : AppColors::textTertiary());
+    auto mark = std::make_shared<ui::ImageView>(ui::Image::systemName(marked ? "checkmark.circle.fill" : "circle"));
+    mark->setTintColor(marked ? AppColors::primary() : AppColors::textTertiary());
+    auto divider = std::make_shared<ui::View>();
+    divider->setBackgroundColor(AppColors::divider());
+    for (const std::shared_ptr<ui::View>& part : std::initializer_list<std::shared_ptr<ui::View>>{icon, name, mark, divider})
+        row->addSubview(part);
+
+    icon->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.leading.equalToSuperview().offset(16);
+        make.centerY.equalToSuperview();
+        make.size.equalTo(core::Size{24, 24});
+    });
+    name->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.leading.equalTo(icon->snp().trailing).offset(12);
+        make.centerY.equalToSuperview();
+        make.trailing.lessThanOrEqualTo(mark->snp().leading).offset(-8);
+    });
+    mark->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.trailing.equalToSuperview().offset(-16);
+        make.centerY.equalToSuperview();
+        make.size.equalTo(core::Size{20, 20});
+    });
+    divider->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.leading.equalTo(name->snp().leading);
+        make.trailing.bottom.equalToSuperview();
+        make.height.equalTo(0.5);
+    });
+    return row;
+}
+
+void RechargeViewController::paymentRowTapped(int64_t methodId)
+{
+    const auto method = std::ranges::find(paymentMethods, methodId, &PaymentMethodItem::id);
+    if (method == paymentMethods.end())
+        return;
+    if (isStoreMethod(*method)) {
+        selectedPayment = *method;
+        renderPaymentMethods();
+        updateConfirmButton();
+        return;
+    }
+    auto alert = ui::AlertController::make(
+        "提示", "根据 App Store 规则,iOS App 内仅支持 Apple Pay。\n如需使用其他支付渠道,请前往网页端充值中心操作。",
+        ui::AlertControllerStyle::Alert);
+    alert->addAction(ui::AlertAction::make("知道了", ui::AlertActionStyle::Cancel));
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    alert->addAction(ui::AlertAction::make("打开网页", ui::AlertActionStyle::Default, [weakSelf, this](ui::AlertAction&) {
+        if (weakSelf.lock())
+            openExternalRechargePage();
+    }));
+    present(alert, true);
+}
+
+void RechargeViewController::openExternalRechargePage()
+{
+    const std::optional<core::URL> url = core::URL::parse(externalRechargeAddress(NetworkService::baseURL()));
+    if (!url || (url->scheme() != "http" && url->scheme() != "https")) {
+        Toast::showError("无法打开充值网页", *view());
+        return;
+    }
+    ui::Application::shared().open(*url);
+}
+
+void RechargeViewController::updateConfirmButton()
+{
+    if (selectedAmount && selectedPayment) {
+        confirmButton->setEnabled(true);
+        confirmButton->setAlpha(1.0);
+        confirmButton->setBackgroundColor(AppColors::primary());
+        confirmButton->setTitle("确认支付 ¥" + twoDecimals(selectedAmount->amount) + "(" + selectedPayment->name + ")");
+        return;
+    }
+    confirmButton->setEnabled(false);
+    confirmButton->setAlpha(0.5);
+    confirmButton->setBackgroundColor(AppColors::primary().withAlphaComponent(0.5));
+    confirmButton->setTitle(std::string(waitingTitle));
+}
+
+// ---- Loading -----------------------------------------------------------------------------------
+
+// The three requests run side by side; each reply is shown as it comes, and the end of all three
+// only takes the overlay away and reports the first failure when no amount could be shown.
+void RechargeViewController::loadRemoteData()
+{
+    loadingView().show();
+    auto group = std::make_shared<core::DispatchGroup>();
+    auto firstFailure = std::make_shared<std::optional<NetworkError>>();
+    auto keep = [firstFailure](const NetworkError& error) {
+        if (!*firstFailure)
+            *firstFailure = error;
+    };
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+
+    group->enter();
+    NetworkService::getBalance([weakSelf, this, group, keep](Result<BalanceInfoItem> result) {
+        if (!result)
+            keep(result.error());
+        if (weakSelf.lock()) {
+            if (result)
+                showBalance(result->balance);
+            else
+                balanceLabel->setText("0");
+        }
+        group->leave();
+    });
+
+    group->enter();
+    NetworkService::getRechargeAmounts([weakSelf, this, group, keep](Result<std::vector<RechargeAmountItem>> result) {
+        if (!result) {
+            keep(result.error());
+        } else if (weakSelf.lock()) {
+            std::vector<RechargeAmountItem> positive;
+            std::ranges::copy_if(*result, std::back_inserter(positive), [](const auto& a) { return a.amount > 0; });
+            amounts = positive.empty() ? std::move(*result) : std::move(positive);
+            core::DispatchQueue::main().async([weakSelf, this] {
+                if (!weakSelf.lock())
+                    return;
+                coinCollectionView->reloadData();
+                coinGridHeight->setConstant(gridHeight(amounts.size()));
+            });
+        }
+        group->leave();
+    });
+
+    group->enter();
+    NetworkService::getPaymentMethods([weakSelf, this, group, keep](Result<std::vector<PaymentMethodItem>> result) {
+        if (!result) {
+            keep(result.error());
+        } else if (weakSelf.lock()) {
+            std::vector<PaymentMethodItem> methods = std::move(*result);
+            if (methods.empty())
+                methods.push_back(PaymentMethodItem::make(1, "Apple Pay", true, 0));
+            paymentMethods = std::move(methods);
+            auto preferred = std::ranges::find_if(paymentMethods, [](const auto& m) { return m.isEnabled && isStoreMethod(m); });
+            if (preferred == paymentMethods.end())
+                preferred = std::ranges::find_if(paymentMethods, &PaymentMethodItem::isEnabled);
+            if (preferred != paymentMethods.end())
+                selectedPayment = *preferred;
+            core::DispatchQueue::main().async([weakSelf, this] {
+                if (!weakSelf.lock())
+                    return;
+                renderPaymentMethods();
+                updateConfirmButton();
+            });
+        }
+        group->leave();
+    });
+
+    group->notify(core::DispatchQueue::main(), [weakSelf, this, firstFailure] {
+        if (!weakSelf.lock())
+            return;
+        loadingView().hide();
+        if (*firstFailure && amounts.empty())
+            Toast::showError("充值功能暂时不可用:" + (*firstFailure)->localizedDescription(), *view());
+    });
+}
+
+void RechargeViewController::showBalance(double balance)
+{
+    if (!std::isfinite(balance)) {
+        balanceLabel->setText(wholeNumberText(balance));
+        return;
+    }
+    core::NumberFormatter formatter;
+    formatter.setNumberStyle(core::NumberFormatter::Style::decimal);
+    formatter.setMaximumFractionDigits(0);
+    balanceLabel->setText(formatter.format(std::trunc(balance) + 0.0));
+}
+
+// ---- Amount grid -------------------------------------------------------------------------------
+
+int RechargeViewController::numberOfItemsInSection(ui::CollectionView&, int)
+{
+    return static_cast<int>(amounts.size());
+}
+
+std::shared_ptr<ui::CollectionViewCell> RechargeViewController::cellForItemAt(ui::CollectionView& collectionView,
+                                                                              ui::IndexPath indexPath)
+{
+    auto cell = std::static_pointer_cast<CoinPackageCell>(
+        collectionView.dequeueReusableCell(CoinPackageCell::reuseIdentifier, indexPath));
+    const auto item = static_cast<std::size_t>(indexPath.item());
+    if (indexPath.item() < 0 || item >= amounts.size())
+        return cell;
+    const RechargeAmountItem& amount = amounts[item];
+    const CoinPackage package{amount.id, Recharge::coinsForAmount(amount.amount), amount.amount,
+                              Recharge::bonusCoins(amount.bonus)};
+    cell->configure(package, selectedAmount && selectedAmount->id == amount.id);
+    return cell;
+}
+
+ui::Size RechargeViewController::sizeForItemAt(ui::CollectionView& collectionView, ui::CollectionViewLayout&,
+                                               ui::IndexPath)
+{
+    return {std::max(0.0, (collectionView.bounds().size.width - 16 - 16 - 24) / 3), 90};
+}
+
+void RechargeViewController::didSelectItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath)
+{
+    const auto item = static_cast<std::size_t>(indexPath.item());
+    if (indexPath.item() < 0 || item >= amounts.size())
+        return;
+    selectedAmount = amounts[item];
+    collectionView.reloadData();
+    updateConfirmButton();
+}
+
+// ---- Order, purchase and polling ---------------------------------------------------------------
+
+void RechargeViewController::confirmTapped()
+{
+    if (!selectedAmount || !selectedPayment)
+        return;
+    const RechargeAmountItem amount = *selectedAmount;
+    const PaymentMethodItem method = *selectedPayment;
+    if (!isStoreMethod(method)) {
+        Toast::showWarning("该支付方式不支持 App 内使用", *view());
+        return;
+    }
+    loadingView().show();
+    confirmButton->setEnabled(false);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::createRechargeOrder(amount.id, method.id, [weakSelf, this, amount, method](Result<RechargeOrderItem> result) {
+        if (!weakSelf.lock())
+            return;
+        if (!result) {
+            loadingView().hide();
+            confirmButton->setEnabled(true);
+            Toast::showError(result.error().localizedDescription(), *view());
+            return;
+        }
+        const RechargeOrderItem order = *result;
+        Toast::showInfo("订单创建成功,正在调起 Apple Pay…", *view());
+        StoreKitIAPService::shared().purchase(
+            PaymentMethodItem::iapProductIdentifier(amount.amount, method.name), amount.amount, order.id,
+            [weakSelf, this, order](IAPPurchaseResult purchase) {
+                if (weakSelf.lock())
+                    purchaseReported(order, purchase);
+            });
+    });
+}
+
+void RechargeViewController::purchaseReported(const RechargeOrderItem& order, const IAPPurchaseResult& result)
+{
+    loadingView().hide();
+    confirmButton->setEnabled(true);
+    switch (result.outcome) {
+    case IAPPurchaseResult::Outcome::success:
+        Toast::showSuccess("支付成功,正在到账…", *view());
+        pollOrderUntilFinish(order.id);
+        break;
+    case IAPPurchaseResult::Outcome::failed:
+        Toast::showError("支付失败:" + result.message, *view());
+        break;
+    case IAPPurchaseResult::Outcome::userCancelled:
+        Toast::showInfo("已取消支付", *view());
+        break;
+    case IAPPurchaseResult::Outcome::deferred:
+        Toast::showInfo("支付待审批(如家人共享),完成后会自动到账", *view());
+        pollOrderUntilFinish(order.id);
+        break;
+    }
+}
+
+void RechargeViewController::pollOrderUntilFinish(int64_t orderId)
+{
+    stopPolling();
+    pollTicks = 0;
+    const uint64_t poll = pollCount;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    pollingTimer = core::Timer::scheduledTimer(pollInterval, true, weakSelf, [weakSelf, orderId, poll](core::Timer&) {
+        if (auto self = weakSelf.lock())
+            static_cast<RechargeViewController&>(*self).pollTick(orderId, poll);
+    });
+}
+
+void RechargeViewController::pollTick(int64_t orderId, uint64_t poll)
+{
+    if (poll != pollCount || !pollingTimer)
+        return;
+    if (++pollTicks >= pollTickLimit) {
+        stopPolling();
+        Toast::showWarning("支付结果未返回,请到订单列表查看状态", *view());
+        return;
+    }
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::getRechargeOrderStatus(orderId, [weakSelf, this, poll](Result<RechargeOrderItem> result) {
+        if (weakSelf.lock() && result)
+            statusArrived(poll, *result);
+    });
+}
+
+// A reply of a poll that has ended or been replaced changes nothing.
+void RechargeViewController::statusArrived(uint64_t poll, const RechargeOrderItem& order)
+{
+    if (poll != pollCount || !pollingTimer)
+        return;
+    if (order.status == 2) {
+        stopPolling();
+        Toast::showSuccess("充值成功", *view());
+        std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+        NetworkService::getBalance([weakSelf, this](Result<BalanceInfoItem> result) {
+            if (weakSelf.lock() && result)
+                showBalance(result->balance);
+        });
+    } else if (order.status == 3) {
+        stopPolling();
+        Toast::showError("支付失败", *view());
+    }
+}
+
+void RechargeViewController::stopPolling()
+{
+    if (pollingTimer)
+        pollingTimer->invalidate();
+    pollingTimer.reset();
+    ++pollCount;
+}

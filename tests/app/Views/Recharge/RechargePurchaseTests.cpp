@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include "RechargeFixture.h"
+#include "Views/Common/LoadingView.h"
+#include "Views/Recharge/RechargeViewController.h"
+#include "platform/core/AtomicFile.h"
+
+namespace {
+
+using namespace rechargetest;
+using Decision = services::PaymentQueue::Decision;
+
+constexpr const char* statusPath = "/recharge/orders/{id}";
+constexpr const char* verifyPath = "/recharge/orders/{id}/iap-verify";
+
+// Confirming in the recharge centre: the order, the store purchase, its receipt, and the poll of
+// the order's state on the manual clock.
+class RechargePurchaseTest : public RechargeScreenTest {
+protected:
+    void SetUp() override
+    {
+        RechargeScreenTest::SetUp();
+        receipts = std::make_unique<samples::ReceiptCheckingBackend>(backend());
+    }
+
+    // The centre offering `amount` yuan with `method`, balance 100 then `balanceAfter`; orders are
+    // created as `orderId` and their state answers `statuses` in turn.
+    void open(double amount, const std::string& method, int64_t orderId, std::vector<MockReply> statuses,
+              double balanceAfter = 106)
+    {
+        backend().on("GET", "/user/balance", std::vector<MockReply>{MockReply::envelope(samples::balance(100)),
+                                                                    MockReply::envelope(samples::balance(balanceAfter))});
+        backend().on("GET", "/recharge/amounts", MockReply::envelope(json::array({samples::amount(3, amount)})));
+        backend().on("GET", "/recharge/payment-methods", MockReply::envelope(json::array({samples::method(9, method)})));
+        backend().on("POST", "/recharge/orders", MockReply::envelope(samples::order(orderId, 0, amount)));
+        backend().on("GET", statusPath, std::move(statuses));
+        push(std::make_shared<RechargeViewController>());
+        waitFor([&] { return backend().requestCount() >= 3 && !harness->find<LoadingView>(); }, "the three loads");
+        ASSERT_TRUE(harness->tap(harness->findContainingText("¥")));
+        harness->layout();
+    }
+    void confirm()
+    {
+        ui::View* button = harness->findContainingText("确认支付");
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(harness->tap(button));
+    }
+    // Runs the loop until a toast shows `text`.
+    void waitForToast(const std::string& text)
+    {
+        waitFor([&] { return toastShows(text); }, text.c_str());
+    }
+    std::size_t statusQueries() { return backend().requests("GET", statusPath).size(); }
+    // Moves the clock one poll interval on and lets the query it sends be answered.
+    void tick()
+    {
+        const std::size_t before = statusQueries();
+        harness->advance(RechargeViewController::pollInterval);
+        harness->waitUntil([&] { return statusQueries() > before; }, 1.0);
+        settle();
+    }
+
+    std::unique_ptr<samples::ReceiptCheckingBackend> receipts;
+};
+
+TEST_F(RechargePurchaseTest, TheProductFollowsTheAmountAndTheMethodsName)
+{
+    // A store that sells exactly what the rule asks for here.
+    json products = json::array();
+    for (const char* id : {"com.morvexzembra.coin.7", "com.morvexzembra.coin.30_month", "com.morvexzembra.coin.30_year",
+                           "com.morvexzembra.coin.12_month"})
+        products.push_back({{"identifier", id}, {"title", id}, {"description", ""}, {"price", 1}, {"currency", "CNY"}});
+    const auto file = home.path() / "products.json";
+    ASSERT_FALSE(core::AtomicFile::write(file, products.dump()));
+    core::UserDefaults::standard().setString(services::ProductCatalogue::productsFileKey, file.string());
+
+    struct Case {
+        double amount;
+        const char* method;
+        const char* product;
+    };
+    const Case cases[] = {
+        {6.5, "Apple Pay", "com.morvexzembra.coin.7"},
+        {30, "IAP 月卡", "com.morvexzembra.coin.30_month"},
+        {30, "Apple 年度", "com.morvexzembra.coin.30_year"},
+        {12, "IAP Week Month", "com.morvexzembra.coin.12_month"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        bought.clear();
+        decision = Decision::cancel;
+        open(c.amount, c.method, 42, {MockReply::envelope(samples::order(42, 0))});
+        confirm();
+        waitForToast("已取消支付");
+        EXPECT_EQ(bought, std::vector<std::string>{c.product});
+        goBack();
+    }
+}
+
+TEST_F(RechargePurchaseTest, APurchaseIsVerifiedThenPolledUntilCredited)
+{
+    open(6, "Apple Pay", 42,
+         {MockReply::envelope(samples::order(42, 1)), MockReply::envelope(samples::order(42, 1)),
+          MockReply::envelope(samples::order(42, 2))});
+    EXPECT_TRUE(shows("100"));
+    confirm();
+    waitForToast("支付成功,正在到账…");
+    EXPECT_EQ(backend().requests("POST", "/recharge/orders").back().json(), (json{{"amount_id", 3}, {"payment_method_id", 9}}));
+    EXPECT_EQ(receipts->verifiedOrders(), std::vector<int64_t>{42});
+    EXPECT_TRUE(receipts->lastReceiptGenuine());
+    EXPECT_FALSE(harness->find<LoadingView>());
+    EXPECT_EQ(statusQueries(), 0u) << "nothing is asked at once";
+
+    tick();
+    tick();
+    EXPECT_EQ(statusQueries(), 2u);
+    EXPECT_FALSE(toastShows("充值成功"));
+    tick();
+    waitForToast("充值成功");
+    waitFor([&] { return shows("106"); }, "the new balance");
+    EXPECT_EQ(backend().requests("GET", "/recharge/orders/42").size(), 3u);
+    harness->advance(10);
+    settle();
+    EXPECT_EQ(statusQueries(), 3u) << "the poll has ended";
+}
+
+TEST_F(RechargePurchaseTest, OutcomesThatEndWithoutAPoll)
+{
+    struct Case {
+        const char* name;
+        Decision decision;
+        int64_t orderId;
+        const char* toast;
+    };
+    const Case cases[] = {
+        {"cancelled", Decision::cancel, 42, "已取消支付"},
+        {"failed", Decision::fail, 42, "支付失败:"},
+        {"an order of 0", Decision::purchase, 0, "支付失败:订单信息缺失,购买已保留,请联系客服"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend().clearRequests();
+        decision = c.decision;
+        open(6, "Apple Pay", c.orderId, {MockReply::envelope(samples::order(c.orderId, 2))});
+        confirm();
+        waitForToast(c.toast);
+        EXPECT_FALSE(toastShows("支付成功"));
+        EXPECT_FALSE(harness->find<LoadingView>());
+        EXPECT_TRUE(ScreenHarness::isEnabled(*harness->findContainingText("确认支付")));
+        harness->advance(6);
+        settle();
+        EXPECT_EQ(statusQueries(), 0u);
+        goBack();
+    }
+    EXPECT_TRUE(receipts->verifiedOrders().empty());
+
+    SCOPED_TRACE("the order cannot be created");
+    backend().clearRequests();
+    open(6, "Apple Pay", 42, {MockReply::envelope(samples::order(42, 2))});
+    backend().on("POST", "/recharge/orders", MockReply::envelope(nullptr, 400, "金额已下架", 400));
+    const std::size_t purchases = bought.size();
+    confirm();
+    waitForToast("金额已下架");
+    EXPECT_EQ(bought.size(), purchases) << "nothing is bought";
+    EXPECT_TRUE(ScreenHarness::isEnabled(*harness->findContainingText("确认支付")));
+
+    SCOPED_TRACE("a method that is not the store's");
+    backend().clearRequests();
+    backend().on("GET", "/recharge/payment-methods", MockReply::envelope(json::array({samples::method(2, "支付宝")})));
+    goBack();
+    push(std::make_shared<RechargeViewController>());
+    waitFor([&] { return backend().requestCount() >= 3 && !harness->find<LoadingView>(); }, "the loads");
+    ASSERT_TRUE(harness->tap("¥6"));
+    ASSERT_TRUE(harness->tap(harness->findContainingText("确认支付 ¥6.00(支付宝)")));
+    EXPECT_TRUE(toastShows("该支付方式不支持 App 内使用"));
+    settle();
+    EXPECT_TRUE(backend().requests("POST", "/recharge/orders").empty());
+    EXPECT_FALSE(harness->find<LoadingView>());
+}
+
+TEST_F(RechargePurchaseTest, ADeferredPaymentPollsAndPollsAfreshOnceApproved)
+{
+    decision = Decision::defer;
+    open(6, "Apple Pay", 42, {MockReply::envelope(samples::order(42, 1))});
+    confirm();
+    waitForToast("支付待审批(如家人共享),完成后会自动到账");
+    tick();
+    EXPECT_EQ(statusQueries(), 1u);
+
+    ASSERT_EQ(queue->transactions().size(), 1u);
+    queue->resolveDeferred(queue->transactions().front().transactionIdentifier, true);
+    waitForToast("支付成功,正在到账…");
+    EXPECT_EQ(receipts->verifiedOrders(), std::vector<int64_t>{42});
+    tick();
+    EXPECT_EQ(statusQueries(), 2u) << "one poll: the deferred one was replaced";
+}
+
+TEST_F(RechargePurchaseTest, ThirtyTicksWithoutAnOutcomeWarnAndStop)
+{
+    open(6, "Apple Pay", 42, {MockReply::envelope(samples::order(42, 1))});
+    confirm();
+    waitForToast("支付成功,正在到账…");
+    for (int i = 0; i < 29; ++i)
+        tick();
+    EXPECT_EQ(statusQueries(), 29u);
+    EXPECT_FALSE(toastShows("支付结果未返回"));
+    harness->advance(RechargeViewController::pollInterval);
+    EXPECT_TRUE(toastShows("支付结果未返回,请到订单列表查看状态"));
+    harness->advance(20);
+    settle();
+    EXPECT_EQ(statusQueries(), 29u);
+}
+
+TEST_F(RechargePurchaseTest, LeavingTheScreenStopsThePoll)
+{
+    open(6, "Apple Pay", 42, {MockReply::envelope(samples::order(42, 1))});
+    confirm();
+    waitForToast("支付成功,正在到账…");
+    tick();
+    goBack();
+    harness->advance(20);
+    settle();
+    EXPECT_EQ(statusQueries(), 1u);
+}
+
+TEST_F(RechargePurchaseTest, AStatusReplyAfterThePollEndedChangesNothing)
+{
+    // The first query's answer (failed) is slow; the second (credited) ends the poll before it comes.
+    open(6, "Apple Pay", 42,
+         {MockReply(MockReply::envelope(samples::order(42, 3))).withDelay(600), MockReply::envelope(samples::order(42, 2))});
+    confirm();
+    waitForToast("支付成功,正在到账…");
+    harness->advance(RechargeViewController::pollInterval);
+    waitFor([&] { return statusQueries() == 1; }, "the first query");
+    harness->advance(RechargeViewController::pollInterval);
+    waitForToast("充值成功");
+    harness->waitUntil([] { return false; }, 1.0);
+    harness->layout();
+    EXPECT_TRUE(toastShows("充值成功"));
+    EXPECT_FALSE(toastShows("支付失败"));
+    EXPECT_EQ(statusQueries(), 2u);
+    EXPECT_EQ(backend().requests("GET", "/user/balance").size(), 2u) << "the balance is read again once";
+}
+
+} // namespace
