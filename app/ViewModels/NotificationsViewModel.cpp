@@ -40,36 +40,22 @@ NotificationsViewModel::~NotificationsViewModel() = default;
 
 void NotificationsViewModel::loadNotifications(bool refresh)
 {
-    if (refresh) {
-        currentPage = 1;
-        hasMoreData = true;
-        ++pageGeneration;
-    } else if (isLoadingPage) {
+    const std::optional<PageTicket> ticket = paging.begin(refresh ? PageLoad::refresh : PageLoad::next);
+    if (!ticket)
         return;
-    }
-    isLoadingPage = true;
     setLoading(true);
-    const uint64_t generation = pageGeneration;
     NetworkService::getNotifications(
-        currentPage, AppConstants::pageSize, std::nullopt,
+        static_cast<int>(ticket->page), AppConstants::pageSize, std::nullopt,
         whileAlive<NotificationsViewModel>(
-            [generation, refresh](NotificationsViewModel& self, Result<std::vector<NotificationItem>> result) {
-                if (generation != self.pageGeneration)
+            [ticket = *ticket](NotificationsViewModel& self, Result<std::vector<NotificationItem>> result) {
+                if (!self.paging.accept(ticket))
                     return;
-                self.isLoadingPage = false;
                 self.setLoading(false);
                 if (!result) {
                     self.handleError(result.error());
                     return;
                 }
-                const bool full = static_cast<int>(result->size()) >= AppConstants::pageSize;
-                if (refresh)
-                    self.notifications = std::move(*result);
-                else
-                    self.notifications.insert(self.notifications.end(), std::make_move_iterator(result->begin()),
-                                              std::make_move_iterator(result->end()));
-                ++self.currentPage;
-                self.hasMoreData = full;
+                self.paging.arrived(ticket, std::move(*result));
                 self.updateUnreadCount();
                 self.notifySuccess();
             }));

@@ -8,6 +8,7 @@
 #include "Models/MessageModels.h"
 #include "Services/Network/Result.h"
 #include "ViewModels/BaseViewModel.h"
+#include "ViewModels/PagedList.h"
 
 // The user's system notifications, page by page, with read marks kept on the server. A page load
 // reports onLoading(true), onLoading(false), then onSuccess and onUpdate (the page stored) or
@@ -44,7 +45,5 @@ private:
     // A failed mark: the error reported, then the completion told false. Whether it failed.
     bool reportMarkFailure(const Result<bool>& result, const std::function<void(bool)>& completion);
 
-    bool isLoadingPage = false;
-    // Raised by every refresh: a page reply of an earlier generation is dropped.
-    uint64_t pageGeneration = 0;
+    PagedList<NotificationItem> paging{notifications, currentPage, hasMoreData};
 };

@@ -1,7 +1,6 @@
 #include "Views/Auth/AuthForm.h"
 
 #include "Constants/AppColors.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/ViewController.h"
@@ -71,25 +70,6 @@ void installScrollColumn(ui::View& root, const std::shared_ptr<ui::ScrollView>& 
         contentView->bottomAnchor().constraintEqualTo(scrollView->bottomAnchor()),
         contentView->widthAnchor().constraintEqualTo(scrollView->widthAnchor()),
     });
-}
-
-void observeKeyboard(ui::ViewController& screen, std::weak_ptr<ui::ScrollView> scrollView)
-{
-    core::NotificationCenter& center = core::NotificationCenter::defaultCenter();
-    std::weak_ptr<const void> observer = screen.weak_from_this();
-    center.addObserver(observer, core::keyboardWillShowNotification, nullptr,
-                       [scrollView](const core::Notification& notification) {
-                           std::shared_ptr<ui::ScrollView> scroll = scrollView.lock();
-                           std::optional<core::Rect> frame = core::keyboardFrameEnd(notification);
-                           if (!scroll || !frame)
-                               return;
-                           scroll->setContentInset({0, 0, frame->height(), 0});
-                       });
-    center.addObserver(observer, core::keyboardWillHideNotification, nullptr,
-                       [scrollView](const core::Notification&) {
-                           if (std::shared_ptr<ui::ScrollView> scroll = scrollView.lock())
-                               scroll->setContentInset({});
-                       });
 }
 
 void dismissKeyboardOnTap(ui::View& root)

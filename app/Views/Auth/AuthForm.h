@@ -38,10 +38,6 @@ ui::BezierPath gridPath(core::Size size);
 void installScrollColumn(ui::View& root, const std::shared_ptr<ui::ScrollView>& scrollView,
                          const std::shared_ptr<ui::View>& contentView);
 
-// For `screen`'s lifetime: a keyboard about to show makes the scroll view's bottom inset its
-// height (a notification without an end frame changes nothing); one about to hide takes every
-// inset away.
-void observeKeyboard(ui::ViewController& screen, std::weak_ptr<ui::ScrollView> scrollView);
 // A tap on `root` outside any control ends editing.
 void dismissKeyboardOnTap(ui::View& root);
 

@@ -9,6 +9,7 @@
 #include "Views/Auth/AuthForm.h"
 #include "Views/Auth/RegisterViewController.h"
 #include "Views/Common/CyberTitleLabel.h"
+#include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/NeonButton.h"
 #include "Views/Common/NeonTextField.h"
 #include "Views/Common/ScanLineView.h"
@@ -307,7 +308,7 @@ void LoginViewController::setupNavigation()
 
 void LoginViewController::setupKeyboard()
 {
-    AuthForm::observeKeyboard(*this, scrollView);
+    KeyboardAvoidance::insetContent(*this, scrollView);
     AuthForm::dismissKeyboardOnTap(*view());
 }
 

@@ -7,6 +7,7 @@
 #include "ViewModels/ProfileViewModel.h"
 #include "Views/Auth/AuthForm.h"
 #include "Views/Common/CyberTitleLabel.h"
+#include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/NeonButton.h"
 #include "Views/Common/NeonTextField.h"
 #include "Views/Common/Toast.h"
@@ -373,7 +374,7 @@ void RegisterViewController::setupNavigation()
 
 void RegisterViewController::setupKeyboard()
 {
-    AuthForm::observeKeyboard(*this, scrollView);
+    KeyboardAvoidance::insetContent(*this, scrollView);
     AuthForm::dismissKeyboardOnTap(*view());
 }
 

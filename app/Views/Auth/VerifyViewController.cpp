@@ -4,6 +4,7 @@
 #include "Constants/AppFonts.h"
 #include "ViewModels/ProfileViewModel.h"
 #include "Views/Auth/AuthForm.h"
+#include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/NeonButton.h"
 #include "Views/Common/NeonTextField.h"
 #include "Views/Common/TechCardView.h"
@@ -224,7 +225,7 @@ void VerifyViewController::setupNavigation()
 
 void VerifyViewController::setupKeyboard()
 {
-    AuthForm::observeKeyboard(*this, scrollView);
+    KeyboardAvoidance::insetContent(*this, scrollView);
     AuthForm::dismissKeyboardOnTap(*view());
 }
 

@@ -6,9 +6,9 @@
 #include "Views/Comment/CommentReplyBar.h"
 #include "Views/Comment/CommentReplyCell.h"
 #include "Views/Common/EmptyStateView.h"
+#include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/Toast.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/LayoutGuide.h"
@@ -20,7 +20,6 @@ using CommentDetail::CommentReplyCell;
 
 namespace {
 constexpr double replyBarHeight = 60;
-constexpr double keyboardAnimationDuration = 0.25;
 } // namespace
 
 CommentDetailViewController::CommentDetailViewController(int64_t postId)
@@ -124,12 +123,7 @@ void CommentDetailViewController::setupEmptyState()
 
 void CommentDetailViewController::setupKeyboardObservers()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    auto& center = core::NotificationCenter::defaultCenter();
-    center.addObserver(weakSelf, core::keyboardWillShowNotification, nullptr,
-                       [this](const core::Notification& n) { keyboardWillShow(n); });
-    center.addObserver(weakSelf, core::keyboardWillHideNotification, nullptr,
-                       [this](const core::Notification& n) { keyboardWillHide(n); });
+    KeyboardAvoidance::keepAbove(*this, replyBarBottom);
 }
 
 // ---- Data --------------------------------------------------------------------------------------
@@ -220,19 +214,3 @@ void CommentDetailViewController::sendComment(const std::string& content)
     });
 }
 
-// ---- Keyboard ----------------------------------------------------------------------------------
-
-void CommentDetailViewController::keyboardWillShow(const core::Notification& notification)
-{
-    const std::optional<core::Rect> frame = core::keyboardFrameEnd(notification);
-    if (!frame)
-        return;
-    replyBarBottom->setConstant(-frame->height() + view()->safeAreaInsets().bottom);
-    ui::View::animate(keyboardAnimationDuration, [this] { view()->layoutIfNeeded(); });
-}
-
-void CommentDetailViewController::keyboardWillHide(const core::Notification&)
-{
-    replyBarBottom->setConstant(0);
-    ui::View::animate(keyboardAnimationDuration, [this] { view()->layoutIfNeeded(); });
-}

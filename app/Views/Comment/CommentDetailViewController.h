@@ -11,9 +11,6 @@
 class EmptyStateView;
 class LoadingView;
 
-namespace core {
-struct Notification;
-}
 namespace ui {
 class LayoutConstraint;
 class RefreshControl;
@@ -50,8 +47,6 @@ private:
     void refreshData();
     void updateUI();
     void sendComment(const std::string& content);
-    void keyboardWillShow(const core::Notification& notification);
-    void keyboardWillHide(const core::Notification& notification);
 
     int64_t postId;
     std::vector<Comment> comments;

@@ -6,12 +6,12 @@
 #include "Navigation/Screens.h"
 #include "Services/Endpoints/CommunityEndpoints.h"
 #include "Services/Network/NetworkError.h"
+#include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/Toast.h"
 #include "Views/Messages/ChatInputBar.h"
 #include "Views/Messages/ChatMessageCell.h"
 #include "Views/Messages/SignedInUser.h"
 #include "platform/core/DispatchQueue.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/ui/controllers/AlertAction.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/BarButtonItem.h"
@@ -111,12 +111,16 @@ void ChatDetailViewController::setupInputBar()
 
 void ChatDetailViewController::setupKeyboardObservers()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    auto& center = core::NotificationCenter::defaultCenter();
-    center.addObserver(weakSelf, core::keyboardWillShowNotification, nullptr,
-                       [this](const core::Notification& n) { keyboardWillShow(n); });
-    center.addObserver(weakSelf, core::keyboardWillHideNotification, nullptr,
-                       [this](const core::Notification& n) { keyboardWillHide(n); });
+    KeyboardAvoidance::follow(
+        *this,
+        [this](double height) {
+            ui::View& root = *view();
+            inputBar->snp().updateConstraints([&](ui::ConstraintMaker& make) {
+                make.bottom.equalTo(root.safeAreaLayoutGuide().snp().bottom).offset(-height);
+            });
+            root.layoutIfNeeded();
+        },
+        keyboardAnimationDuration);
 }
 
 // ---- Conversation and messages -----------------------------------------------------------------
@@ -224,26 +228,6 @@ void ChatDetailViewController::moreTapped()
     }));
     sheet->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     present(sheet, true);
-}
-
-void ChatDetailViewController::keyboardWillShow(const core::Notification& notification)
-{
-    const std::optional<core::Rect> frame = core::keyboardFrameEnd(notification);
-    if (!frame)
-        return;
-    ui::View& root = *view();
-    const double offset = -frame->height() + root.safeAreaInsets().bottom;
-    inputBar->snp().updateConstraints(
-        [&](ui::ConstraintMaker& make) { make.bottom.equalTo(root.safeAreaLayoutGuide().snp().bottom).offset(offset); });
-    ui::View::animate(keyboardAnimationDuration, [this] { view()->layoutIfNeeded(); });
-}
-
-void ChatDetailViewController::keyboardWillHide(const core::Notification&)
-{
-    ui::View& root = *view();
-    inputBar->snp().updateConstraints(
-        [&](ui::ConstraintMaker& make) { make.bottom.equalTo(root.safeAreaLayoutGuide().snp().bottom).offset(0); });
-    ui::View::animate(keyboardAnimationDuration, [this] { view()->layoutIfNeeded(); });
 }
 
 // ---- Table -------------------------------------------------------------------------------------

@@ -10,9 +10,6 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
-namespace core {
-struct Notification;
-}
 
 namespace ChatDetail {
 class ChatInputBar;
@@ -47,8 +44,6 @@ private:
     void loadData();
     void sendMessage(const std::string& text);
     void moreTapped();
-    void keyboardWillShow(const core::Notification& notification);
-    void keyboardWillHide(const core::Notification& notification);
     // The signed-in user of the session store; 0 when there is none.
     int64_t currentUserId() const;
 

@@ -5,10 +5,10 @@
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
 #include "Services/Endpoints/CommunityEndpoints.h"
+#include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/Toast.h"
 #include "Views/Messages/ChatMessageBubbleCell.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/images/Image.h"
@@ -129,12 +129,15 @@ void ChatViewController::setupInputBar()
 
 void ChatViewController::setupKeyboardNotifications()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    auto& center = core::NotificationCenter::defaultCenter();
-    center.addObserver(weakSelf, core::keyboardWillShowNotification, nullptr,
-                       [this](const core::Notification& n) { keyboardWillShow(n); });
-    center.addObserver(weakSelf, core::keyboardWillHideNotification, nullptr,
-                       [this](const core::Notification& n) { keyboardWillHide(n); });
+    KeyboardAvoidance::follow(
+        *this,
+        [this](double height) {
+            inputContainer->setTransform(height > 0 ? ui::AffineTransform::makeTranslation(0, -height)
+                                                    : ui::AffineTransform::identity());
+            // The list is flipped: its top inset keeps the newest messages clear of the raised bar.
+            tableView->setContentInset({height, 0, height, 0});
+        },
+        keyboardAnimationDuration);
 }
 
 // ---- Data --------------------------------------------------------------------------------------
@@ -203,25 +206,3 @@ std::shared_ptr<ui::TableViewCell> ChatViewController::cellForRowAt(ui::TableVie
     return cell;
 }
 
-// ---- Keyboard ----------------------------------------------------------------------------------
-
-void ChatViewController::keyboardWillShow(const core::Notification& notification)
-{
-    const std::optional<core::Rect> frame = core::keyboardFrameEnd(notification);
-    if (!frame)
-        return;
-    const double height = frame->height() - view()->safeAreaInsets().bottom;
-    ui::View::animate(keyboardAnimationDuration, [this, height] {
-        inputContainer->setTransform(ui::AffineTransform::makeTranslation(0, -height));
-        // The list is flipped: its top inset keeps the newest messages clear of the raised bar.
-        tableView->setContentInset({height, 0, height, 0});
-    });
-}
-
-void ChatViewController::keyboardWillHide(const core::Notification&)
-{
-    ui::View::animate(keyboardAnimationDuration, [this] {
-        inputContainer->setTransform(ui::AffineTransform::identity());
-        tableView->setContentInset({});
-    });
-}

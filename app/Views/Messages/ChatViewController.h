@@ -9,9 +9,6 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
-namespace core {
-struct Notification;
-}
 namespace ui {
 class Button;
 class TextField;
@@ -43,8 +40,6 @@ private:
     void setupKeyboardNotifications();
     void loadMessages();
     void sendMessage();
-    void keyboardWillShow(const core::Notification& notification);
-    void keyboardWillHide(const core::Notification& notification);
 
     int64_t conversationId;
     std::string partnerName;

@@ -1,7 +1,6 @@
 #include "Views/Notification/NotificationsViewController.h"
 
 #include "Constants/AppColors.h"
-#include "Services/Network/NetworkError.h"
 #include "ViewModels/NotificationsViewModel.h"
 #include "Views/Common/LiquidGlassView.h"
 #include "Views/Common/Toast.h"
@@ -77,9 +76,6 @@ void NotificationsViewController::setupTableView()
     tableView->setBackgroundColor(ui::Color::clear());
     tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     tableView->setRowHeight(100);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    refreshControl->addTarget(weakSelf, [this](ui::Control&) { loadData(); }, ui::ControlEvent::ValueChanged);
-    tableView->setRefreshControl(refreshControl);
 
     ui::View& root = *view();
     root.addSubview(tableView);
@@ -94,28 +90,13 @@ void NotificationsViewController::setupTableView()
 
 void NotificationsViewController::setupBindings()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->onUpdate = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
-        tableView->reloadData();
-        refreshControl->endRefreshing();
-    };
-    // A failed load ends the pull too, so the spinner never runs on after the answer.
-    viewModel->onError = [weakSelf, this](const NetworkError& error) {
-        if (!weakSelf.lock())
-            return;
-        Toast::showError(error.localizedDescription(), *view());
-        refreshControl->endRefreshing();
-    };
+    list.attach(*this, tableView, refreshControl,
+                {.rowCount = [this] { return viewModel->notifications.size(); },
+                 .refresh = [this] { viewModel->loadNotifications(true); }});
+    list.bind(*viewModel);
 }
 
 // ---- Actions -----------------------------------------------------------------------------------
-
-void NotificationsViewController::loadData()
-{
-    viewModel->loadNotifications(true);
-}
 
 void NotificationsViewController::markAllAsRead()
 {
@@ -143,21 +124,18 @@ std::shared_ptr<ui::TableViewCell> NotificationsViewController::cellForRowAt(ui:
 {
     auto cell = std::static_pointer_cast<SystemNotificationTableViewCell>(
         table.dequeueReusableCell(SystemNotificationTableViewCell::reuseIdentifier, indexPath));
-    const auto row = static_cast<std::size_t>(indexPath.row);
-    if (indexPath.row >= 0 && row < viewModel->notifications.size()) {
-        const NotificationItem& item = viewModel->notifications[row];
-        cell->configure(item, NotificationsViewModel::typeIcon(item.type.value_or("system")));
-    }
+    if (const NotificationItem* item = ListBinding::row(viewModel->notifications, indexPath.row))
+        cell->configure(*item, NotificationsViewModel::typeIcon(item->type.value_or("system")));
     return cell;
 }
 
 void NotificationsViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
 {
     table.deselectRow(indexPath, true);
-    const auto row = static_cast<std::size_t>(indexPath.row);
-    if (indexPath.row < 0 || row >= viewModel->notifications.size())
+    const NotificationItem* row = ListBinding::row(viewModel->notifications, indexPath.row);
+    if (!row)
         return;
-    const NotificationItem item = viewModel->notifications[row];
+    const NotificationItem item = *row;
     if (item.isRead || !marking.insert(item.id).second)
         return;
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 
+#include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
@@ -34,7 +35,6 @@ private:
     void setupHeader();
     void setupTableView();
     void setupBindings();
-    void loadData();
     void markAllAsRead();
 
     std::unique_ptr<NotificationsViewModel> viewModel;
@@ -42,6 +42,7 @@ private:
     std::shared_ptr<ui::Button> markAllButton;
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::RefreshControl> refreshControl;
+    ListBinding list;
     // Notifications whose read mark is on its way: a second tap sends nothing.
     std::set<int64_t> marking;
 };

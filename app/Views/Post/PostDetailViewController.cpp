@@ -9,13 +9,13 @@
 #include "Utils/DateHelpers.h"
 #include "Views/Common/CornerBadge.h"
 #include "Views/Common/CyberAvatarView.h"
+#include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/NeonTextField.h"
 #include "Views/Common/TechCardView.h"
 #include "Views/Common/TechDivider.h"
 #include "Views/Common/Toast.h"
 #include "Views/Post/PostCommentCell.h"
 #include "Views/Post/PostImageCell.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/ui/controllers/ActivityViewController.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/BarButtonItem.h"
@@ -353,12 +353,7 @@ void PostDetailViewController::setupNavigation()
 
 void PostDetailViewController::setupKeyboard()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    auto& center = core::NotificationCenter::defaultCenter();
-    center.addObserver(weakSelf, core::keyboardWillShowNotification, nullptr,
-                       [this](const core::Notification& n) { keyboardWillShow(n); });
-    center.addObserver(weakSelf, core::keyboardWillHideNotification, nullptr,
-                       [this](const core::Notification& n) { keyboardWillHide(n); });
+    KeyboardAvoidance::keepAbove(*this, inputBarBottom, false);
 }
 
 // ---- Showing the post --------------------------------------------------------------------------
@@ -607,20 +602,3 @@ void PostDetailViewController::sendComment()
     });
 }
 
-void PostDetailViewController::keyboardWillShow(const core::Notification& notification)
-{
-    const std::optional<core::Rect> frame = core::keyboardFrameEnd(notification);
-    if (!frame)
-        return;
-    keyboardHeight = frame->height();
-    // The input bar rests on the keyboard's top edge, wherever this view ends in the window.
-    const double viewBottom = view()->convertRectTo(view()->bounds(), nullptr).maxY();
-    inputBarBottom->setConstant(-std::max(0.0, viewBottom - frame->minY()));
-    view()->layoutIfNeeded();
-}
-
-void PostDetailViewController::keyboardWillHide(const core::Notification&)
-{
-    inputBarBottom->setConstant(0);
-    view()->layoutIfNeeded();
-}

@@ -17,9 +17,6 @@ class CyberAvatarView;
 class NeonTextField;
 class TechCardView;
 
-namespace core {
-struct Notification;
-}
 namespace ui {
 class Button;
 class Label;
@@ -92,14 +89,11 @@ private:
     void showReportAlert();
     void submitReport(const std::string& reason);
     void sendComment();
-    void keyboardWillShow(const core::Notification& notification);
-    void keyboardWillHide(const core::Notification& notification);
 
     Post post;
     std::vector<Comment> comments;
     bool isLiked = false;
     bool isCollected = false;
-    double keyboardHeight = 0;
     bool needsDetailFetchOnAppear = false;
     // Writes under way: a second tap waits for the first reply.
     bool isLiking = false;

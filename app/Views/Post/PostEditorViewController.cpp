@@ -2,6 +2,7 @@
 
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
+#include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/NeonButton.h"
 #include "Views/Common/NeonTextField.h"
 #include "Views/Common/TechCardView.h"
@@ -9,7 +10,6 @@
 #include "Views/Post/PostAddImageCell.h"
 #include "Views/Post/PostImageSelectorCell.h"
 #include "platform/core/DispatchQueue.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/Text.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/BarButtonItem.h"
@@ -301,12 +301,7 @@ void PostEditorViewController::setupNavigation()
 
 void PostEditorViewController::setupKeyboard()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    auto& center = core::NotificationCenter::defaultCenter();
-    center.addObserver(weakSelf, core::keyboardWillShowNotification, nullptr,
-                       [this](const core::Notification& n) { keyboardWillShow(n); });
-    center.addObserver(weakSelf, core::keyboardWillHideNotification, nullptr,
-                       [this](const core::Notification& n) { keyboardWillHide(n); });
+    KeyboardAvoidance::insetContent(*this, scrollView);
 }
 
 // ---- Delegates ---------------------------------------------------------------------------------
@@ -463,19 +458,6 @@ void PostEditorViewController::draftTapped()
 void PostEditorViewController::dismissKeyboard()
 {
     view()->endEditing(true);
-}
-
-void PostEditorViewController::keyboardWillShow(const core::Notification& notification)
-{
-    const std::optional<core::Rect> frame = core::keyboardFrameEnd(notification);
-    if (!frame)
-        return;
-    scrollView->setContentInset({0, 0, frame->height(), 0});
-}
-
-void PostEditorViewController::keyboardWillHide(const core::Notification&)
-{
-    scrollView->setContentInset({});
 }
 
 void PostEditorViewController::addImageTapped()

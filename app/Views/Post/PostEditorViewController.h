@@ -16,9 +16,6 @@ class NeonButton;
 class NeonTextField;
 class TechCardView;
 
-namespace core {
-struct Notification;
-}
 namespace ui {
 class Button;
 class GradientLayer;
@@ -97,8 +94,6 @@ private:
     void publishTapped();
     void draftTapped();
     void dismissKeyboard();
-    void keyboardWillShow(const core::Notification& notification);
-    void keyboardWillHide(const core::Notification& notification);
     void addImageTapped();
     void openCamera();
     void openPhotoLibrary();

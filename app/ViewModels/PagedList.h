@@ -1,0 +1,141 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "Constants/AppConstants.h"
+
+// How a load of an endless list starts.
+enum class PageLoad {
+    // The page after the last one that came. Refused while a page is out; whether another page may
+    // exist at all is the caller's question (hasMore), since some lists ask again past a short page.
+    next,
+    // Page 1 again, superseding whatever is out (its reply is dropped when it comes). The rows stay
+    // until page 1 replaces them, so a failed refresh keeps them.
+    refresh,
+    // Like refresh, but the rows go at once: a new query or filter, whose old rows must not show.
+    restart,
+};
+
+// One page request: the page to ask for and the load it belongs to.
+struct PageTicket {
+    int64_t page = 1;
+    uint64_t generation = 0;
+};
+
+// The paging of an endless list: the page to ask for next, whether another may exist, the one
+// request in flight and a generation that lets a superseded load's reply be dropped. It keeps no
+// state of its own that its owner shows: it drives the owner's fields, under the names the owner
+// gives them (`currentPage`, `hasMoreData`...), so that they stay readable and writable as before.
+//
+// A load goes like this:
+//
+//     const std::optional<PageTicket> ticket = paging.begin(refresh ? PageLoad::refresh : PageLoad::next);
+//     if (!ticket)
+//         return;                                  // a page is already out
+//     NetworkService::getThings(ticket->page, ..., [ticket = *ticket](Result<...> result) {
+//         if (!paging.accept(ticket))
+//             return;                              // superseded by a later refresh
+//         if (!result)
+//             return report(result.error());       // nothing changed: the same page is asked again
+//         paging.arrived(ticket, std::move(*result));
+//     });
+//
+// Use the cursor alone (PageCursor) when one page fills several lists; PagedList<T> adds the rows.
+template <class Page = int>
+class PageCursor {
+public:
+    // Pages of at least `fullPage` entries keep paging open.
+    PageCursor(Page& currentPage, bool& hasMore, std::size_t fullPage = AppConstants::pageSize)
+        : currentPage(currentPage), hasMore(hasMore), fullPage(fullPage)
+    {
+    }
+    PageCursor(const PageCursor&) = delete;
+    PageCursor& operator=(const PageCursor&) = delete;
+
+    // Starts a load; none when it is refused (a next page while one is out). A refresh or restart
+    // sets the page to 1 and "more" to true at once.
+    std::optional<PageTicket> begin(PageLoad load)
+    {
+        if (load == PageLoad::next) {
+            if (inFlight)
+                return std::nullopt;
+        } else {
+            currentPage = 1;
+            hasMore = true;
+            ++generation;
+        }
+        inFlight = true;
+        return PageTicket{static_cast<int64_t>(currentPage), generation};
+    }
+
+    // Whether the reply of `ticket` still counts; when it does, the request in flight has ended.
+    // Call it once per reply, before looking at the reply.
+    bool accept(const PageTicket& ticket)
+    {
+        if (ticket.generation != generation || !inFlight)
+            return false;
+        inFlight = false;
+        return true;
+    }
+
+    // A page of `count` entries arrived for an accepted ticket: the counter moves past it and a
+    // short page ends paging, unless `more` says otherwise (a list that counts against a total).
+    void arrived(const PageTicket& ticket, std::size_t count, std::optional<bool> more = std::nullopt)
+    {
+        currentPage = static_cast<Page>(ticket.page + 1);
+        hasMore = more.value_or(count >= fullPage);
+    }
+
+    // Drops whatever is out (its reply will not count) without starting a load.
+    void cancel()
+    {
+        ++generation;
+        inFlight = false;
+    }
+
+    bool isLoading() const { return inFlight; }
+
+private:
+    Page& currentPage;
+    bool& hasMore;
+    std::size_t fullPage;
+    bool inFlight = false;
+    uint64_t generation = 0;
+};
+
+// The cursor with the rows it fills: page 1 replaces them (so a first page asked for again never
+// repeats what is shown), a later page appends, and a restart empties them at once.
+template <class T, class Page = int>
+class PagedList : public PageCursor<Page> {
+public:
+    PagedList(std::vector<T>& rows, Page& currentPage, bool& hasMore, std::size_t fullPage = AppConstants::pageSize)
+        : PageCursor<Page>(currentPage, hasMore, fullPage), rows(rows)
+    {
+    }
+
+    std::optional<PageTicket> begin(PageLoad load)
+    {
+        std::optional<PageTicket> ticket = PageCursor<Page>::begin(load);
+        if (ticket && load == PageLoad::restart)
+            rows.clear();
+        return ticket;
+    }
+
+    // The page of an accepted ticket arrived (see PageCursor::arrived for `more`).
+    void arrived(const PageTicket& ticket, std::vector<T> page, std::optional<bool> more = std::nullopt)
+    {
+        PageCursor<Page>::arrived(ticket, page.size(), more);
+        if (ticket.page == 1)
+            rows = std::move(page);
+        else
+            rows.insert(rows.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
+    }
+
+private:
+    std::vector<T>& rows;
+};

@@ -1,0 +1,209 @@
+#include "Views/Common/ListBinding.h"
+
+#include <utility>
+
+#include "Services/Network/NetworkError.h"
+#include "ViewModels/BaseViewModel.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/LoadingView.h"
+#include "Views/Common/Toast.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/RefreshControl.h"
+#include "platform/ui/lists/TableView.h"
+
+ListBinding::ListBinding() = default;
+
+ListBinding::~ListBinding()
+{
+    if (loadingView)
+        loadingView->hide();
+}
+
+void ListBinding::attach(ui::ViewController& screen, std::shared_ptr<ui::TableView> tableView,
+                         std::shared_ptr<ui::RefreshControl> refreshControl, Source source, Options options)
+{
+    std::weak_ptr<ui::TableView> weakTable = tableView;
+    attachList(
+        screen, tableView,
+        [weakTable] {
+            if (auto table = weakTable.lock())
+                table->reloadData();
+        },
+        std::move(refreshControl), std::move(source), std::move(options));
+}
+
+void ListBinding::attach(ui::ViewController& screen, std::shared_ptr<ui::CollectionView> collectionView,
+                         std::shared_ptr<ui::RefreshControl> refreshControl, Source source, Options options)
+{
+    std::weak_ptr<ui::CollectionView> weakGrid = collectionView;
+    attachList(
+        screen, collectionView,
+        [weakGrid] {
+            if (auto grid = weakGrid.lock())
+                grid->reloadData();
+        },
+        std::move(refreshControl), std::move(source), std::move(options));
+}
+
+void ListBinding::attachList(ui::ViewController& owner, std::shared_ptr<ui::ScrollView> scrollView,
+                             std::function<void()> reloadScrollView, std::shared_ptr<ui::RefreshControl> control,
+                             Source listSource, Options listOptions)
+{
+    screen = owner.weak_from_this();
+    list = std::move(scrollView);
+    reloadList = std::move(reloadScrollView);
+    refreshControl = std::move(control);
+    source = std::move(listSource);
+    options = std::move(listOptions);
+    if (refreshControl) {
+        refreshControl->addTarget(
+            screen,
+            [this](ui::Control&) {
+                pagingHeldByFailure = false;
+                if (source.refresh)
+                    run(source.refresh);
+                else
+                    refreshControl->endRefreshing();
+            },
+            ui::ControlEvent::ValueChanged);
+        list->setRefreshControl(refreshControl);
+    }
+    if (options.errorView) {
+        options.errorView->setHidden(true);
+        std::weak_ptr<ui::ViewController> weakScreen = screen;
+        options.errorView->retryAction = [weakScreen, this] {
+            if (!weakScreen.lock() || !source.refresh)
+                return;
+            options.errorView->setHidden(true);
+            pagingHeldByFailure = false;
+            run(source.refresh);
+        };
+    }
+    if (options.emptyView)
+        options.emptyView->setHidden(true);
+}
+
+void ListBinding::bind(BaseViewModel& viewModel)
+{
+    std::weak_ptr<ui::ViewController> weakScreen = screen;
+    viewModel.onLoading = [weakScreen, this](bool isLoading) {
+        if (weakScreen.lock())
+            setLoading(isLoading);
+    };
+    viewModel.onUpdate = [weakScreen, this] {
+        if (weakScreen.lock())
+            loaded();
+    };
+    viewModel.onError = [weakScreen, this](const NetworkError& error) {
+        if (weakScreen.lock())
+            failed(error);
+    };
+}
+
+void ListBinding::setLoading(bool isLoading)
+{
+    // At most one overlay: a load may supersede one whose overlay is still up.
+    if (loadingView) {
+        loadingView->hide();
+        loadingView.reset();
+    }
+    auto owner = screen.lock();
+    if (isLoading && options.loadingOverlay && owner)
+        loadingView = LoadingView::show(*owner->view());
+}
+
+void ListBinding::loaded()
+{
+    pagingHeldByFailure = false;
+    reload();
+    showPlaceholders(false);
+    endLoading();
+}
+
+void ListBinding::failed(const NetworkError& error)
+{
+    // The spinner's end scrolls the list, and a short list is always near its end: without this
+    // a failed page would be asked for again at once, and again on that failure.
+    pagingHeldByFailure = true;
+    endLoading();
+    auto owner = screen.lock();
+    if (options.failureToast && owner)
+        Toast::showError(error.localizedDescription(), *owner->view());
+    showPlaceholders(true);
+}
+
+void ListBinding::reload()
+{
+    if (reloadList)
+        reloadList();
+    shownCount = source.rowCount ? source.rowCount() : 0;
+}
+
+void ListBinding::run(const std::function<void()>& load)
+{
+    load();
+    // A load that emptied the rows at once (a restart) must not leave the list on the old ones.
+    if (source.rowCount && source.rowCount() != shownCount)
+        reload();
+}
+
+void ListBinding::showPlaceholders(bool failedNow)
+{
+    if (!list || !source.rowCount)
+        return;
+    const bool empty = source.rowCount() == 0;
+    if (failedNow) {
+        // Rows already shown stay; only an empty list gives way to the error placeholder.
+        if (!empty || !options.errorView)
+            return;
+        options.errorView->setHidden(false);
+        if (options.emptyView)
+            options.emptyView->setHidden(true);
+        list->setHidden(true);
+        return;
+    }
+    if (options.errorView)
+        options.errorView->setHidden(true);
+    if (options.emptyView)
+        options.emptyView->setHidden(!empty);
+    list->setHidden(empty && options.emptyView);
+}
+
+void ListBinding::endLoading()
+{
+    if (refreshControl)
+        refreshControl->endRefreshing();
+    if (loadingView) {
+        loadingView->hide();
+        loadingView.reset();
+    }
+}
+
+void ListBinding::didScroll(const ui::ScrollView& scrollView)
+{
+    if (pagingHeldByFailure) {
+        if (!scrollView.isDragging())
+            return;
+        pagingHeldByFailure = false;
+    }
+    const double end = scrollView.contentSize().height - scrollView.bounds().height();
+    if (scrollView.contentOffset().y > end - options.loadMoreDistance)
+        loadMoreIfWanted();
+}
+
+void ListBinding::willDisplay(int row)
+{
+    if (!source.rowCount || pagingHeldByFailure)
+        return;
+    const auto count = static_cast<int>(source.rowCount());
+    if (row < count && row >= count - options.loadMoreRows)
+        loadMoreIfWanted();
+}
+
+void ListBinding::loadMoreIfWanted()
+{
+    if (!source.loadMore || (source.hasMore && !source.hasMore()))
+        return;
+    run(source.loadMore);
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class BaseViewModel;
+class ErrorView;
+class LoadingView;
+class NetworkError;
+
+namespace ui {
+class CollectionView;
+class RefreshControl;
+class ScrollView;
+class TableView;
+class View;
+class ViewController;
+} // namespace ui
+
+// What a ListBinding asks of its screen.
+struct ListBindingSource {
+    // How many rows the list holds now (what the data source answers). Required.
+    std::function<std::size_t()> rowCount;
+    // Page 1 again: a pull, the error placeholder's retry. None: the control only spins.
+    std::function<void()> refresh;
+    // The next page; none for a list of one page.
+    std::function<void()> loadMore;
+    // Whether another page may exist; none: always asked.
+    std::function<bool()> hasMore;
+};
+
+// How a ListBinding shows its list's outcomes.
+struct ListBindingOptions {
+    // Shown in place of the list after a load that leaves it without rows.
+    std::shared_ptr<ui::View> emptyView;
+    // Shown in place of the list after a failed load while it has no rows.
+    std::shared_ptr<ErrorView> errorView;
+    // A LoadingView over the screen while a load runs.
+    bool loadingOverlay = false;
+    // A failure shows its message as an error toast.
+    bool failureToast = true;
+    // Scrolling within this many points of the end asks for the next page.
+    double loadMoreDistance = 100;
+    // A row within this many rows of the last one coming into view asks for the next page.
+    int loadMoreRows = 4;
+};
+
+// Ties a list on screen (a table or collection view and its pull-to-refresh control) to the loads
+// that fill it, so that every outcome ends the same way:
+//   - loading: the overlay (when asked for) covers the screen, at most one at a time;
+//   - loaded: the list reloads from what its owner holds now, the spinner and the overlay end, and
+//     the empty placeholder shows instead of the list when there are no rows;
+//   - failed: the failure toast, the spinner and the overlay end, and the error placeholder shows
+//     instead of the list when there are no rows (its retry refreshes);
+//   - a pull refreshes; scrolling near the end, or a row near the end coming into view, asks for
+//     the next page while another may exist.
+// The screen keeps its members under their own names (`tableView`, `refreshControl`,
+// `emptyStateView`...) and places the placeholders itself; the binding only drives them. It is a
+// member of its screen, attached in the screen's setup; the screen forwards `scrollViewDidScroll`
+// or `willDisplay` when its list pages. Main thread only.
+class ListBinding {
+public:
+    using Source = ListBindingSource;
+    using Options = ListBindingOptions;
+
+    ListBinding();
+    ~ListBinding();
+    ListBinding(const ListBinding&) = delete;
+    ListBinding& operator=(const ListBinding&) = delete;
+
+    // Binds to `screen`'s list. `refreshControl` (may be none) is installed on the list and
+    // refreshes. Callbacks hold the screen weakly.
+    void attach(ui::ViewController& screen, std::shared_ptr<ui::TableView> tableView,
+                std::shared_ptr<ui::RefreshControl> refreshControl, Source source, Options options = {});
+    void attach(ui::ViewController& screen, std::shared_ptr<ui::CollectionView> collectionView,
+                std::shared_ptr<ui::RefreshControl> refreshControl, Source source, Options options = {});
+
+    // Routes the view model's onLoading to setLoading, onUpdate (which every success also sends)
+    // to loaded and onError to failed, replacing what they held. Screens that do more on these
+    // callbacks set them themselves and call the three below.
+    void bind(BaseViewModel& viewModel);
+
+    // A load started or ended: the overlay, when asked for.
+    void setLoading(bool isLoading);
+    // A load succeeded, or the rows changed: reload and end the spinner and overlay.
+    void loaded();
+    // A load failed.
+    void failed(const NetworkError& error);
+    // The rows changed outside a load's answer (a restart emptied them, a row went): the list
+    // reloads now, so it never asks for a row its owner no longer holds. Placeholders wait for the
+    // answer. Loads the binding starts itself (pull, retry, next page) do this when the count moved.
+    void reload();
+
+    // From the list's scrollViewDidScroll: near the end, the next page. After a failed load only
+    // a user's drag asks again (or a pull, or a load that succeeds).
+    void didScroll(const ui::ScrollView& scrollView);
+    // From the list's willDisplay: a row near the last one, the next page; not after a failed
+    // load until a drag, a pull or a success.
+    void willDisplay(int row);
+
+    // The row at `index` of what the list holds now; none outside it.
+    template <class T>
+    static const T* row(const std::vector<T>& rows, int index)
+    {
+        if (index < 0 || static_cast<std::size_t>(index) >= rows.size())
+            return nullptr;
+        return &rows[static_cast<std::size_t>(index)];
+    }
+
+private:
+    void attachList(ui::ViewController& screen, std::shared_ptr<ui::ScrollView> list,
+                    std::function<void()> reloadList, std::shared_ptr<ui::RefreshControl> refreshControl,
+                    Source source, Options options);
+    // Runs a load of the source, then reloads the list if the load changed the count at once.
+    void run(const std::function<void()>& load);
+    void showPlaceholders(bool failedNow);
+    void endLoading();
+    void loadMoreIfWanted();
+
+    std::weak_ptr<ui::ViewController> screen;
+    std::shared_ptr<ui::ScrollView> list;
+    std::function<void()> reloadList;
+    std::shared_ptr<ui::RefreshControl> refreshControl;
+    Source source;
+    Options options;
+    std::shared_ptr<LoadingView> loadingView;
+    // The row count at the last reload: what the list on screen believes.
+    std::size_t shownCount = 0;
+    // A load failed: paging waits for the user.
+    bool pagingHeldByFailure = false;
+};

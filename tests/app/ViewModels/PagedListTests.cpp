@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ViewModels/PagedList.h"
+
+namespace {
+
+// A list of ints paged by 3, driven by scripted steps: a load begins (or is refused), or the reply
+// of the n-th ticket handed out arrives with some rows or fails.
+struct PagingStep {
+    enum Kind { begin, reply, failure } kind;
+    // begin: how the load starts; reply/failure: unused.
+    PageLoad load = PageLoad::next;
+    // begin: the page asked for, none when refused; reply/failure: which ticket (0 = first handed out).
+    std::optional<int64_t> pageOrTicket;
+    // reply: the rows of the page.
+    std::vector<int> page = {};
+    // After the step.
+    std::vector<int> rows = {};
+    int currentPage = 1;
+    bool hasMore = true;
+    bool loading = false;
+    // reply/failure: whether the reply counted.
+    bool accepted = true;
+};
+
+struct PagingCase {
+    const char* name;
+    std::vector<PagingStep> steps;
+};
+
+PagingStep ask(PageLoad load, std::optional<int64_t> page, std::vector<int> rows, int currentPage, bool more)
+{
+    return {PagingStep::begin, load, page, {}, std::move(rows), currentPage, more, true};
+}
+
+PagingStep refused(std::vector<int> rows, int currentPage, bool more, bool loading = true)
+{
+    return {PagingStep::begin, PageLoad::next, std::nullopt, {}, std::move(rows), currentPage, more, loading};
+}
+
+PagingStep answer(int64_t ticket, std::vector<int> page, std::vector<int> rows, int currentPage, bool more,
+                  bool accepted = true, bool loading = false)
+{
+    return {PagingStep::reply, PageLoad::next, ticket, std::move(page), std::move(rows), currentPage, more, loading,
+            accepted};
+}
+
+PagingStep fail(int64_t ticket, std::vector<int> rows, int currentPage, bool more, bool accepted = true,
+                bool loading = false)
+{
+    return {PagingStep::failure, PageLoad::next, ticket, {}, std::move(rows), currentPage, more, loading, accepted};
+}
+
+TEST(PagedListTest, PagingFollowsItsReplies)
+{
+    const PagingCase cases[] = {
+        {"page 1 then 2",
+         {ask(PageLoad::next, 1, {}, 1, true), answer(0, {1, 2, 3}, {1, 2, 3}, 2, true),
+          ask(PageLoad::next, 2, {1, 2, 3}, 2, true), answer(1, {4, 5, 6}, {1, 2, 3, 4, 5, 6}, 3, true)}},
+        {"a short page ends paging",
+         {ask(PageLoad::next, 1, {}, 1, true), answer(0, {1, 2}, {1, 2}, 2, false)}},
+        {"an empty page ends paging and keeps the rows",
+         {ask(PageLoad::next, 1, {}, 1, true), answer(0, {1, 2, 3}, {1, 2, 3}, 2, true),
+          ask(PageLoad::next, 2, {1, 2, 3}, 2, true), answer(1, {}, {1, 2, 3}, 3, false)}},
+        {"two loads before a reply: the second is refused",
+         {ask(PageLoad::next, 1, {}, 1, true), refused({}, 1, true), answer(0, {1, 2, 3}, {1, 2, 3}, 2, true),
+          ask(PageLoad::next, 2, {1, 2, 3}, 2, true)}},
+        {"a refresh crossing a page drops the page and replaces the rows",
+         {ask(PageLoad::next, 1, {}, 1, true), answer(0, {1, 2, 3}, {1, 2, 3}, 2, true),
+          ask(PageLoad::next, 2, {1, 2, 3}, 2, true), ask(PageLoad::refresh, 1, {1, 2, 3}, 1, true),
+          answer(1, {4, 5, 6}, {1, 2, 3}, 1, true, false, true), answer(2, {7, 8, 9}, {7, 8, 9}, 2, true),
+          ask(PageLoad::next, 2, {7, 8, 9}, 2, true)}},
+        {"a failed refresh keeps the rows; the page asked again replaces them",
+         {ask(PageLoad::next, 1, {}, 1, true), answer(0, {1, 2, 3}, {1, 2, 3}, 2, true),
+          ask(PageLoad::next, 2, {1, 2, 3}, 2, true), answer(1, {4}, {1, 2, 3, 4}, 3, false),
+          ask(PageLoad::refresh, 1, {1, 2, 3, 4}, 1, true), fail(2, {1, 2, 3, 4}, 1, true),
+          ask(PageLoad::next, 1, {1, 2, 3, 4}, 1, true), answer(3, {1, 2, 3}, {1, 2, 3}, 2, true)}},
+        {"a failed next page is asked for again",
+         {ask(PageLoad::next, 1, {}, 1, true), answer(0, {1, 2, 3}, {1, 2, 3}, 2, true),
+          ask(PageLoad::next, 2, {1, 2, 3}, 2, true), fail(1, {1, 2, 3}, 2, true),
+          ask(PageLoad::next, 2, {1, 2, 3}, 2, true)}},
+        {"a restart empties the rows at once and drops what was out",
+         {ask(PageLoad::next, 1, {}, 1, true), answer(0, {1, 2, 3}, {1, 2, 3}, 2, true),
+          ask(PageLoad::next, 2, {1, 2, 3}, 2, true), ask(PageLoad::restart, 1, {}, 1, true),
+          fail(1, {}, 1, true, false, true), answer(2, {9}, {9}, 2, false)}},
+        {"a reply that came once does not count twice",
+         {ask(PageLoad::next, 1, {}, 1, true), answer(0, {1, 2, 3}, {1, 2, 3}, 2, true),
+          answer(0, {1, 2, 3}, {1, 2, 3}, 2, true, false)}},
+    };
+    for (const PagingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> rows;
+        int currentPage = 1;
+        bool hasMore = true;
+        PagedList<int> paging(rows, currentPage, hasMore, 3);
+        std::vector<PageTicket> tickets;
+        for (std::size_t index = 0; index < c.steps.size(); ++index) {
+            SCOPED_TRACE("step " + std::to_string(index));
+            const PagingStep& step = c.steps[index];
+            if (step.kind == PagingStep::begin) {
+                const std::optional<PageTicket> ticket = paging.begin(step.load);
+                ASSERT_EQ(ticket.has_value(), step.pageOrTicket.has_value());
+                if (ticket) {
+                    EXPECT_EQ(ticket->page, *step.pageOrTicket);
+                    tickets.push_back(*ticket);
+                }
+            } else {
+                const PageTicket ticket = tickets.at(static_cast<std::size_t>(*step.pageOrTicket));
+                const bool accepted = paging.accept(ticket);
+                EXPECT_EQ(accepted, step.accepted);
+                if (accepted && step.kind == PagingStep::reply)
+                    paging.arrived(ticket, step.page);
+            }
+            EXPECT_EQ(rows, step.rows);
+            EXPECT_EQ(currentPage, step.currentPage);
+            EXPECT_EQ(hasMore, step.hasMore);
+            EXPECT_EQ(paging.isLoading(), step.loading);
+        }
+    }
+}
+
+TEST(PagedListTest, TheCursorAloneCountsAgainstATotalAndCanDropWhatIsOut)
+{
+    int64_t currentPage = 1;
+    bool hasMore = true;
+    PageCursor<int64_t> cursor(currentPage, hasMore, 20);
+    const PageTicket first = *cursor.begin(PageLoad::next);
+    ASSERT_TRUE(cursor.accept(first));
+    cursor.arrived(first, 20, false);
+    EXPECT_FALSE(hasMore) << "the owner's total says there is no more, whatever the page's length";
+    EXPECT_EQ(currentPage, 2);
+
+    hasMore = true;
+    const PageTicket second = *cursor.begin(PageLoad::next);
+    cursor.cancel();
+    EXPECT_FALSE(cursor.isLoading());
+    EXPECT_FALSE(cursor.accept(second)) << "a cancelled request's reply is dropped";
+    EXPECT_EQ(cursor.begin(PageLoad::next)->page, 2) << "and the same page is asked for again";
+}
+
+} // namespace

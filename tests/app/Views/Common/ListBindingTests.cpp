@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Services/Network/NetworkError.h"
+#include "ViewModels/BaseViewModel.h"
+#include "ViewModels/PagedList.h"
+#include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/ListBinding.h"
+#include "Views/Common/LoadingView.h"
+#include "Views/Common/Toast.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/lists/RefreshControl.h"
+#include "platform/ui/lists/TableView.h"
+#include "support/ScreenHarness.h"
+
+namespace {
+
+using testsupport::ScreenHarness;
+
+// A paged view model whose replies the test gives by hand: every load it starts waits in `asked`.
+class ScriptedFeedModel : public BaseViewModel {
+public:
+    std::vector<std::string> items;
+    int currentPage = 1;
+    bool hasMoreData = true;
+    std::vector<PageTicket> asked;
+
+    void load(PageLoad how)
+    {
+        const std::optional<PageTicket> ticket = paging.begin(how);
+        if (!ticket)
+            return;
+        asked.push_back(*ticket);
+        setLoading(true);
+    }
+    void answer(int count)
+    {
+        const PageTicket ticket = asked.back();
+        if (!paging.accept(ticket))
+            return;
+        setLoading(false);
+        std::vector<std::string> page;
+        for (int index = 0; index < count; ++index)
+            page.push_back("第" + std::to_string(ticket.page) + "页 " + std::to_string(index + 1));
+        paging.arrived(ticket, std::move(page));
+        notifySuccess();
+    }
+    void fail(const std::string& message)
+    {
+        if (!paging.accept(asked.back()))
+            return;
+        setLoading(false);
+        handleError(NetworkError::serverError(500, message));
+    }
+
+private:
+    PagedList<std::string> paging{items, currentPage, hasMoreData, 20};
+};
+
+// A list screen on the binding, the way a feature screen uses it.
+class BoundListScreen : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
+public:
+    explicit BoundListScreen(PageLoad refreshKind) : refreshKind(refreshKind) {}
+
+    void viewDidLoad() override
+    {
+        ui::ViewController::viewDidLoad();
+        auto self = std::static_pointer_cast<BoundListScreen>(shared_from_this());
+        tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+        tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+        tableView->setRowHeight(60);
+        tableView->setFrame(view()->bounds());
+        emptyStateView->configure(nullptr, "暂无内容");
+        emptyStateView->setFrame(view()->bounds());
+        errorView->configure("加载失败");
+        errorView->setFrame(view()->bounds());
+        view()->addSubview(tableView);
+        view()->addSubview(emptyStateView);
+        view()->addSubview(errorView);
+        list.attach(*this, tableView, refreshControl,
+                    {.rowCount = [this] { return model.items.size(); },
+                     .refresh = [this] { model.load(refreshKind); },
+                     .loadMore = [this] { model.load(PageLoad::next); },
+                     .hasMore = [this] { return model.hasMoreData; }},
+                    {.emptyView = emptyStateView, .errorView = errorView, .loadingOverlay = true});
+        list.bind(model);
+        model.load(PageLoad::next);
+    }
+
+    int numberOfRowsInSection(ui::TableView&, int) override { return static_cast<int>(model.items.size()); }
+    std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView&, ui::IndexPath indexPath) override
+    {
+        auto cell = std::make_shared<ui::TableViewCell>();
+        if (const std::string* item = ListBinding::row(model.items, indexPath.row))
+            cell->textLabel()->setText(*item);
+        else
+            ++rowsAskedPastTheList;
+        return cell;
+    }
+    void scrollViewDidScroll(ui::ScrollView& scrollView) override { list.didScroll(scrollView); }
+
+    PageLoad refreshKind;
+    ScriptedFeedModel model;
+    std::shared_ptr<ui::TableView> tableView = std::make_shared<ui::TableView>();
+    std::shared_ptr<ui::RefreshControl> refreshControl = std::make_shared<ui::RefreshControl>();
+    std::shared_ptr<EmptyStateView> emptyStateView = std::make_shared<EmptyStateView>();
+    std::shared_ptr<ErrorView> errorView = std::make_shared<ErrorView>();
+    ListBinding list;
+    int rowsAskedPastTheList = 0;
+};
+
+class ListBindingTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        Toast::hide();
+        harness.advance(1);
+    }
+
+    std::shared_ptr<BoundListScreen> open(PageLoad refreshKind = PageLoad::refresh)
+    {
+        auto screen = std::make_shared<BoundListScreen>(refreshKind);
+        harness.setRoot(screen);
+        harness.advance(0.1);
+        return screen;
+    }
+    // Lets the queued callbacks run and the toast and overlay animations end.
+    void settle() { harness.advance(0.5); }
+
+    bool overlayShows() const { return harness.find<LoadingView>() != nullptr; }
+
+    ScreenHarness harness;
+};
+
+TEST_F(ListBindingTest, EveryOutcomeEndsTheSpinnerAndTheOverlayAndShowsWhatIsThere)
+{
+    struct Case {
+        const char* name;
+        int firstPage;                    // rows of the first answer
+        std::optional<int> refreshAnswer; // rows of the refresh's answer; none: it fails
+        bool listShows;
+        bool emptyShows;
+        bool errorShows;
+        std::vector<std::string> toasts;
+    };
+    const Case cases[] = {
+        {"rows", 0, 5, true, false, false, {}},
+        {"no rows", 5, 0, false, true, false, {}},
+        {"failure with rows shown", 5, std::nullopt, true, false, false, {"服务器开小差"}},
+        {"failure with no rows", 0, std::nullopt, false, false, true, {"服务器开小差"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = open();
+        harness.drain();
+        EXPECT_TRUE(overlayShows()) << "the first load covers the screen";
+        screen->model.answer(c.firstPage);
+        settle();
+        EXPECT_FALSE(overlayShows());
+
+        harness.pullToRefresh(*screen->tableView);
+        harness.drain();
+        ASSERT_EQ(screen->model.asked.size(), 2u);
+        EXPECT_TRUE(screen->refreshControl->isRefreshing());
+        EXPECT_TRUE(overlayShows());
+        if (c.refreshAnswer)
+            screen->model.answer(*c.refreshAnswer);
+        else
+            screen->model.fail("服务器开小差");
+        harness.drain();
+        EXPECT_EQ(harness.toastTexts(), c.toasts);
+        settle();
+        EXPECT_FALSE(screen->refreshControl->isRefreshing());
+        EXPECT_FALSE(overlayShows());
+        EXPECT_EQ(screen->model.asked.size(), 2u) << "the spinner's end asks for nothing more";
+        EXPECT_EQ(ScreenHarness::isVisible(*screen->tableView), c.listShows);
+        EXPECT_EQ(ScreenHarness::isVisible(*screen->emptyStateView), c.emptyShows);
+        EXPECT_EQ(ScreenHarness::isVisible(*screen->errorView), c.errorShows);
+        EXPECT_EQ(screen->tableView->numberOfRows(0), static_cast<int>(screen->model.items.size()));
+        Toast::hide();
+        settle();
+    }
+}
+
+TEST_F(ListBindingTest, TheErrorPlaceholdersRetryLoadsAgain)
+{
+    auto screen = open();
+    screen->model.fail("网络错误");
+    settle();
+    ASSERT_TRUE(ScreenHarness::isVisible(*screen->errorView));
+    Toast::hide();
+    settle();
+    ASSERT_TRUE(harness.tap("重试"));
+    EXPECT_EQ(screen->model.asked.size(), 2u);
+    EXPECT_FALSE(ScreenHarness::isVisible(*screen->errorView));
+    screen->model.answer(3);
+    settle();
+    EXPECT_EQ(harness.findAllContainingText("第1页").size(), 3u);
+}
+
+TEST_F(ListBindingTest, NoRowIsAskedPastTheListAfterARefreshEmptiesIt)
+{
+    for (PageLoad kind : {PageLoad::refresh, PageLoad::restart}) {
+        SCOPED_TRACE(kind == PageLoad::refresh ? "refresh" : "restart");
+        auto screen = open(kind);
+        screen->model.answer(20);
+        settle();
+        harness.scrollTo(*screen->tableView, {0, 600});
+        ASSERT_GT(screen->tableView->numberOfRows(0), 0);
+
+        harness.pullToRefresh(*screen->tableView);
+        harness.layout();
+        harness.scrollTo(*screen->tableView, {0, 300});
+        EXPECT_EQ(screen->tableView->numberOfRows(0), static_cast<int>(screen->model.items.size()))
+            << "the list on screen follows what the model holds at once";
+        screen->model.answer(2);
+        settle();
+        harness.layout();
+        EXPECT_EQ(screen->tableView->numberOfRows(0), 2);
+        EXPECT_EQ(screen->rowsAskedPastTheList, 0);
+    }
+}
+
+TEST_F(ListBindingTest, TheNextPageIsAskedForNearTheEndOnceAndNotAfterTheLast)
+{
+    auto screen = open();
+    screen->model.answer(20);
+    settle();
+    harness.scrollTo(*screen->tableView, {0, 100});
+    EXPECT_EQ(screen->model.asked.size(), 1u) << "far from the end";
+
+    const double end = screen->tableView->contentSize().height - screen->tableView->bounds().height();
+    harness.scrollTo(*screen->tableView, {0, end - 50});
+    harness.scrollTo(*screen->tableView, {0, end});
+    ASSERT_EQ(screen->model.asked.size(), 2u) << "one page at a time";
+    EXPECT_EQ(screen->model.asked.back().page, 2);
+
+    screen->model.answer(7);
+    settle();
+    EXPECT_FALSE(screen->model.hasMoreData);
+    const double newEnd = screen->tableView->contentSize().height - screen->tableView->bounds().height();
+    harness.scrollTo(*screen->tableView, {0, newEnd});
+    EXPECT_EQ(screen->model.asked.size(), 2u) << "a short page was the last";
+}
+
+TEST_F(ListBindingTest, AFailedPageIsAskedForAgainOnlyWhenTheUserScrolls)
+{
+    auto screen = open();
+    screen->model.answer(20);
+    settle();
+    const double end = screen->tableView->contentSize().height - screen->tableView->bounds().height();
+    harness.scrollTo(*screen->tableView, {0, end});
+    ASSERT_EQ(screen->model.asked.size(), 2u);
+    screen->model.fail("网络错误");
+    settle();
+    harness.scrollTo(*screen->tableView, {0, end - 10});
+    harness.scrollTo(*screen->tableView, {0, end});
+    EXPECT_EQ(screen->model.asked.size(), 2u) << "no page asked again on its own after a failure";
+
+    screen->tableView->performDrag({0, -40});
+    harness.advance(1);
+    ASSERT_EQ(screen->model.asked.size(), 3u) << "a drag near the end asks again";
+    EXPECT_EQ(screen->model.asked.back().page, 2);
+}
+
+} // namespace
