@@ -19,24 +19,25 @@ class View;
 class ViewController;
 } // namespace ui
 
-// What a ListBinding asks of its screen.
+// What a ListBinding asks of its screen. (Members start empty with `= {}` so that a designated
+// initializer may leave any of them out without a warning, here and in the options.)
 struct ListBindingSource {
     // How many rows the list holds now (what the data source answers). Required.
-    std::function<std::size_t()> rowCount;
+    std::function<std::size_t()> rowCount = {};
     // Page 1 again: a pull, the error placeholder's retry. None: the control only spins.
-    std::function<void()> refresh;
+    std::function<void()> refresh = {};
     // The next page; none for a list of one page.
-    std::function<void()> loadMore;
+    std::function<void()> loadMore = {};
     // Whether another page may exist; none: always asked.
-    std::function<bool()> hasMore;
+    std::function<bool()> hasMore = {};
 };
 
 // How a ListBinding shows its list's outcomes.
 struct ListBindingOptions {
     // Shown in place of the list after a load that leaves it without rows.
-    std::shared_ptr<ui::View> emptyView;
+    std::shared_ptr<ui::View> emptyView = {};
     // Shown in place of the list after a failed load while it has no rows.
-    std::shared_ptr<ErrorView> errorView;
+    std::shared_ptr<ErrorView> errorView = {};
     // A LoadingView over the screen while a load runs.
     bool loadingOverlay = false;
     // A failure shows its message as an error toast.
