@@ -544,8 +544,6 @@ void CreateTeamViewController::handleSubmit()
 
 void CreateTeamViewController::publishFinished(bool success)
 {
-    // The view model is inside its own reply: it goes once that has returned.
-    core::DispatchQueue::main().async([finished = std::shared_ptr<TeamHallViewModel>(std::move(publishViewModel))] {});
     isLoading = false;
     updateSubmitButtonState();
     if (!success) {

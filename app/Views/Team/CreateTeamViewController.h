@@ -82,7 +82,7 @@ private:
     bool isLoading = false;
     std::string titleText;
     std::string descriptionText;
-    // Kept until its publish has answered.
+    // The view model of the last publish, kept at least until that publish has answered.
     std::unique_ptr<TeamHallViewModel> publishViewModel;
 
     std::shared_ptr<ui::BarButtonItem> publishBarButton;
