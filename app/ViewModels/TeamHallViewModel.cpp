@@ -1,6 +1,5 @@
 #include "ViewModels/TeamHallViewModel.h"
 
-#include <iterator>
 #include <utility>
 
 #include "Constants/AppConstants.h"
@@ -12,36 +11,22 @@ TeamHallViewModel::~TeamHallViewModel() = default;
 
 void TeamHallViewModel::loadTeamPosts(bool refresh)
 {
-    if (refresh) {
-        currentPage = 1;
-        hasMoreData = true;
-        ++postsGeneration;
-    } else if (isLoadingPosts) {
+    const std::optional<PageTicket> ticket = paging.begin(refresh ? PageLoad::refresh : PageLoad::next);
+    if (!ticket)
         return;
-    }
-    isLoadingPosts = true;
     setLoading(true);
-    const uint64_t generation = postsGeneration;
     NetworkService::getTeamPosts(
-        std::nullopt, static_cast<int>(currentPage), AppConstants::pageSize,
-        whileAlive<TeamHallViewModel>([generation, refresh](TeamHallViewModel& self,
-                                                            Result<std::vector<TeamPostItem>> result) {
-            if (generation != self.postsGeneration)
+        std::nullopt, static_cast<int>(ticket->page), AppConstants::pageSize,
+        whileAlive<TeamHallViewModel>([ticket = *ticket](TeamHallViewModel& self,
+                                                         Result<std::vector<TeamPostItem>> result) {
+            if (!self.paging.accept(ticket))
                 return;
-            self.isLoadingPosts = false;
             self.setLoading(false);
             if (!result) {
                 self.handleError(result.error());
                 return;
             }
-            std::vector<TeamPostItem>& page = *result;
-            self.hasMoreData = static_cast<int64_t>(page.size()) >= AppConstants::pageSize;
-            if (refresh)
-                self.teamPosts = std::move(page);
-            else
-                self.teamPosts.insert(self.teamPosts.end(), std::make_move_iterator(page.begin()),
-                                      std::make_move_iterator(page.end()));
-            ++self.currentPage;
+            self.paging.arrived(ticket, std::move(*result));
             self.notifySuccess();
         }));
 }

@@ -8,6 +8,7 @@
 
 #include "Models/TeamUpModels.h"
 #include "ViewModels/BaseViewModel.h"
+#include "ViewModels/PagedList.h"
 
 // The team-up hall's data: the players' calls for team mates, page by page, with publishing a call
 // and applying to join one. The hall keeps one for its life; the composer makes one per publish.
@@ -47,7 +48,5 @@ public:
     std::string statusText(const TeamPostItem& post) const;
 
 private:
-    bool isLoadingPosts = false;
-    // Raised by every refresh: a page reply of an earlier generation is dropped.
-    uint64_t postsGeneration = 0;
+    PagedList<TeamPostItem, int64_t> paging{teamPosts, currentPage, hasMoreData};
 };

@@ -8,6 +8,7 @@
 #include "Constants/AppColors.h"
 #include "Utils/CharacterText.h"
 #include "ViewModels/TeamHallViewModel.h"
+#include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/TextViewPlaceholder.h"
 #include "Views/Common/Toast.h"
 #include "platform/core/DispatchQueue.h"
@@ -167,6 +168,8 @@ void CreateTeamViewController::setupScrollView()
         contentView->bottomAnchor().constraintEqualTo(scrollView->contentLayoutGuide().bottomAnchor()),
         contentView->widthAnchor().constraintEqualTo(scrollView->frameLayoutGuide().widthAnchor()),
     });
+    // The lower fields stay reachable while the keyboard covers them.
+    KeyboardAvoidance::insetContent(*this, scrollView);
 }
 
 std::shared_ptr<ui::Label> CreateTeamViewController::addSectionTitle(const std::string& text, ui::View* above)

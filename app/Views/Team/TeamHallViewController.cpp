@@ -4,7 +4,6 @@
 
 #include "Constants/AppColors.h"
 #include "Models/TeamUpModels.h"
-#include "Services/Network/NetworkError.h"
 #include "ViewModels/TeamHallViewModel.h"
 #include "Views/Common/LiquidGlassView.h"
 #include "Views/Common/Toast.h"
@@ -46,7 +45,7 @@ void TeamHallViewController::viewDidLoad()
 {
     ui::ViewController::viewDidLoad();
     setupUI();
-    bindViewModel();
+    setupBindings();
     viewModel->loadTeamPosts(false);
 }
 
@@ -101,9 +100,6 @@ void TeamHallViewController::setupTableView()
     tableView->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(tableView);
 
-    refreshControl->addTarget(weak_from_this(), [this](ui::Control&) { loadData(); }, ui::ControlEvent::ValueChanged);
-    tableView->setRefreshControl(refreshControl);
-
     ui::LayoutConstraint::activate({
         tableView->topAnchor().constraintEqualTo(headerGlassView->bottomAnchor(), 8),
         tableView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
@@ -112,21 +108,15 @@ void TeamHallViewController::setupTableView()
     });
 }
 
-void TeamHallViewController::bindViewModel()
+// ---- View model --------------------------------------------------------------------------------
+
+// Every answer ends the pull's spinner: a list of posts reloads, a failure shows its message. The
+// hall asks for no page beyond the first and shows no placeholder for an empty list.
+void TeamHallViewController::setupBindings()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->onUpdate = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
-        tableView->reloadData();
-        refreshControl->endRefreshing();
-    };
-    viewModel->onError = [weakSelf, this](const NetworkError& error) {
-        if (!weakSelf.lock())
-            return;
-        Toast::showError(error.errorDescription(), *view());
-        refreshControl->endRefreshing();
-    };
+    list.attach(*this, tableView, refreshControl,
+                {.rowCount = [this] { return viewModel->teamPosts.size(); }, .refresh = [this] { loadData(); }});
+    list.bind(*viewModel);
 }
 
 // ---- List --------------------------------------------------------------------------------------
@@ -140,7 +130,7 @@ std::shared_ptr<ui::TableViewCell> TeamHallViewController::cellForRowAt(ui::Tabl
 {
     auto cell = std::static_pointer_cast<TeamPostTableViewCell>(
         table.dequeueReusableCell(TeamPostTableViewCell::reuseIdentifier, indexPath));
-    const TeamPostItem* shown = postAt(indexPath);
+    const TeamPostItem* shown = ListBinding::row(viewModel->teamPosts, indexPath.row);
     if (!shown)
         return cell;
     const TeamPostItem& post = *shown;
@@ -156,16 +146,8 @@ std::shared_ptr<ui::TableViewCell> TeamHallViewController::cellForRowAt(ui::Tabl
 void TeamHallViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
 {
     table.deselectRow(indexPath, true);
-    if (const TeamPostItem* post = postAt(indexPath))
+    if (const TeamPostItem* post = ListBinding::row(viewModel->teamPosts, indexPath.row))
         showDetail(*post);
-}
-
-const TeamPostItem* TeamHallViewController::postAt(ui::IndexPath indexPath) const
-{
-    const std::vector<TeamPostItem>& posts = viewModel->teamPosts;
-    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= posts.size())
-        return nullptr;
-    return &posts[static_cast<std::size_t>(indexPath.row)];
 }
 
 // ---- Actions -----------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
@@ -41,9 +42,7 @@ private:
     void setupUI();
     void setupHeader();
     void setupTableView();
-    void bindViewModel();
-    // The post of a row of what the view model holds now; none past its end.
-    const TeamPostItem* postAt(ui::IndexPath indexPath) const;
+    void setupBindings();
 
     void loadData();
     void createTapped();
@@ -55,6 +54,7 @@ private:
     std::shared_ptr<ui::Button> createButton;
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::RefreshControl> refreshControl;
+    ListBinding list;
     // Posts whose application is on its way: a second tap waits for the answer.
     std::set<int64_t> joiningPostIds;
 };

@@ -17,6 +17,8 @@
 #include "platform/ui/controls/TextView.h"
 #include "platform/ui/input/EventDispatcher.h"
 #include "platform/ui/input/InputSinks.h"
+#include "platform/ui/input/Keyboard.h"
+#include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/system/Pasteboard.h"
 #include "platform/ui/views/Window.h"
 
@@ -405,6 +407,19 @@ TEST_F(CreateTeamTest, AComposerClosedDuringItsPublishHearsNothing)
     harness->advance(2);
     EXPECT_FALSE(toastShows("发布成功"));
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
+}
+
+TEST_F(CreateTeamTest, TheWholeFormScrollsAboveTheKeyboard)
+{
+    typeInto(byId("createTeam.rank"), "钻石");
+    harness->advance(0.5);
+    ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+    ui::ScrollView& page = *harness->find<ui::ScrollView>();
+    EXPECT_GT(page.contentInset().bottom, 0);
+    harness->scrollTo(page, {0, page.contentSize().height + page.contentInset().bottom - page.bounds().height()});
+    EXPECT_LE(ScreenHarness::frameInWindow(*submitButton()).maxY(), ui::Keyboard::shared().frame().minY());
+    ui::Keyboard::shared().hide();
+    harness->advance(0.5);
 }
 
 TEST_F(CreateTeamTest, SnapshotOfAFilledForm)
