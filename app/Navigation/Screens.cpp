@@ -25,6 +25,8 @@
 #include "Views/Post/PostEditorViewController.h"
 #include "Views/Profile/CertificationViewController.h"
 #include "Views/Profile/ProfileViewController.h"
+#include "Views/Recharge/RechargeRecordsViewController.h"
+#include "Views/Recharge/RechargeViewController.h"
 #include "Views/Social/FriendRequestsViewController.h"
 #include "Views/Task/CheckInViewController.h"
 #include "Views/Topic/TopicDetailViewController.h"
@@ -32,6 +34,7 @@
 #include "Views/Trade/OrderListViewController.h"
 #include "Views/Trade/ProductListViewController.h"
 #include "Views/User/UserProfileViewController.h"
+#include "Views/Wallet/WalletViewController.h"
 
 namespace Screens {
 
@@ -110,6 +113,8 @@ std::shared_ptr<ui::ViewController> makeProductList()
 }
 std::shared_ptr<ui::ViewController> makeOrderList() { return std::make_shared<OrderListViewController>(); }
 std::shared_ptr<ui::ViewController> makeAddressList() { return std::make_shared<AddressListViewController>(); }
+std::shared_ptr<ui::ViewController> makeRecharge() { return std::make_shared<RechargeViewController>(); }
+std::shared_ptr<ui::ViewController> makeRechargeRecords() { return std::make_shared<RechargeRecordsViewController>(); }
 
 std::shared_ptr<ui::ViewController> makeReportContent(ReportContentType contentType, int64_t contentId)
 {

@@ -75,6 +75,10 @@ std::shared_ptr<ui::ViewController> makeProductList();
 std::shared_ptr<ui::ViewController> makeOrderList();
 std::shared_ptr<ui::ViewController> makeAddressList();
 
+// Coins. The recharge centre and the full recharge records, each made with nothing to open.
+std::shared_ptr<ui::ViewController> makeRecharge();
+std::shared_ptr<ui::ViewController> makeRechargeRecords();
+
 // Reached from the Me tab; each made with nothing to open.
 std::shared_ptr<ui::ViewController> makeSettings();
 std::shared_ptr<ui::ViewController> makeAccountSecurity();

@@ -165,6 +165,25 @@ TEST_F(ProfileTabTest, EveryEntryOpensItsScreenWithTheBarShown)
     EXPECT_EQ(backend().requests("GET", "/user/profile").size(), 1u) << "coming back reloads nothing";
 }
 
+TEST_F(ProfileTabTest, TheWalletEntryOpensTheWalletWithItsBalanceAndRecords)
+{
+    openAnswered();
+    backend().on("GET", "/recharge/records", MockReply::envelope(json::array(
+        {{{"id", 1}, {"user_id", 7}, {"amount", 30}, {"bonus", 0}, {"payment_method", "alipay"}, {"status", 2},
+          {"created_at", "2026-01-02 10:00:00"}}})));
+    backend().clearRequests();
+    ui::View* entry = harness->findByText("钱包");
+    ASSERT_TRUE(entry);
+    harness->scrollTo(entry);
+    ASSERT_TRUE(harness->tap(entry));
+    waitFor([&] { return backend().requests("GET", "/recharge/records").size() == 1; }, "the wallet's records");
+    harness->waitUntil([] { return false; }, 0.3);
+    harness->layout();
+    EXPECT_EQ(topTitle(), "我的钱包");
+    EXPECT_TRUE(harness->findByText("¥9.50")) << "the wallet's card, not a placeholder";
+    EXPECT_TRUE(harness->findByText("alipay 充值"));
+}
+
 TEST_F(ProfileTabTest, TheGearAndTheAvatarOpenSettingsAndTheEditor)
 {
     openAnswered();

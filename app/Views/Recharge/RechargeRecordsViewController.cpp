@@ -1,0 +1,104 @@
+#include "Views/Recharge/RechargeRecordsViewController.h"
+
+#include "Services/Endpoints/RechargeEndpoints.h"
+#include "Utils/NumberText.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/layout/ConstraintMaker.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/lists/TableViewCell.h"
+
+namespace {
+
+// Only this exact status counts as a recharge that went through.
+constexpr const char* successStatus = "success";
+
+} // namespace
+
+RechargeRecordsViewController::RechargeRecordsViewController()
+    : tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain))
+{
+}
+
+RechargeRecordsViewController::~RechargeRecordsViewController() = default;
+
+void RechargeRecordsViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupViews();
+    loadRecords();
+}
+
+void RechargeRecordsViewController::setupViews()
+{
+    ui::View& root = *view();
+    setTitle("充值记录");
+    root.setBackgroundColor(ui::Color::systemBackground());
+
+    auto self = std::static_pointer_cast<RechargeRecordsViewController>(shared_from_this());
+    tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    root.addSubview(tableView);
+    tableView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(root.safeAreaLayoutGuide().snp().top);
+        make.leading.trailing.bottom.equalToSuperview();
+    });
+
+    // Failures stay silent and the list has no pull and no placeholder: the binding only pages
+    // and ends each load.
+    list.attach(*this, tableView, nullptr,
+                {.rowCount = [this] { return records.size(); },
+                 .loadMore = [this] { loadRecords(); },
+                 .hasMore = [this] { return hasMore; }},
+                {.failureToast = false});
+}
+
+void RechargeRecordsViewController::loadRecords()
+{
+    if (!hasMore)
+        return;
+    const std::optional<PageTicket> ticket = paging.begin(PageLoad::next);
+    if (!ticket)
+        return;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::getRechargeRecordPage(static_cast<int>(ticket->page), [weakSelf, this, ticket = *ticket](
+                                                                                 Result<std::vector<RechargeRecord>> result) {
+        core::DispatchQueue::main().async([weakSelf, this, ticket, result = std::move(result)]() mutable {
+            if (!weakSelf.lock() || !paging.accept(ticket))
+                return;
+            if (!result) {
+                list.failed(result.error());
+                return;
+            }
+            paging.arrived(ticket, std::move(*result));
+            list.loaded();
+        });
+    });
+}
+
+// ---- Table -------------------------------------------------------------------------------------
+
+int RechargeRecordsViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return static_cast<int>(records.size());
+}
+
+std::shared_ptr<ui::TableViewCell> RechargeRecordsViewController::cellForRowAt(ui::TableView&, ui::IndexPath indexPath)
+{
+    auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle);
+    const RechargeRecord* record = ListBinding::row(records, indexPath.row);
+    if (!record)
+        return cell;
+    cell->textLabel()->setText("¥" + wholeNumberText(record->amount));
+    cell->detailTextLabel()->setText(record->paymentMethod + " · " + record->createdAt);
+    auto dot = std::make_shared<ui::View>(ui::Rect{0, 0, dotSize, dotSize});
+    dot->layer().setCornerRadius(dotSize / 2);
+    dot->setBackgroundColor(record->status == successStatus ? ui::Color::systemGreen() : ui::Color::systemRed());
+    cell->setAccessoryView(dot);
+    return cell;
+}
+
+void RechargeRecordsViewController::scrollViewDidScroll(ui::ScrollView& scrollView)
+{
+    list.didScroll(scrollView);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "Models/RechargePayModels.h"
+#include "ViewModels/PagedList.h"
+#include "Views/Common/ListBinding.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/lists/TableView.h"
+
+// "充值记录": every recharge of the user, one row each with the amount in whole yuan, the payment
+// method and the time as the back end wrote them, and a dot, green for a recharge that succeeded
+// and red for any other. Pages follow as the list is scrolled near its end, one request at a time;
+// a page that fails is asked for again at a later scroll. There is no refresh: the list lives as
+// long as the screen.
+class RechargeRecordsViewController : public ui::ViewController,
+                                      public ui::TableViewDataSource,
+                                      public ui::TableViewDelegate {
+public:
+    // The accessory dot's side.
+    static constexpr double dotSize = 8;
+
+    RechargeRecordsViewController();
+    ~RechargeRecordsViewController() override;
+
+    void viewDidLoad() override;
+
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+
+private:
+    void setupViews();
+    void loadRecords();
+
+    std::shared_ptr<ui::TableView> tableView;
+    std::vector<RechargeRecord> records;
+    int currentPage = 1;
+    bool hasMore = true;
+    // At most one page out; its reply is the only one that counts.
+    PagedList<RechargeRecord> paging{records, currentPage, hasMore};
+    ListBinding list;
+};

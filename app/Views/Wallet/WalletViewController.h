@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Views/Wallet/WalletRecord.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/lists/TableView.h"
+
+namespace ui {
+class Button;
+class GradientLayer;
+class Label;
+class LayoutConstraint;
+class RefreshControl;
+class ScrollView;
+class StackView;
+} // namespace ui
+
+// "我的钱包": a card with the balance and the points, four money actions and the latest recharges
+// as rows. "充值" opens the recharge centre and "账单" the full recharge records; withdrawing and
+// bank cards are not done in the app, so both only explain and offer the help page. Pulling the
+// page loads the card and the rows again; nothing is kept on the device.
+class WalletViewController : public ui::ViewController,
+                             public ui::TableViewDataSource,
+                             public ui::TableViewDelegate {
+public:
+    static constexpr double rowHeight = 70;
+
+    WalletViewController();
+    ~WalletViewController() override;
+
+    void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
+
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+    void didSelectRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+
+private:
+    void setupUI();
+    void setupScrollView();
+    void setupBalanceCard();
+    void setupActionButtons();
+    void setupRecordsSection();
+    std::shared_ptr<ui::Button> createActionButton(const std::string& icon, const std::string& title,
+                                                   void (WalletViewController::*action)());
+    void rechargeTapped();
+    void withdrawTapped();
+    void billsTapped();
+    void bankCardsTapped();
+    void presentContactAlert(const std::string& title, const std::string& message, const std::string& cancelTitle);
+    void refreshData();
+    void loadData();
+    void showRecords(std::vector<Wallet::WalletRecordItem> rows);
+
+    std::shared_ptr<ui::ScrollView> scrollView;
+    std::shared_ptr<ui::View> contentView;
+    std::shared_ptr<ui::View> balanceCard;
+    std::shared_ptr<ui::GradientLayer> gradientLayer;
+    std::shared_ptr<ui::Label> balanceLabel;
+    std::shared_ptr<ui::Label> pointsLabel;
+    std::shared_ptr<ui::StackView> actionsStackView;
+    std::shared_ptr<ui::TableView> recordsTableView;
+    // The list is as tall as its rows, so every row it received shows within the page.
+    std::shared_ptr<ui::LayoutConstraint> recordsHeight;
+    std::shared_ptr<ui::RefreshControl> refreshControl;
+    std::vector<Wallet::WalletRecordItem> records;
+    // Counts loads: the replies of a load that a later one replaced change nothing.
+    uint64_t loadCount = 0;
+};

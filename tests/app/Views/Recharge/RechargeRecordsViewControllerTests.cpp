@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include "RechargeFixture.h"
+#include "Views/Recharge/RechargeRecordsViewController.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewCell.h"
+
+namespace {
+
+using namespace rechargetest;
+
+constexpr const char* recordsPath = "/recharge/records";
+
+// A record as the records screen reads it: the status and the time as texts.
+json textRecord(int64_t id, double amount, const char* status = "success", const char* method = "apple",
+                const char* createdAt = "2026-11-20 18:00:00")
+{
+    return {{"id", id}, {"amount", amount}, {"payment_method", method}, {"status", status}, {"created_at", createdAt}};
+}
+
+json page(int64_t firstId, int count)
+{
+    json records = json::array();
+    for (int i = 0; i < count; ++i)
+        records.push_back(textRecord(firstId + i, 6));
+    return records;
+}
+
+// The full recharge history, its pages answered in turn.
+class RechargeRecordsTest : public RechargeScreenTest {
+protected:
+    void open(std::vector<MockReply> pages)
+    {
+        backend().on("GET", recordsPath, std::move(pages));
+        push(std::make_shared<RechargeRecordsViewController>());
+        waitForRequests("GET", recordsPath, 1);
+        settle();
+    }
+    ui::TableView* table() const { return harness->find<ui::TableView>(); }
+    std::size_t asked() { return backend().requests("GET", recordsPath).size(); }
+    // The page numbers asked for, in order.
+    std::vector<std::string> pagesAsked()
+    {
+        std::vector<std::string> pages;
+        for (const auto& request : backend().requests("GET", recordsPath))
+            pages.push_back(request.queryValue("page").value_or("") + (request.queryValue("page_size") ? "+size" : ""));
+        return pages;
+    }
+    double end() const { return std::max(0.0, table()->contentSize().height - table()->bounds().height()); }
+    void scrollToEnd()
+    {
+        harness->scrollTo(*table(), {0, end()});
+        settle();
+    }
+    std::shared_ptr<ui::TableViewCell> cell(int row) const { return table()->cellForRowAt({0, row}); }
+};
+
+TEST_F(RechargeRecordsTest, RowsShowTheWholeAmountTheMethodTheTimeAndAStatusDot)
+{
+    open({MockReply::envelope(json::array({
+        textRecord(1, 99.99, "success", "apple", "2026-11-20 18:00:00"),
+        textRecord(2, 100, "SUCCESS", "alipay", "昨天"),
+        textRecord(3, -5.5, "", "wechat", "2026-11-01"),
+        textRecord(4, 1e300, "failed", "apple", "2026-10-01"),
+        textRecord(5, 6, "pending", "apple", "2026-09-01"),
+    }))});
+    struct Row {
+        const char* amount;
+        const char* detail;
+        bool green;
+    };
+    const Row rows[] = {
+        {"¥99", "apple · 2026-11-20 18:00:00", true},
+        {"¥100", "alipay · 昨天", false},
+        {"¥-5", "wechat · 2026-11-01", false},
+        {nullptr, "apple · 2026-10-01", false},
+        {"¥6", "apple · 2026-09-01", false},
+    };
+    ASSERT_EQ(table()->numberOfRows(0), 5);
+    for (int index = 0; index < 5; ++index) {
+        SCOPED_TRACE(index);
+        const Row& row = rows[index];
+        auto shown = cell(index);
+        ASSERT_TRUE(shown);
+        if (row.amount)
+            EXPECT_EQ(shown->textLabel()->text(), row.amount);
+        else
+            EXPECT_TRUE(shown->textLabel()->text().starts_with("¥1000")) << "a huge amount is written out, not failed";
+        EXPECT_EQ(shown->detailTextLabel()->text(), row.detail);
+        const std::shared_ptr<ui::View>& dot = shown->accessoryView();
+        ASSERT_TRUE(dot);
+        EXPECT_EQ(dot->bounds().size.width, RechargeRecordsViewController::dotSize);
+        EXPECT_EQ(dot->backgroundColor(), row.green ? ui::Color::systemGreen() : ui::Color::systemRed());
+    }
+    EXPECT_EQ(pagesAsked(), std::vector<std::string>{"1"}) << "page 1 without a page size, and a short page ends paging";
+    scrollToEnd();
+    EXPECT_EQ(asked(), 1u);
+}
+
+TEST_F(RechargeRecordsTest, PagesFollowOnScrollOneAtATimeUntilAShortOne)
+{
+    open({MockReply::envelope(page(1, 20)), MockReply(MockReply::envelope(page(21, 20))).withDelay(300),
+          MockReply::envelope(json::array())});
+    ASSERT_EQ(table()->numberOfRows(0), 20);
+    EXPECT_TRUE(harness->snapshot("recharge/records.png"));
+    harness->scrollTo(*table(), {0, 100});
+    EXPECT_EQ(asked(), 1u) << "far from the end";
+
+    harness->scrollTo(*table(), {0, end()});
+    harness->scrollTo(*table(), {0, end() - 10});
+    harness->scrollTo(*table(), {0, end()});
+    waitForRequests("GET", recordsPath, 2);
+    EXPECT_EQ(asked(), 2u) << "one page in flight";
+    waitFor([&] { return table()->numberOfRows(0) == 40; }, "page 2");
+
+    scrollToEnd();
+    waitForRequests("GET", recordsPath, 3);
+    settle();
+    EXPECT_EQ(table()->numberOfRows(0), 40) << "an empty page adds nothing and ends paging";
+    scrollToEnd();
+    harness->scrollTo(*table(), {0, 0});
+    scrollToEnd();
+    EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"1", "2", "3"}));
+}
+
+TEST_F(RechargeRecordsTest, AFailedPageIsDroppedSilentlyAndAskedForAgainOnTheNextScroll)
+{
+    open({MockReply::envelope(page(1, 20)),
+          MockReply::envelope(json::array({{{"id", 21}, {"amount", 6}, {"payment_method", "apple"}, {"status", 2},
+                                            {"created_at", "2026-01-01"}}})),
+          MockReply::envelope(page(21, 3))});
+    scrollToEnd();
+    waitForRequests("GET", recordsPath, 2);
+    settle();
+    EXPECT_EQ(table()->numberOfRows(0), 20) << "a number status fails its whole page";
+    EXPECT_TRUE(harness->toastTexts().empty()) << "silently";
+
+    table()->performDrag({0, -40});
+    harness->advance(1);
+    waitForRequests("GET", recordsPath, 3);
+    waitFor([&] { return table()->numberOfRows(0) == 23; }, "page 2 again");
+    EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"1", "2", "2"}));
+}
+
+TEST_F(RechargeRecordsTest, AnEmptyOrFailedFirstPageLeavesAnEmptyTableAndAReplyAfterClosingIsDropped)
+{
+    open({MockReply::envelope(json::array())});
+    EXPECT_EQ(table()->numberOfRows(0), 0);
+    scrollToEnd();
+    EXPECT_EQ(asked(), 1u) << "an empty first page ends paging";
+    goBack();
+
+    backend().clearRequests();
+    open({MockReply::envelope(nullptr, 1001, "服务器错误")});
+    EXPECT_EQ(table()->numberOfRows(0), 0);
+    EXPECT_TRUE(harness->toastTexts().empty());
+    goBack();
+
+    backend().clearRequests();
+    backend().on("GET", recordsPath, MockReply(MockReply::envelope(page(1, 20))).withDelay(200));
+    push(std::make_shared<RechargeRecordsViewController>());
+    waitForRequests("GET", recordsPath, 1);
+    goBack();
+    settle();
+    harness->waitUntil([] { return false; }, 0.3);
+    EXPECT_FALSE(harness->find<ui::TableView>()) << "the closed screen is gone and its reply changed nothing";
+}
+
+} // namespace

@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "Constants/AppColors.h"
+#include "Views/Common/LoadingView.h"
+#include "Views/Wallet/WalletRecordCell.h"
+#include "Views/Wallet/WalletViewController.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/RefreshControl.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/lists/TableView.h"
+#include "support/PostScreenTest.h"
+#include "support/RechargeSamples.h"
+
+namespace {
+
+namespace samples = testsupport::recharge;
+using nlohmann::json;
+using testsupport::MockReply;
+using testsupport::ScreenHarness;
+
+constexpr const char* balancePath = "/user/balance";
+constexpr const char* recordsPath = "/recharge/records";
+
+// The wallet pushed above a plain first screen, its two loads answered as given.
+class WalletTest : public posttest::PostScreenTest {
+protected:
+    void open(MockReply balance, MockReply records)
+    {
+        backend().on("GET", balancePath, std::move(balance));
+        backend().on("GET", recordsPath, std::move(records));
+        show(std::make_shared<ui::ViewController>());
+        navigation->pushViewController(std::make_shared<WalletViewController>(), false);
+        harness->advance(0.1);
+        waitForLoads(2);
+    }
+    void openWith(const json& balance, const json& records)
+    {
+        open(MockReply::envelope(balance), MockReply::envelope(records));
+    }
+    void waitForLoads(std::size_t requests)
+    {
+        waitFor([&] { return backend().requestCount() >= requests && !harness->find<LoadingView>(); }, "the loads");
+        settle();
+    }
+    ui::TableView* list() const { return harness->find<ui::TableView>(); }
+    std::shared_ptr<Wallet::WalletRecordCell> row(int index) const
+    {
+        return std::dynamic_pointer_cast<Wallet::WalletRecordCell>(list()->cellForRowAt({0, index}));
+    }
+    // A label of the cell whose text satisfies `wanted`.
+    static ui::Label* labelIn(ui::View& root, const std::function<bool(const std::string&)>& wanted)
+    {
+        if (auto* label = dynamic_cast<ui::Label*>(&root); label && wanted(label->text()))
+            return label;
+        for (const auto& child : root.subviews())
+            if (ui::Label* found = labelIn(*child, wanted))
+                return found;
+        return nullptr;
+    }
+    static ui::ImageView* iconIn(ui::View& root)
+    {
+        if (auto* image = dynamic_cast<ui::ImageView*>(&root); image && !ScreenHarness::symbolName(*image).empty())
+            return image;
+        for (const auto& child : root.subviews())
+            if (ui::ImageView* found = iconIn(*child))
+                return found;
+        return nullptr;
+    }
+    std::string topTitle() const { return navigation->topViewController()->title(); }
+    void goBack()
+    {
+        navigation->popViewController(false);
+        harness->advance(0.5);
+    }
+};
+
+TEST_F(WalletTest, TheCardAndEveryRowReceived)
+{
+    json records = json::array({
+        samples::record(1, 30, 2, "alipay"),
+        samples::record(2, 0, 0, "apple"),
+        samples::record(3, -12.5, 3, "wechat"),
+        samples::record(4, 6, 1, "apple"),
+        samples::record(5, 68, 2, "apple"),
+        samples::record(6, 128, 2, "alipay"),
+    });
+    openWith(samples::balance(1234.5, 0), records);
+    EXPECT_TRUE(harness->findByText("¥1234.50")) << "two decimals, no grouping";
+    EXPECT_TRUE(harness->findByText("0 积分"));
+    const auto recordsAsked = backend().requests("GET", recordsPath);
+    ASSERT_EQ(recordsAsked.size(), 1u);
+    EXPECT_EQ(recordsAsked[0].queryValue("page"), "1");
+    EXPECT_EQ(recordsAsked[0].queryValue("page_size"), "20");
+
+    struct Row {
+        const char* title;
+        const char* amount;
+        bool amountGreen;
+        const char* icon;
+        bool iconGreen;
+    };
+    const Row rows[] = {
+        {"alipay 充值", "+30.00", true, "arrow.down.circle.fill", true},
+        {"apple 充值", "+0.00", true, "arrow.up.circle.fill", false},
+        {"wechat 充值", "-12.50", false, "arrow.up.circle.fill", false},
+        {"apple 充值", "+6.00", true, "arrow.down.circle.fill", true},
+        {"apple 充值", "+68.00", true, "arrow.down.circle.fill", true},
+        {"alipay 充值", "+128.00", true, "arrow.down.circle.fill", true},
+    };
+    ASSERT_EQ(list()->numberOfRows(0), 6);
+    for (int index = 0; index < 6; ++index) {
+        SCOPED_TRACE(index);
+        auto cell = row(index);
+        ASSERT_TRUE(cell);
+        const Row& expected = rows[index];
+        EXPECT_TRUE(labelIn(*cell, [&](const std::string& t) { return t == expected.title; }));
+        ui::Label* amount = labelIn(*cell, [&](const std::string& t) { return t == expected.amount; });
+        ASSERT_TRUE(amount);
+        EXPECT_EQ(amount->textColor(), expected.amountGreen ? AppColors::success() : AppColors::danger());
+        ui::ImageView* icon = iconIn(*cell);
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(ScreenHarness::symbolName(*icon), expected.icon);
+        EXPECT_EQ(icon->tintColor(), expected.iconGreen ? AppColors::success() : AppColors::danger());
+        EXPECT_TRUE(labelIn(*cell, [](const std::string& t) { return t.ends_with("前") || t == "刚刚"; }))
+            << "the time, relative";
+    }
+
+    EXPECT_DOUBLE_EQ(list()->bounds().height(), 6 * WalletViewController::rowHeight) << "every row within the page";
+    ASSERT_TRUE(harness->scrollTo(harness->findByText("+128.00")));
+    EXPECT_TRUE(ScreenHarness::isVisible(*harness->findByText("+128.00")));
+    harness->scrollTo(*harness->find<ui::ScrollView>([](const ui::ScrollView& s) { return !dynamic_cast<const ui::TableView*>(&s); }),
+                      {0, 0});
+    EXPECT_TRUE(harness->snapshot("wallet/wallet.png"));
+    EXPECT_TRUE(harness->toastTexts().empty());
+
+    ASSERT_TRUE(harness->tap(row(0).get()));
+    harness->advance(0.5);
+    EXPECT_EQ(navigation->viewControllers().size(), 2u) << "a row opens nothing";
+}
+
+TEST_F(WalletTest, AFailureToastsOnlyWhenTheListEndsEmpty)
+{
+    const MockReply balanceFails = MockReply::envelope(nullptr, 1001, "余额服务繁忙");
+    const MockReply recordsFail = MockReply(MockReply::envelope(nullptr, 1002, "记录服务繁忙")).withDelay(200);
+    const json rows = json::array({samples::record(1, 30, 2)});
+    struct Case {
+        const char* name;
+        MockReply balance;
+        MockReply records;
+        const char* balanceText;
+        const char* pointsText;
+        int rowCount;
+        std::vector<std::string> toasts;
+    };
+    const Case cases[] = {
+        {"the balance fails, rows arrive", balanceFails, MockReply::envelope(rows), "¥0.00", "0 积分", 1, {}},
+        {"the balance arrives, no rows", MockReply::envelope(samples::balance(8.5, 120)), MockReply::envelope(json::array()),
+         "¥8.50", "120 积分", 0, {}},
+        {"the records fail", MockReply::envelope(samples::balance(8.5, 120)), recordsFail, "¥8.50", "120 积分", 0,
+         {"钱包数据加载失败:记录服务繁忙"}},
+        {"both fail: the first failure", balanceFails, recordsFail, "¥0.00", "0 积分", 0, {"钱包数据加载失败:余额服务繁忙"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend().clearRequests();
+        open(c.balance, c.records);
+        EXPECT_TRUE(harness->findByText(c.balanceText));
+        EXPECT_TRUE(harness->findByText(c.pointsText));
+        EXPECT_EQ(list()->numberOfRows(0), c.rowCount);
+        EXPECT_EQ(harness->toastTexts(), c.toasts);
+        EXPECT_TRUE(harness->findByText("近期交易"));
+        goBack();
+        harness->advance(5);
+    }
+}
+
+TEST_F(WalletTest, PullingThePageLoadsAgainAndEndsTheSpinner)
+{
+    backend().on("GET", balancePath, std::vector<MockReply>{MockReply::envelope(samples::balance(10, 5)),
+                                                           MockReply::envelope(samples::balance(40, 6))});
+    backend().on("GET", recordsPath, std::vector<MockReply>{MockReply::envelope(json::array({samples::record(1, 10, 2)})),
+                                                           MockReply::envelope(json::array({samples::record(2, 30, 2),
+                                                                                            samples::record(1, 10, 2)}))});
+    show(std::make_shared<ui::ViewController>());
+    navigation->pushViewController(std::make_shared<WalletViewController>(), false);
+    harness->advance(0.1);
+    waitForLoads(2);
+    EXPECT_EQ(list()->numberOfRows(0), 1);
+
+    auto* page = harness->find<ui::ScrollView>([](const ui::ScrollView& s) { return !dynamic_cast<const ui::TableView*>(&s); });
+    ASSERT_TRUE(page && page->refreshControl());
+    harness->pullToRefresh(*page);
+    waitForLoads(4);
+    EXPECT_TRUE(harness->findByText("¥40.00"));
+    EXPECT_TRUE(harness->findByText("6 积分"));
+    EXPECT_EQ(list()->numberOfRows(0), 2);
+    EXPECT_FALSE(page->refreshControl()->isRefreshing());
+    EXPECT_EQ(backend().requests("GET", recordsPath).back().queryValue("page"), "1") << "never further than page 1";
+}
+
+TEST_F(WalletTest, ActionsOpenTheRechargeCentreTheRecordsAndTheHelpPage)
+{
+    backend().on("GET", "/recharge/amounts", MockReply::envelope(json::array()));
+    backend().on("GET", "/recharge/payment-methods", MockReply::envelope(json::array()));
+    openWith(samples::balance(10), json::array());
+    const std::vector<ui::View*> rechargeEntries = harness->findAllByText("充值");
+    ASSERT_EQ(rechargeEntries.size(), 2u) << "the card's button and the first action";
+    for (ui::View* entry : rechargeEntries) {
+        ASSERT_TRUE(harness->tap(entry));
+        harness->advance(0.5);
+        EXPECT_EQ(topTitle(), "充值中心");
+        goBack();
+    }
+    ASSERT_TRUE(harness->tap("账单"));
+    harness->advance(0.5);
+    EXPECT_EQ(topTitle(), "充值记录");
+    goBack();
+
+    struct Case {
+        const char* action;
+        const char* title;
+        const char* message;
+        const char* cancel;
+    };
+    const Case cases[] = {
+        {"提现", "钱包提现", "提现需要完成实名认证并绑定收款账户。请联系客服开通。", "取消"},
+        {"银行卡", "银行卡管理", "首次绑定需完成实名认证并进行短信校验。请联系客服指导绑卡流程。", "知道了"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        ASSERT_TRUE(harness->tap(c.action));
+        harness->advance(0.5);
+        ui::AlertController* alert = harness->alert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), c.title);
+        EXPECT_EQ(alert->message(), c.message);
+        ASSERT_EQ(alert->actions().size(), 2u);
+        EXPECT_EQ(alert->actions()[0]->title(), c.cancel);
+        EXPECT_EQ(alert->actions()[0]->style(), ui::AlertActionStyle::Cancel);
+        EXPECT_EQ(alert->actions()[1]->title(), "联系客服");
+        ASSERT_TRUE(harness->chooseAlertAction(c.cancel));
+        EXPECT_EQ(topTitle(), "我的钱包");
+
+        ASSERT_TRUE(harness->tap(c.action));
+        harness->advance(0.5);
+        ASSERT_TRUE(harness->chooseAlertAction("联系客服"));
+        harness->advance(0.5);
+        EXPECT_EQ(topTitle(), "客服帮助");
+        goBack();
+    }
+}
+
+TEST_F(WalletTest, ContactingTheServiceAfterTheWalletClosedDoesNothing)
+{
+    openWith(samples::balance(10), json::array());
+    ASSERT_TRUE(harness->tap("提现"));
+    harness->advance(0.5);
+    std::shared_ptr<ui::AlertController> alert = std::static_pointer_cast<ui::AlertController>(harness->alert()->shared_from_this());
+    alert->dismiss(false);
+    harness->advance(0.5);
+    goBack();
+    ASSERT_EQ(navigation->viewControllers().size(), 1u);
+    std::shared_ptr<ui::AlertAction> contact = alert->action("联系客服");
+    ASSERT_TRUE(contact && contact->handler());
+    contact->handler()(*contact);
+    harness->advance(0.5);
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+}
+
+} // namespace
