@@ -81,7 +81,12 @@ def _use(req, store, tool_type, input_text, output_text):
 
 @route("POST", "/ai-tools/copywriting/generate", auth="required")
 def copywriting(req, store):
-    keywords = [k for k in req.require("keywords", list) if isinstance(k, str) and k.strip()]
+    # The writing tool sends its topic as one "context" text instead of a list of keywords.
+    context = req.field("context", kind=str)
+    if context is not None and "keywords" not in req.json:
+        keywords = [context.strip()] if context.strip() else []
+    else:
+        keywords = [k for k in req.require("keywords", list) if isinstance(k, str) and k.strip()]
     if not keywords:
         raise bad_request("请至少输入一个关键词")
     topic = "、".join(keywords[:5])

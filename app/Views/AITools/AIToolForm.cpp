@@ -1,0 +1,103 @@
+#include "Views/AITools/AIToolForm.h"
+
+#include "Views/Common/KeyboardAvoidance.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/controls/TextView.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/layout/StackView.h"
+#include "platform/ui/lists/ScrollView.h"
+
+namespace AIToolForm {
+
+namespace {
+constexpr double formMargin = 20;
+constexpr double textInset = 12;
+constexpr double actionButtonHeight = 50;
+} // namespace
+
+std::shared_ptr<ui::TextView> makeTextView(double fontSize, double cornerRadius, bool editable)
+{
+    auto textView = std::make_shared<ui::TextView>();
+    textView->setFont(ui::Font::systemFont(fontSize));
+    textView->setBackgroundColor(ui::Color::systemGray5());
+    textView->layer().setCornerRadius(cornerRadius);
+    textView->setTextContainerInset({textInset, textInset, textInset, textInset});
+    textView->setEditable(editable);
+    return textView;
+}
+
+std::shared_ptr<ui::Button> makeActionButton(const std::string& title, ui::Color background)
+{
+    auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
+    button->setTitle(title);
+    button->setTitleColor(ui::Color::white());
+    button->setBackgroundColor(background);
+    button->layer().setCornerRadius(10);
+    // Just below required, so that a stack may fold the button away while it is hidden.
+    auto height = button->heightAnchor().constraintEqualToConstant(actionButtonHeight);
+    height->setPriority(999);
+    height->setActive(true);
+    return button;
+}
+
+std::shared_ptr<ui::SegmentedControl> makeOptionRow(const std::vector<std::string>& titles)
+{
+    auto row = std::make_shared<ui::SegmentedControl>(titles);
+    row->setSelectedSegmentIndex(0);
+    return row;
+}
+
+std::optional<std::string> wireValue(const ui::SegmentedControl& row, std::span<const char* const> values)
+{
+    const int index = row.selectedSegmentIndex();
+    if (index < 0 || static_cast<std::size_t>(index) >= values.size())
+        return std::nullopt;
+    return values[static_cast<std::size_t>(index)];
+}
+
+std::shared_ptr<ui::StackView> makeStack(const std::vector<std::shared_ptr<ui::View>>& views, double spacing)
+{
+    auto stack = std::make_shared<ui::StackView>(views);
+    stack->setAxis(ui::LayoutAxis::Vertical);
+    stack->setSpacing(spacing);
+    stack->setTranslatesAutoresizingMaskIntoConstraints(false);
+    return stack;
+}
+
+void placeInView(ui::View& root, ui::StackView& stack)
+{
+    root.addSubview(stack.shared_from_this());
+    ui::LayoutConstraint::activate({
+        stack.topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor(), formMargin),
+        stack.leadingAnchor().constraintEqualTo(root.leadingAnchor(), formMargin),
+        stack.trailingAnchor().constraintEqualTo(root.trailingAnchor(), -formMargin),
+    });
+}
+
+std::shared_ptr<ui::ScrollView> placeInScrollView(ui::ViewController& screen, const std::shared_ptr<ui::StackView>& stack)
+{
+    ui::View& root = *screen.view();
+    auto scrollView = std::make_shared<ui::ScrollView>();
+    scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(scrollView);
+    scrollView->addSubview(stack);
+    // The stack's bottom gives the scroll view its content height, so a long form scrolls.
+    ui::LayoutConstraint::activate({
+        scrollView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
+        scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        scrollView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
+        stack->topAnchor().constraintEqualTo(scrollView->contentLayoutGuide().topAnchor(), formMargin),
+        stack->leadingAnchor().constraintEqualTo(scrollView->contentLayoutGuide().leadingAnchor(), formMargin),
+        stack->trailingAnchor().constraintEqualTo(scrollView->contentLayoutGuide().trailingAnchor(), -formMargin),
+        stack->bottomAnchor().constraintEqualTo(scrollView->contentLayoutGuide().bottomAnchor(), -formMargin),
+        stack->widthAnchor().constraintEqualTo(scrollView->frameLayoutGuide().widthAnchor(), 1, -2 * formMargin),
+    });
+    KeyboardAvoidance::insetContent(screen, scrollView);
+    return scrollView;
+}
+
+} // namespace AIToolForm

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Models/Coding/JsonObjectReader.h"
+#include "Services/NetworkService.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/drawing/Color.h"
+
+namespace ui {
+class Button;
+class ScrollView;
+class SegmentedControl;
+class StackView;
+class TextView;
+class View;
+} // namespace ui
+
+// What the single-purpose AI tool screens share: a form of text views, option rows and one action
+// button in a vertical stack, in the system's own colours, and one POST whose reply a screen reads
+// into a record of its own.
+namespace AIToolForm {
+
+// A text view of the tools: grey background, 12 pt inside, the system font at `fontSize`.
+std::shared_ptr<ui::TextView> makeTextView(double fontSize, double cornerRadius, bool editable);
+// The action button: a white title on `background`, 50 pt high.
+std::shared_ptr<ui::Button> makeActionButton(const std::string& title, ui::Color background = ui::Color::systemBlue());
+// An option row of `titles`. It opens on its first segment, so that an action always finds a
+// value at the selected index.
+std::shared_ptr<ui::SegmentedControl> makeOptionRow(const std::vector<std::string>& titles);
+// The wire value at the row's selected index; none when nothing is selected.
+std::optional<std::string> wireValue(const ui::SegmentedControl& row, std::span<const char* const> values);
+// A vertical stack of `views`, `spacing` apart.
+std::shared_ptr<ui::StackView> makeStack(const std::vector<std::shared_ptr<ui::View>>& views, double spacing);
+
+// The stack straight in the screen: 20 pt below the safe area's top, 20 pt inside both sides.
+void placeInView(ui::View& root, ui::StackView& stack);
+// The stack in a scroll view that fills the screen below the safe area's top, 20 pt inside it on
+// every side; the scroll view makes room for the keyboard. Returns the scroll view.
+std::shared_ptr<ui::ScrollView> placeInScrollView(ui::ViewController& screen, const std::shared_ptr<ui::StackView>& stack);
+
+// The tools' request road: POSTs `body` to `path` and hands the reply, read by `read`, to `handle`
+// on the main queue one hop after the client delivers it, and only while `screen` still exists.
+template <class T>
+void send(const ui::ViewController& screen, std::string path, Params body, RecordReader<T> read,
+          std::function<void(Result<T>)> handle)
+{
+    std::weak_ptr<const void> weakScreen = screen.weak_from_this();
+    NetworkService::request<T>(std::move(path), "POST", std::move(body), read,
+                               [weakScreen, handle = std::move(handle)](Result<T> result) {
+                                   core::DispatchQueue::main().async(
+                                       [weakScreen, handle, result = std::move(result)]() mutable {
+                                           if (auto alive = weakScreen.lock())
+                                               handle(std::move(result));
+                                       });
+                               });
+}
+
+} // namespace AIToolForm

@@ -1,0 +1,185 @@
+#include "Views/AITools/AIVideoEditViewController.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Views/AITools/AIToolForm.h"
+#include "Views/Common/Toast.h"
+#include "platform/media/playback/Player.h"
+#include "platform/media/playback/PlayerViewController.h"
+#include "platform/ui/controllers/ActivityViewController.h"
+#include "platform/ui/controllers/AlertAction.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/StackView.h"
+
+namespace {
+
+constexpr const char* enhancePath = "/ai/video/enhance";
+constexpr const char* subtitlePath = "/ai/video/subtitle";
+constexpr const char* trimPath = "/ai/video/trim";
+
+// The processed video's address (enhancement and trimming).
+struct VideoEditResponse {
+    std::string outputUrl;
+};
+
+Decoded<VideoEditResponse> readVideoEditResponse(JsonObjectReader& r)
+{
+    VideoEditResponse reply;
+    r.required("outputUrl", reply.outputUrl);
+    return r.finish(std::move(reply));
+}
+
+// The subtitle file's address.
+struct SubtitleResponse {
+    std::string subtitleUrl;
+};
+
+Decoded<SubtitleResponse> readSubtitleResponse(JsonObjectReader& r)
+{
+    SubtitleResponse reply;
+    r.required("subtitleUrl", reply.subtitleUrl);
+    return r.finish(std::move(reply));
+}
+
+std::shared_ptr<ui::Button> makeEditOption(const std::string& title)
+{
+    auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
+    button->setTitle(title);
+    button->setBackgroundColor(ui::Color::systemGray5());
+    button->layer().setCornerRadius(8);
+    button->heightAnchor().constraintEqualToConstant(44)->setActive(true);
+    return button;
+}
+
+// A result the player can open: a web address (the player reads nothing else).
+std::optional<core::URL> playableURL(const std::string& text)
+{
+    std::optional<core::URL> url = core::URL::parse(text);
+    if (!url || (url->scheme() != "http" && url->scheme() != "https") || url->host().empty())
+        return std::nullopt;
+    return url;
+}
+
+} // namespace
+
+AIVideoEditViewController::AIVideoEditViewController()
+    : videoContainer(std::make_shared<ui::View>()), player(std::make_shared<media::PlayerViewController>()),
+      editOptionsStack(std::make_shared<ui::StackView>()), enhanceButton(makeEditOption("AI 画质增强")),
+      subtitleButton(makeEditOption("自动生成字幕")), trimButton(makeEditOption("智能裁剪")),
+      exportButton(AIToolForm::makeActionButton("导出视频"))
+{
+    player->setShowsPlaybackControls(true);
+}
+
+AIVideoEditViewController::~AIVideoEditViewController() = default;
+
+void AIVideoEditViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupViews();
+}
+
+void AIVideoEditViewController::setupViews()
+{
+    setTitle("AI 视频编辑");
+    view()->setBackgroundColor(ui::Color::systemBackground());
+
+    videoContainer->setBackgroundColor(ui::Color::black());
+    videoContainer->layer().setCornerRadius(12);
+    videoContainer->setClipsToBounds(true);
+    videoContainer->heightAnchor().constraintEqualToConstant(200)->setActive(true);
+    setupPlayer();
+
+    editOptionsStack->setAxis(ui::LayoutAxis::Vertical);
+    editOptionsStack->setSpacing(12);
+    for (const auto& option : {enhanceButton, subtitleButton, trimButton})
+        editOptionsStack->addArrangedSubview(option);
+    enhanceButton->addTarget(weak_from_this(), [this](ui::Control&) { enhance(); }, ui::ControlEvent::TouchUpInside);
+    subtitleButton->addTarget(weak_from_this(), [this](ui::Control&) { subtitle(); }, ui::ControlEvent::TouchUpInside);
+    trimButton->addTarget(weak_from_this(), [this](ui::Control&) { trim(); }, ui::ControlEvent::TouchUpInside);
+    exportButton->addTarget(weak_from_this(), [this](ui::Control&) { exportVideo(); }, ui::ControlEvent::TouchUpInside);
+
+    auto stack = AIToolForm::makeStack({videoContainer, editOptionsStack, exportButton}, 20);
+    AIToolForm::placeInScrollView(*this, stack);
+}
+
+void AIVideoEditViewController::setupPlayer()
+{
+    addChild(player);
+    ui::View& playerView = *player->view();
+    playerView.setTranslatesAutoresizingMaskIntoConstraints(false);
+    videoContainer->addSubview(player->view());
+    ui::LayoutConstraint::activate({
+        playerView.topAnchor().constraintEqualTo(videoContainer->topAnchor()),
+        playerView.leadingAnchor().constraintEqualTo(videoContainer->leadingAnchor()),
+        playerView.trailingAnchor().constraintEqualTo(videoContainer->trailingAnchor()),
+        playerView.bottomAnchor().constraintEqualTo(videoContainer->bottomAnchor()),
+    });
+    player->didMoveToParent(this);
+}
+
+void AIVideoEditViewController::enhance()
+{
+    if (!videoURL)
+        return;
+    AIToolForm::send<VideoEditResponse>(
+        *this, enhancePath, Params{{"video_url", videoURL->absoluteString()}, {"enhance", true}},
+        readVideoEditResponse, [this](Result<VideoEditResponse> result) {
+            if (!result) {
+                Toast::showError(result.error().localizedDescription(), *view());
+                return;
+            }
+            // Loaded for the user to start: the player waits for its play button.
+            if (const std::optional<core::URL> output = playableURL(result->outputUrl))
+                player->setPlayer(media::Player::make(*output));
+        });
+}
+
+void AIVideoEditViewController::subtitle()
+{
+    if (!videoURL)
+        return;
+    AIToolForm::send<SubtitleResponse>(*this, subtitlePath, Params{{"video_url", videoURL->absoluteString()}},
+                                       readSubtitleResponse, [this](Result<SubtitleResponse> result) {
+                                           if (result)
+                                               Toast::showSuccess("字幕已生成", *view());
+                                           else
+                                               Toast::showError(result.error().localizedDescription(), *view());
+                                       });
+}
+
+void AIVideoEditViewController::trim()
+{
+    auto alert = ui::AlertController::make("智能裁剪", "AI 将自动裁剪精彩片段", ui::AlertControllerStyle::Alert);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    alert->addAction(ui::AlertAction::make("开始", ui::AlertActionStyle::Default, [weakSelf, this](ui::AlertAction&) {
+        if (weakSelf.lock())
+            startTrim();
+    }));
+    alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
+    present(alert, true);
+}
+
+void AIVideoEditViewController::startTrim()
+{
+    if (!videoURL)
+        return;
+    AIToolForm::send<VideoEditResponse>(*this, trimPath, Params{{"video_url", videoURL->absoluteString()}},
+                                        readVideoEditResponse, [this](Result<VideoEditResponse> result) {
+                                            if (result)
+                                                Toast::showSuccess("裁剪完成", *view());
+                                            else
+                                                Toast::showError(result.error().localizedDescription(), *view());
+                                        });
+}
+
+void AIVideoEditViewController::exportVideo()
+{
+    if (!videoURL)
+        return;
+    present(ui::ActivityViewController::make({*videoURL}), true);
+}

@@ -1,0 +1,118 @@
+#include "Views/AITools/AIVoiceViewController.h"
+
+#include <string>
+#include <utility>
+
+#include "Views/AITools/AIToolForm.h"
+#include "Views/Common/Toast.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/controls/TextView.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/StackView.h"
+
+namespace {
+
+constexpr const char* ttsPath = "/ai/tts";
+constexpr const char* recordIdleTitle = "开始录音";
+constexpr int speechMode = 0;
+
+// The synthesised speech's address: read, so that a reply without it fails, and not used further.
+struct TTSResponse {
+    std::string audioUrl;
+};
+
+Decoded<TTSResponse> readTTSResponse(JsonObjectReader& r)
+{
+    TTSResponse reply;
+    r.required("audioUrl", reply.audioUrl);
+    return r.finish(std::move(reply));
+}
+
+} // namespace
+
+AIVoiceViewController::AIVoiceViewController()
+    : modeSegmented(AIToolForm::makeOptionRow({"语音转文字", "文字转语音"})),
+      inputTextView(AIToolForm::makeTextView(16, 12, true)), outputLabel(std::make_shared<ui::Label>()),
+      recordButton(AIToolForm::makeActionButton(recordIdleTitle)),
+      synthesizeButton(AIToolForm::makeActionButton("合成语音", ui::Color::systemGreen()))
+{
+}
+
+AIVoiceViewController::~AIVoiceViewController() = default;
+
+void AIVoiceViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupViews();
+}
+
+void AIVoiceViewController::setupViews()
+{
+    setTitle("AI 语音");
+    ui::View& root = *view();
+    root.setBackgroundColor(ui::Color::systemBackground());
+
+    outputLabel->setFont(ui::Font::systemFont(16));
+    outputLabel->setBackgroundColor(ui::Color::systemGray5());
+    outputLabel->layer().setCornerRadius(12);
+    outputLabel->setNumberOfLines(0);
+    inputTextView->setAccessibilityIdentifier("aiVoice.input");
+    outputLabel->setAccessibilityIdentifier("aiVoice.output");
+
+    modeSegmented->addTarget(weak_from_this(), [this](ui::Control&) { modeChanged(); }, ui::ControlEvent::ValueChanged);
+    recordButton->addTarget(weak_from_this(), [this](ui::Control&) { recordTapped(); }, ui::ControlEvent::TouchUpInside);
+    synthesizeButton->addTarget(weak_from_this(), [this](ui::Control&) { synthesize(); },
+                                ui::ControlEvent::TouchUpInside);
+
+    auto stack = AIToolForm::makeStack({modeSegmented, inputTextView, recordButton, outputLabel, synthesizeButton}, 12);
+    AIToolForm::placeInView(root, *stack);
+    // Just below required: the stack folds away whichever set the mode hides.
+    auto inputHeight = inputTextView->heightAnchor().constraintEqualToConstant(120);
+    auto outputHeight = outputLabel->heightAnchor().constraintEqualToConstant(100);
+    inputHeight->setPriority(999);
+    outputHeight->setPriority(999);
+    ui::LayoutConstraint::activate({inputHeight, outputHeight});
+    modeChanged();
+}
+
+void AIVoiceViewController::modeChanged()
+{
+    const bool speech = modeSegmented->selectedSegmentIndex() == speechMode;
+    inputTextView->setHidden(speech);
+    recordButton->setHidden(!speech);
+    outputLabel->setHidden(speech);
+    synthesizeButton->setHidden(speech);
+}
+
+void AIVoiceViewController::recordTapped()
+{
+    recordButton->setTitle("录音中...");
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    core::DispatchQueue::main().asyncAfter(demonstrationSeconds, [weakSelf, this] {
+        if (!weakSelf.lock())
+            return;
+        recordButton->setTitle(recordIdleTitle);
+        outputLabel->setText("这是语音识别的示例文本");
+        outputLabel->setHidden(false);
+        recordButton->setHidden(true);
+    });
+}
+
+void AIVoiceViewController::synthesize()
+{
+    const std::string text = inputTextView->text();
+    if (text.empty())
+        return;
+    synthesizeButton->setEnabled(false);
+    AIToolForm::send<TTSResponse>(*this, ttsPath, Params{{"text", text}}, readTTSResponse,
+                                  [this](Result<TTSResponse> result) {
+                                      synthesizeButton->setEnabled(true);
+                                      if (result)
+                                          Toast::showSuccess("语音合成完成", *view());
+                                      else
+                                          Toast::showError(result.error().localizedDescription(), *view());
+                                  });
+}

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AIToolScreenTest.h"
+#include "Views/AITools/AIVoiceViewController.h"
+#include "platform/ui/controls/Label.h"
+
+namespace {
+
+using testsupport::MockReply;
+using testsupport::ScreenHarness;
+
+class AIVoiceTest : public AIToolScreenTest {
+protected:
+    void SetUp() override
+    {
+        AIToolScreenTest::SetUp();
+        screen = open<AIVoiceViewController>();
+    }
+    // Which of the four controls under the mode row show: input, record, output, synthesize.
+    std::vector<bool> shown() const
+    {
+        auto visible = [&](ui::View* view) { return view && ScreenHarness::isVisible(*view); };
+        ui::View* record = harness->find<ui::Button>([](const ui::Button& b) {
+            return b.currentTitle() == "开始录音" || b.currentTitle() == "录音中...";
+        });
+        return {visible(byId("aiVoice.input")), visible(record), visible(byId("aiVoice.output")),
+                visible(buttonTitled("合成语音"))};
+    }
+    std::weak_ptr<AIVoiceViewController> screen;
+};
+
+TEST_F(AIVoiceTest, TheModeRowSwitchesBetweenTheTwoControlSets)
+{
+    EXPECT_EQ(selections(), std::vector<int>{0}) << "speech to text first";
+    struct Case {
+        int mode;
+        std::vector<bool> shown;
+    };
+    const Case cases[] = {
+        {0, {false, true, false, false}},
+        {1, {true, false, true, true}},
+        {0, {false, true, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        chooseSegment(0, c.mode);
+        EXPECT_EQ(shown(), c.shown);
+    }
+    chooseSegment(0, 1);
+    typeInto("aiVoice.input", "留下的文字");
+    chooseSegment(0, 0);
+    chooseSegment(0, 1);
+    EXPECT_EQ(textOf(byId("aiVoice.input")), "留下的文字") << "the text survives a mode change";
+}
+
+TEST_F(AIVoiceTest, TheSpeechDemonstrationRunsTwoSecondsOnTheClock)
+{
+    ASSERT_TRUE(tapButton("开始录音"));
+    EXPECT_TRUE(buttonTitled("录音中..."));
+    harness->advance(1.0);
+    ASSERT_TRUE(buttonTitled("录音中..."));
+    ASSERT_TRUE(harness->tap(buttonTitled("录音中...")));
+    harness->advance(1.05);
+    EXPECT_EQ(textOf(byId("aiVoice.output")), "这是语音识别的示例文本");
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false, true, false})) << "the sample text instead of the button";
+    harness->advance(1.0);
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false, true, false})) << "the second tap changes the same";
+    EXPECT_EQ(backend().requestCount(), 0u) << "nothing is recorded or sent";
+
+    // A mode change does not stop a demonstration under way.
+    chooseSegment(0, 1);
+    chooseSegment(0, 0);
+    ASSERT_TRUE(tapButton("开始录音"));
+    chooseSegment(0, 1);
+    harness->advance(2.0);
+    EXPECT_EQ(shown(), (std::vector<bool>{true, false, true, true}));
+    chooseSegment(0, 0);
+    EXPECT_TRUE(buttonTitled("开始录音")) << "back in speech mode the button shows again";
+}
+
+TEST_F(AIVoiceTest, ASynthesisIsConfirmedByAToastOnly)
+{
+    backend().on("POST", "/ai/tts", MockReply::envelope({{"audio_url", "http://127.0.0.1:1/speech.mp3"}}));
+    chooseSegment(0, 1);
+    typeInto("aiVoice.input", "欢迎来到直播间");
+    ASSERT_TRUE(tapButton("合成语音"));
+    EXPECT_TRUE(waitForToast("语音合成完成"));
+    EXPECT_EQ(textOf(byId("aiVoice.output")), "") << "the speech is neither shown nor played";
+    EXPECT_EQ(backend().requestCount(), 1u) << "nor fetched";
+    EXPECT_TRUE(harness->snapshot("aitools/voice.png"));
+}
+
+TEST_F(AIVoiceTest, AClosedScreenLetsItsDemonstrationGo)
+{
+    ASSERT_TRUE(tapButton("开始录音"));
+    close();
+    EXPECT_TRUE(screen.expired());
+    harness->advance(2.5);
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+"""The single-purpose AI tool screens (/ai/...): summary, translation, speech, voice clone and video
+editing. Answers are canned sample texts; speech is a short WAV tone and subtitles a WebVTT file,
+both written into the media folder and served on loopback; an edited video is the sample replay."""
+
+import math
+import struct
+import threading
+import wave
+from pathlib import Path
+
+from backend.router import bad_request, route
+
+LANGUAGES = {"auto": "自动", "zh": "中文", "en": "英文", "ja": "日文", "ko": "韩文", "fr": "法文"}
+SUMMARY_LENGTHS = {"short": 30, "medium": 60, "detailed": 120}
+FORMALITIES = ("normal", "formal", "business")
+SAMPLE_PHRASES = {("zh", "en"): {"你好": "Hello", "今晚一起上分吗": "Shall we rank up together tonight?"},
+                  ("en", "zh"): {"hello": "你好", "good game": "打得好"}}
+_media_lock = threading.Lock()
+
+
+def _language(req, key, allow_auto=False):
+    code = req.require(key)
+    if code not in LANGUAGES or (code == "auto" and not allow_auto):
+        raise bad_request(f"不支持的语言 {code}")
+    return code
+
+
+def _translate(text, source, target):
+    known = SAMPLE_PHRASES.get(("zh" if source == "auto" else source, target), {})
+    return known.get(text.strip().lower(), known.get(text.strip(), f"【{LANGUAGES[target]}】{text}"))
+
+
+def _media_file(store, relative, write):
+    """A file under the media folder, written once on first use; returns its loopback address."""
+    path = Path(store.settings["media_dir"]) / relative
+    with _media_lock:
+        if not path.is_file():
+            path.parent.mkdir(parents=True, exist_ok=True)
+            write(path)
+    return store.media(relative)
+
+
+def _write_tone(path, seconds=0.6, rate=16000, pitch=523.25):
+    frames = b"".join(struct.pack("<h", int(9000 * math.sin(2 * math.pi * pitch * i / rate)))
+                      for i in range(int(seconds * rate)))
+    with wave.open(str(path), "wb") as out:
+        out.setnchannels(1)
+        out.setsampwidth(2)
+        out.setframerate(rate)
+        out.writeframes(frames)
+
+
+def _write_subtitles(path):
+    path.write_text("WEBVTT\n\n00:00:00.000 --> 00:00:02.000\n精彩开局\n\n00:00:02.000 --> 00:00:04.000\n团战胜利\n",
+                    encoding="utf-8")
+
+
+def _video_url(req):
+    url = req.require("video_url")
+    if not url.startswith(("http://", "https://", "file://")):
+        raise bad_request("视频地址无效")
+    return url
+
+
+@route("POST", "/ai/text/summarize", auth="required")
+def summarize(req, store):
+    text = req.require("text")
+    length = req.require("length")
+    if length not in SUMMARY_LENGTHS:
+        raise bad_request(f"不支持的摘要长度 {length}")
+    body = " ".join(text.split())
+    limit = SUMMARY_LENGTHS[length]
+    return {"summary": "摘要：" + (body if len(body) <= limit else body[:limit] + "…")}
+
+
+@route("POST", "/ai/translate", auth="required")
+def translate(req, store):
+    text = req.require("text")
+    source, target = _language(req, "source_lang", allow_auto=True), _language(req, "target_lang")
+    return {"translated_text": _translate(text, source, target)}
+
+
+@route("POST", "/ai/translate-pro", auth="required")
+def translate_pro(req, store):
+    text = req.require("text")
+    source, target = _language(req, "source_lang"), _language(req, "target_lang")
+    formality = req.require("formality")
+    if formality not in FORMALITIES:
+        raise bad_request(f"不支持的语气 {formality}")
+    translated = _translate(text, source, target)
+    return {"translated_text": translated, "alternatives": [f"{translated}（{formality}）"]}
+
+
+@route("POST", "/ai/tts", auth="required")
+def tts(req, store):
+    req.require("text")
+    return {"audio_url": _media_file(store, "audio/tts-sample.wav", _write_tone)}
+
+
+@route("POST", "/ai/voice/clone", auth="required")
+def voice_clone(req, store):
+    req.require("text")
+    req.require("voice_name")
+    return {"audio_url": _media_file(store, "audio/voice-clone-sample.wav", lambda p: _write_tone(p, pitch=392.0))}
+
+
+@route("POST", "/ai/video/enhance", auth="required")
+def enhance_video(req, store):
+    _video_url(req)
+    if req.field("enhance", kind=bool) is not True:
+        raise bad_request("缺少字段 enhance")
+    return {"output_url": f"{store.base_url}/hls/testsrc2/replay.m3u8"}
+
+
+@route("POST", "/ai/video/subtitle", auth="required")
+def video_subtitle(req, store):
+    _video_url(req)
+    return {"subtitle_url": _media_file(store, "subtitles/sample.vtt", _write_subtitles)}
+
+
+@route("POST", "/ai/video/trim", auth="required")
+def trim_video(req, store):
+    _video_url(req)
+    return {"output_url": f"{store.base_url}/hls/testsrc2/replay.m3u8"}
