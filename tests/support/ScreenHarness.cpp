@@ -295,6 +295,24 @@ std::vector<std::string> ScreenHarness::visibleTexts() const {
     return texts;
 }
 
+bool ScreenHarness::shows(std::string_view text) const {
+    for (ui::View* view : findAllByText(text)) {
+        if (isTextDrawnVisibly(*view, *window_)) return true;
+    }
+    return false;
+}
+
+std::vector<LayoutFinding> ScreenHarness::layoutFindings() const {
+    core::RunLoop::main().runPending();
+    return checkLayout(*window_);
+}
+
+void ScreenHarness::expectLegibleLayout(std::string_view screen) const {
+    for (const LayoutFinding& found : layoutFindings()) {
+        ADD_FAILURE() << (screen.empty() ? std::string() : std::string(screen) + ": ") << found.describe();
+    }
+}
+
 // ---- Acting -------------------------------------------------------------------------------------
 
 bool ScreenHarness::tap(ui::View* view) {
@@ -570,6 +588,7 @@ fs::path ScreenHarness::snapshotPath(const fs::path& path) {
 
 std::expected<ui::PixelBuffer, std::string> ScreenHarness::snapshot(const fs::path& path, double scale) {
     settle();
+    if (!path.is_absolute() && checksLayoutOnSnapshot(path.generic_string())) expectLegibleLayout(path.generic_string());
     return ui::snapshot(*window_, snapshotPath(path), scale);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/core/Geometry.h"
 #include "platform/ui/drawing/PixelBuffer.h"
 #include "platform/ui/lists/IndexPath.h"
+#include "support/LayoutCheck.h"
 
 namespace core {
 class ManualClock;
@@ -140,6 +141,18 @@ public:
     static core::Rect frameInWindow(const ui::View& view);
     // Every visible text in the window, in tree order: a quick look at the whole screen.
     std::vector<std::string> visibleTexts() const;
+    // Some view shows exactly `text` where a user sees it: drawn, with room, on the screen and
+    // not under an opaque view (unlike findByText, which finds any view that is not hidden).
+    bool shows(std::string_view text) const;
+
+    // ---- Layout and legibility -----------------------------------------------------------------
+    // What a user would call broken on the screen as it is now (see LayoutCheck.h): cut text,
+    // content without room, content off the screen, text and controls over each other, broken
+    // required constraints, faint text, text under opaque views. Accepted findings (LayoutExceptions.cpp)
+    // are left out.
+    std::vector<LayoutFinding> layoutFindings() const;
+    // Records a test failure for every finding, each naming the view's class, text and frame.
+    void expectLegibleLayout(std::string_view screen = {}) const;
 
     // ---- Acting --------------------------------------------------------------------------------
     // Down and up at the centre of the visible part of `view`, as a click would.
@@ -216,7 +229,8 @@ public:
 
     // ---- Pictures ------------------------------------------------------------------------------
     // Draws the window as it looks now and writes a PNG. A relative path lands under the build
-    // folder's "snapshots" folder ($ORV_BUILD_DIR, else the temporary folder).
+    // folder's "snapshots" folder ($ORV_BUILD_DIR, else the temporary folder). The screen passes
+    // the layout check first (expectLegibleLayout), where checksLayoutOnSnapshot says so.
     std::expected<ui::PixelBuffer, std::string> snapshot(const std::filesystem::path& path, double scale = 3);
     static std::filesystem::path snapshotPath(const std::filesystem::path& path);
 

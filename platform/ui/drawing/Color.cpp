@@ -95,7 +95,8 @@ Color Color::label() { return adaptive(0, 0, 0, 255, 255, 255); }
 Color Color::secondaryLabel() { return adaptiveAlpha(60, 60, 67, 0.6, 235, 235, 245, 0.6); }
 Color Color::tertiaryLabel() { return adaptiveAlpha(60, 60, 67, 0.3, 235, 235, 245, 0.3); }
 Color Color::quaternaryLabel() { return adaptiveAlpha(60, 60, 67, 0.18, 235, 235, 245, 0.16); }
-Color Color::placeholderText() { return adaptiveAlpha(60, 60, 67, 0.3, 235, 235, 245, 0.3); }
+// Strong enough to read (3:1) on the plain and grouped backgrounds of either appearance.
+Color Color::placeholderText() { return adaptiveAlpha(60, 60, 67, 0.6, 235, 235, 245, 0.55); }
 Color Color::link() { return adaptive(0, 122, 255, 9, 132, 255); }
 Color Color::separator() { return adaptiveAlpha(60, 60, 67, 0.29, 84, 84, 88, 0.6); }
 Color Color::opaqueSeparator() { return adaptive(198, 198, 200, 56, 56, 58); }

@@ -903,6 +903,21 @@ void LayoutEngine::noteIntrinsicSizeChange(const View& view) { note(&view, true)
 
 const cassowary::Solver& LayoutEngine::solver() const { return impl_->solver; }
 
+std::vector<std::string> LayoutEngine::brokenConstraints(const View& view) {
+    const View* root = &view;
+    while (root->superview()) root = root->superview();
+    const auto& engine = root->layoutState().engine;
+    if (!engine) return {};
+    std::vector<std::pair<std::uint64_t, std::string>> rejected;
+    for (const auto& [key, entry] : engine->impl_->entries) {
+        if (entry.rejected) rejected.emplace_back(entry.sequence, entry.constraint.name());
+    }
+    std::sort(rejected.begin(), rejected.end());
+    std::vector<std::string> names;
+    for (auto& [sequence, name] : rejected) names.push_back(std::move(name));
+    return names;
+}
+
 void LayoutEngine::layout(View& root) {
     if (running_) return;
     running_ = true;

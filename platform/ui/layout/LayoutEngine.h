@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/core/Geometry.h"
 
@@ -31,6 +33,10 @@ public:
     // nothing is applied.
     core::Size fittingSize(View& root, core::Size target, float horizontalPriority, float verticalPriority);
     bool isRunning() const { return running_; }
+
+    // The required constraints the last pass over the tree that holds `view` had to leave out
+    // (each by the name the log gives it), in the order they were made; empty before any pass.
+    static std::vector<std::string> brokenConstraints(const View& view);
 
     // The solver as the last pass left it (for benchmarks that set the same system up elsewhere).
     const cassowary::Solver& solver() const;

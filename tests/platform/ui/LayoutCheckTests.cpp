@@ -1,0 +1,251 @@
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/drawing/Color.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutConstraint.h"
+#include "platform/ui/layout/StackView.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/views/Window.h"
+#include "support/LayoutCheck.h"
+#include "support/ScreenHarness.h"
+
+namespace {
+
+using testsupport::LayoutFinding;
+using testsupport::ScreenHarness;
+using Kind = LayoutFinding::Kind;
+
+std::shared_ptr<ui::Label> checkLabel(const std::string& text, ui::Rect frame, double size = 15) {
+    auto l = std::make_shared<ui::Label>(frame);
+    l->setText(text);
+    l->setFont(ui::Font::systemFont(size));
+    l->setTextColor(ui::Color::white());
+    return l;
+}
+
+std::shared_ptr<ui::Button> checkButton(const std::string& title, ui::Rect frame) {
+    auto b = std::make_shared<ui::Button>();
+    b->setFrame(frame);
+    b->setTitle(title);
+    b->setTitleColor(ui::Color::white(), ui::ControlState::Normal);
+    b->setBackgroundColor(ui::Color::fromHex(0x6C3CE0));
+    return b;
+}
+
+// A dark screen of 390 x 844 pt.
+std::shared_ptr<ui::View> darkScreen() {
+    auto root = std::make_shared<ui::View>();
+    root->setBackgroundColor(ui::Color::fromHex(0x0D0D1A));
+    return root;
+}
+
+// A clean screen: a title, a wrapped paragraph, a long name truncated as set, a row of two
+// buttons, a field with its placeholder, a hidden label and a list whose rows run past the screen.
+std::shared_ptr<ui::View> cleanScreen() {
+    auto root = darkScreen();
+    root->addSubview(checkLabel("好友申请", {16, 60, 200, 24}, 20));
+    auto paragraph = checkLabel("这是一段会自动换行的较长说明文字，用来确认多行文本在足够的高度里不会被判为截断。", {16, 100, 358, 60});
+    paragraph->setNumberOfLines(0);
+    paragraph->setFrame({16, 100, 358, paragraph->sizeThatFits({358, 1e9}).height});
+    root->addSubview(paragraph);
+    root->addSubview(checkLabel("一个非常非常非常非常长的用户昵称会被截断", {16, 180, 150, 20}));
+    root->addSubview(checkButton("同意", {16, 220, 80, 36}));
+    root->addSubview(checkButton("拒绝", {108, 220, 80, 36}));
+    auto field = std::make_shared<ui::TextField>(ui::Rect{16, 270, 358, 40});
+    field->setPlaceholder("输入验证消息");
+    field->setBackgroundColor(ui::Color::fromHex(0x1E1E2E));
+    field->setTextColor(ui::Color::white());
+    field->setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::Dark);
+    root->addSubview(field);
+    auto hidden = checkLabel("隐藏的提示", {16, 320, 200, 20});
+    hidden->setHidden(true);
+    root->addSubview(hidden);
+    auto list = std::make_shared<ui::ScrollView>(ui::Rect{0, 360, 390, 484});
+    list->setContentSize({390, 2000});
+    for (int i = 0; i < 20; ++i) list->addSubview(checkLabel("第" + std::to_string(i + 1) + "行", {16, 100.0 * i, 200, 20}));
+    root->addSubview(list);
+    return root;
+}
+
+struct FaultCase {
+    const char* name;
+    std::function<void(ui::View& root)> build;
+    Kind kind;
+    std::string viewClass; // for a broken constraint: a part of the constraint's name
+    std::string text;
+    ui::Rect frame;
+};
+
+std::vector<FaultCase> faultCases() {
+    return {
+        {"cut label", [](ui::View& root) { root.addSubview(checkLabel("410篇", {40, 100, 20, 20})); }, Kind::CutText,
+         "ui::Label", "410篇", {40, 100, 20, 20}},
+        {"label squeezed below one line",
+         [](ui::View& root) { root.addSubview(checkLabel("订单号: 2026121400001", {16, 100, 300, 7})); }, Kind::CutText,
+         "ui::Label", "订单号: 2026121400001", {16, 100, 300, 7}},
+        {"cut button title", [](ui::View& root) { root.addSubview(checkButton("加入购物车", {16, 100, 40, 36})); },
+         Kind::CutText, "ui::Button", "加入购物车", {16, 100, 40, 36}},
+        {"empty stack view given negative room",
+         [](ui::View& root) {
+             auto stack = std::make_shared<ui::StackView>();
+             stack->setAxis(ui::LayoutAxis::Vertical);
+             stack->setTranslatesAutoresizingMaskIntoConstraints(false);
+             stack->addArrangedSubview(checkLabel("¥ 199", {}));
+             root.addSubview(stack);
+             ui::LayoutConstraint::activate({stack->leadingAnchor().constraintEqualTo(root.leadingAnchor(), 16),
+                                             stack->widthAnchor().constraintEqualToConstant(200),
+                                             stack->topAnchor().constraintEqualTo(root.topAnchor(), 300),
+                                             stack->bottomAnchor().constraintEqualTo(root.topAnchor(), 100)});
+         },
+         Kind::NoRoom, "ui::StackView", "¥ 199", {16, 300, 200, -200}},
+        {"button off the screen", [](ui::View& root) { root.addSubview(checkButton("拒绝", {350, 100, 80, 36})); },
+         Kind::OffScreen, "ui::Button", "拒绝", {350, 100, 80, 36}},
+        {"overlapping labels",
+         [](ui::View& root) {
+             root.addSubview(checkLabel("英雄联盟", {16, 100, 80, 20}));
+             root.addSubview(checkLabel("1234人在看", {70, 105, 100, 20}));
+         },
+         Kind::Overlap, "ui::Label", "1234人在看", {70, 105, 100, 20}},
+        {"broken required constraint",
+         [](ui::View& root) {
+             auto box = std::make_shared<ui::View>();
+             box->setTranslatesAutoresizingMaskIntoConstraints(false);
+             root.addSubview(box);
+             ui::LayoutConstraint::activate({box->widthAnchor().constraintEqualToConstant(100),
+                                             box->widthAnchor().constraintEqualToConstant(200)});
+         },
+         Kind::BrokenConstraint, "width", "", {}},
+        {"low-contrast text",
+         [](ui::View& root) {
+             auto faint = checkLabel("暂无更多内容", {16, 100, 200, 20});
+             faint->setTextColor(ui::Color::fromHex(0x2A2A3A));
+             root.addSubview(faint);
+         },
+         Kind::LowContrast, "ui::Label", "暂无更多内容", {16, 100, 200, 20}},
+        {"text under an opaque view",
+         [](ui::View& root) {
+             root.addSubview(checkLabel("0人在看", {16, 100, 100, 20}));
+             auto card = std::make_shared<ui::View>(ui::Rect{0, 90, 390, 60});
+             card->setBackgroundColor(ui::Color::fromHex(0x1E1E2E));
+             root.addSubview(card);
+         },
+         Kind::Covered, "ui::Label", "0人在看", {16, 100, 100, 20}},
+    };
+}
+
+class LayoutCheckTest : public ::testing::Test {
+protected:
+    ScreenHarness harness;
+};
+
+TEST_F(LayoutCheckTest, ACleanScreenReportsNothing) {
+    harness.show(cleanScreen());
+    const auto findings = harness.layoutFindings();
+    for (const auto& f : findings) ADD_FAILURE() << f.describe();
+    EXPECT_TRUE(findings.empty());
+}
+
+TEST_F(LayoutCheckTest, EachFaultIsReportedWithClassTextAndFrame) {
+    for (const FaultCase& c : faultCases()) {
+        SCOPED_TRACE(c.name);
+        auto root = darkScreen();
+        c.build(*root);
+        harness.show(root);
+        const auto findings = harness.layoutFindings();
+        ASSERT_EQ(findings.size(), 1u) << [&] {
+            std::string all;
+            for (const auto& f : findings) all += "\n  " + f.describe();
+            return all;
+        }();
+        const LayoutFinding& f = findings.front();
+        EXPECT_EQ(f.kind, c.kind) << f.describe();
+        if (c.kind == Kind::BrokenConstraint) {
+            EXPECT_NE(f.viewClass.find(c.viewClass), std::string::npos) << f.describe();
+            continue;
+        }
+        EXPECT_EQ(f.viewClass, c.viewClass) << f.describe();
+        EXPECT_EQ(f.text, c.text) << f.describe();
+        EXPECT_EQ(f.frame, c.frame) << f.describe();
+        EXPECT_NE(f.describe().find(c.text), std::string::npos);
+    }
+}
+
+TEST_F(LayoutCheckTest, AnAssertionFailsOnceForEveryFinding) {
+    auto root = darkScreen();
+    root->addSubview(checkLabel("410篇", {40, 100, 20, 20}));
+    root->addSubview(checkButton("拒绝", {350, 200, 80, 36}));
+    harness.show(root);
+    ::testing::TestPartResultArray failures;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        harness.expectLegibleLayout("topic tiles");
+    }
+    ASSERT_EQ(failures.size(), 2);
+    EXPECT_TRUE(failures.GetTestPartResult(0).nonfatally_failed());
+    EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("topic tiles: cut text: ui::Label \"410篇\" at (40, 100, 20 x 20)"),
+              std::string::npos) << failures.GetTestPartResult(0).message();
+    EXPECT_NE(std::string(failures.GetTestPartResult(1).message()).find("topic tiles: off screen: ui::Button \"拒绝\" at (350, 200, 80 x 36)"),
+              std::string::npos) << failures.GetTestPartResult(1).message();
+}
+
+TEST_F(LayoutCheckTest, ShowsCountsOnlyTextDrawnWhereAUserSeesIt) {
+    auto root = darkScreen();
+    root->addSubview(checkLabel("看得见", {16, 100, 200, 20}));
+    auto hidden = checkLabel("藏起来", {16, 130, 200, 20});
+    hidden->setHidden(true);
+    root->addSubview(hidden);
+    auto clear = checkLabel("透明", {16, 160, 200, 20});
+    clear->setAlpha(0);
+    root->addSubview(clear);
+    root->addSubview(checkLabel("屏幕外", {500, 190, 100, 20}));
+    root->addSubview(checkLabel("没有高度", {16, 220, 200, 0}));
+    auto folded = std::make_shared<ui::View>(ui::Rect{16, 250, 200, 0});
+    folded->setClipsToBounds(true);
+    folded->addSubview(checkLabel("折叠", {0, 0, 200, 20}));
+    root->addSubview(folded);
+    root->addSubview(checkLabel("被盖住", {16, 280, 200, 20}));
+    auto cover = std::make_shared<ui::View>(ui::Rect{0, 270, 390, 40});
+    cover->setBackgroundColor(ui::Color::black());
+    root->addSubview(cover);
+    harness.show(root);
+
+    EXPECT_TRUE(harness.shows("看得见"));
+    for (const char* unseen : {"藏起来", "透明", "屏幕外", "没有高度", "折叠", "被盖住"}) {
+        EXPECT_FALSE(harness.shows(unseen)) << unseen;
+    }
+    // findByText still finds what is merely not hidden, for tapping and reading.
+    EXPECT_NE(harness.findByText("被盖住"), nullptr);
+}
+
+TEST_F(LayoutCheckTest, TruncationIsAcceptedOnlyForLongContentThatStillShowsAPart) {
+    struct Case {
+        const char* text;
+        double width;
+        bool finding;
+    };
+    const Case cases[] = {
+        {"一个非常非常非常非常长的用户昵称", 150, false}, // long content, six characters and more shown
+        {"一个非常非常非常非常长的用户昵称", 40, true},   // long content, but hardly any of it shown
+        {"合计: 100金币", 60, true},                      // a short fixed text is never cut
+        {"合计: 100金币", 120, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + std::string(" in ") + std::to_string(c.width));
+        auto root = darkScreen();
+        root->addSubview(checkLabel(c.text, {16, 100, c.width, 20}));
+        harness.show(root);
+        EXPECT_EQ(!harness.layoutFindings().empty(), c.finding);
+    }
+}
+
+} // namespace

@@ -1,0 +1,553 @@
+#include "support/LayoutCheck.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <typeinfo>
+
+#include "platform/render/Snapshot.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Control.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/controls/TextView.h"
+#include "platform/ui/layout/LayoutEngine.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/text/TextLayout.h"
+#include "platform/ui/views/Window.h"
+#include "support/ScreenHarness.h"
+
+namespace testsupport {
+
+namespace {
+
+using core::Rect;
+
+constexpr double tolerance = 1.0;    // points a frame may stray before it counts
+constexpr double minimumOverlap = 1.0; // points both ways before two views count as overlapping
+
+std::string className(const ui::View& view) {
+    const char* mangled = typeid(view).name();
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                           &std::free);
+    return status == 0 && demangled ? std::string(demangled.get()) : std::string(mangled);
+}
+
+Rect intersection(const Rect& a, const Rect& b) {
+    const double x0 = std::max(a.minX(), b.minX()), y0 = std::max(a.minY(), b.minY());
+    const double x1 = std::min(a.maxX(), b.maxX()), y1 = std::min(a.maxY(), b.maxY());
+    if (x1 <= x0 || y1 <= y0) return {x0, y0, 0, 0};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+double area(const Rect& r) { return std::max(r.size.width, 0.0) * std::max(r.size.height, 0.0); }
+
+std::string rectText(const Rect& r) {
+    std::ostringstream out;
+    out << "(" << r.origin.x << ", " << r.origin.y << ", " << r.size.width << " x " << r.size.height << ")";
+    return out.str();
+}
+
+std::string points(double value) {
+    std::ostringstream out;
+    out << std::round(value * 10) / 10 << " pt";
+    return out.str();
+}
+
+bool isButtonTitleLabel(const ui::View& view) {
+    const auto* button = dynamic_cast<const ui::Button*>(view.superview());
+    return button && &button->titleLabel() == &view;
+}
+
+std::size_t codePoints(const std::string& text) {
+    std::size_t count = 0;
+    for (unsigned char c : text) count += (c & 0xC0) != 0x80;
+    return count;
+}
+
+std::string firstCodePoints(const std::string& text, std::size_t count) {
+    std::size_t i = 0, seen = 0;
+    for (; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            if (seen == count) break;
+            ++seen;
+        }
+    }
+    return text.substr(0, i);
+}
+
+// One view as the walk saw it.
+struct Seen {
+    ui::View* view = nullptr;
+    std::size_t order = 0;     // drawing order
+    std::size_t layer = 0;     // which of the window's top-level views it belongs to
+    double alpha = 1;          // product of the alphas on the way down
+    Rect frame;                // in the window
+    Rect clip;                 // what the window and clipping ancestors leave of the screen
+    bool inScrollContent = false;
+    bool underControl = false; // part of a control (a button's title, a switch's knob)
+    bool ownContent = false;
+    bool subtreeContent = false;
+    std::optional<std::string> text;
+};
+
+struct Walk {
+    std::vector<Seen> seen;
+
+    void visit(ui::View& view, std::size_t layer, double alpha, Rect clip, bool inScroll, bool underControl) {
+        if (view.isHidden() || view.alpha() < 0.01) return;
+        Seen entry;
+        entry.view = &view;
+        entry.order = seen.size();
+        entry.layer = layer;
+        entry.alpha = alpha * view.alpha();
+        entry.frame = ScreenHarness::frameInWindow(view);
+        entry.clip = clip;
+        entry.inScrollContent = inScroll;
+        entry.underControl = underControl;
+        entry.text = ScreenHarness::text(view);
+        if (entry.text && entry.text->empty()) entry.text.reset();
+        const bool hasImage = [&] {
+            if (const auto* imageView = dynamic_cast<const ui::ImageView*>(&view)) return imageView->currentImage() != nullptr;
+            return false;
+        }();
+        entry.ownContent = entry.text.has_value() || hasImage || dynamic_cast<const ui::Control*>(&view) != nullptr;
+        const std::size_t index = seen.size();
+        seen.push_back(entry);
+
+        Rect inner = clip;
+        if (view.clipsToBounds()) inner = intersection(inner, entry.frame);
+        const bool scroll = inScroll || dynamic_cast<const ui::ScrollView*>(&view) != nullptr;
+        const bool control = underControl || dynamic_cast<const ui::Control*>(&view) != nullptr;
+        bool content = entry.ownContent;
+        for (const auto& subview : view.subviews()) {
+            const std::size_t before = seen.size();
+            visit(*subview, layer, entry.alpha, inner, scroll, control);
+            if (seen.size() > before && seen[before].subtreeContent) content = true;
+        }
+        seen[index].subtreeContent = content;
+    }
+};
+
+bool isAncestor(const ui::View& ancestor, const ui::View& view) {
+    for (const ui::View* up = view.superview(); up; up = up->superview()) {
+        if (up == &ancestor) return true;
+    }
+    return false;
+}
+
+// The text a label draws, as laid out in its frame.
+ui::TextLayout labelLayout(const ui::Label& label, std::optional<double> width) {
+    ui::TextLayout layout;
+    if (const auto attributed = label.attributedText()) layout.setText(*attributed);
+    else layout.setText(label.text());
+    layout.setFont(label.font().withSize(label.drawnFontSize()));
+    layout.setLineBreakMode(label.lineBreakMode());
+    layout.setNumberOfLines(label.numberOfLines());
+    layout.setWidth(width);
+    return layout;
+}
+
+// Where the glyphs of a text view are, in the window: a label's text is centred vertically and
+// aligned along its line; other views count with their whole frame.
+Rect drawnRect(const Seen& seen) {
+    const auto* label = dynamic_cast<const ui::Label*>(seen.view);
+    if (!label) return seen.frame;
+    const Rect b = label->bounds();
+    const ui::TextLayout layout = labelLayout(*label, b.size.width);
+    const double h = std::min(layout.size().height, b.size.height);
+    const double w = std::min(layout.size().width, b.size.width);
+    double x = b.origin.x;
+    switch (label->textAlignment()) {
+    case ui::TextAlignment::Center: x += (b.size.width - w) / 2; break;
+    case ui::TextAlignment::Right: x += b.size.width - w; break;
+    default: break;
+    }
+    const Rect local{x, b.origin.y + (b.size.height - h) / 2, w, h};
+    return label->convertRectTo(local, nullptr);
+}
+
+bool isTextView(const Seen& seen) {
+    if (!seen.text) return false;
+    return !isButtonTitleLabel(*seen.view);
+}
+
+bool hasOpaqueBackground(const Seen& seen) {
+    const auto color = seen.view->backgroundColor();
+    if (!color) return false;
+    return color->resolved(seen.view->effectiveUserInterfaceStyle()).alpha() * seen.alpha >= 0.95;
+}
+
+// How much of `target` (a drawn rect) opaque views drawn in front of it hide, and the largest of them.
+struct Cover {
+    double fraction = 0;
+    const Seen* by = nullptr;
+};
+
+Cover coverOf(const std::vector<Seen>& seen, const Seen& target, const Rect& drawn, bool sameLayerOnly) {
+    Cover best;
+    const double whole = area(drawn);
+    if (whole <= 0) return best;
+    for (std::size_t i = target.order + 1; i < seen.size(); ++i) {
+        const Seen& front = seen[i];
+        if (sameLayerOnly && front.layer != target.layer) continue;
+        if (isAncestor(*front.view, *target.view) || isAncestor(*target.view, *front.view)) continue;
+        if (!hasOpaqueBackground(front)) continue;
+        const double covered = area(intersection(intersection(front.frame, front.clip), drawn)) / whole;
+        if (covered > best.fraction) best = {covered, &front};
+    }
+    return best;
+}
+
+// ---- contrast -----------------------------------------------------------------------------------
+
+double channel(double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+
+double luminance(double r, double g, double b) { return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b); }
+
+double contrast(double l1, double l2) {
+    if (l1 < l2) std::swap(l1, l2);
+    return (l1 + 0.05) / (l2 + 0.05);
+}
+
+struct TextLook {
+    ui::Color color;
+    ui::Font font = ui::Font::systemFont(17);
+    bool lenient = false; // placeholders and disabled controls need 3:1
+};
+
+std::optional<TextLook> textLook(const Seen& seen) {
+    const ui::View& view = *seen.view;
+    const auto style = view.effectiveUserInterfaceStyle();
+    auto attributedColor = [](const std::optional<ui::AttributedString>& text) -> std::optional<ui::Color> {
+        if (!text || text->runs().empty()) return std::nullopt;
+        return text->runs().front().attributes.foregroundColor;
+    };
+    if (const auto* label = dynamic_cast<const ui::Label*>(&view)) {
+        TextLook look;
+        look.color = attributedColor(label->attributedText()).value_or(label->textColor());
+        if (!label->isEnabled()) look.color = ui::Color::tertiaryLabel();
+        look.font = label->font().withSize(label->drawnFontSize());
+        look.lenient = !label->isEnabled() || !ScreenHarness::isEnabled(*label->superview());
+        look.color = look.color.resolved(style);
+        return look;
+    }
+    if (const auto* button = dynamic_cast<const ui::Button*>(&view)) {
+        TextLook look;
+        const ui::Label& title = button->titleLabel();
+        look.color = attributedColor(button->attributedTitle(button->state())).value_or(title.textColor());
+        look.font = title.font();
+        look.lenient = !button->isEnabled();
+        look.color = look.color.resolved(style);
+        return look;
+    }
+    if (const auto* field = dynamic_cast<const ui::TextField*>(&view)) {
+        TextLook look;
+        look.font = field->font();
+        if (field->text().empty()) {
+            look.color = ui::Color::placeholderText();
+            look.lenient = true;
+        } else {
+            look.color = field->textColor();
+            look.lenient = !field->isEnabled();
+        }
+        look.color = look.color.resolved(style);
+        return look;
+    }
+    if (const auto* textView = dynamic_cast<const ui::TextView*>(&view)) {
+        TextLook look;
+        look.color = textView->textColor().resolved(style);
+        look.font = textView->font();
+        return look;
+    }
+    return std::nullopt;
+}
+
+bool isLarge(const ui::Font& font) {
+    const bool bold = font.weight() >= ui::FontWeight::Bold;
+    return font.pointSize() >= 18 || (bold && font.pointSize() >= 14);
+}
+
+// The colour drawn behind the text: the commonest colour in the text's rect that is not the text's
+// own; when the text's colour is nearly all there is, that colour.
+std::optional<ui::PixelBuffer::Rgba> backgroundBehind(const ui::PixelBuffer& pixels, double scale, const Rect& rect,
+                                                     const ui::PixelBuffer::Rgba& textColor) {
+    const int x0 = std::max(0, static_cast<int>(std::floor(rect.minX() * scale)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(rect.minY() * scale)));
+    const int x1 = std::min(pixels.width(), static_cast<int>(std::ceil(rect.maxX() * scale)));
+    const int y1 = std::min(pixels.height(), static_cast<int>(std::ceil(rect.maxY() * scale)));
+    if (x1 - x0 < 2 || y1 - y0 < 2) return std::nullopt;
+    std::map<std::uint32_t, int> counts, near;
+    int total = 0;
+    auto key = [](const ui::PixelBuffer::Rgba& p) {
+        return static_cast<std::uint32_t>(p.r >> 2) << 16 | static_cast<std::uint32_t>(p.g >> 2) << 8 |
+               static_cast<std::uint32_t>(p.b >> 2);
+    };
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const auto p = pixels.pixel(x, y);
+            ++total;
+            const int distance = std::abs(p.r - textColor.r) + std::abs(p.g - textColor.g) + std::abs(p.b - textColor.b);
+            (distance < 24 ? near : counts)[key(p)]++;
+        }
+    }
+    int farTotal = 0;
+    for (const auto& [k, n] : counts) farTotal += n;
+    const auto& pool = farTotal * 5 >= total ? counts : near;
+    if (pool.empty()) return std::nullopt;
+    const auto best = std::max_element(pool.begin(), pool.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    const std::uint32_t k = best->first;
+    return ui::PixelBuffer::Rgba{static_cast<std::uint8_t>(((k >> 16) & 0x3F) << 2 | 2),
+                                 static_cast<std::uint8_t>(((k >> 8) & 0x3F) << 2 | 2),
+                                 static_cast<std::uint8_t>((k & 0x3F) << 2 | 2), 255};
+}
+
+// ---- the checks ---------------------------------------------------------------------------------
+
+LayoutFinding finding(LayoutFinding::Kind kind, const Seen& seen, std::string detail) {
+    const ui::View* shown = seen.view;
+    if (isButtonTitleLabel(*shown)) shown = shown->superview();
+    // A size the solver made negative is told as it is, from the view's origin.
+    const Rect b = shown->bounds();
+    const Rect frame = b.size.width < 0 || b.size.height < 0
+                           ? Rect{shown->convertPointTo(b.origin, nullptr), b.size}
+                           : ScreenHarness::frameInWindow(*shown);
+    return {kind, className(*shown), seen.text.value_or(""), frame, std::move(detail)};
+}
+
+std::string firstTextIn(const std::vector<Seen>& seen, const Seen& container) {
+    for (std::size_t i = container.order; i < seen.size(); ++i) {
+        if (i > container.order && !isAncestor(*container.view, *seen[i].view)) break;
+        if (seen[i].text) return *seen[i].text;
+    }
+    return {};
+}
+
+void checkCutText(const Seen& seen, std::vector<LayoutFinding>& out) {
+    if (!seen.text || area(intersection(seen.frame, seen.clip)) <= 0) return;
+    if (const auto* label = dynamic_cast<const ui::Label*>(seen.view)) {
+        const Rect b = label->bounds();
+        if (b.size.width <= 0 || b.size.height <= 0) return; // reported as a view without room
+        const ui::TextLayout layout = labelLayout(*label, b.size.width);
+        // A line's height holds leading above and below the ink; a frame may eat into that.
+        const ui::Font drawn = label->font().withSize(label->drawnFontSize());
+        const double leading = std::max(0.0, drawn.lineHeight() - drawn.pointSize() * 1.2);
+        if (layout.size().height > b.size.height + leading + 0.5) {
+            out.push_back(finding(LayoutFinding::Kind::CutText, seen,
+                                  "needs " + points(layout.size().height) + " of height, has " + points(b.size.height)));
+            return;
+        }
+        if (!layout.isTruncated()) return;
+        // A label truncates as it is set to when its text is content longer than any room would
+        // be (more than a short word), and it still shows a readable part of it.
+        const std::string& text = *seen.text;
+        if (label->lineBreakMode() != ui::LineBreakMode::ByWordWrapping &&
+            label->lineBreakMode() != ui::LineBreakMode::ByCharWrapping &&
+            label->lineBreakMode() != ui::LineBreakMode::ByClipping && codePoints(text) > 8) {
+            ui::TextLayout shown = labelLayout(*label, std::nullopt);
+            shown.setText(firstCodePoints(text, 6) + "…");
+            shown.setNumberOfLines(1);
+            if (shown.size().width <= b.size.width * std::max(1, label->numberOfLines()) + 0.5) return;
+        }
+        const ui::TextLayout whole = labelLayout(*label, std::nullopt);
+        out.push_back(finding(LayoutFinding::Kind::CutText, seen,
+                              "is cut: needs " + points(whole.size().width) + " of width in " +
+                                  std::to_string(std::max(label->numberOfLines(), 1)) + " line(s), has " +
+                                  points(b.size.width)));
+        return;
+    }
+    if (const auto* field = dynamic_cast<const ui::TextField*>(seen.view); field && field->text().empty()) {
+        const ui::TextLayout layout(*seen.text, field->font());
+        const double room = field->placeholderRect(field->bounds()).size.width;
+        if (layout.size().width > room + 0.5) {
+            out.push_back(finding(LayoutFinding::Kind::CutText, seen,
+                                  "placeholder needs " + points(layout.size().width) + " of width, has " + points(room)));
+        }
+    }
+}
+
+} // namespace
+
+const char* kindName(LayoutFinding::Kind kind) {
+    switch (kind) {
+    case LayoutFinding::Kind::CutText: return "cut text";
+    case LayoutFinding::Kind::NoRoom: return "no room";
+    case LayoutFinding::Kind::OffScreen: return "off screen";
+    case LayoutFinding::Kind::Overlap: return "overlap";
+    case LayoutFinding::Kind::BrokenConstraint: return "broken constraint";
+    case LayoutFinding::Kind::LowContrast: return "low contrast";
+    case LayoutFinding::Kind::Covered: return "covered";
+    }
+    return "?";
+}
+
+std::string LayoutFinding::describe() const {
+    std::string line = std::string(kindName(kind)) + ": " + viewClass;
+    if (!text.empty()) line += " \"" + text + "\"";
+    if (kind != Kind::BrokenConstraint) line += " at " + rectText(frame);
+    if (!detail.empty()) line += " " + detail;
+    return line;
+}
+
+std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window) {
+    window.layoutIfNeeded();
+    std::vector<LayoutFinding> out;
+
+    for (const std::string& name : ui::LayoutEngine::brokenConstraints(window)) {
+        out.push_back({LayoutFinding::Kind::BrokenConstraint, name, "", {}, "could not be satisfied"});
+    }
+
+    Walk walk;
+    const Rect screen = window.bounds();
+    std::size_t layer = 0;
+    for (const auto& top : window.subviews()) walk.visit(*top, layer++, window.alpha(), screen, false, false);
+    const std::vector<Seen>& seen = walk.seen;
+
+    // Views with content and no room: the outermost one of each such subtree.
+    const ui::View* reportedNoRoom = nullptr;
+    for (const Seen& s : seen) {
+        if (reportedNoRoom && isAncestor(*reportedNoRoom, *s.view)) continue;
+        if (!s.subtreeContent || area(s.clip) <= 0) continue;
+        const Rect b = s.view->bounds();
+        if (b.size.width > 0.5 && b.size.height > 0.5) continue;
+        if (s.view->clipsToBounds()) continue; // folded away on purpose: nothing of it is drawn
+        LayoutFinding f = finding(LayoutFinding::Kind::NoRoom, s, "has a size of " + points(b.size.width) + " x " +
+                                                                      points(b.size.height) + " but content");
+        if (f.text.empty()) f.text = firstTextIn(seen, s);
+        out.push_back(std::move(f));
+        reportedNoRoom = s.view;
+    }
+
+    for (const Seen& s : seen) checkCutText(s, out);
+
+    // Content outside the screen or its clipping ancestors (a scroll view's content may be).
+    for (const Seen& s : seen) {
+        if (!s.ownContent || s.underControl || s.inScrollContent) continue;
+        if (area(s.frame) <= 0) continue;
+        const Rect& f = s.frame;
+        const double outside = std::max({s.clip.minX() - f.minX(), f.maxX() - s.clip.maxX(), s.clip.minY() - f.minY(),
+                                         f.maxY() - s.clip.maxY(), 0.0});
+        if (outside > tolerance) {
+            const bool onScreen = s.clip.minX() <= screen.minX() && s.clip.maxX() >= screen.maxX() &&
+                                  s.clip.minY() <= screen.minY() && s.clip.maxY() >= screen.maxY();
+            out.push_back(finding(LayoutFinding::Kind::OffScreen, s,
+                                  "reaches " + points(outside) + " outside " +
+                                      (onScreen ? std::string("the screen") : "its clipping ancestor " + rectText(s.clip))));
+        }
+    }
+
+    // Text and controls drawn over each other.
+    std::vector<std::pair<const Seen*, Rect>> items;
+    for (const Seen& s : seen) {
+        if (s.underControl) continue;
+        const bool control = dynamic_cast<const ui::Control*>(s.view) != nullptr;
+        if (!control && !isTextView(s)) continue;
+        const Rect drawn = intersection(drawnRect(s), s.clip);
+        if (area(drawn) <= 0) continue;
+        items.emplace_back(&s, drawn);
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        for (std::size_t j = i + 1; j < items.size(); ++j) {
+            const Seen& back = *items[i].first;
+            const Seen& front = *items[j].first;
+            if (back.layer != front.layer) continue;
+            if (isAncestor(*back.view, *front.view) || isAncestor(*front.view, *back.view)) continue;
+            const Rect both = intersection(items[i].second, items[j].second);
+            if (both.size.width <= minimumOverlap || both.size.height <= minimumOverlap) continue;
+            // The front one sits on an opaque surface of its own that hides the back one there.
+            bool onOwnSurface = false;
+            for (const ui::View* up = front.view->superview(); up && !onOwnSurface; up = up->superview()) {
+                if (isAncestor(*up, *back.view)) break;
+                const auto color = up->backgroundColor();
+                if (!color || color->resolved(up->effectiveUserInterfaceStyle()).alpha() < 0.95) continue;
+                const Rect surface = ScreenHarness::frameInWindow(*up);
+                onOwnSurface = area(intersection(surface, both)) >= area(both) - 0.5;
+            }
+            if (onOwnSurface) continue;
+            LayoutFinding f = finding(LayoutFinding::Kind::Overlap, front, "");
+            LayoutFinding other = finding(LayoutFinding::Kind::Overlap, back, "");
+            f.detail = "overlaps " + other.viewClass + (other.text.empty() ? "" : " \"" + other.text + "\"") + " at " +
+                       rectText(other.frame) + " by " + points(both.size.width) + " x " + points(both.size.height);
+            out.push_back(std::move(f));
+        }
+    }
+
+    // Text under an opaque view drawn in front of it (a scroll view's rows pass under its headers).
+    for (const auto& [s, drawn] : items) {
+        if (!isTextView(*s) || s->inScrollContent) continue;
+        const Cover cover = coverOf(seen, *s, drawn, true);
+        if (cover.fraction >= 0.5) {
+            LayoutFinding hider = finding(LayoutFinding::Kind::Covered, *cover.by, "");
+            out.push_back(finding(LayoutFinding::Kind::Covered, *s,
+                                  "is " + std::to_string(static_cast<int>(std::round(cover.fraction * 100))) +
+                                      "% under " + hider.viewClass + " at " + rectText(hider.frame)));
+        }
+    }
+
+    // Contrast against what is drawn behind the text.
+    constexpr double scale = 2;
+    std::optional<ui::PixelBuffer> pixels;
+    for (const auto& [s, drawn] : items) {
+        if (!isTextView(*s)) continue;
+        const auto look = textLook(*s);
+        if (!look) continue;
+        if (!pixels) pixels = ui::renderPixels(window, scale);
+        const double a = look->color.alpha() * s->alpha;
+        // The text's own colour as drawn over what is behind it is found after the background.
+        const ui::PixelBuffer::Rgba own{static_cast<std::uint8_t>(std::lround(look->color.red() * 255)),
+                                        static_cast<std::uint8_t>(std::lround(look->color.green() * 255)),
+                                        static_cast<std::uint8_t>(std::lround(look->color.blue() * 255)), 255};
+        const auto behind = backgroundBehind(*pixels, scale, drawn, own);
+        if (!behind) continue;
+        const double br = behind->r / 255.0, bg = behind->g / 255.0, bb = behind->b / 255.0;
+        const double tr = look->color.red() * a + br * (1 - a), tg = look->color.green() * a + bg * (1 - a),
+                     tb = look->color.blue() * a + bb * (1 - a);
+        const double ratio = contrast(luminance(tr, tg, tb), luminance(br, bg, bb));
+        const double needed = look->lenient || isLarge(look->font) ? 3.0 : 4.5;
+        if (ratio + 0.005 < needed) {
+            char buffer[160];
+            std::snprintf(buffer, sizeof buffer, "has contrast %.2f:1 (needs %.1f:1): #%02X%02X%02X on #%02X%02X%02X",
+                          ratio, needed, static_cast<int>(std::lround(tr * 255)), static_cast<int>(std::lround(tg * 255)),
+                          static_cast<int>(std::lround(tb * 255)), behind->r, behind->g, behind->b);
+            out.push_back(finding(LayoutFinding::Kind::LowContrast, *s, buffer));
+        }
+    }
+    return out;
+}
+
+std::vector<LayoutFinding> checkLayout(ui::Window& window) {
+    std::vector<LayoutFinding> found = checkLayoutUnfiltered(window);
+    std::erase_if(found, [](const LayoutFinding& f) {
+        for (const LayoutException& accepted : layoutExceptions()) {
+            if (accepted.kind != f.kind || !f.viewClass.ends_with(accepted.viewClass)) continue;
+            if (*accepted.text && f.text != accepted.text) continue;
+            return true;
+        }
+        return false;
+    });
+    return found;
+}
+
+bool isTextDrawnVisibly(const ui::View& view, const ui::Window& window) {
+    if (!ScreenHarness::isVisible(view) || view.window() != &window) return false;
+    Walk walk;
+    std::size_t layer = 0;
+    for (const auto& top : window.subviews()) walk.visit(*top, layer++, window.alpha(), window.bounds(), false, false);
+    for (const Seen& s : walk.seen) {
+        if (s.view != &view) continue;
+        const Rect drawn = intersection(drawnRect(s), s.clip);
+        if (area(drawn) <= 0) return false;
+        return coverOf(walk.seen, s, drawn, false).fraction < 0.95;
+    }
+    return false;
+}
+
+} // namespace testsupport

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Geometry.h"
+
+namespace ui {
+class View;
+class Window;
+} // namespace ui
+
+namespace testsupport {
+
+// What a user would call broken on a screen, found on the window as it is laid out now.
+struct LayoutFinding {
+    enum class Kind {
+        CutText,          // the text needs more width or lines than its frame gives
+        NoRoom,           // a view with content has a zero or negative size
+        OffScreen,        // partly or wholly outside the window or a clipping ancestor
+        Overlap,          // text or a control over other text or another control
+        BrokenConstraint, // a required constraint the layout pass could not satisfy
+        LowContrast,      // text too faint against what is drawn behind it
+        Covered,          // text hidden under an opaque view drawn in front of it
+    };
+    Kind kind;
+    std::string viewClass; // e.g. "ui::Label"; the constraint's name for BrokenConstraint
+    std::string text;      // the text the view shows (or, for a container, the first text in it)
+    core::Rect frame;      // in window coordinates
+    std::string detail;    // what exactly is wrong, with numbers
+
+    std::string describe() const;
+};
+
+const char* kindName(LayoutFinding::Kind kind);
+
+// An accepted finding: only where a screen's design fixes a size that cannot hold its content.
+// Matched on kind, view class (a suffix of it: "Label" matches "ui::Label") and text (empty: any).
+struct LayoutException {
+    LayoutFinding::Kind kind;
+    const char* viewClass;
+    const char* text;
+    const char* reason;
+};
+
+// Runs every check over what `window` shows. Findings listed in `layoutExceptions()` are left out.
+std::vector<LayoutFinding> checkLayout(ui::Window& window);
+// The same, without the exception list (the check's own tests).
+std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window);
+
+// The one list of accepted findings, each with its reason.
+const std::vector<LayoutException>& layoutExceptions();
+
+// Whether ScreenHarness::snapshot runs the check on a snapshot at `path` (relative, its first
+// folder naming the screen family: "trade/cart.png").
+bool checksLayoutOnSnapshot(const std::string& path);
+
+// True when `view`'s text is drawn where a user can see it: not hidden or transparent on the way
+// up, with room for it, at least partly inside the window and its clipping ancestors, and not
+// buried under an opaque view drawn in front of it.
+bool isTextDrawnVisibly(const ui::View& view, const ui::Window& window);
+
+} // namespace testsupport
