@@ -11,9 +11,13 @@ extern "C" {
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <deque>
 #include <string_view>
 
+#include <unistd.h>
+
 #include "platform/media/codec/FFmpegSupport.h"
+#include "platform/media/playback/PlayerItem.h"
 #include "platform/ui/system/SystemText.h"
 
 namespace media::detail {
@@ -32,6 +36,36 @@ std::string refusedAddressText() {
 std::string unsupportedText() { return ui::systemText("不支持的媒体格式", "The media format is not supported"); }
 
 std::string playlistTooLargeText() { return ui::systemText("播放列表过大，无法播放", "The playlist is too large to play"); }
+
+std::string tooManyRequestsText() {
+    return ui::systemText("媒体请求次数过多，无法播放", "The media asks for too many requests to be played");
+}
+
+std::string connectionLostText() {
+    return ui::systemText("与服务器的连接已中断，无法继续播放", "The connection to the server was lost; playback cannot go on");
+}
+
+// Where the system keeps the certificates it trusts; https media is checked against them.
+const char* systemCertificates() {
+    static const char* const path = [] {
+        for (const char* candidate : {"/etc/ssl/certs/ca-certificates.crt", "/etc/pki/tls/certs/ca-bundle.crt", "/etc/ssl/cert.pem"})
+            if (::access(candidate, R_OK) == 0) return candidate;
+        return static_cast<const char*>(nullptr);
+    }();
+    return path;
+}
+
+bool isServerAnswer(int code) {
+    switch (code) {
+    case AVERROR_HTTP_BAD_REQUEST:
+    case AVERROR_HTTP_UNAUTHORIZED:
+    case AVERROR_HTTP_FORBIDDEN:
+    case AVERROR_HTTP_NOT_FOUND:
+    case AVERROR_HTTP_OTHER_4XX:
+    case AVERROR_HTTP_SERVER_ERROR: return true;
+    default: return false;
+    }
+}
 
 // The pipeline whose worker runs on this thread: FFmpeg reads, opens and closes only there, and its
 // read callbacks carry no pointer of ours.
@@ -84,7 +118,12 @@ struct PlaybackPipeline::Decoder {
     AVChannelLayout resamplerLayout{};
     double frameDuration = 1.0 / 30;
     double nextTime = 0; // where the next frame follows when it carries no time stamp
-    bool skipping = false; // dropping frames that end before PlaybackPipeline::skipBefore_
+    // After a seek or a new opening: frames that end before this are dropped.
+    std::optional<double> skipBefore;
+    // The last picture dropped that way, with its time and length: a seek to the very end shows it.
+    FramePtr held = ffmpeg::makeFrame();
+    double heldTime = 0;
+    double heldDuration = 0;
 
     ~Decoder() { av_channel_layout_uninit(&resamplerLayout); }
 };
@@ -95,12 +134,74 @@ PlaybackPipeline::PlaybackPipeline(PlaybackSource source, std::function<void()> 
 }
 
 PlaybackPipeline::~PlaybackPipeline() {
-    abort_ = true;
-    {
-        std::lock_guard lock(mutex_);
-        changed_.notify_all();
-    }
+    stop();
     if (thread_.joinable()) thread_.join();
+}
+
+void PlaybackPipeline::stop() {
+    abort_ = true;
+    std::lock_guard lock(mutex_);
+    changed_.notify_all();
+    progress_.notify_all();
+}
+
+namespace {
+
+// Joins released pipelines whose workers were still busy, on a thread that lives while there are
+// any (and is joined at exit).
+class PipelineReaper {
+public:
+    static PipelineReaper& shared() {
+        static PipelineReaper reaper;
+        return reaper;
+    }
+    ~PipelineReaper() {
+        std::unique_lock lock(mutex_);
+        if (thread_.joinable()) {
+            std::thread thread = std::move(thread_);
+            lock.unlock();
+            thread.join();
+        }
+    }
+    void add(PlaybackPipeline* pipeline) {
+        std::lock_guard lock(mutex_);
+        pending_.push_back(pipeline);
+        if (running_) return;
+        if (thread_.joinable()) thread_.join(); // it has left its loop: joined at once
+        running_ = true;
+        thread_ = std::thread([this] { run(); });
+    }
+
+private:
+    void run() {
+        for (;;) {
+            PlaybackPipeline* pipeline = nullptr;
+            {
+                std::lock_guard lock(mutex_);
+                if (pending_.empty()) {
+                    running_ = false;
+                    return;
+                }
+                pipeline = pending_.front();
+                pending_.pop_front();
+            }
+            delete pipeline;
+        }
+    }
+
+    std::mutex mutex_;
+    std::deque<PlaybackPipeline*> pending_;
+    bool running_ = false;
+    std::thread thread_;
+};
+
+} // namespace
+
+void PipelineRelease::operator()(PlaybackPipeline* pipeline) const {
+    if (!pipeline) return;
+    pipeline->stop();
+    if (pipeline->finished()) delete pipeline;
+    else PipelineReaper::shared().add(pipeline);
 }
 
 // ---- Reading from the main thread ------------------------------------------------------------
@@ -237,13 +338,44 @@ void PlaybackPipeline::run() {
     if (open()) readLoop();
     close();
     workerPipeline = nullptr;
+    finished_ = true;
 }
 
 int PlaybackPipeline::interruptCallback(void* opaque) {
-    // A playlist over the bound ends everything at once: the demuxer would otherwise go on with the
-    // part it read and ask for each of its segments.
-    const auto* self = static_cast<PlaybackPipeline*>(opaque);
-    return self->abort_.load() || self->playlistTooLarge_.load() ? 1 : 0;
+    // A playlist over the bound, or too many requests, ends everything at once: the demuxer would
+    // otherwise go on with the part it read and ask for each of its segments. A failure while
+    // reading stops the demuxer before it skips to the next segment.
+    auto* self = static_cast<PlaybackPipeline*>(opaque);
+    if (self->abort_ || self->playlistTooLarge_ || self->tooManyOpens_ || self->openTimedOut_) return 1;
+    if (self->reading_ && self->dropped_) return 1;
+    if (self->opening_ && std::chrono::steady_clock::now() - self->openStarted_ > std::chrono::duration<double>(self->limits_.openSeconds)) {
+        self->openTimedOut_ = true;
+        return 1;
+    }
+    return 0;
+}
+
+bool PlaybackPipeline::countOpen() {
+    const auto now = std::chrono::steady_clock::now();
+    if (opening_ && ++opensWhileOpening_ > limits_.maximumOpens) tooManyOpens_ = true;
+    recentOpens_.push_back(now);
+    while (!recentOpens_.empty() && now - recentOpens_.front() > std::chrono::duration<double>(limits_.openWindowSeconds))
+        recentOpens_.pop_front();
+    if (recentOpens_.size() > limits_.maximumOpens) tooManyOpens_ = true;
+    return !tooManyOpens_;
+}
+
+void PlaybackPipeline::noteFailure(int code) {
+    if (abort_ || code == AVERROR_EXIT) return;
+    lastFailure_ = code;
+    if (reading_) dropped_ = true;
+}
+
+std::optional<std::string> PlaybackPipeline::boundFailure() const {
+    if (refusedAddress_) return refusedAddressText();
+    if (playlistTooLarge_) return playlistTooLargeText();
+    if (tooManyOpens_) return tooManyRequestsText();
+    return std::nullopt;
 }
 
 int PlaybackPipeline::checkedOpen(AVFormatContext* format, AVIOContext** pb, const char* url, int flags, AVDictionary** options) {
@@ -254,7 +386,16 @@ int PlaybackPipeline::checkedOpen(AVFormatContext* format, AVIOContext** pb, con
         self->refusedAddress_ = true;
         return AVERROR(EPERM);
     }
-    const int opened = self->defaultOpen_(format, pb, url, flags, options);
+    if (self->abort_ || !self->countOpen()) return AVERROR_EXIT;
+    // Every https connection, the playlist's segments and keys included, checks the server's
+    // certificate and name against the system's trusted certificates.
+    AVDictionary* ownOptions = nullptr;
+    AVDictionary** openOptions = options ? options : &ownOptions;
+    av_dict_set(openOptions, "tls_verify", "1", 0);
+    if (const char* certificates = systemCertificates()) av_dict_set(openOptions, "ca_file", certificates, 0);
+    const int opened = self->defaultOpen_(format, pb, url, flags, openOptions);
+    av_dict_free(&ownOptions);
+    if (opened < 0) self->noteFailure(opened);
     if (opened < 0 || !*pb || !(*pb)->read_packet) return opened;
     // Counts what is read from it. Playlists are opened afresh each time (no kept-alive
     // connection reuses a reader whose callback is not FFmpeg's own).
@@ -267,7 +408,12 @@ int PlaybackPipeline::checkedOpen(AVFormatContext* format, AVIOContext** pb, con
 
 int PlaybackPipeline::checkedClose(AVFormatContext* format, AVIOContext* pb) {
     auto* self = static_cast<PlaybackPipeline*>(format->opaque);
-    if (pb) self->opened_.erase(pb->opaque);
+    if (pb) {
+        if (const auto found = self->opened_.find(pb->opaque); found != self->opened_.end()) {
+            if (found->second.playlist) self->lastPlaylistEnded_ = found->second.endList;
+            self->opened_.erase(found);
+        }
+    }
     return self->defaultClose_(format, pb);
 }
 
@@ -278,14 +424,22 @@ int PlaybackPipeline::countedRead(void* opaque, std::uint8_t* buffer, int size) 
     if (found == self->opened_.end()) return AVERROR(EINVAL);
     OpenedResource& resource = found->second;
     const int count = resource.read(opaque, buffer, size);
+    if (count < 0 && count != AVERROR_EOF) self->noteFailure(count); // a connection cut mid-segment
     if (count <= 0) return count;
     constexpr std::string_view playlistMark = "#EXTM3U";
     if (resource.head.size() < playlistMark.size()) {
         resource.head.append(reinterpret_cast<const char*>(buffer),
                              std::min<std::size_t>(playlistMark.size() - resource.head.size(), static_cast<std::size_t>(count)));
         resource.playlist = resource.head == playlistMark;
+        if (resource.playlist) self->readPlaylist_ = true;
     }
     resource.bytes += static_cast<std::size_t>(count);
+    if (resource.playlist && !resource.endList) {
+        constexpr std::string_view endMark = "#EXT-X-ENDLIST";
+        resource.tail.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(count));
+        resource.endList = resource.tail.find(endMark) != std::string::npos;
+        if (resource.tail.size() >= endMark.size()) resource.tail.erase(0, resource.tail.size() - (endMark.size() - 1));
+    }
     if (resource.playlist && resource.bytes > self->limits_.playlistBytes) {
         self->playlistTooLarge_ = true;
         return AVERROR(EFBIG);
@@ -294,11 +448,31 @@ int PlaybackPipeline::countedRead(void* opaque, std::uint8_t* buffer, int size) 
 }
 
 bool PlaybackPipeline::open() {
-    format_ = avformat_alloc_context();
-    if (!format_) {
-        fail(failureText(AVERROR(ENOMEM)));
+    if (!source_.bytes && !ffmpeg::isWebAddress(source_.url)) {
+        fail(refusedAddressText());
         return false;
     }
+    const auto problem = openInput();
+    if (abort_) return false;
+    if (problem) {
+        fail(*problem);
+        return false;
+    }
+    std::lock_guard lock(mutex_);
+    info_.hasVideo = videoDecoder_ != nullptr;
+    info_.hasAudio = audioDecoder_ != nullptr;
+    if (videoDecoder_) {
+        info_.width = videoDecoder_->context->width;
+        info_.height = videoDecoder_->context->height;
+    }
+    if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0) info_.duration = seconds(format_->duration, AV_TIME_BASE_Q);
+    reading_ = true;
+    return true;
+}
+
+std::optional<std::string> PlaybackPipeline::openInput() {
+    format_ = avformat_alloc_context();
+    if (!format_) return failureText(AVERROR(ENOMEM));
     format_->interrupt_callback = {interruptCallback, this};
     format_->opaque = this;
     defaultOpen_ = format_->io_open;
@@ -316,36 +490,37 @@ bool PlaybackPipeline::open() {
         format_->pb = bytesInput_->context();
         format_->flags |= AVFMT_FLAG_CUSTOM_IO;
     } else {
-        if (!ffmpeg::isWebAddress(source_.url)) {
-            fail(refusedAddressText());
-            return false;
-        }
         url = source_.url.c_str();
         av_dict_set(&options, "protocol_whitelist", "http,https,tcp,tls,crypto", 0);
-        av_dict_set(&options, "rw_timeout", "15000000", 0); // a stalled server fails after 15 s
-        av_dict_set(&options, "http_persistent", "0", 0);    // every playlist is read, and counted, afresh
+        // A stalled server fails after a while (the playlist demuxer hands this on to its segments).
+        av_dict_set_int(&options, "rw_timeout", static_cast<std::int64_t>(limits_.stalledSeconds * 1e6), 0);
+        av_dict_set(&options, "http_persistent", "0", 0); // every playlist is read, and counted, afresh
+        // A live playlist that gains no segment over this many reloads ends reading (then it is
+        // asked for again, as after any break): opening one that never gains any fails in seconds.
+        av_dict_set(&options, "m3u8_hold_counters", "8", 0);
     }
+    opensWhileOpening_ = 0;
+    openTimedOut_ = false;
+    openStarted_ = std::chrono::steady_clock::now();
+    opening_ = true;
     const int opened = avformat_open_input(&format_, url, nullptr, &options);
     av_dict_free(&options);
+    const auto timedOut = [&]() -> std::optional<std::string> {
+        if (!openTimedOut_) return std::nullopt;
+        return failureText(AVERROR(ETIMEDOUT));
+    };
     if (opened < 0) {
-        if (abort_) return false;
-        fail(refusedAddress_ ? refusedAddressText() : playlistTooLarge_ ? playlistTooLargeText() : failureText(opened));
-        return false;
+        opening_ = false;
+        return boundFailure().or_else(timedOut).value_or(failureText(opened));
     }
     if (source_.bytes && !ffmpeg::isSoundFileFormat(format_->iformat->name)) {
-        fail(unsupportedText());
-        return false;
+        opening_ = false;
+        return unsupportedText();
     }
     const int found = avformat_find_stream_info(format_, nullptr);
-    if (abort_) return false;
-    if (refusedAddress_ || playlistTooLarge_) {
-        fail(refusedAddress_ ? refusedAddressText() : playlistTooLargeText());
-        return false;
-    }
-    if (found < 0) {
-        fail(failureText(found));
-        return false;
-    }
+    opening_ = false;
+    if (auto problem = boundFailure().or_else(timedOut)) return problem;
+    if (found < 0) return failureText(found);
 
     auto openDecoder = [&](AVMediaType type) -> std::unique_ptr<Decoder> {
         const AVCodec* codec = nullptr;
@@ -374,34 +549,109 @@ bool PlaybackPipeline::open() {
                                            channelsKnown ? sound.ch_layout.nb_channels : 1))
             audioDecoder_.reset();
     }
-    if (!videoDecoder_ && !audioDecoder_) {
-        fail(unsupportedText());
-        return false;
-    }
+    if (!videoDecoder_ && !audioDecoder_) return unsupportedText();
     for (unsigned i = 0; i < format_->nb_streams; ++i) {
         const bool used = (videoDecoder_ && videoDecoder_->streamIndex == static_cast<int>(i)) ||
                           (audioDecoder_ && audioDecoder_->streamIndex == static_cast<int>(i));
         if (!used) format_->streams[i]->discard = AVDISCARD_ALL;
     }
     origin_ = format_->start_time != AV_NOPTS_VALUE ? seconds(format_->start_time, AV_TIME_BASE_Q) : 0;
-
-    std::lock_guard lock(mutex_);
-    info_.hasVideo = videoDecoder_ != nullptr;
-    info_.hasAudio = audioDecoder_ != nullptr;
-    if (videoDecoder_) {
-        info_.width = videoDecoder_->context->width;
-        info_.height = videoDecoder_->context->height;
-    }
-    if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0) info_.duration = seconds(format_->duration, AV_TIME_BASE_Q);
-    return true;
+    return std::nullopt;
 }
 
-void PlaybackPipeline::close() {
+void PlaybackPipeline::closeInput() {
     videoDecoder_.reset();
     audioDecoder_.reset();
     if (format_) avformat_close_input(&format_);
+    format_ = nullptr;
     bytesInput_.reset();
     opened_.clear();
+}
+
+void PlaybackPipeline::close() {
+    reading_ = false;
+    closeInput();
+}
+
+bool PlaybackPipeline::endedEarly() const {
+    // Holding mutex_. A playlist's stated durations are rounded, so only a clear shortfall counts.
+    if (source_.bytes || !info_.duration) return false;
+    const double end = std::max(info_.hasVideo ? videoEnd_ : 0.0, info_.hasAudio ? audioEnd_ : 0.0);
+    return end + std::max(1.0, 0.05 * *info_.duration) < *info_.duration;
+}
+
+bool PlaybackPipeline::recover() {
+    // The source broke off: what is queued stays, and it is opened again after a pause, for as
+    // long as the attempts last. The player meanwhile plays what is queued and then waits.
+    reading_ = false;
+    if (source_.bytes) {
+        fail(failureText(lastFailure_ ? lastFailure_ : AVERROR(EIO)));
+        return false;
+    }
+    Info before;
+    double videoResume = 0, audioResume = 0;
+    {
+        std::lock_guard lock(mutex_);
+        before = info_;
+        videoResume = videoEnd_;
+        audioResume = audioEnd_;
+    }
+    for (;;) {
+        closeInput();
+        if (retryAttempt_ >= limits_.retries) {
+            fail(isServerAnswer(lastFailure_) ? failureText(lastFailure_) : connectionLostText());
+            return false;
+        }
+        const double delay = std::min(limits_.longestRetryDelay, limits_.firstRetryDelay * std::pow(2.0, retryAttempt_));
+        ++retryAttempt_;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait_for(lock, std::chrono::duration<double>(delay), [&] { return abort_.load(); });
+        }
+        if (abort_) return false;
+        dropped_ = false;
+        const auto problem = openInput();
+        if (abort_) return false;
+        if (auto bound = boundFailure()) {
+            fail(*bound);
+            return false;
+        }
+        if (problem) continue;
+        const bool sameStreams = (videoDecoder_ != nullptr) == before.hasVideo && (audioDecoder_ != nullptr) == before.hasAudio;
+        const bool nowOnDemand = format_->duration != AV_NOPTS_VALUE && format_->duration > 0;
+        if (!before.duration && nowOnDemand) {
+            // The live stream has ended meanwhile (its playlist is complete now): so has playback.
+            markEnded();
+            return true;
+        }
+        if (!sameStreams || nowOnDemand != before.duration.has_value()) continue;
+        if (before.duration) {
+            resumeAt(videoResume, audioResume);
+        } else {
+            // A live stream goes on from its newest part, its times following on from what is queued.
+            rebaseTo_ = std::max(before.hasVideo ? videoResume : 0.0, before.hasAudio ? audioResume : 0.0);
+        }
+        reading_ = true;
+        return true;
+    }
+}
+
+void PlaybackPipeline::resumeAt(double videoTime, double audioTime) {
+    double from = 0;
+    if (videoDecoder_ && audioDecoder_) from = std::min(videoTime, audioTime);
+    else from = videoDecoder_ ? videoTime : audioTime;
+    if (from > epsilon) {
+        const auto target = static_cast<std::int64_t>((from + origin_) * AV_TIME_BASE);
+        if (avformat_seek_file(format_, -1, INT64_MIN, target, target, 0) < 0) av_seek_frame(format_, -1, target, AVSEEK_FLAG_BACKWARD);
+    }
+    if (videoDecoder_) {
+        videoDecoder_->skipBefore = videoTime;
+        videoDecoder_->nextTime = videoTime;
+    }
+    if (audioDecoder_) {
+        audioDecoder_->skipBefore = audioTime;
+        audioDecoder_->nextTime = audioTime;
+    }
 }
 
 bool PlaybackPipeline::queueFullLocked() const {
@@ -436,15 +686,18 @@ bool PlaybackPipeline::waitForRoomOrSeek() {
 
 void PlaybackPipeline::performSeek(double time, std::uint64_t generation) {
     const auto target = static_cast<std::int64_t>((time + origin_) * AV_TIME_BASE);
-    if (avformat_seek_file(format_, -1, INT64_MIN, target, target, 0) < 0)
-        av_seek_frame(format_, -1, target, AVSEEK_FLAG_BACKWARD);
+    if (avformat_seek_file(format_, -1, INT64_MIN, target, target, 0) < 0 && av_seek_frame(format_, -1, target, AVSEEK_FLAG_BACKWARD) < 0) {
+        // At the very end there may be nothing to seek to: a little before it there is.
+        const auto earlier = std::max<std::int64_t>(0, target - AV_TIME_BASE);
+        if (avformat_seek_file(format_, -1, INT64_MIN, earlier, earlier, 0) < 0) av_seek_frame(format_, -1, earlier, AVSEEK_FLAG_BACKWARD);
+    }
     for (Decoder* decoder : {videoDecoder_.get(), audioDecoder_.get()}) {
         if (!decoder) continue;
         avcodec_flush_buffers(decoder->context.get());
-        decoder->skipping = true;
+        decoder->skipBefore = time;
         decoder->nextTime = time;
+        av_frame_unref(decoder->held.get());
     }
-    skipBefore_ = time;
     std::lock_guard lock(mutex_);
     video_.clear();
     videoBytes_ = 0;
@@ -454,14 +707,29 @@ void PlaybackPipeline::performSeek(double time, std::uint64_t generation) {
     seekToServe_ = generation;
 }
 
+void PlaybackPipeline::queueHeldPicture() {
+    // A seek to the very end drops every picture, as each ends at or before it: the last of them
+    // is shown rather than none.
+    Decoder* decoder = videoDecoder_.get();
+    if (!decoder || !decoder->skipBefore || !decoder->held->buf[0]) return;
+    decoder->skipBefore.reset();
+    queueVideo(decoder->held.get(), decoder->heldTime, decoder->heldDuration);
+    av_frame_unref(decoder->held.get());
+}
+
 void PlaybackPipeline::readLoop() {
     auto packet = ffmpeg::makePacket();
     while (waitForRoomOrSeek()) {
         const int result = av_read_frame(format_, packet.get());
         if (abort_) return;
-        if (refusedAddress_ || playlistTooLarge_) {
-            fail(refusedAddress_ ? refusedAddressText() : playlistTooLargeText());
+        if (auto bound = boundFailure()) {
+            fail(*bound);
             return;
+        }
+        if (dropped_) {
+            av_packet_unref(packet.get());
+            if (!recover()) return;
+            continue;
         }
         if (result == AVERROR(EAGAIN)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -470,16 +738,42 @@ void PlaybackPipeline::readLoop() {
         if (result == AVERROR_EOF || (result < 0 && format_->pb && avio_feof(format_->pb) && !format_->pb->error)) {
             for (Decoder* decoder : {videoDecoder_.get(), audioDecoder_.get()})
                 if (decoder) decode(*decoder, nullptr);
+            queueHeldPicture();
             if (phase() == Phase::Opening) {
                 fail(unsupportedText());
                 return;
+            }
+            bool early = false, live = false;
+            double end = 0;
+            {
+                std::lock_guard lock(mutex_);
+                early = endedEarly();
+                live = !info_.duration;
+                end = std::max(videoEnd_, audioEnd_);
+            }
+            // A live stream ends when its playlist says so; otherwise it broke off.
+            if (live && readPlaylist_ && !lastPlaylistEnded_) {
+                if (!recover()) return;
+                continue;
+            }
+            // An end well before the stated duration is a break, unless opening again ends at the
+            // same place without any failure: then the media is shorter than it says.
+            if (early && !(cleanEarlyEnd_ && end <= *cleanEarlyEnd_ + epsilon)) {
+                cleanEarlyEnd_ = end;
+                if (!recover()) return;
+                continue;
             }
             markEnded();
             continue;
         }
         if (result < 0) {
-            fail(failureText(result));
-            return;
+            if (source_.bytes) {
+                fail(failureText(result));
+                return;
+            }
+            noteFailure(result);
+            if (!recover()) return;
+            continue;
         }
         for (Decoder* decoder : {videoDecoder_.get(), audioDecoder_.get()})
             if (decoder && decoder->streamIndex == packet->stream_index) decode(*decoder, packet.get());
@@ -495,16 +789,24 @@ void PlaybackPipeline::decode(Decoder& decoder, const AVPacket* packet) {
         const int received = avcodec_receive_frame(decoder.context.get(), frame);
         if (received < 0) break;
         const AVRational base = decoder.stream->time_base;
-        double time = frame->best_effort_timestamp != AV_NOPTS_VALUE ? seconds(frame->best_effort_timestamp, base) - origin_
-                                                                     : decoder.nextTime;
+        const bool stamped = frame->best_effort_timestamp != AV_NOPTS_VALUE;
+        if (stamped && rebaseTo_) {
+            origin_ = seconds(frame->best_effort_timestamp, base) - *rebaseTo_;
+            rebaseTo_.reset();
+        }
+        double time = stamped ? seconds(frame->best_effort_timestamp, base) - origin_ : decoder.nextTime;
         if (decoder.context->codec_type == AVMEDIA_TYPE_VIDEO) {
             const double duration = frame->pkt_duration > 0 ? seconds(frame->pkt_duration, base) : decoder.frameDuration;
             decoder.nextTime = time + duration;
-            if (decoder.skipping && time + duration <= skipBefore_ + epsilon) {
-                av_frame_unref(frame);
+            if (decoder.skipBefore && time + duration <= *decoder.skipBefore + epsilon) {
+                av_frame_unref(decoder.held.get());
+                av_frame_move_ref(decoder.held.get(), frame);
+                decoder.heldTime = time;
+                decoder.heldDuration = duration;
                 continue;
             }
-            decoder.skipping = false;
+            decoder.skipBefore.reset();
+            av_frame_unref(decoder.held.get());
             queueVideo(frame, time, duration);
         } else {
             decoder.nextTime = time + static_cast<double>(frame->nb_samples) / std::max(1, frame->sample_rate);
@@ -526,6 +828,7 @@ void PlaybackPipeline::queueVideo(const AVFrame* frame, double time, double dura
     const int destinationStride[1] = {picture->bytesPerRow()};
     sws_scale(decoder.scaler.get(), frame->data, frame->linesize, 0, height, destination, destinationStride);
 
+    retryAttempt_ = 0; // opening again has brought media
     std::lock_guard lock(mutex_);
     videoBytes_ += picture->byteCount();
     video_.push_back(std::move(picture));
@@ -593,18 +896,19 @@ void PlaybackPipeline::queueAudio(const AVFrame* frame, double time) {
 
 void PlaybackPipeline::queueAudioChunk(DecodedAudio chunk) {
     Decoder& decoder = *audioDecoder_;
-    if (decoder.skipping) {
-        // Cut the sound that lies before the seek target.
-        const double cut = skipBefore_ - chunk.time;
+    if (decoder.skipBefore) {
+        // Cut the sound that lies before the seek target (or before what is queued already).
+        const double cut = *decoder.skipBefore - chunk.time;
         if (cut > 0) {
             const auto drop = std::min(chunk.samples.size(), static_cast<std::size_t>(std::lround(cut * sampleRate)) * channels);
             chunk.samples.erase(chunk.samples.begin(), chunk.samples.begin() + static_cast<std::ptrdiff_t>(drop));
-            chunk.time = skipBefore_;
+            chunk.time = *decoder.skipBefore;
             if (chunk.samples.empty()) return;
         }
-        decoder.skipping = false;
+        decoder.skipBefore.reset();
     }
 
+    retryAttempt_ = 0;
     std::lock_guard lock(mutex_);
     audioEnd_ = chunk.time + chunk.duration();
     audio_.push_back(std::move(chunk));

@@ -2,10 +2,19 @@
 
 // Internal to platform/media: the worker behind a player item. It opens the source, demuxes and
 // decodes on its own thread into bounded queues of pictures and sound, which the main thread takes
-// from as the playback time reaches them. Releasing the pipeline stops its thread and its network
-// at once.
+// from as the playback time reaches them.
+//
+// A source read from the network that breaks off (a segment or playlist that cannot be opened, a
+// read that fails, an end before the known duration) is not taken as its end: the worker keeps
+// what it has queued, opens the source again after a pause that doubles each time, and goes on
+// from where its queues end (live streams from their newest part). Only when every attempt fails
+// does the pipeline fail. Every open and read is bounded in time and in count.
+//
+// Releasing a pipeline (PipelineRelease, in PlayerItem.h) stops its thread and its network without
+// waiting for either: what is left is joined on a thread of its own.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -49,6 +58,20 @@ struct PlaybackLimits {
     // signed addresses fit, while a million-segment list, which the demuxer would keep as hundreds
     // of megabytes of segment records, is refused.
     std::size_t playlistBytes = std::size_t{4} << 20;
+    // Opening again after a break: this many attempts, the first after `firstRetryDelay` seconds,
+    // each pause twice the one before, up to `longestRetryDelay`.
+    int retries = 5;
+    double firstRetryDelay = 0.5;
+    double longestRetryDelay = 8;
+    // At most this many playlists, segments and keys opened within `openWindowSeconds` (or while
+    // the source is being opened): a playlist that names itself, or a server that answers every
+    // request with another playlist, ends here instead of asking thousands of times a second.
+    std::size_t maximumOpens = 100;
+    double openWindowSeconds = 5;
+    // Opening the source (its playlists and first segments) takes at most this long.
+    double openSeconds = 45;
+    // A stalled connection fails after this long without data.
+    double stalledSeconds = 15;
 };
 
 class PlaybackPipeline {
@@ -69,6 +92,7 @@ public:
     // `wake` is called on the worker thread whenever there is news for the main thread (opened,
     // failed, ended, a seek served, or new data after requestWake()); it must only post.
     PlaybackPipeline(PlaybackSource source, std::function<void()> wake, PlaybackLimits limits = {});
+    // Waits for the worker: release through PipelineRelease instead, which never waits.
     ~PlaybackPipeline();
     PlaybackPipeline(const PlaybackPipeline&) = delete;
     PlaybackPipeline& operator=(const PlaybackPipeline&) = delete;
@@ -100,10 +124,23 @@ public:
     // `generation` once the first frames at that time are queued.
     void seek(double time, std::uint64_t generation);
 
+    // Asks the worker to stop: its network calls give up at their next check.
+    void stop();
+    // The worker has stopped.
+    bool finished() const { return finished_.load(); }
+
 private:
     struct Decoder;
     void run();
     bool open();
+    std::optional<std::string> openInput();
+    void closeInput();
+    std::optional<std::string> boundFailure() const;
+    bool countOpen();
+    void noteFailure(int code);
+    bool recover();
+    void resumeAt(double videoTime, double audioTime);
+    bool endedEarly() const;
     void readLoop();
     void decode(Decoder& decoder, const AVPacket* packet);
     void queueVideo(const AVFrame* frame, double time, double duration);
@@ -117,6 +154,7 @@ private:
     void performSeek(double time, std::uint64_t generation);
     void notify(bool always);
     void close();
+    void queueHeldPicture();
 
     static int interruptCallback(void* opaque);
     static int checkedOpen(AVFormatContext* format, AVIOContext** pb, const char* url, int flags,
@@ -131,6 +169,8 @@ private:
         std::size_t bytes = 0;
         std::string head;
         bool playlist = false;
+        std::string tail;      // the last bytes read, where a tag may start
+        bool endList = false; // a playlist that says no more segments follow
     };
 
     PlaybackSource source_;
@@ -140,6 +180,15 @@ private:
     std::atomic<bool> abort_{false};
     std::atomic<bool> refusedAddress_{false};
     std::atomic<bool> playlistTooLarge_{false};
+    std::atomic<bool> tooManyOpens_{false};
+    std::atomic<bool> openTimedOut_{false};
+    // A playlist, segment or read failed while reading: the demuxer is stopped (it would skip the
+    // segment) and the source opened again.
+    std::atomic<bool> dropped_{false};
+    std::atomic<bool> reading_{false};
+    std::atomic<bool> opening_{false};
+    std::atomic<bool> finished_{false};
+    std::chrono::steady_clock::time_point openStarted_;
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;  // the worker waits on it for room and requests
@@ -165,7 +214,15 @@ private:
     std::unique_ptr<Decoder> videoDecoder_;
     std::unique_ptr<Decoder> audioDecoder_;
     double origin_ = 0;
-    double skipBefore_ = -1; // after a seek: frames that end before this are dropped
+    // After opening a live stream again: the first frame's time becomes this, and the rest follow.
+    std::optional<double> rebaseTo_;
+    int retryAttempt_ = 0;
+    int lastFailure_ = 0;
+    std::optional<double> cleanEarlyEnd_; // where an early end without any failure was met
+    bool lastPlaylistEnded_ = false;      // the playlist read last said no more segments follow
+    bool readPlaylist_ = false;           // the source is a playlist
+    std::size_t opensWhileOpening_ = 0;
+    std::deque<std::chrono::steady_clock::time_point> recentOpens_;
     int (*defaultOpen_)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) = nullptr;
     int (*defaultClose_)(AVFormatContext*, AVIOContext*) = nullptr;
     std::map<void*, OpenedResource> opened_;

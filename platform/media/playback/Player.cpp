@@ -42,7 +42,7 @@ Player::~Player() {
 
 void Player::replaceCurrentItem(std::shared_ptr<PlayerItem> item) {
     if (item == item_) return;
-    if (item_) item_->pipeline_.reset(); // stops its thread and its network now
+    if (item_) item_->pipeline_.reset(); // stops its thread and its network, without waiting for them
     finishSeek(false);
     item_ = std::move(item);
     running_ = false;
@@ -68,7 +68,7 @@ void Player::attach() {
         });
     };
     detail::PlaybackSource source{item.bytes_ ? std::string() : item.url().absoluteString(), item.bytes_};
-    item.pipeline_ = std::make_unique<detail::PlaybackPipeline>(std::move(source), wake);
+    item.pipeline_.reset(new detail::PlaybackPipeline(std::move(source), wake));
     setNeedsUpdate();
 }
 

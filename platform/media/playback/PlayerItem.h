@@ -14,7 +14,12 @@ namespace media {
 
 namespace detail {
 class PlaybackPipeline;
-}
+// Stops a pipeline's worker and lets it go without waiting for it: the worker may be in the middle
+// of a network call, and the thread that releases is the main one.
+struct PipelineRelease {
+    void operator()(PlaybackPipeline* pipeline) const;
+};
+} // namespace detail
 
 // Posted on the default notification centre, on the main thread, with the item as the object:
 // playback reached the end of the item; playback stopped on an error after the item was ready.
@@ -70,7 +75,7 @@ private:
     bool hasVideo_ = false;
     bool hasAudio_ = false;
     double playbackTime_ = 0;
-    std::unique_ptr<detail::PlaybackPipeline> pipeline_;
+    std::unique_ptr<detail::PlaybackPipeline, detail::PipelineRelease> pipeline_;
 };
 
 } // namespace media

@@ -126,6 +126,30 @@ TEST_F(PlayerTest, SeekShowsThePictureAtTheTargetAndSupersedesAnEarlierSeek) {
     EXPECT_EQ(shownFrame(*player), 0u);
 }
 
+TEST_F(PlayerTest, SeekingToExactlyTheEndShowsTheLastPicture) {
+    for (const auto type : {media::AssetWriter::FileType::HLS, media::AssetWriter::FileType::MPEG4}) {
+        const bool hls = type == media::AssetWriter::FileType::HLS;
+        SCOPED_TRACE(hls ? "HLS" : "MPEG-4");
+        auto player = playMovie(type, hls ? "movie.m3u8" : "movie.mp4");
+        ASSERT_EQ(player->status(), Player::Status::ReadyToPlay) << player->errorText();
+        const double end = *player->currentItem()->duration();
+        // From the start, and again once everything is read and the item has ended.
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            std::optional<bool> finished;
+            player->seek(end, [&](bool done) { finished = done; });
+            ASSERT_TRUE(waitUntil([&] { return finished.has_value(); }));
+            EXPECT_TRUE(*finished);
+            EXPECT_NEAR(player->currentTime(), end, 1e-6);
+            EXPECT_EQ(shownFrame(*player), 44u);
+            player->play();
+            drain();
+            advance(0.5);
+            EXPECT_EQ(shownFrame(*player), 44u);
+        }
+    }
+}
+
 TEST_F(PlayerTest, PeriodicObserverFollowsPlaybackTime) {
     auto player = playMovie();
     std::vector<double> times;
@@ -270,7 +294,8 @@ TEST_F(PlayerTest, ReleasingOrReplacingStopsTheWorkerAtOnce) {
         drain();
     }
     drain();
-    EXPECT_EQ(mediatest::threadCount(), before);
+    // Released workers end on their own, without the main thread waiting for them.
+    EXPECT_TRUE(waitUntil([&] { return mediatest::threadCount() == before; }));
 }
 
 } // namespace
