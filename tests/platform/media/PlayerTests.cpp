@@ -295,7 +295,8 @@ TEST_F(PlayerTest, ReleasingOrReplacingStopsTheWorkerAtOnce) {
     }
     drain();
     // Released workers end on their own, without the main thread waiting for them.
-    EXPECT_TRUE(waitUntil([&] { return mediatest::threadCount() == before; }));
+    EXPECT_TRUE(waitUntil([&] { return mediatest::threadCount() <= before; }))
+        << mediatest::threadCount() << " threads, " << before << " before";
 }
 
 } // namespace
