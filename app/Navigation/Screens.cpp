@@ -2,6 +2,15 @@
 
 #include "Models/LiveModels.h"
 #include "Navigation/PlaceholderScreens.h"
+#include "Views/AI/AIBattleAnalysisViewController.h"
+#include "Views/AI/AIChatBotViewController.h"
+#include "Views/AI/AIChatViewController.h"
+#include "Views/AI/AIDrawingViewController.h"
+#include "Views/AI/AIGeneralAssistantViewController.h"
+#include "Views/AI/AIImageGenerateViewController.h"
+#include "Views/AI/AIPolishViewController.h"
+#include "Views/AI/AIProgrammingViewController.h"
+#include "Views/AI/AISummaryViewController.h"
 #include "Views/About/AboutViewController.h"
 #include "Views/Auth/LoginViewController.h"
 #include "Views/Auth/VerifyViewController.h"
@@ -154,5 +163,24 @@ std::shared_ptr<ui::ViewController> makeNotificationSettings()
 }
 
 std::shared_ptr<ui::ViewController> makeCustomerService() { return std::make_shared<CustomerServiceViewController>(); }
+
+std::shared_ptr<ui::ViewController> makeAISummary() { return std::make_shared<AISummaryViewController>(); }
+std::shared_ptr<ui::ViewController> makeAIPolish() { return std::make_shared<AIPolishViewController>(); }
+std::shared_ptr<ui::ViewController> makeAIProgramming() { return std::make_shared<AIProgrammingViewController>(); }
+std::shared_ptr<ui::ViewController> makeAIBattleAnalysis()
+{
+    return std::make_shared<AIBattleAnalysisViewController>();
+}
+std::shared_ptr<ui::ViewController> makeAIChatBot() { return std::make_shared<AIChatBotViewController>(); }
+std::shared_ptr<ui::ViewController> makeAIChat() { return std::make_shared<AIChatViewController>(); }
+std::shared_ptr<ui::ViewController> makeAIGeneralAssistant()
+{
+    return std::make_shared<AIGeneralAssistantViewController>();
+}
+std::shared_ptr<ui::ViewController> makeAIDrawing() { return std::make_shared<AIDrawingViewController>(); }
+std::shared_ptr<ui::ViewController> makeAIImageGenerate()
+{
+    return std::make_shared<AIImageGenerateViewController>();
+}
 
 } // namespace Screens

@@ -81,9 +81,16 @@ def _use(req, store, tool_type, input_text, output_text):
 
 @route("POST", "/ai-tools/copywriting/generate", auth="required")
 def copywriting(req, store):
-    # The writing tool sends its topic as one "context" text instead of a list of keywords.
+    # The writing tool sends its topic as one "context" text instead of a list of keywords; the
+    # general assistant sends one message that way, under the type "AI助手", and gets an answer.
     context = req.field("context", kind=str)
     if context is not None and "keywords" not in req.json:
+        if req.field("type", kind=str) == "AI助手":
+            if not context.strip():
+                raise bad_request("请输入内容")
+            text = f"关于「{context.strip()[:40]}」：这是全能 AI 助手的示例回答，祝你游戏愉快！"
+            record_id, cost = _use(req, store, "copywriting", context, text)
+            return {"id": record_id, "content": text, "alternatives": [], "cost_points": cost}
         keywords = [context.strip()] if context.strip() else []
     else:
         keywords = [k for k in req.require("keywords", list) if isinstance(k, str) and k.strip()]
@@ -116,11 +123,16 @@ def strategy(req, store):
 
 @route("POST", "/ai-tools/data-analysis/analyze", auth="required")
 def analysis(req, store):
-    data_type = req.require("data_type").strip()
-    record_id, cost = _use(req, store, "data_analysis", data_type, "近一周胜率稳步上升。")
-    return {"id": record_id, "summary": "近一周胜率稳步上升。", "insights": ["残局处理出色", "前期经济略弱"],
-            "recommendations": ["多练习道具投掷", "开局与队友沟通分路"], "charts_data": {"win_rate": "55%"},
-            "cost_points": cost}
+    # The match analysis names its kind "analysis_type" and the match in "user_game_data".
+    kind = req.field("data_type", kind=str) or req.require("analysis_type")
+    match = req.field("user_game_data", kind=str)
+    summary = f"对局 {match.strip()[:20]}：近一周胜率稳步上升。" if match else "近一周胜率稳步上升。"
+    insights = ["残局处理出色", "前期经济略弱"]
+    recommendations = ["多练习道具投掷", "开局与队友沟通分路"]
+    record_id, cost = _use(req, store, "data_analysis", kind.strip(), summary)
+    return {"id": record_id, "summary": summary, "insights": insights, "recommendations": recommendations,
+            "key_moments": "\n".join(insights), "suggestions": "\n".join(recommendations),
+            "charts_data": {"win_rate": "55%"}, "cost_points": cost}
 
 
 # ---- companion ------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 """The back end's own rules, over real HTTP on loopback: the envelope for failures, paging and
 filters from the query, who may do what, what the log holds and what the media folder gives out."""
 
+import base64
 import io
 import json
 import re
@@ -98,6 +99,48 @@ class ServerTest(unittest.TestCase):
                 self.assertNotIn("data", reply)
                 if message:
                     self.assertEqual(reply["msg"], message)
+
+    def test_ai_assistant_paths_answer_what_their_screens_read(self):
+        from families import ai_assistant
+        ai_assistant.setup(self.store, None)
+        token = self.sign_in()
+        _, session = self.call("POST", "/api/v1/ai-tools/companion/session/create", {"companion_type": "writer"}, token)
+        jpeg = base64.b64encode(b"\xff\xd8\xff\xe0" + bytes(16)).decode()
+        cases = [
+            ("/ai/summary", {"text": "长文", "length": "medium"}, ["summary"]),
+            ("/ai/polish", {"text": "文本", "tone": "concise"}, ["polished_text"]),
+            ("/ai/programming", {"prompt": "排序", "language": "go"}, ["code", "language"]),
+            ("/ai/story/generate", {"topic": "龙", "genre": "scifi", "length": "long"}, ["title", "content"]),
+            ("/ai/code/assist", {"code": "x", "language": "java", "action": "fix"}, ["result"]),
+            ("/ai/emotion/recognize", {"image": jpeg}, ["primary_emotion", "confidence", "emotions"]),
+            ("/ai/music/generate", {"theme": "海", "style": "folk", "mood": "calm"}, ["audio_url"]),
+            (f"/ai-tools/companion/session/{session['data']['id']}/message", {"content": "你好"}, ["content"]),
+            ("/ai-tools/copywriting/generate", {"type": "AI助手", "context": "写一首诗"}, ["content"]),
+            ("/ai-tools/data-analysis/analyze", {"game_id": 0, "analysis_type": "performance", "time_range": "week",
+                                                 "user_game_data": "731"}, ["summary", "key_moments", "suggestions"]),
+            ("/ai-tools/image/generate", {"prompt": "星空", "style": "pixel"}, ["image_url"]),
+        ]
+        for path, body, keys in cases:
+            with self.subTest(path):
+                status, reply = self.call("POST", "/api/v1" + path, body, token)
+                self.assertEqual(status, 200, reply)
+                for key in keys:
+                    self.assertIn(key, reply["data"])
+                    self.assertTrue(reply["data"][key])
+                if path == "/ai-tools/data-analysis/analyze":
+                    self.assertIsInstance(reply["data"]["key_moments"], str)
+                    self.assertIsInstance(reply["data"]["insights"], list)
+        for path, body in [("/ai/emotion/recognize", {"image": "not base64!"}),
+                           ("/ai/emotion/recognize", {"image": "aGVsbG8="}),
+                           ("/ai/summary", {"text": "x", "length": "huge"})]:
+            with self.subTest(f"{path} refused"):
+                self.assertEqual(self.call("POST", "/api/v1" + path, body, token)[0], 400)
+        _, music = self.call("POST", "/api/v1/ai/music/generate", {"theme": "海", "style": "pop", "mood": "sad"}, token)
+        address = music["data"]["audio_url"]
+        self.assertTrue(address.startswith(self.server.base_url + "/media/"))
+        status, wave = self.call("GET", address[len(self.server.base_url):], raw=True)
+        self.assertEqual(status, 200)
+        self.assertEqual(wave[:4], b"RIFF")
 
     def test_paging_and_filters_answer_what_was_asked(self):
         _, first = self.call("GET", "/api/v1/content/posts?page=1&page_size=5")

@@ -1,0 +1,185 @@
+#include "Views/AI/AIChatBotViewController.h"
+
+#include <utility>
+
+#include "Models/Coding/Coding.h"
+#include "Services/NetworkService.h"
+#include "Views/AI/AssistantChat.h"
+#include "Views/AI/AssistantForm.h"
+#include "Views/Common/KeyboardAvoidance.h"
+#include "Views/Common/ListBinding.h"
+#include "Views/Common/Toast.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/controls/TextView.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutConstraint.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/layout/StackView.h"
+#include "platform/ui/lists/TableViewCell.h"
+
+using AIChatBot::ChatBotMessage;
+
+namespace {
+
+constexpr const char* companionCreatePath = "/ai-tools/companion/session/create";
+const std::vector<std::string> companionTitles = {"客服小智", "游戏达人", "文学创作"};
+const std::vector<std::string> companionTypes = {"customer_service", "game_expert", "writer"};
+
+struct CompanionSessionResponse {
+    int64_t id = 0;
+};
+
+Decoded<CompanionSessionResponse> readCompanionSessionResponse(JsonObjectReader& r)
+{
+    CompanionSessionResponse response;
+    r.required("id", response.id);
+    return r.finish(std::move(response));
+}
+
+struct ChatBotResponse {
+    std::string content;
+};
+
+Decoded<ChatBotResponse> readChatBotResponse(JsonObjectReader& r)
+{
+    ChatBotResponse response;
+    r.required("content", response.content);
+    return r.finish(std::move(response));
+}
+
+std::string companionMessagePath(int64_t session)
+{
+    return "/ai-tools/companion/session/" + std::to_string(session) + "/message";
+}
+
+} // namespace
+
+AIChatBotViewController::AIChatBotViewController()
+    : characterSegmented(AssistantForm::makeOptions(companionTitles)),
+      tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
+      inputTextView(AssistantChat::makeMessageInput()), sendButton(AssistantChat::makeSendButton())
+{
+}
+
+AIChatBotViewController::~AIChatBotViewController() = default;
+
+void AIChatBotViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupViews();
+}
+
+void AIChatBotViewController::setupViews()
+{
+    setTitle("AI 聊天");
+    ui::View& root = *view();
+    root.setBackgroundColor(ui::Color::systemBackground());
+
+    characterSegmented->addTarget(weak_from_this(), [this](ui::Control&) { characterChanged(); },
+                                  ui::ControlEvent::ValueChanged);
+
+    auto self = std::static_pointer_cast<AIChatBotViewController>(shared_from_this());
+    tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    AssistantChat::styleConversation(*tableView);
+
+    sendButton->addTarget(weak_from_this(), [this](ui::Control&) { sendMessage(); }, ui::ControlEvent::TouchUpInside);
+
+    auto inputRow = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{inputTextView, sendButton});
+    inputRow->setAxis(ui::LayoutAxis::Horizontal);
+    inputRow->setSpacing(8);
+    inputRow->setAlignment(ui::StackView::Alignment::Center);
+    auto column = AssistantForm::makeColumn({characterSegmented, tableView, inputRow}, 8);
+    column->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(column);
+    ui::LayoutGuide& safeArea = root.safeAreaLayoutGuide();
+    auto bottom = column->bottomAnchor().constraintEqualTo(safeArea.bottomAnchor(), -16);
+    ui::LayoutConstraint::activate({
+        column->topAnchor().constraintEqualTo(safeArea.topAnchor(), 16),
+        column->leadingAnchor().constraintEqualTo(root.leadingAnchor(), 16),
+        column->trailingAnchor().constraintEqualTo(root.trailingAnchor(), -16),
+        bottom,
+        inputTextView->heightAnchor().constraintEqualToConstant(40),
+        sendButton->widthAnchor().constraintEqualToConstant(40),
+        sendButton->heightAnchor().constraintEqualToConstant(40),
+    });
+    KeyboardAvoidance::keepAbove(*this, bottom);
+}
+
+void AIChatBotViewController::characterChanged()
+{
+    const int index = characterSegmented->selectedSegmentIndex();
+    if (index < 0 || static_cast<std::size_t>(index) >= companionTitles.size())
+        return;
+    messages.clear();
+    tableView->reloadData();
+    appendMessage("assistant", "你好！我是" + companionTitles[static_cast<std::size_t>(index)] + "，有什么可以帮你的吗？");
+    tableView->reloadData();
+}
+
+void AIChatBotViewController::sendMessage()
+{
+    const std::string text = inputTextView->text();
+    const std::optional<std::string> companion = AssistantForm::selectedValue(*characterSegmented, companionTypes);
+    if (text.empty() || !companion)
+        return;
+    appendMessage("user", text);
+    inputTextView->setText("");
+    tableView->reloadData();
+    scrollToBottom();
+
+    if (sessionId) {
+        sendCompanionMessage(text, *sessionId);
+        return;
+    }
+    NetworkService::request<CompanionSessionResponse>(
+        companionCreatePath, "POST", Params{{"companion_type", *companion}}, readCompanionSessionResponse,
+        AssistantForm::replyBlock<CompanionSessionResponse>(
+            *this, [this, text](const Result<CompanionSessionResponse>& result) {
+                if (!result) {
+                    Toast::showError(result.error().localizedDescription(), *view());
+                    return;
+                }
+                sessionId = result->id;
+                sendCompanionMessage(text, result->id);
+            }));
+}
+
+void AIChatBotViewController::sendCompanionMessage(const std::string& text, int64_t session)
+{
+    NetworkService::request<ChatBotResponse>(
+        companionMessagePath(session), "POST", Params{{"content", text}}, readChatBotResponse,
+        AssistantForm::replyBlock<ChatBotResponse>(*this, [this](const Result<ChatBotResponse>& result) {
+            if (!result) {
+                Toast::showError(result.error().localizedDescription(), *view());
+                return;
+            }
+            appendMessage("assistant", result->content);
+            tableView->reloadData();
+            scrollToBottom();
+        }));
+}
+
+void AIChatBotViewController::appendMessage(const std::string& role, const std::string& content)
+{
+    messages.push_back({core::UUID::random(), role, content, core::Date::now()});
+}
+
+void AIChatBotViewController::scrollToBottom()
+{
+    AssistantChat::scrollToBottom(*tableView, messages.size());
+}
+
+int AIChatBotViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return static_cast<int>(messages.size());
+}
+
+std::shared_ptr<ui::TableViewCell> AIChatBotViewController::cellForRowAt(ui::TableView&, ui::IndexPath indexPath)
+{
+    const ChatBotMessage* message = ListBinding::row(messages, indexPath.row);
+    if (!message)
+        return AssistantChat::makeMessageRow(cellIdentifier, "", false);
+    return AssistantChat::makeMessageRow(cellIdentifier, message->content, message->role == "user");
+}

@@ -1,0 +1,163 @@
+#include "Views/AI/AIEmotionRecognitionViewController.h"
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "Models/Coding/Coding.h"
+#include "Services/NetworkService.h"
+#include "Views/AI/AssistantForm.h"
+#include "Views/Common/Toast.h"
+#include "platform/core/Base64.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutConstraint.h"
+#include "platform/ui/layout/StackView.h"
+#include "platform/ui/lists/ScrollView.h"
+
+namespace {
+
+constexpr const char* emotionPath = "/ai/emotion/recognize";
+constexpr double photoJpegQuality = 0.8;
+
+struct EmotionProbability {
+    std::string name;
+    double probability = 0;
+};
+
+Decoded<EmotionProbability> readEmotionProbability(JsonObjectReader& r)
+{
+    EmotionProbability entry;
+    r.required("name", entry.name);
+    r.required("probability", entry.probability);
+    return r.finish(std::move(entry));
+}
+
+struct EmotionResponse {
+    std::string primaryEmotion;
+    double confidence = 0;
+    std::vector<EmotionProbability> emotions;
+};
+
+Decoded<EmotionResponse> readEmotionResponse(JsonObjectReader& r)
+{
+    EmotionResponse response;
+    r.required("primaryEmotion", response.primaryEmotion);
+    r.required("confidence", response.confidence);
+    r.required("emotions", response.emotions, readEmotionProbability);
+    return r.finish(std::move(response));
+}
+
+} // namespace
+
+namespace AIEmotionRecognition {
+
+std::string wholePercentText(double fraction)
+{
+    const double percent = std::trunc(fraction * 100);
+    // Beyond ±2^63 the whole number has no 64-bit form.
+    constexpr double limit = 9223372036854775808.0;
+    if (!std::isfinite(percent) || percent >= limit || percent < -limit)
+        return "--";
+    return std::to_string(static_cast<int64_t>(percent));
+}
+
+} // namespace AIEmotionRecognition
+
+AIEmotionRecognitionViewController::AIEmotionRecognitionViewController()
+    : scrollView(std::make_shared<ui::ScrollView>()),
+      imagePickerButton(AssistantForm::makeActionButton("选择/拍摄图片", 10)),
+      resultImageView(std::make_shared<ui::ImageView>()), resultLabel(std::make_shared<ui::Label>()),
+      confidenceLabel(std::make_shared<ui::Label>()), emotionsStack(AssistantForm::makeColumn({}, 8))
+{
+}
+
+AIEmotionRecognitionViewController::~AIEmotionRecognitionViewController() = default;
+
+void AIEmotionRecognitionViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupViews();
+}
+
+void AIEmotionRecognitionViewController::setupViews()
+{
+    setTitle("AI 表情识别");
+    ui::View& root = *view();
+    root.setBackgroundColor(ui::Color::systemBackground());
+
+    imagePickerButton->addTarget(weak_from_this(), [this](ui::Control&) { pickImage(); },
+                                 ui::ControlEvent::TouchUpInside);
+    resultImageView->setContentMode(ui::ContentMode::ScaleAspectFit);
+    resultImageView->setBackgroundColor(ui::Color::systemGray5());
+    resultImageView->layer().setCornerRadius(12);
+    resultImageView->setClipsToBounds(true);
+    resultLabel->setFont(ui::Font::boldSystemFont(20));
+    resultLabel->setTextAlignment(ui::TextAlignment::Center);
+    confidenceLabel->setFont(ui::Font::systemFont(14));
+    confidenceLabel->setTextColor(ui::Color::secondaryLabel());
+    confidenceLabel->setTextAlignment(ui::TextAlignment::Center);
+
+    auto column = AssistantForm::makeColumn(
+        {imagePickerButton, resultImageView, resultLabel, confidenceLabel, emotionsStack}, 16);
+    AssistantForm::pinScrollingColumn(root, *scrollView, *column);
+    ui::LayoutConstraint::activate({
+        imagePickerButton->heightAnchor().constraintEqualToConstant(50),
+        resultImageView->heightAnchor().constraintEqualToConstant(250),
+    });
+}
+
+void AIEmotionRecognitionViewController::pickImage()
+{
+    auto picker = std::make_shared<ui::ImagePickerController>();
+    picker->setSourceType(ui::ImagePickerSourceType::PhotoLibrary);
+    picker->setDelegate(std::static_pointer_cast<AIEmotionRecognitionViewController>(shared_from_this()));
+    present(picker, true);
+}
+
+void AIEmotionRecognitionViewController::didFinishPickingMediaWithInfo(ui::ImagePickerController& picker,
+                                                                       const ui::ImagePickerInfo& info)
+{
+    picker.dismiss(true);
+    if (!info.originalImage)
+        return;
+    resultImageView->setImage(info.originalImage);
+    ++shownPhoto;
+    analyzeEmotion(*info.originalImage);
+}
+
+void AIEmotionRecognitionViewController::analyzeEmotion(const ui::Image& image)
+{
+    const std::vector<std::uint8_t> jpeg = image.jpegData(photoJpegQuality);
+    if (jpeg.empty())
+        return;
+    const std::string encoded =
+        core::Base64::encode(std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()));
+    const uint64_t photo = shownPhoto;
+
+    NetworkService::request<EmotionResponse>(
+        emotionPath, "POST", Params{{"image", encoded}}, readEmotionResponse,
+        AssistantForm::replyBlock<EmotionResponse>(*this, [this, photo](const Result<EmotionResponse>& result) {
+            if (photo != shownPhoto)
+                return;
+            if (!result) {
+                Toast::showError(result.error().localizedDescription(), *view());
+                return;
+            }
+            resultLabel->setText(result->primaryEmotion);
+            confidenceLabel->setText("置信度: " + AIEmotionRecognition::wholePercentText(result->confidence) + "%");
+            for (const std::shared_ptr<ui::View>& row : std::vector(emotionsStack->arrangedSubviews())) {
+                emotionsStack->removeArrangedSubview(*row);
+                row->removeFromSuperview();
+            }
+            for (const EmotionProbability& emotion : result->emotions) {
+                auto row = std::make_shared<ui::Label>();
+                row->setText(emotion.name + ": " + AIEmotionRecognition::wholePercentText(emotion.probability) + "%");
+                row->setFont(ui::Font::systemFont(14));
+                emotionsStack->addArrangedSubview(row);
+            }
+        }));
+}

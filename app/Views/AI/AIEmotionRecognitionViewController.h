@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/ui/controllers/ImagePickerController.h"
+#include "platform/ui/controllers/ViewController.h"
+
+namespace ui {
+class Button;
+class ImageView;
+class Label;
+class ScrollView;
+class StackView;
+} // namespace ui
+
+namespace AIEmotionRecognition {
+
+// A fraction as a whole percentage, the fraction part dropped ("87" for 0.876); "--" for a value
+// that is no finite number or too large to count.
+std::string wholePercentText(double fraction);
+
+} // namespace AIEmotionRecognition
+
+// "AI 表情识别": a photo picked from the library is shown and sent as Base64 JPEG; the primary
+// emotion, the confidence and one row per emotion of the answer replace the earlier result. An
+// answer about a photo that is no longer shown is dropped; a failure shows the error toast.
+class AIEmotionRecognitionViewController : public ui::ViewController, public ui::ImagePickerControllerDelegate {
+public:
+    AIEmotionRecognitionViewController();
+    ~AIEmotionRecognitionViewController() override;
+
+    void viewDidLoad() override;
+
+    void didFinishPickingMediaWithInfo(ui::ImagePickerController& picker, const ui::ImagePickerInfo& info) override;
+
+private:
+    void setupViews();
+    void pickImage();
+    void analyzeEmotion(const ui::Image& image);
+
+    std::shared_ptr<ui::ScrollView> scrollView;
+    std::shared_ptr<ui::Button> imagePickerButton;
+    std::shared_ptr<ui::ImageView> resultImageView;
+    std::shared_ptr<ui::Label> resultLabel;
+    std::shared_ptr<ui::Label> confidenceLabel;
+    std::shared_ptr<ui::StackView> emotionsStack;
+    // Counts the photos shown: an answer counts only for the photo it was asked about.
+    uint64_t shownPhoto = 0;
+};

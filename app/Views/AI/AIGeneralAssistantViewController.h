@@ -1,0 +1,63 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Date.h"
+#include "platform/core/UUID.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/lists/TableView.h"
+
+namespace ui {
+class Button;
+class StackView;
+class TextView;
+} // namespace ui
+
+namespace AIGeneralAssistant {
+
+// One line of the conversation; only `content` is shown or sent, `role` decides its look.
+struct AssistantMessage {
+    core::UUID id;
+    std::string role;
+    std::string content;
+    core::Date timestamp;
+};
+
+} // namespace AIGeneralAssistant
+
+// "AI 助手", the all-purpose assistant: it greets on opening; each message goes to the back end
+// alone (none of the earlier conversation) and its answer is added when it arrives. Four quick
+// actions (weather, a reminder, a translation, a poem) replace the input with their prompt and send
+// it. Sends do not wait for each other; a failure shows the error toast.
+class AIGeneralAssistantViewController : public ui::ViewController,
+                                         public ui::TableViewDataSource,
+                                         public ui::TableViewDelegate {
+public:
+    static constexpr const char* cellIdentifier = "AssistantCell";
+
+    AIGeneralAssistantViewController();
+    ~AIGeneralAssistantViewController() override;
+
+    void viewDidLoad() override;
+
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+
+private:
+    void setupViews();
+    void quickActionTapped(ui::Button& button);
+    void sendMessage();
+    void appendMessage(const std::string& role, const std::string& content);
+    void scrollToBottom();
+
+    std::shared_ptr<ui::TableView> tableView;
+    std::shared_ptr<ui::TextView> inputTextView;
+    std::shared_ptr<ui::Button> sendButton;
+    std::shared_ptr<ui::StackView> quickActionStack;
+    std::vector<AIGeneralAssistant::AssistantMessage> messages;
+    // Title and system symbol of each quick action, left to right.
+    std::vector<std::pair<std::string, std::string>> quickActions;
+};

@@ -1,0 +1,61 @@
+#include "Views/AI/AssistantChat.h"
+
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/TextView.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewCell.h"
+
+namespace AssistantChat {
+
+std::shared_ptr<ui::TextView> makeMessageInput()
+{
+    auto input = std::make_shared<ui::TextView>();
+    input->setFont(ui::Font::systemFont(16));
+    input->setBackgroundColor(ui::Color::systemGray5());
+    input->layer().setCornerRadius(12);
+    input->setTextContainerInset({8, 12, 8, 12});
+    input->setScrollEnabled(false);
+    return input;
+}
+
+std::shared_ptr<ui::Button> makeSendButton()
+{
+    auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
+    button->setImage(ui::Image::systemName("paperplane.fill"));
+    button->setBackgroundColor(ui::Color::systemBlue());
+    button->setTintColor(ui::Color::white());
+    button->layer().setCornerRadius(20);
+    return button;
+}
+
+void styleConversation(ui::TableView& tableView)
+{
+    tableView.setSeparatorStyle(ui::TableView::SeparatorStyle::None);
+    tableView.setRowHeight(ui::TableView::automaticDimension);
+}
+
+std::shared_ptr<ui::TableViewCell> makeMessageRow(const std::string& reuseIdentifier, const std::string& content,
+                                                  bool fromUser)
+{
+    auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCell::Style::Default, reuseIdentifier);
+    ui::Label& label = *cell->textLabel();
+    label.setText(content);
+    label.setNumberOfLines(0);
+    label.setTextAlignment(fromUser ? ui::TextAlignment::Right : ui::TextAlignment::Left);
+    label.setTextColor(fromUser ? ui::Color::systemBlue() : ui::Color::label());
+    cell->setBackgroundColor(ui::Color::clear());
+    cell->setSelectionStyle(ui::TableViewCell::SelectionStyle::None);
+    return cell;
+}
+
+void scrollToBottom(ui::TableView& tableView, std::size_t count)
+{
+    if (count == 0)
+        return;
+    tableView.layoutIfNeeded();
+    tableView.scrollToRow({0, static_cast<int>(count) - 1}, ui::TableView::ScrollPosition::Bottom, true);
+}
+
+} // namespace AssistantChat

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <span>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "AIScreenTest.h"
+#include "Views/AI/AIEmotionRecognitionViewController.h"
+#include "platform/core/Base64.h"
+#include "platform/ui/controllers/ImagePickerController.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/images/Image.h"
+
+namespace {
+
+using nlohmann::json;
+using testsupport::MockReply;
+
+constexpr const char* emotionPath = "/ai/emotion/recognize";
+
+json answer(const std::string& primary, double confidence, const std::vector<std::pair<std::string, double>>& rows)
+{
+    json emotions = json::array();
+    for (const auto& [name, probability] : rows)
+        emotions.push_back({{"name", name}, {"probability", probability}});
+    return {{"primaryEmotion", primary}, {"confidence", confidence}, {"emotions", emotions}};
+}
+
+class AIEmotionRecognitionTest : public AIScreenTest {
+protected:
+    void SetUp() override
+    {
+        AIScreenTest::SetUp();
+        open(std::make_shared<AIEmotionRecognitionViewController>());
+    }
+    // Picks `photo` through the library picker the button opens.
+    void pick(const std::shared_ptr<ui::Image>& photo)
+    {
+        tapButton("选择/拍摄图片");
+        harness->advance(0.5);
+        auto* picker = harness->presented<ui::ImagePickerController>();
+        ASSERT_TRUE(picker);
+        EXPECT_EQ(picker->sourceType(), ui::ImagePickerSourceType::PhotoLibrary);
+        ASSERT_TRUE(harness->pickImage(photo));
+        harness->advance(0.5);
+    }
+    ui::ImageView* photoView() const
+    {
+        return harness->find<ui::ImageView>([](const ui::ImageView& view) { return view.frame().height() == 250; });
+    }
+    static std::shared_ptr<ui::Image> photo(const ui::Color& color) { return ui::Image::fromColor(color, {40, 30}); }
+};
+
+TEST(AIEmotionPercentTest, WholePercentagesDropTheFractionAndNeverFail)
+{
+    struct Case {
+        double fraction;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, "100"},
+        {0.876, "87"},
+        {0.29, "28"}, // 28.999… in double precision
+        {0.999, "99"},
+        {0, "0"},
+        {-0.5, "-50"},
+        {std::numeric_limits<double>::quiet_NaN(), "--"},
+        {std::numeric_limits<double>::infinity(), "--"},
+        {-std::numeric_limits<double>::infinity(), "--"},
+        {1e300, "--"},
+        {9.3e16, "--"},
+        {1e16, "1000000000000000000"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AIEmotionRecognition::wholePercentText(c.fraction), c.text) << c.fraction;
+}
+
+TEST_F(AIEmotionRecognitionTest, APickedPhotoIsShownSentAsJpegAndItsEmotionsListed)
+{
+    EXPECT_EQ(navigation->topViewController()->title(), "AI 表情识别");
+    backend().on("POST", emotionPath,
+                 std::vector<MockReply>{
+                     MockReply::envelope(answer("开心", 0.876, {{"happy", 0.5}, {"sad", 0.29}, {"calm", 1}})),
+                     MockReply::json({{"primary_emotion", "平静"}, {"confidence", 1}, {"emotions", {{{"name", "calm"}, {"probability", 0.999}}}}}),
+                     MockReply::envelope({{"primaryEmotion", "x"}, {"emotions", json::array()}}),
+                 });
+    pick(photo(ui::Color::redColor()));
+    ASSERT_TRUE(photoView());
+    EXPECT_TRUE(photoView()->image()) << "the photo shows at once";
+    waitForRequests("POST", emotionPath, 1);
+    const auto sent = bodies(emotionPath);
+    ASSERT_EQ(sent.size(), 1u);
+    const std::optional<std::string> jpeg = core::Base64::decode(sent[0].value("image", ""));
+    ASSERT_TRUE(jpeg);
+    EXPECT_EQ(jpeg->substr(0, 2), std::string("\xFF\xD8"));
+    EXPECT_TRUE(ui::Image::fromData(std::span(reinterpret_cast<const std::uint8_t*>(jpeg->data()), jpeg->size())));
+    waitFor([&] { return harness->findByText("置信度: 87%"); }, "the result");
+    for (const char* text : {"开心", "happy: 50%", "sad: 28%", "calm: 100%"})
+        EXPECT_TRUE(harness->findByText(text)) << text;
+    EXPECT_TRUE(harness->snapshot("ai/emotion-recognition.png"));
+
+    pick(photo(ui::Color::blueColor()));
+    waitFor([&] { return harness->findByText("置信度: 100%"); }, "the second result");
+    EXPECT_TRUE(harness->findByText("平静"));
+    EXPECT_TRUE(harness->findByText("calm: 99%"));
+    for (const char* text : {"happy: 50%", "sad: 28%", "calm: 100%"})
+        EXPECT_FALSE(harness->findByText(text)) << "rows of the earlier answer go: " << text;
+
+    pick(photo(ui::Color::greenColor()));
+    EXPECT_TRUE(waitForToast("数据解析失败: "));
+    EXPECT_TRUE(harness->findByText("置信度: 100%")) << "a failure keeps the earlier result";
+    EXPECT_TRUE(harness->findByText("calm: 99%"));
+}
+
+TEST_F(AIEmotionRecognitionTest, AnAnswerAboutAPhotoNoLongerShownIsDropped)
+{
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    backend().on("POST", emotionPath, [calls](const testsupport::RecordedRequest&) {
+        return ++*calls == 1 ? MockReply::envelope(answer("旧", 0.1, {{"old", 0.1}})).withDelay(500)
+                            : MockReply::envelope(answer("新", 0.9, {{"new", 0.9}}));
+    });
+    pick(photo(ui::Color::redColor()));
+    pick(photo(ui::Color::blueColor()));
+    waitFor([&] { return harness->findByText("置信度: 90%"); }, "the newer answer");
+    waitForRequests("POST", emotionPath, 2);
+    harness->waitUntil([] { return false; }, 0.8);
+    harness->layout();
+    EXPECT_TRUE(harness->findByText("新"));
+    EXPECT_TRUE(harness->findByText("new: 90%"));
+    EXPECT_FALSE(harness->findByText("旧"));
+    EXPECT_FALSE(harness->findByText("old: 10%"));
+}
+
+TEST_F(AIEmotionRecognitionTest, ACancelledPickChangesNothing)
+{
+    tapButton("选择/拍摄图片");
+    harness->advance(0.5);
+    auto* picker = harness->presented<ui::ImagePickerController>();
+    ASSERT_TRUE(picker);
+    picker->cancel();
+    harness->advance(0.5);
+    EXPECT_FALSE(harness->presented<ui::ImagePickerController>());
+    ASSERT_TRUE(photoView());
+    EXPECT_FALSE(photoView()->image());
+    settle();
+    EXPECT_EQ(backend().requestCount(), 0u);
+}
+
+} // namespace

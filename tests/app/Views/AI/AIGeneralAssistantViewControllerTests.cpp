@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "AIScreenTest.h"
+#include "Navigation/Screens.h"
+
+namespace {
+
+using nlohmann::json;
+using testsupport::MockReply;
+
+constexpr const char* assistantPath = "/ai-tools/copywriting/generate";
+constexpr const char* greeting = "你好！我是全能 AI 助手，有什么可以帮你的吗？";
+
+class AIGeneralAssistantTest : public AIScreenTest {
+protected:
+    void SetUp() override
+    {
+        AIScreenTest::SetUp();
+        backend().on("POST", assistantPath, MockReply::envelope({{"content", "好的"}}));
+        open(Screens::makeAIGeneralAssistant());
+    }
+    void send(const std::string& text)
+    {
+        typeInto(inputTextView(), text);
+        ASSERT_TRUE(harness->tap(buttonWithSymbol("paperplane.fill")));
+    }
+};
+
+TEST_F(AIGeneralAssistantTest, GreetsOnOpeningAndSendsNothing)
+{
+    EXPECT_EQ(navigation->topViewController()->title(), "AI 助手");
+    const auto rows = conversation();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].text, greeting);
+    EXPECT_EQ(rows[0].alignment, ui::TextAlignment::Left);
+    EXPECT_EQ(rows[0].color, ui::Color::label());
+    for (const char* title : {"天气查询", "日程提醒", "翻译文本", "写一首诗"})
+        EXPECT_TRUE(buttonTitled(title)) << title;
+    settle();
+    EXPECT_EQ(backend().requestCount(), 0u);
+    EXPECT_TRUE(harness->snapshot("ai/general-assistant.png"));
+}
+
+TEST_F(AIGeneralAssistantTest, AQuickActionReplacesTheTextAndSendsItsPrompt)
+{
+    typeInto(inputTextView(), "随便写点");
+    ASSERT_TRUE(harness->tap(buttonTitled("翻译文本")));
+    EXPECT_EQ(textOf(inputTextView()), "");
+    waitFor([&] { return conversation().size() == 3; }, "the answer");
+    EXPECT_EQ(bodies(assistantPath), (std::vector<json>{{{"type", "AI助手"}, {"context", "翻译：Hello, how are you?"}}}));
+    const auto rows = conversation();
+    EXPECT_EQ(rows[1].text, "翻译：Hello, how are you?");
+    EXPECT_EQ(rows[1].alignment, ui::TextAlignment::Right);
+    EXPECT_EQ(rows[1].color, ui::Color::systemBlue());
+    EXPECT_EQ(rows[2].text, "好的");
+    EXPECT_FALSE(harness->findContainingText("随便写点"));
+}
+
+TEST_F(AIGeneralAssistantTest, EachMessageGoesAloneAndAnswersLandInArrivalOrder)
+{
+    backend().on("POST", assistantPath, [](const testsupport::RecordedRequest& request) {
+        const std::string context = request.json().value("context", "");
+        MockReply reply = MockReply::envelope({{"content", "答" + context}});
+        return context == "慢" ? reply.withDelay(400) : reply;
+    });
+    send("慢");
+    send("   ");
+    waitFor([&] { return conversation().size() == 5; }, "both answers");
+    EXPECT_EQ(bodies(assistantPath),
+              (std::vector<json>{{{"type", "AI助手"}, {"context", "慢"}}, {{"type", "AI助手"}, {"context", "   "}}}));
+    EXPECT_EQ(conversationTexts(), (std::vector<std::string>{greeting, "慢", "   ", "答   ", "答慢"}));
+}
+
+TEST_F(AIGeneralAssistantTest, AFailureShowsWhyAndAddsNoRow)
+{
+    backend().on("POST", assistantPath, MockReply::envelope({{"text", "x"}}));
+    send("你好");
+    EXPECT_TRUE(waitForToast("数据解析失败: "));
+    EXPECT_EQ(conversationTexts(), (std::vector<std::string>{greeting, "你好"}));
+}
+
+} // namespace
