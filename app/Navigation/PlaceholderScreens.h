@@ -26,12 +26,13 @@ ORV_PLACEHOLDER_SCREEN(ReportContentViewController, "举报");
 ORV_PLACEHOLDER_SCREEN(SettingsViewController, "设置");
 ORV_PLACEHOLDER_SCREEN(AccountSecurityViewController, "账号安全");
 ORV_PLACEHOLDER_SCREEN(PrivacySettingsViewController, "隐私设置");
-ORV_PLACEHOLDER_SCREEN(VipCenterViewController, "会员中心");
 ORV_PLACEHOLDER_SCREEN(SteamBindViewController, "Steam绑定");
 ORV_PLACEHOLDER_SCREEN(CreatorDashboardViewController, "创作者中心");
 ORV_PLACEHOLDER_SCREEN(DataDashboardViewController, "数据中心");
 ORV_PLACEHOLDER_SCREEN(QRCodeScannerViewController, "扫一扫");
 ORV_PLACEHOLDER_SCREEN(PointsViewController, "积分中心");
+ORV_PLACEHOLDER_SCREEN(VipPackagesViewController, "会员套餐");
+ORV_PLACEHOLDER_SCREEN(MyVipStatusViewController, "我的会员");
 
 // The search screen keeps the query it was opened with, as the finished one will.
 class SearchViewController final : public PlaceholderViewController {

@@ -43,6 +43,7 @@
 #include "Views/Trade/OrderListViewController.h"
 #include "Views/Trade/ProductListViewController.h"
 #include "Views/User/UserProfileViewController.h"
+#include "Views/Vip/VipCenterViewController.h"
 #include "Views/Wallet/WalletViewController.h"
 
 namespace Screens {

@@ -17,6 +17,7 @@
 #include "Views/Post/PostEditorViewController.h"
 #include "Views/Task/CheckInViewController.h"
 #include "Views/Trade/ProductListViewController.h"
+#include "Views/Vip/VipCenterViewController.h"
 #include "platform/ui/controls/PageControl.h"
 #include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/controls/TextField.h"

@@ -184,6 +184,22 @@ TEST_F(ProfileTabTest, TheWalletEntryOpensTheWalletWithItsBalanceAndRecords)
     EXPECT_TRUE(harness->findByText("alipay 充值"));
 }
 
+TEST_F(ProfileTabTest, TheMembershipCardOpensTheCentreWithItsOwnLoads)
+{
+    openAnswered();
+    ui::View* card = harness->findByText("钻石会员");
+    ASSERT_TRUE(card);
+    harness->scrollTo(card);
+    ASSERT_TRUE(harness->tap(card));
+    waitFor([&] { return backend().requests("GET", "/user/balance").size() == 2; }, "the centre's balance");
+    harness->waitUntil([] { return false; }, 0.3);
+    harness->layout();
+    EXPECT_EQ(topTitle(), "会员中心");
+    EXPECT_TRUE(harness->findByText("¥9.50")) << "the centre's balance tile, not a placeholder";
+    EXPECT_TRUE(harness->findByText("会员服务中"));
+    EXPECT_TRUE(harness->findByText("立即开通/续费会员"));
+}
+
 TEST_F(ProfileTabTest, TheGearAndTheAvatarOpenSettingsAndTheEditor)
 {
     openAnswered();
