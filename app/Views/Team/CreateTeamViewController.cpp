@@ -28,6 +28,7 @@
 #include "platform/ui/layout/LayoutGuide.h"
 #include "platform/ui/layout/StackView.h"
 #include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/text/AttributedString.h"
 
 namespace {
 
@@ -203,7 +204,12 @@ void CreateTeamViewController::placeBlock(ui::View& block, ui::View& above, doub
 
 void CreateTeamViewController::styleField(ui::TextField& field, const std::string& placeholder)
 {
+    // The system's placeholder grey is meant for light fields; on the dark surface it reads in
+    // the palette's tertiary text colour.
+    ui::TextAttributes placeholderLook;
+    placeholderLook.foregroundColor = AppColors::textTertiary();
     field.setPlaceholder(placeholder);
+    field.setAttributedPlaceholder(ui::AttributedString(placeholder, placeholderLook));
     field.setFont(ui::Font::systemFont(14));
     field.setTextColor(AppColors::textPrimary());
     field.setBackgroundColor(AppColors::surface());
@@ -288,6 +294,7 @@ void CreateTeamViewController::setupDescSection()
     // The placeholder goes in first, so it keeps the text view's font of that moment.
     descTextView->setAccessibilityIdentifier("createTeam.description");
     setPlaceholder(*descTextView, "详细描述你的组队需求...");
+    TextViewPlaceholder::of(*descTextView)->setTextColor(AppColors::textTertiary());
     descTextView->setFont(ui::Font::systemFont(14));
     descTextView->setTextColor(AppColors::textPrimary());
     descTextView->setBackgroundColor(AppColors::surface());

@@ -124,6 +124,8 @@ TEST_F(CreateTeamTest, OpensEmptyWithThePresetForFiveChosen)
     EXPECT_EQ(submitButton()->currentTitle(), "发布组队");
     ASSERT_TRUE(TextViewPlaceholder::of(*descriptionView()));
     EXPECT_EQ(placeholder(*descriptionView()), "详细描述你的组队需求...");
+    EXPECT_EQ(TextViewPlaceholder::of(*descriptionView())->textColor(), AppColors::textTertiary())
+        << "legible on the dark surface";
     EXPECT_TRUE(harness->findByText("例如：求大佬带我上分"));
     EXPECT_TRUE(harness->findByText("例如：钻石及以上，不限段位请留空"));
     EXPECT_TRUE(harness->snapshot("team/create-empty.png"));
