@@ -230,6 +230,7 @@ TEST_F(AIVoiceCloneTest, TheSpeechIsDownloadedAndOnlyRealSoundPlays)
         }
     }
     EXPECT_FALSE(sample->isPlaying());
+    expectLaidOut("voice clone");
     EXPECT_TRUE(harness->snapshot("aitools/voice-clone.png"));
 }
 
