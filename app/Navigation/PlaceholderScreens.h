@@ -31,8 +31,6 @@ ORV_PLACEHOLDER_SCREEN(CreatorDashboardViewController, "创作者中心");
 ORV_PLACEHOLDER_SCREEN(DataDashboardViewController, "数据中心");
 ORV_PLACEHOLDER_SCREEN(QRCodeScannerViewController, "扫一扫");
 ORV_PLACEHOLDER_SCREEN(PointsViewController, "积分中心");
-ORV_PLACEHOLDER_SCREEN(VipPackagesViewController, "会员套餐");
-ORV_PLACEHOLDER_SCREEN(MyVipStatusViewController, "我的会员");
 
 // The search screen keeps the query it was opened with, as the finished one will.
 class SearchViewController final : public PlaceholderViewController {

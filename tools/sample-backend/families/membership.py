@@ -1,9 +1,10 @@
 """Banners and feed ads, membership, balance and the points mall."""
 
+import html
 from datetime import datetime, timedelta
 
 from backend.common import add_points, wallet
-from backend.router import bad_request, page_of, route
+from backend.router import Reply, bad_request, page_of, route
 
 LEVEL_NAMES = {1: "白银会员", 2: "黄金会员", 3: "钻石会员"}
 TIME_FORMAT = "%Y-%m-%d %H:%M:%S"
@@ -25,15 +26,23 @@ def feed_ads(req, store):
 # ---- membership -----------------------------------------------------------------------------------
 
 def membership_status(store, user_id):
+    """The status in both shapes the client reads: the membership card's ("is_vip", "end_at" and
+    the day counts) and the status page's ("level_name", "expire_at" and the benefit lines)."""
     row = next(iter(store.where("memberships", user_id=user_id)), None)
     now = datetime.fromtimestamp(store.clock())
     if row is None or datetime.strptime(row["end_at"], TIME_FORMAT) < now:
-        return {"is_vip": 0, "level": 0, "total_days": 0, "remaining_days": 0}
+        status = {"is_vip": 0, "level": 0, "level_name": "普通用户", "total_days": 0, "remaining_days": 0,
+                  "benefits": []}
+        if row is not None:
+            status.update(end_at=row["end_at"], expire_at=row["end_at"])
+        return status
     package = store.find("vip_packages", row.get("package_id")) or {}
     remaining = (datetime.strptime(row["end_at"], TIME_FORMAT) - now).days + 1
+    benefits = [b["name"] for b in sorted(store.table("vip_benefits"), key=lambda b: b.get("min_level", 0))
+                if b.get("min_level", 0) <= row["level"]]
     return {"is_vip": 1, "level": row["level"], "level_name": LEVEL_NAMES.get(row["level"], "会员"),
-            "end_at": row["end_at"], "package_name": package.get("name"), "total_days": row.get("total_days", 0),
-            "remaining_days": max(0, remaining)}
+            "end_at": row["end_at"], "expire_at": row["end_at"], "package_name": package.get("name"),
+            "total_days": row.get("total_days", 0), "remaining_days": max(0, remaining), "benefits": benefits}
 
 
 @route("GET", "/vip/packages")
@@ -75,6 +84,34 @@ def subscribe(req, store):
     if package.get("points_bonus"):
         add_points(store, user_id, package["points_bonus"], f"开通{package['name']}赠送", package["id"])
     return membership_status(store, user_id)
+
+
+# The renewal screen's plans are the packages, paid on a web page instead of from the balance.
+
+@route("GET", "/vip/plans")
+def vip_plans(req, store):
+    return [{"id": p["id"], "name": p["name"], "duration": f"{p['duration_days']}天", "price": p["price"]}
+            for p in store.table("vip_packages")]
+
+
+@route("POST", "/vip/purchase", auth="required")
+def purchase(req, store):
+    plan = store.get("vip_packages", req.require("plan_id", int), "会员套餐")
+    orders = store.bag("vip_pay_orders", dict)
+    order_id = f"V{datetime.fromtimestamp(store.clock()):%Y%m%d}{len(orders) + 1:04d}"
+    orders[order_id] = {"user_id": req.user["id"], "plan": plan["name"], "amount": plan["price"]}
+    return {"order_id": order_id, "pay_url": f"{store.base_url}/pay/vip/{order_id}"}
+
+
+@route("GET", "/pay/vip/{order}", auth="none", root=True)
+def vip_pay_page(req, store):
+    order = store.bag("vip_pay_orders", dict).get(req.params["order"])
+    title = "会员支付订单 " + req.params["order"] if order else "支付订单不存在"
+    lines = [f"{order['plan']}: ¥{order['amount']:.2f}"] if order else [req.params["order"]]
+    body = "".join(f"<p>{html.escape(line)}</p>" for line in lines)
+    text = (f'<!doctype html><html lang="zh-CN"><head><meta charset="utf-8"><title>{html.escape(title)}</title>'
+            f"</head><body><h1>{html.escape(title)}</h1>{body}</body></html>")
+    return Reply(200 if order else 404, text.encode("utf-8"), content_type="text/html; charset=utf-8")
 
 
 # ---- balance --------------------------------------------------------------------------------------

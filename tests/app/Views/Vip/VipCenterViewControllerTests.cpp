@@ -183,7 +183,7 @@ TEST_F(VipCenterTest, BenefitsAndFunctionsOpenTheirPages)
     ASSERT_TRUE(harness->tap("立即开通/续费会员"));
     harness->advance(0.5);
     EXPECT_EQ(topTitle(), "会员套餐");
-    EXPECT_EQ(backend().requests("GET", statusPath).size(), 1u) << "the centre loaded once";
+    EXPECT_EQ(backend().requests("GET", balancePath).size(), 1u) << "the centre loaded once";
 }
 
 TEST_F(VipCenterTest, TheExplanationOffersThePackages)

@@ -1,0 +1,192 @@
+#include "Views/Vip/VipPackagesViewController.h"
+
+#include <string>
+
+#include "Constants/AppColors.h"
+#include "Utils/NumberText.h"
+#include "ViewModels/VipViewModel.h"
+#include "Views/Common/ListBinding.h"
+#include "Views/Common/Toast.h"
+#include "Views/Vip/VipSubscriptionCell.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/layout/ConstraintMaker.h"
+#include "platform/ui/layout/LayoutGuide.h"
+
+VipPackagesViewController::VipPackagesViewController()
+    : viewModel(std::make_unique<VipViewModel>()),
+      tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)), bottomBar(std::make_shared<ui::View>()),
+      priceLabel(std::make_shared<ui::Label>()), subscribeButton(std::make_shared<ui::Button>(ui::ButtonType::System))
+{
+}
+
+VipPackagesViewController::~VipPackagesViewController() = default;
+
+void VipPackagesViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupUI();
+    setupViewModel();
+    loadData();
+}
+
+void VipPackagesViewController::viewWillAppear(bool animated)
+{
+    ui::ViewController::viewWillAppear(animated);
+    setTitle("会员套餐");
+}
+
+// ---- Layout ------------------------------------------------------------------------------------
+
+void VipPackagesViewController::setupUI()
+{
+    ui::View& root = *view();
+    root.setBackgroundColor(AppColors::deepSpaceBlack());
+
+    bottomBar->setBackgroundColor(AppColors::darkSurface());
+    bottomBar->layer().setBorderWidth(1);
+    bottomBar->layer().setBorderColor(AppColors::border());
+    root.addSubview(bottomBar);
+    bottomBar->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.leading.trailing.equalToSuperview();
+        make.bottom.equalTo(root.safeAreaLayoutGuide().snp().bottom);
+        make.height.equalTo(80);
+    });
+
+    subscribeButton->setTitle("立即开通");
+    subscribeButton->titleLabel().setFont(ui::Font::systemFont(15, ui::FontWeight::Semibold));
+    subscribeButton->setTintColor(ui::Color::white());
+    subscribeButton->setTitleColor(ui::Color::white());
+    subscribeButton->setBackgroundColor(AppColors::cyberCyan());
+    subscribeButton->layer().setCornerRadius(22);
+    subscribeButton->setEnabled(false);
+    subscribeButton->setAlpha(0.5);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    subscribeButton->addTarget(weakSelf, [this](ui::Control&) { subscribe(); }, ui::ControlEvent::TouchUpInside);
+    bottomBar->addSubview(subscribeButton);
+    subscribeButton->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.trailing.equalToSuperview().offset(-24);
+        make.centerY.equalToSuperview();
+        make.size.equalTo(core::Size{140, 44});
+    });
+
+    priceLabel->setText("请选择套餐");
+    priceLabel->setFont(ui::Font::systemFont(16, ui::FontWeight::Semibold));
+    priceLabel->setTextColor(AppColors::cyberCyan());
+    priceLabel->setAdjustsFontSizeToFitWidth(true);
+    priceLabel->setMinimumScaleFactor(0.5);
+    bottomBar->addSubview(priceLabel);
+    priceLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.leading.equalToSuperview().offset(24);
+        make.centerY.equalToSuperview();
+        make.trailing.lessThanOrEqualTo(subscribeButton->snp().leading).offset(-12);
+    });
+
+    auto self = std::static_pointer_cast<VipPackagesViewController>(shared_from_this());
+    tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    tableView->registerClass<VipPackages::VipSubscriptionCell>(VipPackages::VipSubscriptionCell::reuseIdentifier);
+    tableView->setBackgroundColor(AppColors::deepSpaceBlack());
+    tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    tableView->setRowHeight(rowHeight);
+    root.addSubview(tableView);
+    tableView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(root.safeAreaLayoutGuide().snp().top);
+        make.leading.trailing.equalToSuperview();
+        make.bottom.equalTo(bottomBar->snp().top);
+    });
+}
+
+// ---- Loading -----------------------------------------------------------------------------------
+
+void VipPackagesViewController::setupViewModel()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    viewModel->onSuccess = [weakSelf, this] {
+        if (weakSelf.lock())
+            tableView->reloadData();
+    };
+    viewModel->onError = [weakSelf, this](const NetworkError& error) {
+        if (weakSelf.lock())
+            Toast::showError(error.localizedDescription(), *view());
+    };
+}
+
+void VipPackagesViewController::loadData()
+{
+    viewModel->loadPackages();
+}
+
+// ---- Table -------------------------------------------------------------------------------------
+
+int VipPackagesViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return static_cast<int>(viewModel->packages.size());
+}
+
+std::shared_ptr<ui::TableViewCell> VipPackagesViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath)
+{
+    auto cell = std::static_pointer_cast<VipPackages::VipSubscriptionCell>(
+        table.dequeueReusableCell(VipPackages::VipSubscriptionCell::reuseIdentifier, indexPath));
+    if (const VipPackageItem* package = ListBinding::row(viewModel->packages, indexPath.row))
+        cell->configure(*package, selectedPackageIndex == indexPath.row);
+    return cell;
+}
+
+void VipPackagesViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
+{
+    const VipPackageItem* package = ListBinding::row(viewModel->packages, indexPath.row);
+    if (!package)
+        return;
+    selectedPackageIndex = indexPath.row;
+    const double price = package->price;
+    table.reloadData();
+    priceLabel->setText("¥" + twoDecimals(price));
+    subscribeButton->setEnabled(true);
+    subscribeButton->setAlpha(1.0);
+}
+
+// ---- Buying ------------------------------------------------------------------------------------
+
+// Asks before paying; while a purchase is being answered, a further tap asks nothing, so one
+// purchase is never sent twice.
+void VipPackagesViewController::subscribe()
+{
+    if (isSubscribing || !selectedPackageIndex)
+        return;
+    const VipPackageItem* package = ListBinding::row(viewModel->packages, *selectedPackageIndex);
+    if (!package)
+        return;
+    auto alert = ui::AlertController::make(
+        "确认开通", "您确定开通 " + package->name + " 套餐吗？\n费用：¥" + shortestDecimal(package->price),
+        ui::AlertControllerStyle::Alert);
+    alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    alert->addAction(ui::AlertAction::make("确认", ui::AlertActionStyle::Default,
+                                           [weakSelf, this, packageId = package->id](ui::AlertAction&) {
+                                               if (weakSelf.lock())
+                                                   confirmSubscription(packageId);
+                                           }));
+    present(alert, true);
+}
+
+void VipPackagesViewController::confirmSubscription(int64_t packageId)
+{
+    if (isSubscribing)
+        return;
+    isSubscribing = true;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    viewModel->subscribeVip(packageId, [weakSelf, this](bool success) {
+        if (!weakSelf.lock())
+            return;
+        isSubscribing = false;
+        // A failure has its toast from the view model; the choice stays for another try.
+        if (!success)
+            return;
+        Toast::showSuccess("开通成功", *view());
+        if (ui::NavigationController* navigation = navigationController())
+            navigation->popViewController(true);
+    });
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/lists/TableView.h"
+
+class VipViewModel;
+
+namespace ui {
+class Button;
+class Label;
+} // namespace ui
+
+// "会员套餐": the membership packages on offer, one to choose, its price in the bar below, and,
+// after a confirmation, its purchase paid from the wallet balance. On success it says "开通成功"
+// and leaves. One purchase at a time: while one is being answered, "立即开通" asks nothing.
+class VipPackagesViewController : public ui::ViewController,
+                                  public ui::TableViewDataSource,
+                                  public ui::TableViewDelegate {
+public:
+    static constexpr double rowHeight = 140;
+
+    VipPackagesViewController();
+    ~VipPackagesViewController() override;
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+    void didSelectRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+
+private:
+    void setupUI();
+    void setupViewModel();
+    void loadData();
+    void subscribe();
+    void confirmSubscription(int64_t packageId);
+
+    std::unique_ptr<VipViewModel> viewModel;
+    // Set by choosing a row; never cleared.
+    std::optional<int> selectedPackageIndex;
+    std::shared_ptr<ui::TableView> tableView;
+    std::shared_ptr<ui::View> bottomBar;
+    std::shared_ptr<ui::Label> priceLabel;
+    std::shared_ptr<ui::Button> subscribeButton;
+    bool isSubscribing = false;
+};

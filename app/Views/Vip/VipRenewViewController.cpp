@@ -1,0 +1,203 @@
+#include "Views/Vip/VipRenewViewController.h"
+
+#include <charconv>
+#include <string>
+#include <utility>
+
+#include "Models/RechargePayModels.h"
+#include "Services/NetworkService.h"
+#include "Utils/NumberText.h"
+#include "Views/Common/Toast.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/URL.h"
+#include "platform/ui/controllers/SafariViewController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/input/TapGestureRecognizer.h"
+#include "platform/ui/layout/ConstraintMaker.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/layout/StackView.h"
+#include "platform/ui/lists/ScrollView.h"
+
+namespace {
+
+constexpr const char* plansPath = "/vip/plans";
+constexpr const char* purchasePath = "/vip/purchase";
+
+std::shared_ptr<ui::Label> makePlanLabel(const std::string& text, ui::Font font, const ui::Color& color)
+{
+    auto label = std::make_shared<ui::Label>();
+    label->setText(text);
+    label->setFont(font);
+    label->setTextColor(color);
+    return label;
+}
+
+} // namespace
+
+VipRenewViewController::VipRenewViewController()
+    : scrollView(std::make_shared<ui::ScrollView>()), plansStack(std::make_shared<ui::StackView>()),
+      payButton(std::make_shared<ui::Button>(ui::ButtonType::System))
+{
+}
+
+VipRenewViewController::~VipRenewViewController() = default;
+
+void VipRenewViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupViews();
+    loadPlans();
+}
+
+void VipRenewViewController::setupViews()
+{
+    ui::View& root = *view();
+    setTitle("续费会员");
+    root.setBackgroundColor(ui::Color::systemBackground());
+
+    payButton->setTitle("立即开通");
+    payButton->setTitleColor(ui::Color::white());
+    payButton->setBackgroundColor(ui::Color::systemBlue());
+    payButton->layer().setCornerRadius(10);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    payButton->addTarget(weakSelf, [this](ui::Control&) { payTapped(); }, ui::ControlEvent::TouchUpInside);
+    root.addSubview(payButton);
+    payButton->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.leading.trailing.equalToSuperview().inset(20);
+        make.bottom.equalTo(root.safeAreaLayoutGuide().snp().bottom).offset(-20);
+        make.height.equalTo(50);
+    });
+
+    root.addSubview(scrollView);
+    scrollView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(root.safeAreaLayoutGuide().snp().top);
+        make.leading.trailing.equalToSuperview();
+        make.bottom.equalTo(payButton->snp().top).offset(-20);
+    });
+
+    plansStack->setAxis(ui::LayoutAxis::Vertical);
+    plansStack->setSpacing(12);
+    scrollView->addSubview(plansStack);
+    plansStack->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalToSuperview().offset(20);
+        make.leading.trailing.equalToSuperview().inset(20);
+        make.bottom.lessThanOrEqualToSuperview().offset(-20);
+        make.width.equalTo(scrollView->snp().width).offset(-40);
+    });
+}
+
+// ---- Plans -------------------------------------------------------------------------------------
+
+// Bare or in the envelope; handled one turn after the reply. A failure leaves the column empty.
+void VipRenewViewController::loadPlans()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::request<std::vector<VipRenew::VipPlan>>(
+        plansPath, "GET", std::nullopt, listOf(VipRenew::readVipPlan),
+        [weakSelf, this](Result<std::vector<VipRenew::VipPlan>> result) {
+            core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)]() mutable {
+                if (!weakSelf.lock() || !result)
+                    return;
+                plans = std::move(*result);
+                renderPlans();
+            });
+        });
+}
+
+void VipRenewViewController::renderPlans()
+{
+    for (const std::shared_ptr<ui::View>& card : plansStack->arrangedSubviews())
+        card->removeFromSuperview();
+    for (const VipRenew::VipPlan& plan : plans)
+        plansStack->addArrangedSubview(createPlanCard(plan));
+}
+
+// Name, duration and price in a row; the card answers to the plan's id, written in decimal.
+std::shared_ptr<ui::View> VipRenewViewController::createPlanCard(const VipRenew::VipPlan& plan)
+{
+    auto card = std::make_shared<ui::View>();
+    card->setBackgroundColor(ui::Color::systemGray5());
+    card->layer().setCornerRadius(12);
+    card->setAccessibilityIdentifier(std::to_string(plan.id));
+
+    // The price is the whole yuan, cut toward zero; one past the 64-bit range is written in full.
+    auto price = makePlanLabel("¥" + wholeNumberText(plan.price), ui::Font::boldSystemFont(20), ui::Color::systemBlue());
+    price->setAdjustsFontSizeToFitWidth(true);
+    price->setMinimumScaleFactor(0.4);
+    auto row = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{
+        makePlanLabel(plan.name, ui::Font::boldSystemFont(18), ui::Color::label()),
+        makePlanLabel(plan.duration, ui::Font::systemFont(14), ui::Color::secondaryLabel()),
+        price,
+    });
+    row->setAxis(ui::LayoutAxis::Horizontal);
+    row->setDistribution(ui::StackView::Distribution::EqualSpacing);
+    row->setAlignment(ui::StackView::Alignment::Center);
+    row->setSpacing(8);
+    card->addSubview(row);
+    row->snp().makeConstraints([](ui::ConstraintMaker& make) { make.edges.equalToSuperview().inset(16); });
+
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    card->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weakSelf, this](ui::GestureRecognizer& tap) {
+        if (weakSelf.lock())
+            planTapped(tap);
+    }));
+    return card;
+}
+
+// The card's identifier names the plan: the first plan of that id is chosen, and every card of
+// that id is highlighted.
+void VipRenewViewController::planTapped(ui::GestureRecognizer& recognizer)
+{
+    ui::View* card = recognizer.view();
+    if (!card)
+        return;
+    const std::string& identifier = card->accessibilityIdentifier();
+    int64_t id = 0;
+    const auto [end, error] = std::from_chars(identifier.data(), identifier.data() + identifier.size(), id);
+    if (error != std::errc() || end != identifier.data() + identifier.size() || identifier.empty())
+        return;
+    selectedPlan.reset();
+    for (const VipRenew::VipPlan& plan : plans)
+        if (plan.id == id) {
+            selectedPlan = plan;
+            break;
+        }
+    const std::string chosen = std::to_string(id);
+    for (const std::shared_ptr<ui::View>& view : plansStack->arrangedSubviews())
+        view->setBackgroundColor(view->accessibilityIdentifier() == chosen ? ui::Color::systemBlue().withAlphaComponent(0.1)
+                                                                           : ui::Color::systemGray5());
+}
+
+// ---- Paying ------------------------------------------------------------------------------------
+
+void VipRenewViewController::payTapped()
+{
+    if (!selectedPlan || isPurchasing)
+        return;
+    isPurchasing = true;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::request<OrderResponse>(
+        purchasePath, "POST", Params{{"plan_id", selectedPlan->id}}, readOrderResponse,
+        [weakSelf, this](Result<OrderResponse> result) {
+            core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)] {
+                if (!weakSelf.lock())
+                    return;
+                isPurchasing = false;
+                if (!result) {
+                    Toast::showError(result.error().localizedDescription(), *view());
+                    return;
+                }
+                openPayPage(result->payUrl);
+            });
+        });
+}
+
+// Only an http or https page opens in the in-app browser; any other link is dropped quietly.
+void VipRenewViewController::openPayPage(const std::string& payUrl)
+{
+    const std::optional<core::URL> url = core::URL::parse(payUrl);
+    if (!url || !ui::SafariViewController::canOpen(*url))
+        return;
+    present(std::make_shared<ui::SafariViewController>(*url), true);
+}
