@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+#include "platform/core/Bundle.h"
+
 namespace core {
 
 namespace {
@@ -26,6 +28,9 @@ Locale Locale::current() {
         if (overrideLocale()) return *overrideLocale();
     }
     static const Locale environment = [] {
+        if (auto region = Bundle::main().string("CFBundleDevelopmentRegion"); region && !region->empty()) {
+            return Locale(*region);
+        }
         const std::string name = icu::Locale::getDefault().getName();
         return Locale(name.empty() || name == "en_US_POSIX" || name == "c" ? "en_US_POSIX" : name);
     }();

@@ -2,7 +2,9 @@
 // size that cannot hold its content. Each entry says why.
 #include "support/LayoutCheck.h"
 
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace testsupport {
@@ -13,9 +15,17 @@ const std::vector<LayoutException>& layoutExceptions() {
     return accepted;
 }
 
-bool checksLayoutOnSnapshot(const std::string&) {
-    // Not yet: the screens are mended family by family before the check runs on every snapshot.
-    return false;
+bool checksLayoutOnSnapshot(const std::string& path) {
+    // Interim: families whose screens still have findings; each leaves the list once its screens
+    // are mended. Every other snapshot (new screens too) is checked.
+    static const std::set<std::string, std::less<>> stillToMend = {
+        "ai", "aitools", "auth",   "collections", "comment", "community", "coupon", "customer-service", "events",
+        "giftcentre", "home", "live", "messages", "mygifts", "news", "notification", "otheruser", "points",
+        "post", "profile", "recharge", "services", "social", "task", "team", "topic", "trade", "user", "vip", "walk",
+        "wallet",
+    };
+    const std::string_view family = std::string_view(path).substr(0, path.find('/'));
+    return !stillToMend.contains(family);
 }
 
 } // namespace testsupport

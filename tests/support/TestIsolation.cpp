@@ -9,6 +9,8 @@
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/system/Application.h"
+#include "platform/ui/system/Appearance.h"
+#include "platform/ui/views/Window.h"
 
 extern char** environ;
 
@@ -28,9 +30,9 @@ Environment currentEnvironment() {
 }
 
 // After every case: the environment as the process started (ORV_HOME, ORV_BASE_URL and whatever a
-// case set and did not take back), an empty main run loop on the steady clock, and no stand-in
-// for the system opener. Fixtures take back what they install themselves; this catches what a
-// failed assertion or an early return skipped.
+// case set and did not take back), an empty main run loop on the steady clock, no stand-in for
+// the system opener, and the screen in the system appearance (dark). Fixtures take back what they
+// install themselves; this catches what a failed assertion or an early return skipped.
 class TestIsolation : public ::testing::EmptyTestEventListener {
 public:
     TestIsolation() : startEnvironment_(currentEnvironment()) {}
@@ -39,6 +41,7 @@ public:
         core::RunLoop::main().reset();
         core::Clock::install(nullptr);
         ui::Application::shared().setOpener(nullptr);
+        ui::Screen::main().userInterfaceStyle = ui::UserInterfaceStyle::Dark;
         restoreEnvironment();
     }
 
@@ -60,6 +63,8 @@ private:
 } // namespace
 
 void installTestIsolation() {
+    // The desktop's colour scheme is no business of a test: the system appearance is dark.
+    ui::setDesktopColorSchemeReader([] { return std::optional<ui::UserInterfaceStyle>(); });
     ::testing::UnitTest::GetInstance()->listeners().Append(new TestIsolation);
 }
 

@@ -65,6 +65,14 @@ void CommunityViewController::viewWillAppear(bool animated)
         navigation->setNavigationBarHidden(true, animated);
 }
 
+// The screens this tab pushes (post and topic detail) have their bar, back button and menu.
+void CommunityViewController::viewWillDisappear(bool animated)
+{
+    ui::ViewController::viewWillDisappear(animated);
+    if (auto* navigation = navigationController())
+        navigation->setNavigationBarHidden(false, animated);
+}
+
 void CommunityViewController::viewDidLayoutSubviews()
 {
     ui::ViewController::viewDidLayoutSubviews();

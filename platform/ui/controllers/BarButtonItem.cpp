@@ -1,21 +1,22 @@
 #include "platform/ui/controllers/BarButtonItem.h"
 
 #include "platform/ui/images/Image.h"
+#include "platform/ui/system/SystemText.h"
 #include "platform/ui/views/View.h"
 
 namespace ui {
 
 namespace {
 
-const char* stockTitle(BarButtonItem::SystemItem item) {
+std::string stockTitle(BarButtonItem::SystemItem item) {
     using S = BarButtonItem::SystemItem;
     switch (item) {
-    case S::Done: return "Done";
-    case S::Cancel: return "Cancel";
-    case S::Edit: return "Edit";
-    case S::Save: return "Save";
-    case S::Undo: return "Undo";
-    case S::Redo: return "Redo";
+    case S::Done: return systemText("完成", "Done");
+    case S::Cancel: return systemText("取消", "Cancel");
+    case S::Edit: return systemText("编辑", "Edit");
+    case S::Save: return systemText("存储", "Save");
+    case S::Undo: return systemText("撤销", "Undo");
+    case S::Redo: return systemText("重做", "Redo");
     default: return "";
     }
 }

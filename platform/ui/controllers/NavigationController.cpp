@@ -10,6 +10,7 @@
 #include "platform/ui/input/Event.h"
 #include "platform/ui/input/GestureRecognizer.h"
 #include "platform/ui/input/PanGestureRecognizer.h"
+#include "platform/ui/system/SystemText.h"
 #include "platform/ui/views/View.h"
 #include "platform/ui/views/Window.h"
 
@@ -323,7 +324,7 @@ void NavigationController::updateBar() {
         if (below.backBarButtonItem()) backTitle = below.backBarButtonItem()->displayTitle();
         else if (below.backButtonTitle()) backTitle = *below.backButtonTitle();
         else backTitle = below.title();
-        if (backTitle->empty()) backTitle = "Back";
+        if (backTitle->empty()) backTitle = systemText("返回", "Back");
     }
     bar_->setItems(top ? &top->navigationItem() : nullptr, backTitle, false);
 }

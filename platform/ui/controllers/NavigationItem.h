@@ -37,7 +37,7 @@ public:
     void setLeftItemsSupplementBackButton(bool value);
 
     // What the back button says on the controller pushed above this one: backBarButtonItem's
-    // title, else backButtonTitle, else this item's title ("Back" when that is empty).
+    // title, else backButtonTitle, else this item's title ("返回" when that is empty, "Back" outside Chinese).
     const std::optional<std::string>& backButtonTitle() const { return backButtonTitle_; }
     void setBackButtonTitle(std::optional<std::string> title);
     const std::shared_ptr<BarButtonItem>& backBarButtonItem() const { return backItem_; }

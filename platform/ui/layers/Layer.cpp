@@ -9,6 +9,7 @@
 #include "platform/ui/animation/Animation.h"
 #include "platform/ui/animation/Transaction.h"
 #include "platform/ui/views/View.h"
+#include "platform/ui/views/Window.h"
 
 namespace ui {
 
@@ -275,7 +276,7 @@ ORV_LAYER_SETTER(setTransitionSnapshot, transitionSnapshot_, std::shared_ptr<Ima
 UserInterfaceStyle Layer::effectiveUserInterfaceStyle() const {
     for (const Layer* l = this; l; l = l->superlayer_)
         if (l->delegateView_) return l->delegateView_->effectiveUserInterfaceStyle();
-    return UserInterfaceStyle::Light;
+    return Screen::main().userInterfaceStyle;
 }
 
 void Layer::setNeedsDisplay() {

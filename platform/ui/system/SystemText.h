@@ -4,8 +4,9 @@
 
 namespace ui {
 
-// The system's own words on its sheets (cancel, copy, photos...), in the device's language:
-// Chinese when the current locale is Chinese, English otherwise.
+// The system's own words on its sheets and bars (cancel, done, back, photos...) and in the messages
+// of its layers that reach a user, in the app's language (core::Locale::current(): the bundle's
+// development region unless a test sets another): Chinese when it is Chinese, English otherwise.
 std::string systemText(const char* chinese, const char* english);
 
 } // namespace ui

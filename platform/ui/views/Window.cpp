@@ -4,6 +4,7 @@
 
 #include "platform/ui/controllers/PresentationController.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/system/Appearance.h"
 
 namespace ui {
 
@@ -19,7 +20,11 @@ std::vector<Window*>& liveWindows() {
 } // namespace
 
 Screen& Screen::main() {
-    static Screen screen;
+    static Screen screen = [] {
+        Screen made;
+        made.userInterfaceStyle = systemAppearance();
+        return made;
+    }();
     return screen;
 }
 

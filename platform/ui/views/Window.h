@@ -15,8 +15,10 @@ enum class StatusBarStyle;
 struct Screen {
     Rect bounds{0, 0, 390, 844};
     double scale = 3;
-    // The appearance the device is set to; views follow it unless they override it.
-    UserInterfaceStyle userInterfaceStyle = UserInterfaceStyle::Light;
+    // The appearance the device is set to; views follow it unless they override it. main() starts
+    // with the system appearance (ui::systemAppearance(): dark unless the user or the desktop
+    // prefers light).
+    UserInterfaceStyle userInterfaceStyle = UserInterfaceStyle::Dark;
 
     static Screen& main();
 };

@@ -88,3 +88,16 @@ TEST_F(DateHelpersTest, RelativeStringIsAbbreviated)
     core::Locale::setCurrent(core::Locale("en_US"));
     EXPECT_EQ(relativeString(at("2024-03-13 10:00:00")), "2d ago");
 }
+
+// With no locale set, the app speaks its bundle's language (zh_CN): relative dates in Chinese and
+// times on the 24-hour clock, whatever the machine's locale is.
+TEST_F(DateHelpersTest, TextsAreInTheAppsLanguageWithoutALocaleSet)
+{
+    core::Locale::setCurrent(std::nullopt);
+    EXPECT_EQ(core::Locale::current().identifier(), "zh_CN");
+    EXPECT_EQ(relativeString(at("2024-03-14 12:00:00")), "22小时前");
+    const std::string evening = dateTimeString(at("2024-03-14 21:07:00"));
+    EXPECT_NE(evening.find("21:07"), std::string::npos) << evening;
+    EXPECT_EQ(evening.find("PM"), std::string::npos) << evening;
+    EXPECT_EQ(evening.find("下午"), std::string::npos) << evening;
+}

@@ -229,11 +229,11 @@ TEST_F(PlayerTest, FailuresAreReportedAsFailed) {
     } cases[] = {
         {backend.origin() + "/media/missing.m3u8", "404"},
         {refused, "refused"},
-        {backend.origin() + "/media/text.m3u8", "not supported"},
-        {backend.origin() + "/media/local.m3u8", "http and https"},
-        {backend.origin() + "/media/data.m3u8", "not supported"}, // its only segment, a data: address, is never read
-        {"file:///etc/hostname", "http and https"},
-        {"rtmp://127.0.0.1/live/x", "http and https"},
+        {backend.origin() + "/media/text.m3u8", "不支持的媒体格式"},
+        {backend.origin() + "/media/local.m3u8", "只能播放 http 和 https 地址"},
+        {backend.origin() + "/media/data.m3u8", "不支持的媒体格式"}, // its only segment, a data: address, is never read
+        {"file:///etc/hostname", "只能播放 http 和 https 地址"},
+        {"rtmp://127.0.0.1/live/x", "只能播放 http 和 https 地址"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);

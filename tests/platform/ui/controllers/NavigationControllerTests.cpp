@@ -55,7 +55,7 @@ TEST_F(NavigationControllerTests, BackButtonTitleFollowsTheControllerBelow) {
         {"previous title", "社区", std::nullopt, std::nullopt, "社区"},
         {"back button title wins over the title", "社区", "返回", std::nullopt, "返回"},
         {"back item wins over both", "社区", "返回", "上一页", "上一页"},
-        {"empty previous title", "", std::nullopt, std::nullopt, "Back"},
+        {"empty previous title: the app's language", "", std::nullopt, std::nullopt, "返回"},
         {"hidden back button", "社区", std::nullopt, std::nullopt, std::nullopt, true},
         {"left item replaces it", "社区", std::nullopt, std::nullopt, std::nullopt, false, true},
     };
@@ -163,7 +163,7 @@ TEST_F(NavigationControllerTests, BarButtonItemsShowAndAct) {
     ui::Button* saveButton = bar().buttonFor(*save);
     ASSERT_NE(saveButton, nullptr);
     EXPECT_EQ(saveButton->currentTitle(), "发布");
-    EXPECT_EQ(bar().buttonFor(*done)->currentTitle(), "Done");
+    EXPECT_EQ(bar().buttonFor(*done)->currentTitle(), "完成") << "stock items speak the app's language";
     auto add = std::make_shared<ui::BarButtonItem>(ui::BarButtonItem::SystemItem::Add, nullptr);
     EXPECT_EQ(add->displayImage()->symbolName(), "plus") << "stock items without text show their symbol";
     EXPECT_TRUE(bar().buttonFor(*share)->currentImage());

@@ -81,7 +81,7 @@ TEST_F(PhotoAlbumTests, ReportsFailuresInsteadOfSucceeding) {
     std::ofstream(home.path() / "pictures") << "not a folder";
     const auto result = saveAndWait(ui::Image::fromColor(ui::Color::systemRed(), {2, 2}));
     ASSERT_FALSE(result.has_value());
-    EXPECT_NE(result.error().find("picture"), std::string::npos) << result.error();
+    EXPECT_NE(result.error().find("无法保存图片"), std::string::npos) << "in the app's language: " << result.error();
 }
 
 TEST_F(PhotoAlbumTests, FindsTheDesktopPicturesFolder) {

@@ -211,12 +211,12 @@ TEST_F(ViewHierarchyTest, InterfaceStyleResolvesFromOverridesThenScreen) {
     auto panel = std::make_shared<View>(), label = std::make_shared<View>();
     window->addSubview(panel);
     panel->addSubview(label);
+    EXPECT_EQ(label->effectiveUserInterfaceStyle(), UserInterfaceStyle::Dark) << "the system appearance";
+    panel->setOverrideUserInterfaceStyle(UserInterfaceStyle::Light);
     EXPECT_EQ(label->effectiveUserInterfaceStyle(), UserInterfaceStyle::Light);
-    panel->setOverrideUserInterfaceStyle(UserInterfaceStyle::Dark);
-    EXPECT_EQ(label->effectiveUserInterfaceStyle(), UserInterfaceStyle::Dark);
-    EXPECT_EQ(label->layer().effectiveUserInterfaceStyle(), UserInterfaceStyle::Dark);
-    EXPECT_EQ(Color::label().resolved(label->effectiveUserInterfaceStyle()), Color(1, 1, 1));
-    EXPECT_EQ(window->effectiveUserInterfaceStyle(), UserInterfaceStyle::Light);
+    EXPECT_EQ(label->layer().effectiveUserInterfaceStyle(), UserInterfaceStyle::Light);
+    EXPECT_EQ(Color::label().resolved(label->effectiveUserInterfaceStyle()), Color(0, 0, 0));
+    EXPECT_EQ(window->effectiveUserInterfaceStyle(), UserInterfaceStyle::Dark);
 }
 
 } // namespace
