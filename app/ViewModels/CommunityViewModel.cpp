@@ -12,36 +12,21 @@ CommunityViewModel::~CommunityViewModel() = default;
 
 void CommunityViewModel::loadPosts(bool refresh)
 {
-    if (refresh) {
-        currentPage = 1;
-        hasMoreData = true;
-        posts.clear();
-        ++postsGeneration;
-    } else if (isLoadingPosts) {
+    const std::optional<PageTicket> ticket = paging.begin(refresh ? PageLoad::restart : PageLoad::next);
+    if (!ticket)
         return;
-    }
-    isLoadingPosts = true;
     setLoading(true);
-    const uint64_t generation = postsGeneration;
-    NetworkService::getPosts(static_cast<int>(currentPage), AppConstants::pageSize,
-                             whileAlive<CommunityViewModel>([generation, refresh](CommunityViewModel& self,
-                                                                                  Result<PagedResponse<Post>> result) {
-                                 if (generation != self.postsGeneration)
+    NetworkService::getPosts(static_cast<int>(ticket->page), AppConstants::pageSize,
+                             whileAlive<CommunityViewModel>([ticket = *ticket](CommunityViewModel& self,
+                                                                               Result<PagedResponse<Post>> result) {
+                                 if (!self.paging.accept(ticket))
                                      return;
-                                 self.isLoadingPosts = false;
                                  self.setLoading(false);
                                  if (!result) {
                                      self.handleError(result.error());
                                      return;
                                  }
-                                 std::vector<Post>& page = result->list;
-                                 self.hasMoreData = static_cast<int64_t>(page.size()) >= AppConstants::pageSize;
-                                 if (refresh)
-                                     self.posts = std::move(page);
-                                 else
-                                     self.posts.insert(self.posts.end(), std::make_move_iterator(page.begin()),
-                                                       std::make_move_iterator(page.end()));
-                                 ++self.currentPage;
+                                 self.paging.arrived(ticket, std::move(result->list));
                                  self.notifySuccess();
                              }));
 }

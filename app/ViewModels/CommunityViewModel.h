@@ -9,6 +9,7 @@
 #include "Models/TeamUpModels.h"
 #include "Services/Network/Result.h"
 #include "ViewModels/BaseViewModel.h"
+#include "ViewModels/PagedList.h"
 
 // The Community tab's data: the square's posts with their paging state and the team-up list, which
 // is answered on the device and always empty. Publishing a text post and toggling a like are here
@@ -48,7 +49,5 @@ public:
 private:
     // The page the next non-refreshing load asks for.
     int64_t currentPage = 1;
-    bool isLoadingPosts = false;
-    // Raised by every refresh: a page reply of an earlier generation is dropped.
-    uint64_t postsGeneration = 0;
+    PagedList<Post, int64_t> paging{posts, currentPage, hasMoreData};
 };

@@ -30,8 +30,7 @@ void HomeViewModel::loadHomeData()
     if (isLoadingHome)
         return;
     isLoadingHome = true;
-    isLoadingPosts = true;
-    const uint64_t generation = ++postsGeneration;
+    const PageTicket ticket = *paging.begin(PageLoad::refresh);
     setLoading(true);
 
     auto group = std::make_shared<core::DispatchGroup>();
@@ -47,12 +46,9 @@ void HomeViewModel::loadHomeData()
     }));
     group->enter();
     NetworkService::getPosts(1, AppConstants::pageSize,
-                             joined<PagedResponse<Post>>(group, [generation](HomeViewModel& self, auto result) {
-                                 if (generation != self.postsGeneration)
-                                     return;
-                                 self.isLoadingPosts = false;
-                                 if (result)
-                                     self.applyPage(std::move(result->list), 1);
+                             joined<PagedResponse<Post>>(group, [ticket](HomeViewModel& self, auto result) {
+                                 if (self.paging.accept(ticket) && result)
+                                     self.paging.arrived(ticket, std::move(result->list));
                              }));
     group->enter();
     NetworkService::getLiveStreams(1, liveStreamCount, std::nullopt,
@@ -70,43 +66,26 @@ void HomeViewModel::loadHomeData()
 
 void HomeViewModel::loadMorePosts()
 {
-    if (!hasMoreData || isLoadingPosts)
+    if (!hasMoreData)
         return;
-    isLoadingPosts = true;
-    const uint64_t generation = postsGeneration;
-    const int64_t page = currentPage;
-    NetworkService::getPosts(static_cast<int>(page), AppConstants::pageSize,
-                             whileAlive<HomeViewModel>([generation, page](HomeViewModel& self,
+    const std::optional<PageTicket> ticket = paging.begin(PageLoad::next);
+    if (!ticket)
+        return;
+    NetworkService::getPosts(static_cast<int>(ticket->page), AppConstants::pageSize,
+                             whileAlive<HomeViewModel>([ticket = *ticket](HomeViewModel& self,
                                                                           Result<PagedResponse<Post>> result) {
-                                 if (generation != self.postsGeneration)
+                                 if (!self.paging.accept(ticket))
                                      return;
-                                 self.isLoadingPosts = false;
                                  if (!result) {
                                      self.handleError(result.error());
                                      return;
                                  }
-                                 self.applyPage(std::move(result->list), page);
+                                 self.paging.arrived(ticket, std::move(result->list));
                                  self.notifySuccess();
                              }));
 }
 
 void HomeViewModel::refreshData()
 {
-    if (isLoadingHome)
-        return;
-    currentPage = 1;
-    hasMoreData = true;
     loadHomeData();
-}
-
-// Page 1 replaces the list, so a first page asked for again (after a failed refresh) never
-// repeats the posts already shown.
-void HomeViewModel::applyPage(std::vector<Post> page, int64_t pageNumber)
-{
-    hasMoreData = static_cast<int64_t>(page.size()) >= AppConstants::pageSize;
-    if (pageNumber == 1)
-        posts = std::move(page);
-    else
-        posts.insert(posts.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
-    currentPage = pageNumber + 1;
 }

@@ -11,6 +11,7 @@
 #include "Models/TeamUpModels.h"
 #include "Services/Network/Result.h"
 #include "ViewModels/BaseViewModel.h"
+#include "ViewModels/PagedList.h"
 
 namespace core {
 class DispatchGroup;
@@ -58,13 +59,11 @@ public:
 private:
     template <class T, class Apply>
     Completion<T> joined(const std::shared_ptr<core::DispatchGroup>& group, Apply apply);
-    void applyPage(std::vector<Post> page, int64_t pageNumber);
 
     // The page the next loadMorePosts asks for.
     int64_t currentPage = 1;
     bool isLoadingHome = false;
-    // A page of posts is out (the batch's or a next page).
-    bool isLoadingPosts = false;
-    // Raised by every batch: a next-page reply of an earlier generation is dropped.
-    uint64_t postsGeneration = 0;
+    // One page of posts out at a time (the batch's or a next page); every batch supersedes a next
+    // page still out.
+    PagedList<Post, int64_t> paging{posts, currentPage, hasMoreData};
 };

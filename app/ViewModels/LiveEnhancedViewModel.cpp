@@ -1,24 +1,9 @@
 #include "ViewModels/LiveEnhancedViewModel.h"
 
-#include <iterator>
 #include <utility>
 
 #include "Constants/AppConstants.h"
 #include "Services/Endpoints/LiveRoomEndpoints.h"
-
-namespace {
-
-// A page lands on `list`: replacing it after a refresh, appended otherwise.
-template <class Item>
-void applyPage(std::vector<Item>& list, std::vector<Item>&& page, bool refresh)
-{
-    if (refresh)
-        list = std::move(page);
-    else
-        list.insert(list.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
-}
-
-} // namespace
 
 LiveEnhancedViewModel::LiveEnhancedViewModel() = default;
 
@@ -39,32 +24,22 @@ void LiveEnhancedViewModel::loadCategories()
 
 void LiveEnhancedViewModel::loadLiveRooms(bool refresh)
 {
-    if (refresh) {
-        currentPage = 1;
-        hasMoreData = true;
-        liveRooms.clear();
-        ++roomsGeneration;
-    } else if (isLoadingRooms) {
+    const std::optional<PageTicket> ticket = roomsPaging.begin(refresh ? PageLoad::restart : PageLoad::next);
+    if (!ticket)
         return;
-    }
-    isLoadingRooms = true;
     setLoading(true);
-    const uint64_t generation = roomsGeneration;
     NetworkService::getLiveRooms(
-        selectedCategoryId, currentPage, AppConstants::pageSize,
+        selectedCategoryId, static_cast<int>(ticket->page), AppConstants::pageSize,
         whileAlive<LiveEnhancedViewModel>(
-            [generation, refresh](LiveEnhancedViewModel& self, Result<std::vector<LiveRoomItem>> result) {
-                if (generation != self.roomsGeneration)
+            [ticket = *ticket](LiveEnhancedViewModel& self, Result<std::vector<LiveRoomItem>> result) {
+                if (!self.roomsPaging.accept(ticket))
                     return;
-                self.isLoadingRooms = false;
                 self.setLoading(false);
                 if (!result) {
                     self.handleError(result.error());
                     return;
                 }
-                self.hasMoreData = static_cast<int64_t>(result->size()) >= AppConstants::pageSize;
-                applyPage(self.liveRooms, std::move(*result), refresh);
-                ++self.currentPage;
+                self.roomsPaging.arrived(ticket, std::move(*result));
                 self.notifySuccess();
             }));
 }
@@ -240,30 +215,20 @@ void LiveEnhancedViewModel::loadRankings(std::string type)
 
 void LiveEnhancedViewModel::loadReplays(bool refresh)
 {
-    if (refresh) {
-        currentPage = 1;
-        hasMoreData = true;
-        replays.clear();
-        ++replaysGeneration;
-    } else if (isLoadingReplays) {
+    const std::optional<PageTicket> ticket = replaysPaging.begin(refresh ? PageLoad::restart : PageLoad::next);
+    if (!ticket)
         return;
-    }
-    isLoadingReplays = true;
-    const uint64_t generation = replaysGeneration;
     NetworkService::getLiveReplays(
-        currentPage, AppConstants::pageSize,
+        static_cast<int>(ticket->page), AppConstants::pageSize,
         whileAlive<LiveEnhancedViewModel>(
-            [generation, refresh](LiveEnhancedViewModel& self, Result<std::vector<LiveReplayItem>> result) {
-                if (generation != self.replaysGeneration)
+            [ticket = *ticket](LiveEnhancedViewModel& self, Result<std::vector<LiveReplayItem>> result) {
+                if (!self.replaysPaging.accept(ticket))
                     return;
-                self.isLoadingReplays = false;
                 if (!result) {
                     self.handleError(result.error());
                     return;
                 }
-                self.hasMoreData = static_cast<int64_t>(result->size()) >= AppConstants::pageSize;
-                applyPage(self.replays, std::move(*result), refresh);
-                ++self.currentPage;
+                self.replaysPaging.arrived(ticket, std::move(*result));
                 self.notifySuccess();
             }));
 }

@@ -10,6 +10,7 @@
 #include "Models/LiveModels.h"
 #include "Services/Network/Result.h"
 #include "ViewModels/BaseViewModel.h"
+#include "ViewModels/PagedList.h"
 
 // The live home's data: the live rooms of the selected category page by page, the live
 // categories and the rooms of followed anchors on air; beside them the other live operations of
@@ -78,9 +79,7 @@ private:
 
     // The next page of rooms or replays.
     int currentPage = 1;
-    bool isLoadingRooms = false;
-    bool isLoadingReplays = false;
-    // Raised by every refresh of the list: a page reply of an earlier generation is dropped.
-    uint64_t roomsGeneration = 0;
-    uint64_t replaysGeneration = 0;
+    // Each list has one page out at a time; the two share the counter and "more" as they always did.
+    PagedList<LiveRoomItem> roomsPaging{liveRooms, currentPage, hasMoreData};
+    PagedList<LiveReplayItem> replaysPaging{replays, currentPage, hasMoreData};
 };

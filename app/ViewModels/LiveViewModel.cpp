@@ -28,54 +28,38 @@ void LiveViewModel::loadCategories()
 void LiveViewModel::selectCategory(std::optional<std::string> category)
 {
     selectedCategory = std::move(category);
-    page = 1;
-    hasMoreData = true;
-    streams.clear();
-    ++generation;
-    startPage(false);
+    startPage(PageLoad::restart);
 }
 
 void LiveViewModel::loadStreams(bool refresh)
 {
-    if (refresh) {
-        page = 1;
-        hasMoreData = true;
-        ++generation;
-    } else if (isLoading) {
-        return;
-    }
-    startPage(refresh);
+    startPage(refresh ? PageLoad::refresh : PageLoad::next);
 }
 
-void LiveViewModel::startPage(bool replace)
+void LiveViewModel::startPage(PageLoad load)
 {
-    isLoading = true;
+    const std::optional<PageTicket> ticket = paging.begin(load);
+    if (!ticket)
+        return;
     setLoading(true);
-    const uint64_t asked = generation;
     NetworkService::getLiveStreams(
-        page, AppConstants::pageSize, std::nullopt,
-        whileAlive<LiveViewModel>([asked, replace](LiveViewModel& self, Result<std::vector<LiveStreamItem>> result) {
-            if (asked != self.generation)
+        static_cast<int>(ticket->page), AppConstants::pageSize, std::nullopt,
+        whileAlive<LiveViewModel>([ticket = *ticket](LiveViewModel& self, Result<std::vector<LiveStreamItem>> result) {
+            if (!self.paging.accept(ticket))
                 return;
-            self.isLoading = false;
             self.setLoading(false);
             if (!result) {
                 self.handleError(result.error());
                 return;
             }
-            const bool full = static_cast<int64_t>(result->size()) >= AppConstants::pageSize;
+            // Whether more may exist goes by the page as it came, before narrowing.
+            const bool full = result->size() >= AppConstants::pageSize;
             std::vector<LiveStreamItem> kept;
             std::copy_if(std::make_move_iterator(result->begin()), std::make_move_iterator(result->end()),
                          std::back_inserter(kept), [&self](const LiveStreamItem& stream) {
                              return !self.selectedCategory || stream.category == self.selectedCategory;
                          });
-            if (replace)
-                self.streams = std::move(kept);
-            else
-                self.streams.insert(self.streams.end(), std::make_move_iterator(kept.begin()),
-                                    std::make_move_iterator(kept.end()));
-            ++self.page;
-            self.hasMoreData = full;
+            self.paging.arrived(ticket, std::move(kept), full);
             self.notifySuccess();
         }));
 }

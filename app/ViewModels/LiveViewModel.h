@@ -8,6 +8,7 @@
 
 #include "Models/LiveModels.h"
 #include "ViewModels/BaseViewModel.h"
+#include "ViewModels/PagedList.h"
 
 // The stream list's data: live streams page by page, the category names, and an optional category
 // name that each arriving page is narrowed to on the device (the back end never sees it). A like
@@ -39,10 +40,8 @@ public:
     int currentPage() const { return page; }
 
 private:
-    void startPage(bool replace);
+    void startPage(PageLoad load);
 
     int page = 1;
-    bool isLoading = false;
-    // Raised by every refresh and category choice: a page reply of an earlier generation is dropped.
-    uint64_t generation = 0;
+    PagedList<LiveStreamItem> paging{streams, page, hasMoreData};
 };

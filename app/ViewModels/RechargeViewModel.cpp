@@ -60,28 +60,22 @@ void RechargeViewModel::loadBalance()
 
 void RechargeViewModel::loadRecords(bool refresh)
 {
-    if (refresh) {
-        currentPage_ = 1;
-        hasMoreData = true;
-        records.clear();
-    }
+    const std::optional<PageTicket> ticket = paging.begin(refresh ? PageLoad::restart : PageLoad::next);
+    if (!ticket)
+        return;
     setLoading(true);
     NetworkService::getRechargeRecords(
-        currentPage_, AppConstants::pageSize,
-        whileAlive<RechargeViewModel>([refresh](RechargeViewModel& self, Result<std::vector<RechargeRecordItem>> result) {
+        static_cast<int>(ticket->page), AppConstants::pageSize,
+        whileAlive<RechargeViewModel>([ticket = *ticket](RechargeViewModel& self,
+                                                        Result<std::vector<RechargeRecordItem>> result) {
+            if (!self.paging.accept(ticket))
+                return;
             self.setLoading(false);
             if (!result) {
                 self.handleError(result.error());
                 return;
             }
-            const bool full = result->size() >= static_cast<std::size_t>(AppConstants::pageSize);
-            if (refresh)
-                self.records = std::move(*result);
-            else
-                self.records.insert(self.records.end(), std::make_move_iterator(result->begin()),
-                                    std::make_move_iterator(result->end()));
-            ++self.currentPage_;
-            self.hasMoreData = full;
+            self.paging.arrived(ticket, std::move(*result));
             self.notifySuccess();
         }));
 }

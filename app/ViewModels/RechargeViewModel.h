@@ -10,6 +10,7 @@
 #include "Models/WalletModels.h"
 #include "Services/Network/Result.h"
 #include "ViewModels/BaseViewModel.h"
+#include "ViewModels/PagedList.h"
 
 // Coin recharge for a screen that wants it in one place: the amounts, the enabled payment methods,
 // the balance and the recharge records page by page; the chosen amount and method; creating,
@@ -36,8 +37,8 @@ public:
     void loadAmounts();
     void loadPaymentMethods();
     void loadBalance();
-    // One page of 20 after the pages so far; a refresh starts again at page 1 and empties the list
-    // at once. Every call sends its request.
+    // One page of 20 after the pages so far (nothing while one is out); a refresh starts again at
+    // page 1 and empties the list at once, and the reply of a load it supersedes is dropped.
     void loadRecords(bool refresh = false);
     // onLoading around the request; the completion gets the order, or none on failure.
     void createOrder(int64_t amountId, int64_t paymentMethodId,
@@ -65,4 +66,5 @@ private:
     Completion<RechargeOrderItem> orderAnswer(bool reportsLoading, std::function<void(bool)> completion);
 
     int currentPage_ = 1;
+    PagedList<RechargeRecordItem> paging{records, currentPage_, hasMoreData};
 };

@@ -34,26 +34,22 @@ void SearchViewModel::search(const std::string& query, bool refresh)
 {
     if (query.empty())
         return;
-    if (!refresh && inFlight)
+    const std::optional<PageTicket> ticket = paging.begin(refresh ? PageLoad::restart : PageLoad::next);
+    if (!ticket)
         return;
     lastQuery = query;
     if (refresh) {
-        currentPage = 1;
-        hasMoreData = true;
         posts.clear();
         users.clear();
         games.clear();
         topics.clear();
     }
-    const unsigned searchGeneration = ++generation;
-    inFlight = true;
     setLoading(true);
     NetworkService::search(
-        query, std::nullopt, currentPage, AppConstants::pageSize,
-        whileAlive<SearchViewModel>([searchGeneration](SearchViewModel& self, Result<SearchResultItem> result) {
-            if (searchGeneration != self.generation)
+        query, std::nullopt, static_cast<int>(ticket->page), AppConstants::pageSize,
+        whileAlive<SearchViewModel>([ticket = *ticket](SearchViewModel& self, Result<SearchResultItem> result) {
+            if (!self.paging.accept(ticket))
                 return;
-            self.inFlight = false;
             self.setLoading(false);
             if (!result) {
                 self.handleError(result.error());
@@ -63,9 +59,8 @@ void SearchViewModel::search(const std::string& query, bool refresh)
             append(self.users, result->users);
             append(self.games, result->games);
             append(self.topics, result->topics);
-            ++self.currentPage;
             const auto held = self.posts.size() + self.users.size() + self.games.size() + self.topics.size();
-            self.hasMoreData = static_cast<int64_t>(held) < result->totalCount;
+            self.paging.arrived(ticket, held, static_cast<int64_t>(held) < result->totalCount);
             self.notifySuccess();
         }));
 }

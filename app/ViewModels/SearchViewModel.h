@@ -9,6 +9,7 @@
 #include "Models/TeamUpModels.h"
 #include "Models/UserModels.h"
 #include "ViewModels/BaseViewModel.h"
+#include "ViewModels/PagedList.h"
 
 // One listed search hit, whatever its kind.
 struct SearchResultAdapter {
@@ -51,6 +52,6 @@ public:
     bool hasResults() const;
 
 private:
-    unsigned generation = 0;
-    bool inFlight = false;
+    // One page fills the four lists.
+    PageCursor<> paging{currentPage, hasMoreData};
 };

@@ -43,34 +43,23 @@ std::string TradeOrderViewModel::statusText(const TradeOrderItem& order) const
 
 void TradeOrderViewModel::loadOrders(std::optional<int64_t> status, bool refresh)
 {
-    if (refresh) {
-        currentPage = 1;
-        hasMoreData = true;
-        orders.clear();
-        ++ordersGeneration;
-    }
+    const std::optional<PageTicket> ticket = paging.begin(refresh ? PageLoad::restart : PageLoad::next);
+    if (!ticket)
+        return;
     currentStatus = status;
     setLoading(true);
-    const uint64_t generation = ordersGeneration;
     NetworkService::getTradeOrders(
-        status, currentPage, AppConstants::pageSize,
-        whileAlive<TradeOrderViewModel>([generation, refresh](TradeOrderViewModel& self,
-                                                              Result<std::vector<TradeOrderItem>> result) {
-            if (generation != self.ordersGeneration)
+        status, static_cast<int>(ticket->page), AppConstants::pageSize,
+        whileAlive<TradeOrderViewModel>([ticket = *ticket](TradeOrderViewModel& self,
+                                                          Result<std::vector<TradeOrderItem>> result) {
+            if (!self.paging.accept(ticket))
                 return;
             self.setLoading(false);
             if (!result) {
                 self.handleError(result.error());
                 return;
             }
-            std::vector<TradeOrderItem>& page = *result;
-            self.hasMoreData = static_cast<int>(page.size()) >= AppConstants::pageSize;
-            if (refresh)
-                self.orders = std::move(page);
-            else
-                self.orders.insert(self.orders.end(), std::make_move_iterator(page.begin()),
-                                   std::make_move_iterator(page.end()));
-            ++self.currentPage;
+            self.paging.arrived(ticket, std::move(*result));
             self.notifySuccess();
         }));
 }
@@ -225,7 +214,7 @@ OrderProductItem previewLine(const CartItem& line)
 void TradeOrderViewModel::loadOrderPreview()
 {
     NetworkService::getCart(
-        whileAlive<TradeOrderViewModel>([](TradeOrderViewModel& self, Result<std::vector<CartItem>> result) {
+        whileAlive<TradeOrderViewModel>([](TradeOrderViewModel& self, Result<std::vector<CartItem>>&& result) {
             if (!result) {
                 self.handleError(result.error());
                 return;

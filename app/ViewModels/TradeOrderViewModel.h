@@ -12,6 +12,7 @@
 #include "Models/TradeOrderModels.h"
 #include "Services/Network/Result.h"
 #include "ViewModels/BaseViewModel.h"
+#include "ViewModels/PagedList.h"
 
 // The mall's orders: the order list by status with its per-order actions, one order's details and
 // payment, and the order confirmation's preview (the cart's selected lines, an address, a coupon
@@ -53,7 +54,8 @@ public:
     std::optional<OrderProductItem> product(int index) const;
 
     // A refresh empties the list and starts from page 1 at once, dropping the reply of every load
-    // still out; otherwise the next page. onLoading around it, then onSuccess or onError.
+    // still out; otherwise the next page (nothing while one is out). onLoading around it, then
+    // onSuccess or onError.
     void loadOrders(std::optional<int64_t> status = std::nullopt, bool refresh = false);
     // onLoading around it; currentOrder replaced on success (onSuccess), kept on failure (onError).
     // The completion, when given, gets the outcome first.
@@ -95,8 +97,7 @@ private:
     void reportOrderAction(int64_t orderId, const Result<bool>& result, const std::function<void(bool)>& completion);
 
     int currentPage = 1;
-    // Raised by every refresh: a page reply of an earlier load is dropped.
-    uint64_t ordersGeneration = 0;
+    PagedList<TradeOrderItem> paging{orders, currentPage, hasMoreData};
     bool submitting = false;
     std::set<int64_t> ordersInAction;
 };

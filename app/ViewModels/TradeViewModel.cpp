@@ -25,35 +25,21 @@ void TradeViewModel::loadCategories()
 
 void TradeViewModel::loadProducts(std::optional<std::string> keyword, bool refresh)
 {
-    if (refresh) {
-        currentPage = 1;
-        hasMoreData = true;
-        products.clear();
-        ++productsGeneration;
-        pendingPages = 0;
-    }
-    ++pendingPages;
+    const std::optional<PageTicket> ticket = paging.begin(refresh ? PageLoad::restart : PageLoad::next);
+    if (!ticket)
+        return;
     setLoading(true);
-    const uint64_t generation = productsGeneration;
     NetworkService::getProducts(
-        selectedCategoryId, std::move(keyword), currentPage, AppConstants::pageSize, std::nullopt,
-        whileAlive<TradeViewModel>([generation, refresh](TradeViewModel& self, Result<std::vector<ProductItem>> result) {
-            if (generation != self.productsGeneration)
+        selectedCategoryId, std::move(keyword), static_cast<int>(ticket->page), AppConstants::pageSize, std::nullopt,
+        whileAlive<TradeViewModel>([ticket = *ticket](TradeViewModel& self, Result<std::vector<ProductItem>> result) {
+            if (!self.paging.accept(ticket))
                 return;
-            --self.pendingPages;
             self.setLoading(false);
             if (!result) {
                 self.handleError(result.error());
                 return;
             }
-            std::vector<ProductItem>& page = *result;
-            self.hasMoreData = static_cast<int>(page.size()) >= AppConstants::pageSize;
-            if (refresh)
-                self.products = std::move(page);
-            else
-                self.products.insert(self.products.end(), std::make_move_iterator(page.begin()),
-                                     std::make_move_iterator(page.end()));
-            ++self.currentPage;
+            self.paging.arrived(ticket, std::move(*result));
             self.notifySuccess();
         }));
 }

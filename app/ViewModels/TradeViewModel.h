@@ -8,6 +8,7 @@
 
 #include "Models/MallModels.h"
 #include "ViewModels/BaseViewModel.h"
+#include "ViewModels/PagedList.h"
 
 // The goods mall's catalogue for the product list and the product page: the categories, the
 // products page by page under a category and a keyword, one product's details, and adding to the
@@ -34,12 +35,12 @@ public:
     // Replaces the categories on success (onSuccess), else onError. No loading state.
     void loadCategories();
     // A refresh empties the list and starts again from page 1 at once; otherwise the next page is
-    // asked for. The keyword goes out as given (none: no keyword). onLoading(true), then
-    // onLoading(false) and onSuccess or onError; a failure keeps the page counter, so the same page
-    // is asked for next time.
+    // asked for (nothing while one is out). The keyword goes out as given (none: no keyword).
+    // onLoading(true), then onLoading(false) and onSuccess or onError; a failure keeps the page
+    // counter, so the same page is asked for next time.
     void loadProducts(std::optional<std::string> keyword = std::nullopt, bool refresh = false);
     // A page of the current query is out (one of a superseded query does not count).
-    bool isLoadingProducts() const { return pendingPages > 0; }
+    bool isLoadingProducts() const { return paging.isLoading(); }
     // onLoading around it; currentProduct replaced on success (onSuccess), kept on failure (onError).
     // The completion, when given, gets the outcome first.
     void loadProductDetail(int64_t id, std::function<void(bool loaded)> completion = nullptr);
@@ -51,8 +52,5 @@ public:
 private:
     // The page the next non-refreshing load asks for.
     int currentPage = 1;
-    // Raised by every refresh: a page reply of an earlier query is dropped.
-    uint64_t productsGeneration = 0;
-    // Pages of the current query still out.
-    int pendingPages = 0;
+    PagedList<ProductItem> paging{products, currentPage, hasMoreData};
 };

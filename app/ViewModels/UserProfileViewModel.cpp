@@ -46,33 +46,19 @@ void UserProfileViewModel::loadUserStats(unsigned generation)
 
 void UserProfileViewModel::loadUserPosts(bool refresh)
 {
-    if (refresh) {
-        currentPage = 1;
-        hasMoreData = true;
-    } else if (pageInFlight) {
+    const std::optional<PageTicket> ticket = paging.begin(refresh ? PageLoad::refresh : PageLoad::next);
+    if (!ticket)
         return;
-    }
-    const unsigned generation = ++postsGeneration;
-    pageInFlight = true;
     NetworkService::getUserPosts(
-        static_cast<int>(currentPage), AppConstants::pageSize,
-        whileAlive<UserProfileViewModel>([generation, refresh](UserProfileViewModel& self,
-                                                               Result<std::vector<Post>> result) {
-            if (generation != self.postsGeneration)
+        static_cast<int>(ticket->page), AppConstants::pageSize,
+        whileAlive<UserProfileViewModel>([ticket = *ticket](UserProfileViewModel& self, Result<std::vector<Post>> result) {
+            if (!self.paging.accept(ticket))
                 return;
-            self.pageInFlight = false;
             if (!result) {
                 self.handleError(result.error());
                 return;
             }
-            const bool full = result->size() >= static_cast<std::size_t>(AppConstants::pageSize);
-            if (refresh)
-                self.userPosts = std::move(*result);
-            else
-                self.userPosts.insert(self.userPosts.end(), std::make_move_iterator(result->begin()),
-                                      std::make_move_iterator(result->end()));
-            ++self.currentPage;
-            self.hasMoreData = full;
+            self.paging.arrived(ticket, std::move(*result));
             self.notifySuccess();
         }));
 }

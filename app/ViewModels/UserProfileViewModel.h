@@ -8,6 +8,7 @@
 #include "Models/PostModels.h"
 #include "Models/UserModels.h"
 #include "ViewModels/BaseViewModel.h"
+#include "ViewModels/PagedList.h"
 
 // One user's page: the user record, a statistics record, the posts page by page and whether the
 // signed-in user follows the shown user. The id is given to each call; none is kept. The
@@ -48,7 +49,6 @@ private:
     void loadUserStats(unsigned generation);
 
     unsigned userGeneration = 0;
-    unsigned postsGeneration = 0;
-    bool pageInFlight = false;
+    PagedList<Post, int64_t> paging{userPosts, currentPage, hasMoreData};
     bool followInFlight = false;
 };

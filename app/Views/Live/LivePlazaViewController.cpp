@@ -156,7 +156,7 @@ void LivePlazaViewController::viewDidLoad()
 {
     ui::ViewController::viewDidLoad();
     setupViews();
-    loadLiveRooms();
+    loadLiveRooms(PageLoad::next);
 }
 
 void LivePlazaViewController::setupViews()
@@ -195,6 +195,13 @@ void LivePlazaViewController::setupViews()
         collectionView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
         collectionView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
     });
+
+    // Failures are silent: the grid stays as it was and the next scroll asks for the same page.
+    list.attach(*this, collectionView, nullptr,
+                {.rowCount = [this] { return liveRooms.size(); },
+                 .loadMore = [this] { loadLiveRooms(PageLoad::next); },
+                 .hasMore = [this] { return hasMoreData; }},
+                {.failureToast = false});
 }
 
 void LivePlazaViewController::filterTapped()
@@ -212,30 +219,25 @@ void LivePlazaViewController::filterTapped()
 
 void LivePlazaViewController::resetAndLoad()
 {
-    paging.reset();
-    liveRooms.clear();
-    liveRooms.shrink_to_fit();
-    collectionView->reloadData();
-    loadLiveRooms();
+    loadLiveRooms(PageLoad::restart);
+    list.reload();
 }
 
-void LivePlazaViewController::loadLiveRooms()
+void LivePlazaViewController::loadLiveRooms(PageLoad load)
 {
-    const std::optional<uint64_t> ticket = paging.begin();
+    const std::optional<PageTicket> ticket = paging.begin(load);
     if (!ticket)
         return;
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::request<std::vector<LivePlaza::LiveRoom>>(
-        LivePlaza::plazaPath(paging.currentPage(), selectedCategoryId, searchText), "GET", std::nullopt,
+        LivePlaza::plazaPath(static_cast<int>(ticket->page), selectedCategoryId, searchText), "GET", std::nullopt,
         listOf(LivePlaza::readLiveRoom),
         [weakSelf, this, ticket = *ticket](Result<std::vector<LivePlaza::LiveRoom>> result) {
             // A reply of an earlier filter is dropped; a failure is silent and keeps the page to ask for.
             if (!weakSelf.lock() || !paging.accept(ticket) || !result)
                 return;
-            paging.pageArrived(result->size());
-            liveRooms.insert(liveRooms.end(), std::make_move_iterator(result->begin()),
-                             std::make_move_iterator(result->end()));
-            collectionView->reloadData();
+            paging.arrived(ticket, std::move(*result));
+            list.loaded();
         });
 }
 
@@ -249,9 +251,8 @@ std::shared_ptr<ui::CollectionViewCell> LivePlazaViewController::cellForItemAt(u
 {
     using Cell = LivePlaza::LiveRoomCell;
     auto cell = std::static_pointer_cast<Cell>(grid.dequeueReusableCell(Cell::reuseIdentifier, indexPath));
-    const auto index = static_cast<std::size_t>(indexPath.item());
-    if (indexPath.item() >= 0 && index < liveRooms.size())
-        cell->configure(liveRooms[index]);
+    if (const LivePlaza::LiveRoom* room = ListBinding::row(liveRooms, indexPath.item()))
+        cell->configure(*room);
     return cell;
 }
 
@@ -262,17 +263,16 @@ ui::Size LivePlazaViewController::sizeForItemAt(ui::CollectionView& grid, ui::Co
 
 void LivePlazaViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath)
 {
-    const auto index = static_cast<std::size_t>(indexPath.item());
+    const LivePlaza::LiveRoom* room = ListBinding::row(liveRooms, indexPath.item());
     auto* navigation = navigationController();
-    if (!navigation || indexPath.item() < 0 || index >= liveRooms.size())
+    if (!navigation || !room)
         return;
-    navigation->pushViewController(Screens::makeLiveRoom(liveRooms[index].id), true);
+    navigation->pushViewController(Screens::makeLiveRoom(room->id), true);
 }
 
 void LivePlazaViewController::scrollViewDidScroll(ui::ScrollView& scrollView)
 {
-    if (LivePageState::isNearEnd(scrollView))
-        loadLiveRooms();
+    list.didScroll(scrollView);
 }
 
 void LivePlazaViewController::searchButtonClicked(ui::SearchBar& bar)

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "Models/Coding/JsonObjectReader.h"
-#include "Views/Live/LivePageState.h"
+#include "ViewModels/PagedList.h"
+#include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/lists/CollectionView.h"
@@ -62,13 +63,16 @@ private:
     void setupViews();
     void filterTapped();
     void resetAndLoad();
-    void loadLiveRooms();
+    void loadLiveRooms(PageLoad load);
 
     std::shared_ptr<ui::SearchBar> searchBar;
     std::shared_ptr<ui::Button> filterButton;
     std::shared_ptr<ui::CollectionView> collectionView;
     std::vector<LivePlaza::LiveRoom> liveRooms;
-    LivePageState paging;
+    int currentPage = 1;
+    bool hasMoreData = true;
+    PagedList<LivePlaza::LiveRoom> paging{liveRooms, currentPage, hasMoreData};
+    ListBinding list;
     std::optional<int64_t> selectedCategoryId;
     std::string searchText;
 };

@@ -130,25 +130,30 @@ void LiveReplayListViewController::setupViews()
         tableView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
         tableView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
     });
+
+    // Failures are silent: the list stays as it was and the next scroll asks for the same page.
+    list.attach(*this, tableView, nullptr,
+                {.rowCount = [this] { return replays.size(); },
+                 .loadMore = [this] { loadReplays(); },
+                 .hasMore = [this] { return hasMoreData; }},
+                {.failureToast = false});
 }
 
 void LiveReplayListViewController::loadReplays()
 {
-    const std::optional<uint64_t> ticket = paging.begin();
+    const std::optional<PageTicket> ticket = paging.begin(PageLoad::next);
     if (!ticket)
         return;
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::request<std::vector<LiveReplayList::LiveReplay>>(
-        "/live/replays?page=" + std::to_string(paging.currentPage()), "GET", std::nullopt,
+        "/live/replays?page=" + std::to_string(ticket->page), "GET", std::nullopt,
         listOf(LiveReplayList::readLiveReplay),
         [weakSelf, this, ticket = *ticket](Result<std::vector<LiveReplayList::LiveReplay>> result) {
             // A failure is silent and keeps the page to ask for.
             if (!weakSelf.lock() || !paging.accept(ticket) || !result)
                 return;
-            paging.pageArrived(result->size());
-            replays.insert(replays.end(), std::make_move_iterator(result->begin()),
-                           std::make_move_iterator(result->end()));
-            tableView->reloadData();
+            paging.arrived(ticket, std::move(*result));
+            list.loaded();
         });
 }
 
@@ -162,23 +167,21 @@ std::shared_ptr<ui::TableViewCell> LiveReplayListViewController::cellForRowAt(ui
 {
     using Cell = LiveReplayList::ReplayCell;
     auto cell = std::static_pointer_cast<Cell>(table.dequeueReusableCell(Cell::reuseIdentifier, indexPath));
-    const auto row = static_cast<std::size_t>(indexPath.row);
-    if (indexPath.row >= 0 && row < replays.size())
-        cell->configure(replays[row]);
+    if (const LiveReplayList::LiveReplay* replay = ListBinding::row(replays, indexPath.row))
+        cell->configure(*replay);
     return cell;
 }
 
 void LiveReplayListViewController::didSelectRowAt(ui::TableView&, ui::IndexPath indexPath)
 {
-    const auto row = static_cast<std::size_t>(indexPath.row);
+    const LiveReplayList::LiveReplay* replay = ListBinding::row(replays, indexPath.row);
     auto* navigation = navigationController();
-    if (!navigation || indexPath.row < 0 || row >= replays.size())
+    if (!navigation || !replay)
         return;
-    navigation->pushViewController(Screens::makeLiveRoomDetail(replays[row].id), true);
+    navigation->pushViewController(Screens::makeLiveRoomDetail(replay->id), true);
 }
 
 void LiveReplayListViewController::scrollViewDidScroll(ui::ScrollView& scrollView)
 {
-    if (LivePageState::isNearEnd(scrollView))
-        loadReplays();
+    list.didScroll(scrollView);
 }

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "Models/Coding/JsonObjectReader.h"
-#include "Views/Live/LivePageState.h"
+#include "ViewModels/PagedList.h"
+#include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
@@ -53,5 +54,8 @@ private:
 
     std::shared_ptr<ui::TableView> tableView;
     std::vector<LiveReplayList::LiveReplay> replays;
-    LivePageState paging;
+    int currentPage = 1;
+    bool hasMoreData = true;
+    PagedList<LiveReplayList::LiveReplay> paging{replays, currentPage, hasMoreData};
+    ListBinding list;
 };

@@ -147,7 +147,7 @@ void LiveSquareViewController::viewDidLoad()
 {
     ui::ViewController::viewDidLoad();
     setupViews();
-    loadLives();
+    loadLives(PageLoad::next);
 }
 
 void LiveSquareViewController::setupViews()
@@ -179,23 +179,29 @@ void LiveSquareViewController::setupViews()
         collectionView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
         collectionView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
     });
+
+    // Failures are silent: the grid stays as it was and the next scroll asks for the same page.
+    list.attach(*this, collectionView, nullptr,
+                {.rowCount = [this] { return lives.size(); },
+                 .loadMore = [this] { loadLives(PageLoad::next); },
+                 .hasMore = [this] { return hasMoreData; }},
+                {.failureToast = false});
 }
 
-void LiveSquareViewController::loadLives()
+void LiveSquareViewController::loadLives(PageLoad load)
 {
-    const std::optional<uint64_t> ticket = paging.begin();
+    const std::optional<PageTicket> ticket = paging.begin(load);
     if (!ticket)
         return;
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::request<std::vector<LiveItem>>(
-        LiveSquare::squarePath(paging.currentPage(), searchText), "GET", std::nullopt,
+        LiveSquare::squarePath(static_cast<int>(ticket->page), searchText), "GET", std::nullopt,
         listOf(LiveSquare::readLiveItem), [weakSelf, this, ticket = *ticket](Result<std::vector<LiveItem>> result) {
-            // A reply of an earlier search is dropped; a failure is silent and keeps the page to ask for.
+            // A reply of an earlier search is dropped; a failure keeps the page to ask for.
             if (!weakSelf.lock() || !paging.accept(ticket) || !result)
                 return;
-            paging.pageArrived(result->size());
-            lives.insert(lives.end(), std::make_move_iterator(result->begin()), std::make_move_iterator(result->end()));
-            collectionView->reloadData();
+            paging.arrived(ticket, std::move(*result));
+            list.loaded();
         });
 }
 
@@ -209,9 +215,8 @@ std::shared_ptr<ui::CollectionViewCell> LiveSquareViewController::cellForItemAt(
 {
     auto cell =
         std::static_pointer_cast<LiveSquareCell>(grid.dequeueReusableCell(LiveSquareCell::reuseIdentifier, indexPath));
-    const auto index = static_cast<std::size_t>(indexPath.item());
-    if (indexPath.item() >= 0 && index < lives.size())
-        cell->configure(lives[index]);
+    if (const LiveItem* live = ListBinding::row(lives, indexPath.item()))
+        cell->configure(*live);
     return cell;
 }
 
@@ -222,25 +227,22 @@ ui::Size LiveSquareViewController::sizeForItemAt(ui::CollectionView& grid, ui::C
 
 void LiveSquareViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath)
 {
-    const auto index = static_cast<std::size_t>(indexPath.item());
+    const LiveItem* live = ListBinding::row(lives, indexPath.item());
     auto* navigation = navigationController();
-    if (!navigation || indexPath.item() < 0 || index >= lives.size() || !lives[index].isLive)
+    if (!navigation || !live || !live->isLive)
         return;
-    navigation->pushViewController(Screens::makeLiveRoomDetail(lives[index].id), true);
+    navigation->pushViewController(Screens::makeLiveRoomDetail(live->id), true);
 }
 
 void LiveSquareViewController::scrollViewDidScroll(ui::ScrollView& scrollView)
 {
-    if (LivePageState::isNearEnd(scrollView))
-        loadLives();
+    list.didScroll(scrollView);
 }
 
 void LiveSquareViewController::searchButtonClicked(ui::SearchBar& bar)
 {
     searchText = bar.text();
-    lives.clear();
-    collectionView->reloadData();
-    paging.reset();
-    loadLives();
+    loadLives(PageLoad::restart);
+    list.reload();
     bar.resignFirstResponder();
 }

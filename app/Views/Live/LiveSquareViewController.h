@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "Models/Coding/JsonObjectReader.h"
-#include "Views/Live/LivePageState.h"
+#include "ViewModels/PagedList.h"
+#include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/lists/CollectionView.h"
@@ -58,11 +59,14 @@ public:
 
 private:
     void setupViews();
-    void loadLives();
+    void loadLives(PageLoad load);
 
     std::shared_ptr<ui::SearchBar> searchBar;
     std::shared_ptr<ui::CollectionView> collectionView;
     std::vector<LiveSquare::LiveItem> lives;
-    LivePageState paging;
+    int currentPage = 1;
+    bool hasMoreData = true;
+    PagedList<LiveSquare::LiveItem> paging{lives, currentPage, hasMoreData};
+    ListBinding list;
     std::string searchText;
 };
