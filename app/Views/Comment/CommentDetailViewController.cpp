@@ -7,7 +7,6 @@
 #include "Views/Comment/CommentReplyCell.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/KeyboardAvoidance.h"
-#include "Views/Common/LoadingView.h"
 #include "Views/Common/Toast.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/layout/Anchors.h"
@@ -64,9 +63,6 @@ void CommentDetailViewController::setupTableView()
     tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
 
     refreshControl->setTintColor(AppColors::primary());
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    refreshControl->addTarget(weakSelf, [this](ui::Control&) { refreshData(); }, ui::ControlEvent::ValueChanged);
-    tableView->setRefreshControl(refreshControl);
 
     tableView->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(tableView);
@@ -119,6 +115,11 @@ void CommentDetailViewController::setupEmptyState()
         emptyStateView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
         emptyStateView->bottomAnchor().constraintEqualTo(replyBar->topAnchor()),
     });
+
+    // A failure says which load failed in its own words; the placeholder follows the list either way.
+    list.attach(*this, tableView, refreshControl,
+                {.rowCount = [this] { return comments.size(); }, .refresh = [this] { refreshData(); }},
+                {.emptyView = emptyStateView, .loadingOverlay = true, .failureToast = false});
 }
 
 void CommentDetailViewController::setupKeyboardObservers()
@@ -131,36 +132,28 @@ void CommentDetailViewController::setupKeyboardObservers()
 void CommentDetailViewController::loadData()
 {
     // The overlay covers the screen while a load runs, so a second one has nothing to add.
-    if (loadingView)
+    if (isLoading)
         return;
-    loadingView = LoadingView::show(*view());
+    isLoading = true;
+    list.setLoading(true);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::getComments(postId, [weakSelf, this](Result<std::vector<Comment>> result) {
         auto self = weakSelf.lock();
         if (!self)
             return;
-        loadingView->hide();
-        loadingView.reset();
+        isLoading = false;
         // A failed load keeps the list the user was reading.
         if (result)
             comments = std::move(*result);
         else
             Toast::showError("评论加载失败: " + result.error().localizedDescription(), *view());
-        updateUI();
-        refreshControl->endRefreshing();
+        list.loaded();
     });
 }
 
 void CommentDetailViewController::refreshData()
 {
     loadData();
-}
-
-void CommentDetailViewController::updateUI()
-{
-    tableView->reloadData();
-    emptyStateView->setHidden(!comments.empty());
-    tableView->setHidden(comments.empty());
 }
 
 int CommentDetailViewController::numberOfRowsInSection(ui::TableView&, int)
@@ -171,10 +164,10 @@ int CommentDetailViewController::numberOfRowsInSection(ui::TableView&, int)
 std::shared_ptr<ui::TableViewCell> CommentDetailViewController::cellForRowAt(ui::TableView& table,
                                                                              ui::IndexPath indexPath)
 {
-    const auto row = static_cast<std::size_t>(indexPath.row);
-    if (indexPath.row < 0 || row >= comments.size())
+    const Comment* shown = ListBinding::row(comments, indexPath.row);
+    if (!shown)
         return table.dequeueReusableCell(CommentCell::reuseIdentifier, indexPath);
-    const Comment& comment = comments[row];
+    const Comment& comment = *shown;
     if (comment.parentId) {
         auto cell = std::static_pointer_cast<CommentReplyCell>(
             table.dequeueReusableCell(CommentReplyCell::reuseIdentifier, indexPath));
@@ -208,7 +201,7 @@ void CommentDetailViewController::sendComment(const std::string& content)
             return;
         }
         comments.insert(comments.begin(), std::move(*result));
-        updateUI();
+        list.loaded();
         replyBar->clearText();
         Toast::showSuccess("评论发送成功", *view());
     });

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "Models/PostModels.h"
+#include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
 class EmptyStateView;
-class LoadingView;
 
 namespace ui {
 class LayoutConstraint;
@@ -45,17 +45,17 @@ private:
     void setupKeyboardObservers();
     void loadData();
     void refreshData();
-    void updateUI();
     void sendComment(const std::string& content);
 
     int64_t postId;
     std::vector<Comment> comments;
-    // The overlay of the load under way, if any.
-    std::shared_ptr<LoadingView> loadingView;
+    // A load is under way (its overlay covers the screen).
+    bool isLoading = false;
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::RefreshControl> refreshControl;
     std::shared_ptr<CommentDetail::CommentReplyBar> replyBar;
     std::shared_ptr<EmptyStateView> emptyStateView;
     std::shared_ptr<ui::LayoutConstraint> replyBarBottom;
     bool isSending = false;
+    ListBinding list;
 };

@@ -67,7 +67,7 @@ void ListBinding::attachList(ui::ViewController& owner, std::shared_ptr<ui::Scro
                     refreshControl->endRefreshing();
             },
             ui::ControlEvent::ValueChanged);
-        list->setRefreshControl(refreshControl);
+        (options.scrollHost ? options.scrollHost : list)->setRefreshControl(refreshControl);
     }
     if (options.errorView) {
         options.errorView->setHidden(true);
@@ -182,13 +182,16 @@ void ListBinding::endLoading()
 
 void ListBinding::didScroll(const ui::ScrollView& scrollView)
 {
+    const double end = scrollView.contentSize().height - scrollView.bounds().height();
+    const bool nearEnd = scrollView.contentOffset().y > end - options.loadMoreDistance;
     if (pagingHeldByFailure) {
-        if (!scrollView.isDragging())
+        // Held while the list stays near its end on its own; a drag, or a scroll away from the
+        // end (coming back is then the user's asking), lets it go.
+        if (nearEnd && !scrollView.isDragging())
             return;
         pagingHeldByFailure = false;
     }
-    const double end = scrollView.contentSize().height - scrollView.bounds().height();
-    if (scrollView.contentOffset().y > end - options.loadMoreDistance)
+    if (nearEnd)
         loadMoreIfWanted();
 }
 

@@ -46,6 +46,9 @@ struct ListBindingOptions {
     double loadMoreDistance = 100;
     // A row within this many rows of the last one coming into view asks for the next page.
     int loadMoreRows = 4;
+    // The scroll view that carries the pull-to-refresh, when the list does not scroll itself (a
+    // table laid out whole inside a scrolling page); its scrollViewDidScroll is the one to forward.
+    std::shared_ptr<ui::ScrollView> scrollHost = {};
 };
 
 // Ties a list on screen (a table or collection view and its pull-to-refresh control) to the loads
@@ -94,8 +97,9 @@ public:
     // answer. Loads the binding starts itself (pull, retry, next page) do this when the count moved.
     void reload();
 
-    // From the list's scrollViewDidScroll: near the end, the next page. After a failed load only
-    // a user's drag asks again (or a pull, or a load that succeeds).
+    // From the list's scrollViewDidScroll: near the end, the next page. After a failed load it
+    // waits for the user: a drag, a scroll away from the end and back, a pull, or a load that
+    // succeeds.
     void didScroll(const ui::ScrollView& scrollView);
     // From the list's willDisplay: a row near the last one, the next page; not after a failed
     // load until a drag, a pull or a success.

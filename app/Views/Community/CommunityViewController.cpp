@@ -6,7 +6,6 @@
 #include "Navigation/PermissionHelper.h"
 #include "Navigation/Screens.h"
 #include "Views/Common/EmptyStateView.h"
-#include "Views/Common/LoadingView.h"
 #include "Views/Common/Toast.h"
 #include "Views/Community/CommunityPostCell.h"
 #include "Views/Community/CommunityTeamPostCell.h"
@@ -199,9 +198,6 @@ void CommunityViewController::setupTableView()
     root.addSubview(tableView);
 
     refreshControl->setTintColor(AppColors::cyberCyan());
-    refreshControl->addTarget(weak_from_this(), [this](ui::Control&) { refreshData(); },
-                              ui::ControlEvent::ValueChanged);
-    tableView->setRefreshControl(refreshControl);
 
     emptyStateView = std::make_shared<EmptyStateView>();
     emptyStateView->configure(ui::Image::systemName("doc.text"), EmptyStateStrings::noPosts,
@@ -223,34 +219,25 @@ void CommunityViewController::setupTableView()
 
 // ---- Data --------------------------------------------------------------------------------------
 
+// The overlay covers a load of posts; every answer ends it and the pull's spinner, a failure shows
+// its message. The list shows the screen's copy of the segment's rows, taken on each success (the
+// team-up list answers with onSuccess alone).
 void CommunityViewController::setupViewModel()
 {
+    list.attach(*this, tableView, refreshControl,
+                {.rowCount = [this] { return currentSegment == teamUpSegment ? teamPosts.size() : posts.size(); },
+                 .refresh = [this] { refreshData(); }},
+                {.emptyView = emptyStateView, .loadingOverlay = true});
+    list.bind(viewModel);
+    viewModel.onUpdate = nullptr;
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel.onLoading = [weakSelf, this](bool isLoading) {
-        if (!weakSelf.lock())
-            return;
-        // At most one overlay: a refresh may supersede a load whose overlay is still up.
-        if (loadingView) {
-            loadingView->hide();
-            loadingView.reset();
-        }
-        if (isLoading)
-            loadingView = LoadingView::show(*view());
-    };
     viewModel.onSuccess = [weakSelf, this] {
         if (!weakSelf.lock())
             return;
         posts = viewModel.posts;
         teamPosts = viewModel.teamPosts;
-        tableView->reloadData();
-        refreshControl->endRefreshing();
+        list.loaded();
         updateEmptyState();
-    };
-    viewModel.onError = [weakSelf, this](const NetworkError& error) {
-        if (!weakSelf.lock())
-            return;
-        Toast::showError(error.localizedDescription(), *view());
-        refreshControl->endRefreshing();
     };
 }
 
@@ -306,7 +293,7 @@ void CommunityViewController::segmentChanged()
 {
     currentSegment = segmentedControl->selectedSegmentIndex();
     topicCollectionView->setHidden(currentSegment != topicsSegment);
-    tableView->reloadData();
+    list.reload();
     updateEmptyState();
     loadData();
 }
@@ -335,13 +322,12 @@ int CommunityViewController::numberOfRowsInSection(ui::TableView&, int)
 std::shared_ptr<ui::TableViewCell> CommunityViewController::cellForRowAt(ui::TableView& table,
                                                                          ui::IndexPath indexPath)
 {
-    const auto row = static_cast<std::size_t>(std::max(indexPath.row, 0));
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     if (currentSegment == teamUpSegment) {
         auto cell = std::static_pointer_cast<CommunityTeamPostCell>(
             table.dequeueReusableCell(CommunityTeamPostCell::reuseIdentifier, indexPath));
-        if (row < teamPosts.size())
-            cell->configure(teamPosts[row]);
+        if (const TeamPostItem* post = ListBinding::row(teamPosts, indexPath.row))
+            cell->configure(*post);
         cell->onJoin = [weakSelf, this] {
             if (weakSelf.lock())
                 joinTeam();
@@ -350,8 +336,8 @@ std::shared_ptr<ui::TableViewCell> CommunityViewController::cellForRowAt(ui::Tab
     }
     auto cell = std::static_pointer_cast<CommunityPostCell>(
         table.dequeueReusableCell(CommunityPostCell::reuseIdentifier, indexPath));
-    if (row < posts.size())
-        cell->configure(posts[row]);
+    if (const Post* post = ListBinding::row(posts, indexPath.row))
+        cell->configure(*post);
     cell->onLike = [weakSelf, this] {
         if (weakSelf.lock())
             likePost();
@@ -372,9 +358,10 @@ double CommunityViewController::estimatedHeightForRowAt(ui::TableView&, ui::Inde
 void CommunityViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
 {
     table.deselectRow(indexPath, true);
-    if (currentSegment == teamUpSegment || indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= posts.size())
+    const Post* post = ListBinding::row(posts, indexPath.row);
+    if (currentSegment == teamUpSegment || !post)
         return;
-    push(Screens::makePostDetail(posts[static_cast<std::size_t>(indexPath.row)]));
+    push(Screens::makePostDetail(*post));
 }
 
 int CommunityViewController::numberOfItemsInSection(ui::CollectionView&, int)

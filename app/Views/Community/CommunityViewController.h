@@ -6,12 +6,12 @@
 #include "Models/PostModels.h"
 #include "Models/TeamUpModels.h"
 #include "ViewModels/CommunityViewModel.h"
+#include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/TableView.h"
 
 class EmptyStateView;
-class LoadingView;
 
 namespace ui {
 class GradientLayer;
@@ -90,7 +90,7 @@ private:
     std::shared_ptr<ui::CollectionView> topicCollectionView;
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::RefreshControl> refreshControl;
-    std::shared_ptr<LoadingView> loadingView;
     int currentSegment = squareSegment;
     std::shared_ptr<ui::GradientLayer> gradientLayer;
+    ListBinding list;
 };

@@ -54,8 +54,6 @@ void CouponListViewController::setupUI()
     auto self = std::static_pointer_cast<CouponListViewController>(shared_from_this());
     tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
     tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
-    refreshControl->addTarget(weakSelf, [this](ui::Control&) { refreshData(); }, ui::ControlEvent::ValueChanged);
-    tableView->setRefreshControl(refreshControl);
 
     root.addSubview(segmentedControl);
     root.addSubview(tableView);
@@ -68,12 +66,16 @@ void CouponListViewController::setupUI()
         make.leading.trailing.equalToSuperview();
         make.bottom.equalTo(root.safeAreaLayoutGuide().snp().bottom);
     });
+
+    // A pull loads the own coupons again, whichever segment shows.
+    list.attach(*this, tableView, refreshControl,
+                {.rowCount = [this] { return shownCoupons().size(); }, .refresh = [this] { refreshData(); }});
 }
 
 void CouponListViewController::segmentChanged()
 {
     currentSegment = segmentedControl->selectedSegmentIndex();
-    tableView->reloadData();
+    list.reload();
     if (currentSegment == claimSegment && availableCoupons.empty())
         loadAvailableCoupons();
 }
@@ -91,13 +93,12 @@ void CouponListViewController::loadData()
         core::DispatchQueue::main().async([weakSelf, this, generation, result = std::move(result)]() mutable {
             if (!weakSelf.lock() || generation != couponsGeneration)
                 return;
-            refreshControl->endRefreshing();
             if (!result) {
-                Toast::showError(result.error().localizedDescription(), *view());
+                list.failed(result.error());
                 return;
             }
             coupons = std::move(*result);
-            tableView->reloadData();
+            list.loaded();
         });
     });
 }
@@ -115,11 +116,11 @@ void CouponListViewController::loadAvailableCoupons()
                 return;
             isLoadingAvailable = false;
             if (!result) {
-                Toast::showError(result.error().localizedDescription(), *view());
+                list.failed(result.error());
                 return;
             }
             availableCoupons = std::move(*result);
-            tableView->reloadData();
+            list.loaded();
         });
     });
 }
@@ -161,12 +162,12 @@ std::shared_ptr<ui::TableViewCell> CouponListViewController::cellForRowAt(ui::Ta
                                                                          ui::IndexPath indexPath)
 {
     auto cell = std::static_pointer_cast<CouponCell>(table.dequeueReusableCell(CouponCell::reuseIdentifier, indexPath));
-    const auto& shown = shownCoupons();
-    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= shown.size()) {
+    const CouponItem* shown = ListBinding::row(shownCoupons(), indexPath.row);
+    if (!shown) {
         cell->onReceive = nullptr;
         return cell;
     }
-    const CouponItem& coupon = shown[static_cast<std::size_t>(indexPath.row)];
+    const CouponItem& coupon = *shown;
     cell->configure(coupon, currentSegment == claimSegment);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     cell->onReceive = [weakSelf, this, coupon] {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Models/CouponModels.h"
+#include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
@@ -47,6 +48,7 @@ private:
     std::shared_ptr<ui::SegmentedControl> segmentedControl;
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::RefreshControl> refreshControl;
+    ListBinding list;
     // Raised by every load of the own coupons: the reply of an earlier one is dropped.
     uint64_t couponsGeneration = 0;
     bool isLoadingAvailable = false;

@@ -7,9 +7,7 @@
 #include "Constants/AppFonts.h"
 #include "Navigation/Screens.h"
 #include "Views/Common/EmptyStateView.h"
-#include "Views/Common/LoadingView.h"
 #include "Views/Common/PostCardCell.h"
-#include "Views/Common/Toast.h"
 #include "Views/Home/BannerCell.h"
 #include "Views/Home/QuickEntryCell.h"
 #include "platform/core/Timer.h"
@@ -267,9 +265,6 @@ void HomeViewController::setupPosts()
     contentView->addSubview(postsTableView);
 
     refreshControl->setTintColor(AppColors::primary());
-    refreshControl->addTarget(weak_from_this(), [this](ui::Control&) { refreshData(); },
-                              ui::ControlEvent::ValueChanged);
-    scrollView->setRefreshControl(refreshControl);
 
     emptyStateView = std::make_shared<EmptyStateView>();
     emptyStateView->configure(ui::Image::systemName("doc.text"), "暂无内容", std::string("下拉刷新试试"));
@@ -319,20 +314,22 @@ void HomeViewController::setupPublishButton()
 
 // ---- Data --------------------------------------------------------------------------------------
 
+// The page scrolls and pulls; the posts' table inside it is laid out whole. The overlay covers the
+// first screenful; every answer ends it and the pull's spinner, and a failed page says why.
 void HomeViewController::setupViewModel()
 {
+    list.attach(*this, postsTableView, refreshControl,
+                {.rowCount = [this] { return posts.size(); },
+                 .refresh = [this] { refreshData(); },
+                 .loadMore = [this] { viewModel.loadMorePosts(); },
+                 .hasMore = [this] { return viewModel.hasMoreData; }},
+                {.emptyView = emptyStateView,
+                 .loadingOverlay = true,
+                 .loadMoreDistance = nextPageThreshold,
+                 .scrollHost = scrollView});
+    list.bind(viewModel);
+    viewModel.onUpdate = nullptr;
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel.onLoading = [weakSelf, this](bool isLoading) {
-        if (!weakSelf.lock())
-            return;
-        // At most one overlay: an earlier one still up goes before a new one comes.
-        if (loadingView) {
-            loadingView->hide();
-            loadingView.reset();
-        }
-        if (isLoading)
-            loadingView = LoadingView::show(*view());
-    };
     viewModel.onSuccess = [weakSelf, this] {
         if (!weakSelf.lock())
             return;
@@ -340,13 +337,6 @@ void HomeViewController::setupViewModel()
         posts = viewModel.posts;
         games = viewModel.games;
         updateUI();
-        refreshControl->endRefreshing();
-    };
-    viewModel.onError = [weakSelf, this](const NetworkError& error) {
-        if (!weakSelf.lock())
-            return;
-        Toast::showError(error.localizedDescription(), *view());
-        refreshControl->endRefreshing();
     };
 }
 
@@ -367,15 +357,8 @@ void HomeViewController::updateUI()
     bannerPageControl->setNumberOfPages(static_cast<int>(banners.size()));
     bannerPageControl->setCurrentPage(0);
     quickEntryCollectionView->reloadData();
-    postsTableView->reloadData();
-    updateEmptyState();
+    list.loaded();
     updateTableViewHeight();
-}
-
-void HomeViewController::updateEmptyState()
-{
-    emptyStateView->setHidden(!posts.empty());
-    postsTableView->setHidden(posts.empty());
 }
 
 // The table shows every row and the page scrolls it; rows measured on the way can change the
@@ -424,12 +407,8 @@ void HomeViewController::scrollBanner()
 
 void HomeViewController::scrollViewDidScroll(ui::ScrollView& scrolled)
 {
-    if (&scrolled != scrollView.get())
-        return;
-    const double offset = scrolled.contentOffset().y;
-    const double end = scrolled.contentSize().height - scrolled.frame().height();
-    if (offset > end - nextPageThreshold && viewModel.hasMoreData)
-        viewModel.loadMorePosts();
+    if (&scrolled == scrollView.get())
+        list.didScroll(scrolled);
 }
 
 void HomeViewController::scrollViewWillBeginDragging(ui::ScrollView& scrolled)
@@ -522,8 +501,8 @@ std::shared_ptr<ui::TableViewCell> HomeViewController::cellForRowAt(ui::TableVie
 {
     auto cell = std::static_pointer_cast<PostCardCell>(
         tableView.dequeueReusableCell(PostCardCell::reuseIdentifier, indexPath));
-    if (indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < posts.size())
-        cell->configure(posts[static_cast<std::size_t>(indexPath.row)]);
+    if (const Post* post = ListBinding::row(posts, indexPath.row))
+        cell->configure(*post);
     return cell;
 }
 
@@ -540,9 +519,8 @@ double HomeViewController::estimatedHeightForRowAt(ui::TableView&, ui::IndexPath
 void HomeViewController::didSelectRowAt(ui::TableView& tableView, ui::IndexPath indexPath)
 {
     tableView.deselectRow(indexPath, true);
-    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= posts.size())
-        return;
-    push(Screens::makePostDetail(posts[static_cast<std::size_t>(indexPath.row)]));
+    if (const Post* post = ListBinding::row(posts, indexPath.row))
+        push(Screens::makePostDetail(*post));
 }
 
 // ---- Actions -----------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "Models/GameModels.h"
 #include "Models/PostModels.h"
 #include "ViewModels/HomeViewModel.h"
+#include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/drawing/Color.h"
@@ -15,7 +16,6 @@
 #include "platform/ui/lists/TableView.h"
 
 class EmptyStateView;
-class LoadingView;
 
 namespace core {
 class Timer;
@@ -105,7 +105,6 @@ private:
     void loadData();
     void refreshData();
     void updateUI();
-    void updateEmptyState();
     void updateTableViewHeight();
 
     void startBannerTimer();
@@ -122,7 +121,6 @@ private:
     std::vector<Post> posts;
     std::vector<BannerAdItem> banners;
     std::vector<GameItem> games;
-    std::shared_ptr<LoadingView> loadingView;
     std::shared_ptr<EmptyStateView> emptyStateView;
     std::shared_ptr<ui::ScrollView> scrollView;
     std::shared_ptr<ui::View> contentView;
@@ -139,4 +137,5 @@ private:
     std::vector<HomeScreen::QuickEntry> quickEntries;
     // The posts list's own height: its content's, at least minimumPostsHeight.
     std::shared_ptr<ui::LayoutConstraint> postsTableHeight;
+    ListBinding list;
 };

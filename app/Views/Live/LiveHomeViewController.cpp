@@ -5,10 +5,8 @@
 
 #include "Constants/AppColors.h"
 #include "Navigation/Screens.h"
-#include "Services/Network/NetworkError.h"
 #include "ViewModels/LiveEnhancedViewModel.h"
 #include "Views/Common/EmptyStateView.h"
-#include "Views/Common/Toast.h"
 #include "Views/Live/HomeLiveFollowingCell.h"
 #include "Views/Live/HomeLiveRoomCell.h"
 #include "Views/Live/HomeLiveSectionHeaderView.h"
@@ -103,8 +101,6 @@ void LiveHomeViewController::setupUI()
     collectionView->registerClass<HomeLiveFollowingCell>(HomeLiveFollowingCell::reuseIdentifier);
     collectionView->registerSupplementaryClass<HomeLiveSectionHeaderView>(ui::CollectionView::elementKindSectionHeader,
                                                                           HomeLiveSectionHeaderView::reuseIdentifier);
-    refreshControl->addTarget(weakSelf, [this](ui::Control&) { refreshData(); }, ui::ControlEvent::ValueChanged);
-    collectionView->setRefreshControl(refreshControl);
 
     startLiveButton->setImage(ui::Image::systemName("video.badge.plus", 18, ui::FontWeight::Bold),
                               ui::ControlState::Normal);
@@ -162,20 +158,19 @@ void LiveHomeViewController::setupUI()
     });
 }
 
+// The grid's loads end through the list binding (the placeholder shows when both sections are
+// empty); the chips follow every success.
 void LiveHomeViewController::setupViewModel()
 {
+    list.attach(*this, collectionView, refreshControl,
+                {.rowCount = [this] { return viewModel->liveRooms.size() + viewModel->followingLives.size(); },
+                 .refresh = [this] { refreshData(); }},
+                {.emptyView = emptyStateView});
+    list.bind(*viewModel);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     viewModel->onSuccess = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
-        updateUI();
-        refreshControl->endRefreshing();
-    };
-    viewModel->onError = [weakSelf, this](const NetworkError& error) {
-        if (!weakSelf.lock())
-            return;
-        Toast::showError(error.localizedDescription(), *view());
-        refreshControl->endRefreshing();
+        if (weakSelf.lock())
+            updateCategoryButtons();
     };
 }
 
@@ -186,13 +181,6 @@ void LiveHomeViewController::loadInitialData()
     viewModel->loadCategories();
     viewModel->loadLiveRooms(true);
     viewModel->loadFollowingLives();
-}
-
-void LiveHomeViewController::updateUI()
-{
-    updateCategoryButtons();
-    collectionView->reloadData();
-    updateEmptyState();
 }
 
 void LiveHomeViewController::updateCategoryButtons()
@@ -234,6 +222,7 @@ void LiveHomeViewController::categoryTapped(const ui::Button& button)
     updateCategoryButtons();
     viewModel->selectedCategoryId = currentCategoryId;
     viewModel->loadLiveRooms(true);
+    list.reload();
 }
 
 void LiveHomeViewController::refreshData()
@@ -241,13 +230,6 @@ void LiveHomeViewController::refreshData()
     viewModel->selectedCategoryId = currentCategoryId;
     viewModel->loadLiveRooms(true);
     viewModel->loadFollowingLives();
-}
-
-void LiveHomeViewController::updateEmptyState()
-{
-    const bool isEmpty = viewModel->liveRooms.empty() && viewModel->followingLives.empty();
-    emptyStateView->setHidden(!isEmpty);
-    collectionView->setHidden(isEmpty);
 }
 
 // ---- Grid --------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/CollectionView.h"
 
@@ -50,13 +51,11 @@ private:
     void setupUI();
     void setupViewModel();
     void loadInitialData();
-    void updateUI();
     void updateCategoryButtons();
     std::shared_ptr<ui::Button> createCategoryButton(const std::string& title, std::optional<int64_t> categoryId,
                                                      bool isSelected);
     void categoryTapped(const ui::Button& button);
     void refreshData();
-    void updateEmptyState();
     void startLiveTapped();
     void backTapped();
 
@@ -70,4 +69,5 @@ private:
     std::shared_ptr<ui::CollectionView> collectionView;
     std::shared_ptr<ui::RefreshControl> refreshControl;
     std::shared_ptr<ui::Button> startLiveButton;
+    ListBinding list;
 };

@@ -1,10 +1,8 @@
 #include "Views/Live/LiveListViewController.h"
 
 #include "Constants/AppColors.h"
-#include "Services/Network/NetworkError.h"
 #include "ViewModels/LiveViewModel.h"
 #include "Views/Common/LiquidGlassView.h"
-#include "Views/Common/Toast.h"
 #include "Views/Live/LiveStreamTableViewCell.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/LayoutGuide.h"
@@ -59,10 +57,6 @@ void LiveListViewController::setupUI()
     auto self = std::static_pointer_cast<LiveListViewController>(shared_from_this());
     tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
     tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
-    auto refreshControl = std::make_shared<ui::RefreshControl>();
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    refreshControl->addTarget(weakSelf, [this](ui::Control&) { loadData(); }, ui::ControlEvent::ValueChanged);
-    tableView->setRefreshControl(refreshControl);
     tableView->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(tableView);
 
@@ -92,15 +86,9 @@ void LiveListViewController::setupUI()
 
 void LiveListViewController::setupViewModel()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->onUpdate = [weakSelf, this] {
-        if (weakSelf.lock())
-            tableView->reloadData();
-    };
-    viewModel->onError = [weakSelf, this](const NetworkError& error) {
-        if (weakSelf.lock())
-            Toast::showError(error.localizedDescription(), *view());
-    };
+    list.attach(*this, tableView, std::make_shared<ui::RefreshControl>(),
+                {.rowCount = [this] { return viewModel->streams.size(); }, .refresh = [this] { loadData(); }});
+    list.bind(*viewModel);
 }
 
 void LiveListViewController::loadData()
@@ -119,9 +107,8 @@ std::shared_ptr<ui::TableViewCell> LiveListViewController::cellForRowAt(ui::Tabl
 {
     auto cell = std::static_pointer_cast<LiveStreamTableViewCell>(
         table.dequeueReusableCell(LiveStreamTableViewCell::reuseIdentifier, indexPath));
-    const auto row = static_cast<std::size_t>(indexPath.row);
-    if (indexPath.row >= 0 && row < viewModel->streams.size())
-        cell->configure(viewModel->streams[row]);
+    if (const LiveStreamItem* stream = ListBinding::row(viewModel->streams, indexPath.row))
+        cell->configure(*stream);
     return cell;
 }
 
@@ -133,9 +120,7 @@ double LiveListViewController::heightForRowAt(ui::TableView&, ui::IndexPath)
 void LiveListViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
 {
     table.deselectRow(indexPath, true);
-    const auto row = static_cast<std::size_t>(indexPath.row);
-    if (indexPath.row < 0 || row >= viewModel->streams.size())
-        return;
-    if (onLiveTap)
-        onLiveTap(viewModel->streams[row].id);
+    const LiveStreamItem* stream = ListBinding::row(viewModel->streams, indexPath.row);
+    if (stream && onLiveTap)
+        onLiveTap(stream->id);
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
@@ -41,4 +42,5 @@ private:
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::ScrollView> categoryScrollView;
     std::shared_ptr<ui::StackView> categoryStackView;
+    ListBinding list;
 };

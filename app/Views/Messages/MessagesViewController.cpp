@@ -1,10 +1,7 @@
 #include "Views/Messages/MessagesViewController.h"
 
 #include "Navigation/Screens.h"
-#include "Services/Network/NetworkError.h"
 #include "ViewModels/MessagesViewModel.h"
-#include "Views/Common/LoadingView.h"
-#include "Views/Common/Toast.h"
 #include "Views/Messages/ChatViewController.h"
 #include "Views/Messages/ConversationCell.h"
 #include "Views/Messages/MessagesNotificationCell.h"
@@ -79,10 +76,6 @@ void MessagesViewController::setupTableView()
     tableView->setRowHeight(ui::TableView::automaticDimension);
     tableView->setEstimatedRowHeight(80);
     tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    refreshControl->addTarget(weakSelf, [this](ui::Control&) { refreshData(); }, ui::ControlEvent::ValueChanged);
-    tableView->setRefreshControl(refreshControl);
-
     view()->addSubview(tableView);
     tableView->snp().makeConstraints([this](ui::ConstraintMaker& make) {
         make.top.equalTo(segmentedControl->snp().bottom).offset(8);
@@ -94,55 +87,29 @@ void MessagesViewController::setupTableView()
 
 void MessagesViewController::setupBindings()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->onLoading = [weakSelf, this](bool isLoading) {
-        if (!weakSelf.lock())
-            return;
-        if (isLoading)
-            showLoading();
-        else
-            hideLoading();
-    };
-    viewModel->onError = [weakSelf, this](const NetworkError& error) {
-        if (!weakSelf.lock())
-            return;
-        hideLoading();
-        Toast::showError(error.localizedDescription(), *view());
-        refreshControl->endRefreshing();
-    };
+    list.attach(*this, tableView, refreshControl,
+                {.rowCount = [this] { return showsNotifications() ? notifications.size() : conversations.size(); },
+                 .refresh = [this] { refreshData(); }},
+                {.loadingOverlay = true});
+    list.bind(*viewModel);
     // One success callback serves both loads: each reply goes to the list it replaced, whichever
     // segment shows now. The notification copy is taken only from a notification reply, so a
     // local read mark shows nowhere until the server's flags come back.
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     viewModel->onSuccess = [weakSelf, this] {
         if (!weakSelf.lock())
             return;
         if (viewModel->conversationReplies != conversationRepliesTaken) {
             conversationRepliesTaken = viewModel->conversationReplies;
-            hideLoading();
             conversations = viewModel->conversations;
         }
         if (viewModel->notificationReplies != notificationRepliesTaken) {
             notificationRepliesTaken = viewModel->notificationReplies;
             notifications = viewModel->notifications;
-            refreshControl->endRefreshing();
         }
-        tableView->reloadData();
+        list.loaded();
     };
-}
-
-void MessagesViewController::showLoading()
-{
-    if (!loadingView)
-        loadingView = LoadingView::show(*view());
-}
-
-void MessagesViewController::hideLoading()
-{
-    if (loadingView) {
-        loadingView->stopLoading();
-        loadingView->removeFromSuperview();
-        loadingView.reset();
-    }
+    viewModel->onUpdate = nullptr;
 }
 
 // ---- Data --------------------------------------------------------------------------------------
@@ -158,7 +125,7 @@ void MessagesViewController::loadData()
 void MessagesViewController::loadConversations()
 {
     // The overlay goes up at once; the view model's loading report finds it there.
-    showLoading();
+    list.setLoading(true);
     viewModel->loadConversations();
 }
 
@@ -173,7 +140,7 @@ void MessagesViewController::refreshData()
 void MessagesViewController::segmentChanged()
 {
     currentSegment = segmentedControl->selectedSegmentIndex();
-    tableView->reloadData();
+    list.reload();
     loadData();
 }
 
@@ -192,34 +159,32 @@ int MessagesViewController::numberOfRowsInSection(ui::TableView&, int)
 
 std::shared_ptr<ui::TableViewCell> MessagesViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath)
 {
-    const auto row = static_cast<std::size_t>(indexPath.row);
     if (showsNotifications()) {
         auto cell = std::static_pointer_cast<MessagesNotificationCell>(
             table.dequeueReusableCell(MessagesNotificationCell::reuseIdentifier, indexPath));
-        if (indexPath.row >= 0 && row < notifications.size())
-            cell->configure(notifications[row]);
+        if (const NotificationItem* notification = ListBinding::row(notifications, indexPath.row))
+            cell->configure(*notification);
         return cell;
     }
     auto cell = std::static_pointer_cast<ConversationCell>(
         table.dequeueReusableCell(ConversationCell::reuseIdentifier, indexPath));
-    if (indexPath.row >= 0 && row < conversations.size())
-        cell->configure(conversations[row]);
+    if (const ConversationItem* conversation = ListBinding::row(conversations, indexPath.row))
+        cell->configure(*conversation);
     return cell;
 }
 
 void MessagesViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
 {
     table.deselectRow(indexPath, true);
-    const auto row = static_cast<std::size_t>(indexPath.row);
     if (showsNotifications()) {
-        if (indexPath.row >= 0 && row < notifications.size())
-            viewModel->markAsRead(notifications[row].id);
+        if (const NotificationItem* notification = ListBinding::row(notifications, indexPath.row))
+            viewModel->markAsRead(notification->id);
         return;
     }
-    if (indexPath.row < 0 || row >= conversations.size())
+    const ConversationItem* conversation = ListBinding::row(conversations, indexPath.row);
+    if (!conversation)
         return;
-    const ConversationItem& conversation = conversations[row];
     if (ui::NavigationController* navigation = navigationController())
         navigation->pushViewController(
-            std::make_shared<ChatViewController>(conversation.id, conversation.partnerName.value_or("用户")), true);
+            std::make_shared<ChatViewController>(conversation->id, conversation->partnerName.value_or("用户")), true);
 }

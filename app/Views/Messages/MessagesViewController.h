@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "Models/MessageModels.h"
+#include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
-class LoadingView;
 class MessagesViewModel;
 
 namespace ui {
@@ -39,8 +39,6 @@ private:
     void setupBindings();
     void loadData();
     void loadConversations();
-    void showLoading();
-    void hideLoading();
     void refreshData();
     void segmentChanged();
     void friendRequestsTapped();
@@ -52,8 +50,7 @@ private:
     std::shared_ptr<ui::SegmentedControl> segmentedControl;
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::RefreshControl> refreshControl;
-    // The one overlay shown while a load runs.
-    std::shared_ptr<LoadingView> loadingView;
+    ListBinding list;
     int currentSegment = 0;
     // The view model's reply counts when each list was last taken.
     int conversationRepliesTaken = 0;

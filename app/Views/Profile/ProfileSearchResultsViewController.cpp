@@ -4,10 +4,7 @@
 
 #include "Constants/AppColors.h"
 #include "Navigation/Screens.h"
-#include "Services/Network/NetworkError.h"
-#include "Views/Common/LoadingView.h"
 #include "Views/Common/TechCardView.h"
-#include "Views/Common/Toast.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/ImageView.h"
@@ -153,8 +150,6 @@ void ProfileSearchResultsViewController::setupUI()
     tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
     tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
     refreshControl->setTintColor(AppColors::cyberCyan());
-    refreshControl->addAction([this](ui::Control&) { refreshData(); }, ui::ControlEvent::ValueChanged);
-    tableView->setRefreshControl(refreshControl);
 
     for (const auto& item : std::initializer_list<std::shared_ptr<ui::View>>{searchBar, segmentedControl, tableView}) {
         item->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -176,29 +171,19 @@ void ProfileSearchResultsViewController::setupUI()
 
 // ---- Data --------------------------------------------------------------------------------------
 
+// The overlay covers a search while it runs; every answer ends it and the pull's spinner.
 void ProfileSearchResultsViewController::setupViewModel()
 {
+    list.attach(*this, tableView, refreshControl,
+                {.rowCount = [this] { return shownResults.size(); }, .refresh = [this] { refreshData(); }},
+                {.loadingOverlay = true});
+    list.bind(*viewModel);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->onLoading = [weakSelf, this](bool loading) {
-        if (!weakSelf.lock())
-            return;
-        if (loading) {
-            LoadingView::show(*view());
-            return;
-        }
-        LoadingView::hide(*view());
-        refreshControl->endRefreshing();
-    };
     viewModel->onUpdate = [weakSelf, this] {
         if (!weakSelf.lock())
             return;
         shownResults = viewModel->searchResults();
-        tableView->reloadData();
-        refreshControl->endRefreshing();
-    };
-    viewModel->onError = [weakSelf, this](const NetworkError& error) {
-        if (weakSelf.lock())
-            Toast::showError(error.localizedDescription(), *view());
+        list.loaded();
     };
 }
 
@@ -239,8 +224,8 @@ std::shared_ptr<ui::TableViewCell> ProfileSearchResultsViewController::cellForRo
 {
     auto cell = std::static_pointer_cast<ProfileSearchResultCell>(
         table.dequeueReusableCell(ProfileSearchResultCell::reuseIdentifier, indexPath));
-    if (indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < shownResults.size())
-        cell->configure(shownResults[static_cast<std::size_t>(indexPath.row)]);
+    if (const SearchResultAdapter* hit = ListBinding::row(shownResults, indexPath.row))
+        cell->configure(*hit);
     return cell;
 }
 
@@ -252,12 +237,11 @@ double ProfileSearchResultsViewController::heightForRowAt(ui::TableView&, ui::In
 void ProfileSearchResultsViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
 {
     table.deselectRow(indexPath, true);
-    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= shownResults.size())
-        return;
+    const SearchResultAdapter* shown = ListBinding::row(shownResults, indexPath.row);
     ui::NavigationController* navigation = navigationController();
-    if (!navigation)
+    if (!shown || !navigation)
         return;
-    const SearchResultAdapter& hit = shownResults[static_cast<std::size_t>(indexPath.row)];
+    const SearchResultAdapter& hit = *shown;
     std::string type = hit.type;
     for (char& c : type)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ViewModels/SearchViewModel.h"
+#include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/lists/TableView.h"
@@ -75,4 +76,5 @@ private:
     std::optional<std::string> initialQuery;
     // The hits the table was last reloaded with: rows and taps read these only.
     std::vector<SearchResultAdapter> shownResults;
+    ListBinding list;
 };

@@ -7,7 +7,6 @@
 #include "Navigation/Screens.h"
 #include "Services/Endpoints/EngagementEndpoints.h"
 #include "Views/Common/EmptyStateView.h"
-#include "Views/Common/LoadingView.h"
 #include "Views/Common/Toast.h"
 #include "Views/Topic/PostListCell.h"
 #include "platform/core/DispatchGroup.h"
@@ -180,9 +179,6 @@ void TopicDetailViewController::setupTableView()
     view()->addSubview(tableView);
 
     refreshControl->setTintColor(AppColors::primary());
-    refreshControl->addTarget(weak_from_this(), [this](ui::Control&) { refreshData(); },
-                              ui::ControlEvent::ValueChanged);
-    tableView->setRefreshControl(refreshControl);
 }
 
 // While the placeholder shows, the table and its pull are hidden: the retry button reloads.
@@ -198,6 +194,10 @@ void TopicDetailViewController::setupEmptyState()
     emptyStateView->setHidden(true);
     emptyStateView->setTranslatesAutoresizingMaskIntoConstraints(false);
     view()->addSubview(emptyStateView);
+
+    list.attach(*this, tableView, refreshControl,
+                {.rowCount = [this] { return posts.size(); }, .refresh = [this] { refreshData(); }},
+                {.emptyView = emptyStateView, .loadingOverlay = true, .failureToast = false});
 }
 
 // ---- Loading -----------------------------------------------------------------------------------
@@ -209,8 +209,8 @@ void TopicDetailViewController::loadData()
     if (isLoading)
         return;
     isLoading = true;
-    if (!loadingView && !refreshControl->isRefreshing())
-        loadingView = LoadingView::show(*view());
+    if (!refreshControl->isRefreshing())
+        list.setLoading(true);
 
     auto rows = std::make_shared<std::vector<Post>>(posts);
     auto group = std::make_shared<core::DispatchGroup>();
@@ -245,12 +245,8 @@ void TopicDetailViewController::loadData()
         if (!weakSelf.lock())
             return;
         isLoading = false;
-        LoadingView::hide(*view());
-        loadingView.reset();
-        refreshControl->endRefreshing();
         posts = std::move(*rows);
-        tableView->reloadData();
-        updateEmptyState();
+        list.loaded();
     });
 }
 
@@ -301,12 +297,6 @@ void TopicDetailViewController::updateFollowButton()
     followButton->layer().setBorderColor(isFollowing ? AppColors::border() : AppColors::primary());
 }
 
-void TopicDetailViewController::updateEmptyState()
-{
-    emptyStateView->setHidden(!posts.empty());
-    tableView->setHidden(posts.empty());
-}
-
 // ---- Following ---------------------------------------------------------------------------------
 
 // The state changes only once the back end has said yes, and then to the state that was asked for,
@@ -349,16 +339,17 @@ std::shared_ptr<ui::TableViewCell> TopicDetailViewController::cellForRowAt(ui::T
                                                                            ui::IndexPath indexPath)
 {
     auto cell = std::static_pointer_cast<PostListCell>(table.dequeueReusableCell(PostListCell::reuseIdentifier, indexPath));
-    if (indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < posts.size())
-        cell->configure(posts[static_cast<std::size_t>(indexPath.row)]);
+    if (const Post* post = ListBinding::row(posts, indexPath.row))
+        cell->configure(*post);
     return cell;
 }
 
 void TopicDetailViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
 {
     table.deselectRow(indexPath, true);
-    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= posts.size())
+    const Post* post = ListBinding::row(posts, indexPath.row);
+    if (!post)
         return;
     if (auto* navigation = navigationController())
-        navigation->pushViewController(Screens::makePostDetail(posts[static_cast<std::size_t>(indexPath.row)]), true);
+        navigation->pushViewController(Screens::makePostDetail(*post), true);
 }

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "Models/PostModels.h"
+#include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/images/ImageFetcher.h"
 #include "platform/ui/lists/TableView.h"
 
 class EmptyStateView;
-class LoadingView;
 
 namespace ui {
 class Button;
@@ -54,7 +54,6 @@ private:
     void applyTopicDetail(const TopicDetailItem& detail, std::vector<Post>& rows);
     void loadTopicIcon(const core::URL& url);
     void updateFollowButton();
-    void updateEmptyState();
     void followButtonTapped();
 
     int64_t topicId;
@@ -73,8 +72,8 @@ private:
     std::shared_ptr<ui::Label> sectionTitleLabel;
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<EmptyStateView> emptyStateView;
-    std::shared_ptr<LoadingView> loadingView;
     std::shared_ptr<ui::RefreshControl> refreshControl;
     // The icon download in progress; a newer record's icon replaces it.
     std::shared_ptr<ui::ImageFetcher::Fetch> iconFetch;
+    ListBinding list;
 };

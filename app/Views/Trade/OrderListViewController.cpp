@@ -1,7 +1,6 @@
 #include "Views/Trade/OrderListViewController.h"
 
 #include "Constants/AppColors.h"
-#include "Services/Network/NetworkError.h"
 #include "ViewModels/TradeOrderViewModel.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/Toast.h"
@@ -81,8 +80,6 @@ void OrderListViewController::setupUI()
     auto self = std::static_pointer_cast<OrderListViewController>(shared_from_this());
     tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
     tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
-    refreshControl->addTarget(weakSelf, [this](ui::Control&) { refreshData(); }, ui::ControlEvent::ValueChanged);
-    tableView->setRefreshControl(refreshControl);
 
     emptyStateView = std::make_shared<EmptyStateView>();
     emptyStateView->configure(ui::Image::systemName("doc.text"), "暂无订单", "去下单吧");
@@ -110,25 +107,16 @@ void OrderListViewController::setupUI()
 
 void OrderListViewController::setupViewModel()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->onSuccess = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
-        tableView->reloadData();
-        refreshControl->endRefreshing();
-        updateEmptyState();
-    };
-    viewModel->onError = [weakSelf, this](const NetworkError& error) {
-        if (!weakSelf.lock())
-            return;
-        Toast::showError(error.localizedDescription(), *view());
-        refreshControl->endRefreshing();
-    };
+    list.attach(*this, tableView, refreshControl,
+                {.rowCount = [this] { return viewModel->orders.size(); }, .refresh = [this] { refreshData(); }},
+                {.emptyView = emptyStateView});
+    list.bind(*viewModel);
 }
 
 void OrderListViewController::loadData()
 {
     viewModel->loadOrders(currentStatus, true);
+    list.reload();
 }
 
 void OrderListViewController::refreshData()
@@ -145,13 +133,6 @@ void OrderListViewController::statusTapped(int tag)
             styleTab(*tab, tab->tag() == tag);
     currentStatus = statuses[static_cast<std::size_t>(tag)].value;
     loadData();
-}
-
-void OrderListViewController::updateEmptyState()
-{
-    const bool empty = viewModel->orders.empty();
-    emptyStateView->setHidden(!empty);
-    tableView->setHidden(empty);
 }
 
 void OrderListViewController::finishAction(bool succeeded, const char* message)
@@ -200,11 +181,10 @@ std::shared_ptr<ui::TableViewCell> OrderListViewController::cellForRowAt(ui::Tab
 {
     auto cell = std::static_pointer_cast<TradeOrderCardCell>(
         table.dequeueReusableCell(TradeOrderCardCell::reuseIdentifier, indexPath));
-    const auto& orders = viewModel->orders;
-    // The table redraws only when a load succeeds; until then the list may be shorter than the rows.
-    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= orders.size())
+    const TradeOrderItem* order = ListBinding::row(viewModel->orders, indexPath.row);
+    if (!order)
         return cell;
-    cell->configure(orders[static_cast<std::size_t>(indexPath.row)]);
+    cell->configure(*order);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     cell->onPay = [weakSelf, this](int64_t orderId) {
         if (weakSelf.lock())
@@ -228,10 +208,9 @@ double OrderListViewController::heightForRowAt(ui::TableView&, ui::IndexPath)
 
 void OrderListViewController::didSelectRowAt(ui::TableView&, ui::IndexPath indexPath)
 {
-    const auto& orders = viewModel->orders;
-    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= orders.size())
+    const TradeOrderItem* order = ListBinding::row(viewModel->orders, indexPath.row);
+    if (!order)
         return;
     if (ui::NavigationController* navigation = navigationController())
-        navigation->pushViewController(
-            std::make_shared<OrderDetailViewController>(orders[static_cast<std::size_t>(indexPath.row)].id), true);
+        navigation->pushViewController(std::make_shared<OrderDetailViewController>(order->id), true);
 }

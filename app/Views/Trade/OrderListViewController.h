@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
@@ -49,7 +50,6 @@ private:
     void loadData();
     void refreshData();
     void statusTapped(int tag);
-    void updateEmptyState();
     void payOrder(int64_t orderId);
     void cancelOrder(int64_t orderId);
     void applyRefund(int64_t orderId);
@@ -64,4 +64,5 @@ private:
     std::shared_ptr<ui::StackView> statusStackView;
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::RefreshControl> refreshControl;
+    ListBinding list;
 };

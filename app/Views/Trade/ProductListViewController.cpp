@@ -3,7 +3,6 @@
 #include "Constants/AppColors.h"
 #include "Constants/AppConstants.h"
 #include "Constants/AppFonts.h"
-#include "Services/Network/NetworkError.h"
 #include "ViewModels/TradeViewModel.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/Toast.h"
@@ -105,9 +104,6 @@ void ProductListViewController::setupUI()
                                                                        TradeLoadingFooterView::reuseIdentifier);
     collectionView->setDataSource(std::weak_ptr<ui::CollectionViewDataSource>(self));
     collectionView->setDelegate(std::weak_ptr<ui::CollectionViewDelegate>(self));
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    refreshControl->addTarget(weakSelf, [this](ui::Control&) { refreshData(); }, ui::ControlEvent::ValueChanged);
-    collectionView->setRefreshControl(refreshControl);
 
     emptyStateView = std::make_shared<EmptyStateView>();
     emptyStateView->configure(ui::Image::systemName("bag"), "暂无商品", "换个分类试试吧");
@@ -143,20 +139,20 @@ void ProductListViewController::setupUI()
     updateCategoryButtons();
 }
 
+// The grid's loads end through the list binding; the chips follow every success (categories too).
 void ProductListViewController::setupViewModel()
 {
+    list.attach(*this, collectionView, refreshControl,
+                {.rowCount = [this] { return viewModel->products.size(); },
+                 .refresh = [this] { refreshData(); },
+                 .loadMore = [this] { viewModel->loadProducts(searchBar->text(), false); },
+                 .hasMore = [this] { return viewModel->hasMoreData; }},
+                {.emptyView = emptyStateView, .loadMoreRows = pagingDistance});
+    list.bind(*viewModel);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     viewModel->onSuccess = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
-        updateUI();
-        refreshControl->endRefreshing();
-    };
-    viewModel->onError = [weakSelf, this](const NetworkError& error) {
-        if (!weakSelf.lock())
-            return;
-        Toast::showError(error.localizedDescription(), *view());
-        refreshControl->endRefreshing();
+        if (weakSelf.lock())
+            updateCategoryButtons();
     };
 }
 
@@ -164,13 +160,6 @@ void ProductListViewController::loadInitialData()
 {
     viewModel->loadCategories();
     viewModel->loadProducts(std::nullopt, false);
-}
-
-void ProductListViewController::updateUI()
-{
-    updateCategoryButtons();
-    collectionView->reloadData();
-    updateEmptyState();
 }
 
 void ProductListViewController::updateCategoryButtons()
@@ -212,6 +201,7 @@ std::shared_ptr<ui::Button> ProductListViewController::createCategoryButton(cons
 void ProductListViewController::categoryTapped(int tag)
 {
     viewModel->selectCategory(tag == allCategoriesTag ? std::nullopt : std::optional<int64_t>(tag));
+    list.reload();
 }
 
 void ProductListViewController::searchButtonClicked(ui::SearchBar& bar)
@@ -219,18 +209,12 @@ void ProductListViewController::searchButtonClicked(ui::SearchBar& bar)
     bar.resignFirstResponder();
     const std::string text = bar.text();
     viewModel->loadProducts(text.empty() ? std::nullopt : std::optional(text), true);
+    list.reload();
 }
 
 void ProductListViewController::refreshData()
 {
     viewModel->loadProducts(std::nullopt, true);
-}
-
-void ProductListViewController::updateEmptyState()
-{
-    const bool empty = viewModel->products.empty();
-    emptyStateView->setHidden(!empty);
-    collectionView->setHidden(empty);
 }
 
 void ProductListViewController::handleAddToCart(int64_t productId)
@@ -259,13 +243,12 @@ std::shared_ptr<ui::CollectionViewCell> ProductListViewController::cellForItemAt
 {
     auto cell = std::static_pointer_cast<TradeProductCell>(
         grid.dequeueReusableCell(TradeProductCell::reuseIdentifier, indexPath));
-    const auto& products = viewModel->products;
-    // The grid redraws only when a load succeeds; until then the list may be shorter than the grid.
-    if (indexPath.item() < 0 || static_cast<std::size_t>(indexPath.item()) >= products.size()) {
+    const ProductItem* shown = ListBinding::row(viewModel->products, indexPath.item());
+    if (!shown) {
         cell->onAddToCart = nullptr;
         return cell;
     }
-    const ProductItem& product = products[static_cast<std::size_t>(indexPath.item())];
+    const ProductItem& product = *shown;
     cell->configure(product);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     cell->onAddToCart = [weakSelf, this, productId = product.id] {
@@ -282,20 +265,14 @@ ui::Size ProductListViewController::sizeForItemAt(ui::CollectionView& grid, ui::
 
 void ProductListViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath)
 {
-    const auto& products = viewModel->products;
-    if (indexPath.item() < 0 || static_cast<std::size_t>(indexPath.item()) >= products.size())
+    const ProductItem* product = ListBinding::row(viewModel->products, indexPath.item());
+    if (!product)
         return;
     if (ui::NavigationController* navigation = navigationController())
-        navigation->pushViewController(
-            std::make_shared<ProductDetailViewController>(products[static_cast<std::size_t>(indexPath.item())].id), true);
+        navigation->pushViewController(std::make_shared<ProductDetailViewController>(product->id), true);
 }
 
 void ProductListViewController::willDisplay(ui::CollectionView&, ui::CollectionViewCell&, ui::IndexPath indexPath)
 {
-    const int count = static_cast<int>(viewModel->products.size());
-    if (indexPath.item() >= count || indexPath.item() < count - pagingDistance)
-        return;
-    if (!viewModel->hasMoreData || viewModel->isLoadingProducts())
-        return;
-    viewModel->loadProducts(searchBar->text(), false);
+    list.willDisplay(indexPath.item());
 }

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/lists/CollectionView.h"
@@ -51,13 +52,11 @@ private:
     void setupUI();
     void setupViewModel();
     void loadInitialData();
-    void updateUI();
     void updateCategoryButtons();
     std::shared_ptr<ui::Button> createCategoryButton(const std::string& title, std::optional<int64_t> categoryId,
                                                      bool isSelected);
     void categoryTapped(int tag);
     void refreshData();
-    void updateEmptyState();
     void handleAddToCart(int64_t productId);
 
     std::unique_ptr<TradeViewModel> viewModel;
@@ -68,6 +67,7 @@ private:
     std::shared_ptr<ui::CollectionView> collectionView;
     std::shared_ptr<ui::RefreshControl> refreshControl;
     std::shared_ptr<ui::GradientLayer> gradientLayer;
+    ListBinding list;
     // Products whose add to the cart is out: another tap on their card's button is ignored.
     std::set<int64_t> addingProductIds;
 };

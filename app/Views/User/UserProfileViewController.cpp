@@ -3,7 +3,6 @@
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
 #include "Navigation/Screens.h"
-#include "Services/Network/NetworkError.h"
 #include "ViewModels/UserProfileViewModel.h"
 #include "Views/Common/LiquidGlassView.h"
 #include "Views/Common/Toast.h"
@@ -95,8 +94,6 @@ void UserProfileViewController::setupUI()
     auto self = std::static_pointer_cast<UserProfileViewController>(shared_from_this());
     tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
     tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
-    refreshControl->addAction([this](ui::Control&) { loadData(); }, ui::ControlEvent::ValueChanged);
-    tableView->setRefreshControl(refreshControl);
     tableView->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(tableView);
 
@@ -161,23 +158,19 @@ std::shared_ptr<ui::View> UserProfileViewController::createStatItem(const std::s
 
 // ---- Data --------------------------------------------------------------------------------------
 
+// Every answer ends the pull's spinner; a failure shows its message.
 void UserProfileViewController::setupViewModel()
 {
+    list.attach(*this, tableView, refreshControl,
+                {.rowCount = [this] { return shownPosts.size(); }, .refresh = [this] { loadData(); }});
+    list.bind(*viewModel);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     viewModel->onUpdate = [weakSelf, this] {
         if (!weakSelf.lock())
             return;
         shownPosts = viewModel->userPosts;
-        tableView->reloadData();
-        refreshControl->endRefreshing();
+        list.loaded();
         updateHeader();
-    };
-    // A failed refresh ends its indicator too.
-    viewModel->onError = [weakSelf, this](const NetworkError& error) {
-        if (!weakSelf.lock())
-            return;
-        refreshControl->endRefreshing();
-        Toast::showError(error.localizedDescription(), *view());
     };
 }
 
@@ -219,20 +212,19 @@ std::shared_ptr<ui::TableViewCell> UserProfileViewController::cellForRowAt(ui::T
 {
     auto cell = std::static_pointer_cast<UserPostTableViewCell>(
         table.dequeueReusableCell(UserPostTableViewCell::reuseIdentifier, indexPath));
-    if (indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < shownPosts.size())
-        cell->configure(shownPosts[static_cast<std::size_t>(indexPath.row)]);
+    if (const Post* post = ListBinding::row(shownPosts, indexPath.row))
+        cell->configure(*post);
     return cell;
 }
 
 void UserProfileViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
 {
     table.deselectRow(indexPath, true);
-    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= shownPosts.size())
-        return;
+    const Post* post = ListBinding::row(shownPosts, indexPath.row);
     ui::NavigationController* navigation = navigationController();
-    if (!navigation)
+    if (!post || !navigation)
         return;
-    auto detail = Screens::makePostDetail(shownPosts[static_cast<std::size_t>(indexPath.row)]);
+    auto detail = Screens::makePostDetail(*post);
     detail->setHidesBottomBarWhenPushed(true);
     navigation->pushViewController(std::move(detail), true);
 }

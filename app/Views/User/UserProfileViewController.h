@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/controllers/ViewController.h"
 #include "Models/PostModels.h"
+#include "Views/Common/ListBinding.h"
+#include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
 class LiquidGlassView;
@@ -57,4 +58,5 @@ private:
     // The posts the table was last reloaded with: rows and taps read these, never a list the view
     // model changed since.
     std::vector<Post> shownPosts;
+    ListBinding list;
 };

@@ -267,6 +267,14 @@ TEST_F(ListBindingTest, AFailedPageIsAskedForAgainOnlyWhenTheUserScrolls)
     harness.advance(1);
     ASSERT_EQ(screen->model.asked.size(), 3u) << "a drag near the end asks again";
     EXPECT_EQ(screen->model.asked.back().page, 2);
+
+    screen->model.fail("网络错误");
+    settle();
+    harness.scrollTo(*screen->tableView, {0, 0});
+    EXPECT_EQ(screen->model.asked.size(), 3u) << "far from the end";
+    harness.scrollTo(*screen->tableView, {0, end});
+    ASSERT_EQ(screen->model.asked.size(), 4u) << "back at the end after scrolling away asks again";
+    EXPECT_EQ(screen->model.asked.back().page, 2);
 }
 
 } // namespace
