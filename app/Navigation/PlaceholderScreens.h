@@ -1,13 +1,12 @@
 #pragma once
 
-#include <string>
-#include <utility>
-
 #include "Navigation/PlaceholderViewController.h"
 
 // Screens not built yet, each under the class name the finished screen will have, so that
-// navigation and tests already open and find them by it. A placeholder takes whatever its
-// finished screen's constructor will take and shows only its title.
+// navigation already opens them by it. A placeholder takes whatever its finished screen's
+// constructor will take, keeps the texts among it (openedWith) and shows only its title. Tests find
+// such a screen by its title or through Screens, never by its class name, so finishing one breaks
+// no other feature's test.
 //
 // When a screen is finished, its line goes from here and its own header is included by
 // Screens.cpp instead. One line per screen, in no particular order.
@@ -15,8 +14,9 @@
     class ClassName final : public PlaceholderViewController {                                                 \
     public:                                                                                                    \
         template <class... Arguments>                                                                          \
-        explicit ClassName(Arguments&&...) : PlaceholderViewController(screenTitle)                            \
+        explicit ClassName(Arguments&&... arguments) : PlaceholderViewController(screenTitle)                  \
         {                                                                                                      \
+            (keepText(arguments), ...);                                                                        \
         }                                                                                                      \
     }
 
@@ -31,10 +31,4 @@ ORV_PLACEHOLDER_SCREEN(CreatorDashboardViewController, "创作者中心");
 ORV_PLACEHOLDER_SCREEN(DataDashboardViewController, "数据中心");
 ORV_PLACEHOLDER_SCREEN(QRCodeScannerViewController, "扫一扫");
 ORV_PLACEHOLDER_SCREEN(PointsViewController, "积分中心");
-
-// The search screen keeps the query it was opened with, as the finished one will.
-class SearchViewController final : public PlaceholderViewController {
-public:
-    explicit SearchViewController(std::string query) : PlaceholderViewController("搜索"), searchQuery(std::move(query)) {}
-    std::string searchQuery;
-};
+ORV_PLACEHOLDER_SCREEN(SearchViewController, "搜索");

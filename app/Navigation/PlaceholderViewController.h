@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "platform/ui/controllers/ViewController.h"
 
@@ -19,6 +21,18 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+
+    // The texts among the arguments it was opened with, in order (a search's query...): what the
+    // finished screen will be given, for a test to check until it is built.
+    std::vector<std::string> openedWith;
+
+protected:
+    template <class Argument>
+    void keepText(const Argument& argument)
+    {
+        if constexpr (std::is_convertible_v<const Argument&, std::string>)
+            openedWith.emplace_back(argument);
+    }
 
 private:
     bool isRootOfPresentedStack() const;

@@ -2,7 +2,6 @@
 
 #include "Constants/AppColors.h"
 #include "Navigation/MainTabBarController.h"
-#include "Navigation/PlaceholderScreens.h"
 #include "Views/Community/CommunityViewController.h"
 #include "Views/Home/HomeViewController.h"
 #include "Views/Messages/MessagesViewController.h"
@@ -25,6 +24,14 @@ bool isRoot(const ui::ViewController& tab)
            dynamic_cast<Screen*>(navigation->viewControllers().front().get());
 }
 
+// The tools tab's screen is not built yet: it is known by its title.
+bool isToolsRoot(const ui::ViewController& tab)
+{
+    auto* navigation = dynamic_cast<const ui::NavigationController*>(&tab);
+    return navigation && navigation->viewControllers().size() == 1 &&
+           navigation->viewControllers().front()->title() == "工具";
+}
+
 } // namespace
 
 TEST_F(AppScreenTest, FiveTabsEachWithItsOwnStack)
@@ -41,7 +48,7 @@ TEST_F(AppScreenTest, FiveTabsEachWithItsOwnStack)
     const Case cases[] = {
         {"首页", "house.fill", isRoot<HomeViewController>},
         {"社区", "person.3.fill", isRoot<CommunityViewController>},
-        {"工具", "wrench.and.screwdriver.fill", isRoot<ToolsViewController>},
+        {"工具", "wrench.and.screwdriver.fill", isToolsRoot},
         {"消息", "bell.fill", isRoot<MessagesViewController>},
         {"我的", "person.fill", isRoot<ProfileViewController>},
     };

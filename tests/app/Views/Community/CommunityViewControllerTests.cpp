@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "Navigation/PlaceholderScreens.h"
 #include "Views/Auth/LoginViewController.h"
 #include "Views/Auth/VerifyViewController.h"
 #include "Views/Common/EmptyStateView.h"

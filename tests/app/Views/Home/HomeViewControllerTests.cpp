@@ -8,7 +8,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "Navigation/PlaceholderScreens.h"
+#include "Navigation/PlaceholderViewController.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Home/HomeViewController.h"
@@ -320,9 +320,10 @@ TEST_F(HomeScreenTest, SearchOpensWithTheTypedTextAsItIs)
     harness->pressReturn();
     harness->advance(1);
     ASSERT_EQ(harness->navigationStack().size(), 2u);
-    auto* search = dynamic_cast<SearchViewController*>(harness->navigationStack().back());
+    auto* search = dynamic_cast<PlaceholderViewController*>(harness->navigationStack().back());
     ASSERT_TRUE(search);
-    EXPECT_EQ(search->searchQuery, "  王者 ") << "not trimmed";
+    EXPECT_EQ(search->title(), "搜索");
+    EXPECT_EQ(search->openedWith, std::vector<std::string>{"  王者 "}) << "not trimmed";
     EXPECT_TRUE(tabBarShows());
     EXPECT_FALSE(field->isFirstResponder());
 }
@@ -337,11 +338,11 @@ TEST_F(HomeScreenTest, EntriesOpenTheirScreens)
         bool tabBarHidden;
     };
     const Case cases[] = {
-        {"基础入口", [](auto* c) { return dynamic_cast<ToolsViewController*>(c) != nullptr; }, true},
-        {"会员商城", [](auto* c) { return dynamic_cast<VipCenterViewController*>(c) != nullptr; }, true},
+        {"基础入口", [](auto* c) { return c && c->title() == "工具"; }, true},
+        {"会员商城", [](auto* c) { return c && c->title() == "会员中心"; }, true},
         {"商城", [](auto* c) { return dynamic_cast<ProductListViewController*>(c) != nullptr; }, true},
         {"直播", [](auto* c) { return dynamic_cast<LiveHomeViewController*>(c) != nullptr; }, true},
-        {"AI工具", [](auto* c) { return dynamic_cast<ToolsViewController*>(c) != nullptr; }, true},
+        {"AI工具", [](auto* c) { return c && c->title() == "工具"; }, true},
         {"签到", [](auto* c) { return dynamic_cast<CheckInViewController*>(c) != nullptr; }, true},
         {"帖子1", [](auto* c) { return dynamic_cast<PostDetailViewController*>(c) != nullptr; }, false},
     };
@@ -361,7 +362,7 @@ TEST_F(HomeScreenTest, EntriesOpenTheirScreens)
 
     ASSERT_TRUE(harness->tap(harness->findById("home.scan")));
     harness->advance(1);
-    EXPECT_TRUE(dynamic_cast<QRCodeScannerViewController*>(harness->navigationStack().back()));
+    EXPECT_EQ(harness->navigationStack().back()->title(), "扫一扫");
     EXPECT_TRUE(tabBarShows());
     goBack();
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "LiveDiscoveryScreenTest.h"
-#include "Navigation/PlaceholderScreens.h"
 #include "Views/Live/LiveRoomDetailViewController.h"
 #include "Views/User/UserProfileViewController.h"
 #include "Views/Live/FollowedAnchorsViewController.h"

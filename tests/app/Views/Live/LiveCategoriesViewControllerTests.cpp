@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "LiveDiscoveryScreenTest.h"
-#include "Navigation/PlaceholderScreens.h"
 #include "Views/Live/LiveCategoriesViewController.h"
 #include "Views/Live/LiveCategoryFilterViewController.h"
 #include "Views/Live/LiveListViewController.h"

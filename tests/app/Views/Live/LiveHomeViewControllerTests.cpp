@@ -9,7 +9,6 @@
 
 #include "Constants/AppColors.h"
 #include "Models/LiveModels.h"
-#include "Navigation/PlaceholderScreens.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Live/HomeLiveFollowingCell.h"
 #include "Views/Live/HomeLiveRoomCell.h"

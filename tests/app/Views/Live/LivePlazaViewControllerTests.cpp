@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "LiveDiscoveryScreenTest.h"
-#include "Navigation/PlaceholderScreens.h"
 #include "Views/Live/LiveCategoryFilterViewController.h"
 #include "Views/Live/LivePlazaViewController.h"
 #include "Views/Live/LiveRoomViewController.h"

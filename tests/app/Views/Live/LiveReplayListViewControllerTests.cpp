@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "LiveDiscoveryScreenTest.h"
-#include "Navigation/PlaceholderScreens.h"
 #include "Views/Live/LiveRoomDetailViewController.h"
 #include "Views/Live/LiveReplayListViewController.h"
 #include "platform/ui/lists/TableView.h"

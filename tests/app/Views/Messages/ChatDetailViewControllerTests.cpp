@@ -7,7 +7,6 @@
 #include "Constants/AppColors.h"
 #include "MessagesScreenTest.h"
 #include "Models/MessageModels.h"
-#include "Navigation/PlaceholderScreens.h"
 #include "Views/Messages/ChatDetailViewController.h"
 #include "Views/Messages/ChatMessage.h"
 #include "Views/OtherUser/OtherUserProfileViewController.h"
@@ -176,7 +175,7 @@ TEST_F(ChatDetailViewControllerTest, TheEllipsisOpensThePartnersPageOrTheReportF
     };
     const Case cases[] = {
         {"查看个人资料", [](ui::ViewController* top) { return dynamic_cast<OtherUserProfileViewController*>(top) != nullptr; }},
-        {"举报", [](ui::ViewController* top) { return dynamic_cast<ReportContentViewController*>(top) != nullptr; }},
+        {"举报", [](ui::ViewController* top) { return top && top->title() == "举报"; }},
         {"取消", [](ui::ViewController* top) { return dynamic_cast<ChatDetailViewController*>(top) != nullptr; }},
     };
     for (const Case& c : cases) {
