@@ -30,5 +30,4 @@ ORV_PLACEHOLDER_SCREEN(SteamBindViewController, "Steam绑定");
 ORV_PLACEHOLDER_SCREEN(CreatorDashboardViewController, "创作者中心");
 ORV_PLACEHOLDER_SCREEN(DataDashboardViewController, "数据中心");
 ORV_PLACEHOLDER_SCREEN(QRCodeScannerViewController, "扫一扫");
-ORV_PLACEHOLDER_SCREEN(PointsViewController, "积分中心");
 ORV_PLACEHOLDER_SCREEN(SearchViewController, "搜索");

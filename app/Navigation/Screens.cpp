@@ -30,6 +30,7 @@
 #include "Views/Notification/NotificationSettingsViewController.h"
 #include "Views/OtherUser/OtherUserProfileViewController.h"
 #include "Views/Points/PointsMallViewController.h"
+#include "Views/Points/PointsViewController.h"
 #include "Views/Post/PostDetailViewController.h"
 #include "Views/Post/PostEditorViewController.h"
 #include "Views/Profile/CertificationViewController.h"
