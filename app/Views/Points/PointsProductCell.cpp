@@ -46,7 +46,12 @@ void PointsProductCell::setupUI()
     stackView->setSpacing(8);
     contentView().addSubview(stackView);
 
-    imageView->snp().makeConstraints([](ui::ConstraintMaker& make) { make.height.equalTo(80); });
+    // Two lines of name fill the card: the picture gives way a little rather than the text.
+    imageView->snp().makeConstraints(
+        [](ui::ConstraintMaker& make) { make.height.equalTo(80).priority(ui::ConstraintPriority::high); });
+    imageView->setContentCompressionResistancePriority(ui::ConstraintPriority::low, ui::LayoutAxis::Vertical);
+    nameLabel->setContentCompressionResistancePriority(ui::ConstraintPriority::required, ui::LayoutAxis::Vertical);
+    pointsLabel->setContentCompressionResistancePriority(ui::ConstraintPriority::required, ui::LayoutAxis::Vertical);
     stackView->snp().makeConstraints([](ui::ConstraintMaker& make) {
         make.top.bottom.equalToSuperview().inset(12);
         make.leading.trailing.equalToSuperview().inset(8);
