@@ -88,7 +88,7 @@ void onAnswer(std::shared_ptr<Call> call, core::URLRequest request, int retriesR
         if (retriesRemaining > 0 && RetryPolicy::mayResendAfter(call->method, *answer.error))
             sendAgainLater(std::move(call), std::move(request), retriesRemaining);
         else
-            call->deliver(NetworkError::networkError(std::move(*answer.error)));
+            call->deliver(NetworkError::transportFailure(std::move(*answer.error)));
         return;
     }
     if (!answer.response) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -58,6 +59,11 @@ inline constexpr double timeoutInterval = 30.0;
 inline constexpr double requestDeadline = 60.0;
 inline constexpr double uploadTimeoutInterval = 60.0;
 inline constexpr double uploadDeadline = 180.0;
+// What one reply may hold: bytes as decoded (a compressed reply is measured as it inflates and cut
+// off there), and JSON values, counted before any tree is built. A reply over either fails as a
+// decoding error.
+inline constexpr std::size_t maxReplyBytes = 8u << 20;
+inline constexpr std::size_t maxReplyValues = 500'000;
 
 namespace detail {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,9 @@ struct URLRequest {
     // it the task fails with timedOut. 0 takes the session's timeoutIntervalForResource.
     double resourceTimeoutInterval = 0;
     RedirectPolicy redirectPolicy = RedirectPolicy::sameOrigin;
+    // Bytes of body, as decoded, over which the task fails with dataLengthExceedsMaximum; 0 takes
+    // the session's maxResponseBytes (a request can only lower it).
+    std::size_t maxResponseBytes = 0;
 };
 
 } // namespace core

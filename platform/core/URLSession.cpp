@@ -4,6 +4,8 @@
 #include "platform/core/URLSessionEngine.h"
 #include "platform/core/WebSocketTask.h"
 
+#include <algorithm>
+
 namespace core {
 
 URLSession& URLSession::shared() {
@@ -31,8 +33,10 @@ std::shared_ptr<URLSessionDataTask> URLSession::dataTask(URLRequest request, URL
         request.timeoutInterval = configuration_.timeoutIntervalForRequest;
     }
     if (request.resourceTimeoutInterval <= 0) request.resourceTimeoutInterval = configuration_.timeoutIntervalForResource;
-    return std::make_shared<URLSessionDataTask>(engine_, configuration_.callbackQueue, std::move(request),
-                                                configuration_.maxResponseBytes, std::move(completion));
+    const std::size_t maxBytes = request.maxResponseBytes > 0 ? std::min(request.maxResponseBytes, configuration_.maxResponseBytes)
+                                                              : configuration_.maxResponseBytes;
+    return std::make_shared<URLSessionDataTask>(engine_, configuration_.callbackQueue, std::move(request), maxBytes,
+                                                std::move(completion));
 }
 
 std::shared_ptr<URLSessionDataTask>

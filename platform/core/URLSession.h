@@ -25,7 +25,8 @@ public:
         double timeoutIntervalForRequest = URLRequest::defaultTimeoutInterval;
         // The overall deadline of requests that set none.
         double timeoutIntervalForResource = 120.0;
-        // Bodies larger than this fail with dataLengthExceedsMaximum.
+        // Bodies larger than this (as decoded, when the server compressed them) fail with
+        // dataLengthExceedsMaximum as soon as they pass it.
         std::size_t maxResponseBytes = 64u * 1024u * 1024u;
         int maxRedirects = 10;
         // Where completions run; the session's own serial queue when empty.

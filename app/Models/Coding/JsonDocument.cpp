@@ -2,6 +2,40 @@
 
 #include <nlohmann/json.hpp>
 
+namespace {
+
+// Counts values as the parser meets them and stops it past the limit.
+struct JsonValueCounter {
+    using json = nlohmann::json;
+
+    std::size_t limit = 0;
+    std::size_t count = 0;
+    bool overLimit = false;
+
+    bool value()
+    {
+        if (++count <= limit)
+            return true;
+        overLimit = true;
+        return false;
+    }
+    bool null() { return value(); }
+    bool boolean(bool) { return value(); }
+    bool number_integer(json::number_integer_t) { return value(); }
+    bool number_unsigned(json::number_unsigned_t) { return value(); }
+    bool number_float(json::number_float_t, const json::string_t&) { return value(); }
+    bool string(json::string_t&) { return value(); }
+    bool binary(json::binary_t&) { return value(); }
+    bool start_object(std::size_t) { return value(); }
+    bool key(json::string_t&) { return true; }
+    bool end_object() { return true; }
+    bool start_array(std::size_t) { return value(); }
+    bool end_array() { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+};
+
+} // namespace
+
 JsonDocument::JsonDocument() : root_(std::make_unique<nlohmann::json>()) {}
 JsonDocument::JsonDocument(JsonDocument&&) noexcept = default;
 JsonDocument& JsonDocument::operator=(JsonDocument&&) noexcept = default;
@@ -16,6 +50,17 @@ Decoded<JsonDocument> JsonDocument::parse(std::string_view bytes)
         return std::unexpected(DecodeError{DecodeError::Kind::dataCorrupted, {},
                                            "the data isn't valid JSON"});
     return document;
+}
+
+Decoded<JsonDocument> JsonDocument::parse(std::string_view bytes, std::size_t maxValues)
+{
+    JsonValueCounter counter;
+    counter.limit = maxValues;
+    nlohmann::json::sax_parse(bytes.begin(), bytes.end(), &counter);
+    if (counter.overLimit)
+        return std::unexpected(DecodeError{DecodeError::Kind::dataCorrupted, {},
+                                           "the data holds more than " + std::to_string(maxValues) + " values"});
+    return parse(bytes);
 }
 
 std::string camelCaseKey(std::string_view key)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,10 @@
 class JsonDocument {
 public:
     static Decoded<JsonDocument> parse(std::string_view bytes);
+    // The same, refusing a document of more than `maxValues` values (every object, array, string,
+    // number, true, false and null counts one) by a counting pass before the tree is built, so
+    // that a small text of many empty lists cannot make a tree a hundred times its size.
+    static Decoded<JsonDocument> parse(std::string_view bytes, std::size_t maxValues);
 
     JsonDocument(JsonDocument&&) noexcept;
     JsonDocument& operator=(JsonDocument&&) noexcept;

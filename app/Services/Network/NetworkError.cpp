@@ -22,6 +22,13 @@ NetworkError NetworkError::networkError(core::URLError error)
     return e;
 }
 
+NetworkError NetworkError::transportFailure(core::URLError error)
+{
+    if (error.code == core::URLError::Code::dataLengthExceedsMaximum)
+        return decodingError(DecodeError{DecodeError::Kind::dataCorrupted, {}, "the reply is larger than the client reads"});
+    return networkError(std::move(error));
+}
+
 NetworkError NetworkError::invalidURL() { return NetworkError(Kind::invalidURL); }
 NetworkError NetworkError::noData() { return NetworkError(Kind::noData); }
 NetworkError NetworkError::unauthorized() { return NetworkError(Kind::unauthorized); }

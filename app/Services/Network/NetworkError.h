@@ -16,6 +16,9 @@ public:
     static NetworkError decodingError(DecodeError error);
     static NetworkError serverError(int64_t code, std::string message);
     static NetworkError networkError(core::URLError error);
+    // What a send that failed in the transport gives its caller: a networkError, except a reply
+    // cut off at the size limit, which is a decodingError (it is the reply that is unusable).
+    static NetworkError transportFailure(core::URLError error);
     static NetworkError invalidURL();
     static NetworkError noData();
     static NetworkError unauthorized();

@@ -64,7 +64,7 @@ std::optional<NetworkError> ReplyReader::readPlain(int status, const std::option
 {
     if (!body)
         return NetworkError::noData();
-    Decoded<JsonDocument> document = JsonDocument::parse(*body);
+    Decoded<JsonDocument> document = JsonDocument::parse(*body, NetworkService::maxReplyValues);
     if (!document)
         return NetworkError::decodingError(std::move(document.error()));
     const nlohmann::json& root = document->root();
@@ -85,7 +85,7 @@ std::optional<NetworkError> ReplyReader::readPaged(int status, const std::option
 {
     if (!body)
         return NetworkError::noData();
-    Decoded<JsonDocument> document = JsonDocument::parse(*body);
+    Decoded<JsonDocument> document = JsonDocument::parse(*body, NetworkService::maxReplyValues);
     if (!document)
         return NetworkError::decodingError(std::move(document.error()));
     const nlohmann::json& root = document->root();
@@ -99,7 +99,7 @@ std::optional<NetworkError> ReplyReader::readSimple(int status, const std::optio
 {
     std::optional<SimpleApiResponse> head;
     if (body && !body->empty()) {
-        if (Decoded<JsonDocument> document = JsonDocument::parse(*body))
+        if (Decoded<JsonDocument> document = JsonDocument::parse(*body, NetworkService::maxReplyValues))
             head = readEnvelopeHead(document->root());
     }
     if (isSuccessStatus(status)) {

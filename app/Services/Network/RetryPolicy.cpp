@@ -9,7 +9,8 @@ bool RetryPolicy::isIdempotent(const std::string& method)
 
 bool RetryPolicy::mayResendAfter(const std::string& method, const core::URLError& error)
 {
-    if (error.code == core::URLError::Code::cancelled)
+    // A reply over the size limit would be as large again.
+    if (error.code == core::URLError::Code::cancelled || error.code == core::URLError::Code::dataLengthExceedsMaximum)
         return false;
     return isIdempotent(method) || error.connectionNeverMade;
 }

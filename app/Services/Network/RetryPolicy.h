@@ -7,7 +7,7 @@
 // Which failed sends the road repeats. Only a request that cannot have taken effect twice is sent
 // again: a method that is idempotent (GET, HEAD, OPTIONS, PUT, DELETE) after any transport failure,
 // no response or a 5xx; any other method (a payment, an order, a message, a gift) only when the
-// connection was never made.
+// connection was never made. A reply cut off at the size limit is never asked for again.
 class RetryPolicy {
 public:
     static bool isIdempotent(const std::string& method);

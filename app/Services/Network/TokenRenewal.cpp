@@ -49,7 +49,7 @@ TokenRenewal::Outcome rejected(NetworkError error)
 TokenRenewal::Outcome readAnswer(const TransportAnswer& answer)
 {
     if (answer.error)
-        return failure(NetworkError::networkError(*answer.error));
+        return failure(NetworkError::transportFailure(*answer.error));
     if (!answer.response)
         return failure(NetworkError::unknown());
     const int status = answer.response->statusCode;

@@ -1,13 +1,17 @@
 #include "Services/Network/Transport.h"
 
+#include "Services/NetworkService.h"
+
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/URLSession.h"
 #include "platform/core/URLSessionDataTask.h"
 
 void Transport::send(const core::URLRequest& request, std::function<void(TransportAnswer)> onAnswer)
 {
+    core::URLRequest bounded = request;
+    bounded.maxResponseBytes = NetworkService::maxReplyBytes;
     auto task = core::URLSession::shared().dataTask(
-        request, [onAnswer = std::move(onAnswer)](std::optional<std::string> data,
+        std::move(bounded), [onAnswer = std::move(onAnswer)](std::optional<std::string> data,
                                                   std::optional<core::HTTPURLResponse> response,
                                                   std::optional<core::URLError> error) {
             onAnswer(TransportAnswer{std::move(data), std::move(response), std::move(error)});

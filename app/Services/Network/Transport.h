@@ -15,7 +15,8 @@ struct TransportAnswer {
     std::optional<core::URLError> error;
 };
 
-// Sends one request on the shared URL session. The answer is handed over on the session's
+// Sends one request on the shared URL session, its reply bounded by NetworkService::maxReplyBytes.
+// The answer is handed over on the session's
 // delivery queue: one serial queue off the main thread, so answers are read (and large replies
 // parsed) there, one after the other in the order they arrive, and only results go to the main
 // queue.

@@ -93,7 +93,7 @@ void uploadFile(std::shared_ptr<Upload> upload)
 
     Transport::send(request, [upload, token](TransportAnswer answer) {
         if (answer.error) {
-            Upload::deliver(upload, NetworkError::networkError(std::move(*answer.error)));
+            Upload::deliver(upload, NetworkError::transportFailure(std::move(*answer.error)));
             return;
         }
         if (!answer.response) {

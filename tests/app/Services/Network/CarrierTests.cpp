@@ -10,6 +10,7 @@
 #include "Services/Network/Uploads.h"
 #include "Services/NetworkService.h"
 #include "platform/core/RunLoop.h"
+#include "support/HostileInputs.h"
 #include "support/OperationTable.h"
 
 using testsupport::MockReply;
@@ -306,6 +307,45 @@ TEST_F(CarrierTest, KindsAndListsNeedNoRecord)
     });
     ASSERT_TRUE(items && *items);
     EXPECT_EQ((*items)->size(), 2u);
+}
+
+// A reply that inflates past the byte limit, or holds more values than the limit, fails as a
+// decoding error at once and is not asked for again; one just under both limits reads.
+TEST_F(CarrierTest, RepliesOverTheirBoundsFailAsDecodingErrors)
+{
+    using Numbers = std::vector<int64_t>;
+    // A list of `count` zeros: count + 1 values.
+    const auto zeros = [](std::size_t count) {
+        std::string text = "[";
+        for (std::size_t i = 0; i < count; ++i)
+            text += i ? ",0" : "0";
+        return text + "]";
+    };
+    struct Case {
+        const char* name;
+        MockReply reply;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"gzip inflating past the byte limit (two values)",
+         MockReply::jsonText(testsupport::gzipped("[0" + std::string(NetworkService::maxReplyBytes, ' ') + "]"))
+             .withHeader("Content-Encoding", "gzip"),
+         "decodingError"},
+        {"more values than the limit", MockReply::jsonText(zeros(NetworkService::maxReplyValues)), "decodingError"},
+        {"just under both limits",
+         MockReply::jsonText(testsupport::gzipped(zeros(NetworkService::maxReplyValues - 1))).withHeader("Content-Encoding", "gzip"),
+         "ok " + std::to_string(NetworkService::maxReplyValues - 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend().clearRequests();
+        backend().on("GET", "/numbers", c.reply);
+        auto result = call<Numbers>([](Completion<Numbers> done) {
+            NetworkService::request<Numbers>("/numbers", "GET", std::nullopt, done);
+        });
+        EXPECT_EQ(outcome<Numbers>(result, [](const Numbers& numbers) { return std::to_string(numbers.size()); }), c.expected);
+        EXPECT_EQ(backend().requestCount(), 1u) << "not asked for again";
+    }
 }
 
 TEST_F(CarrierTest, PagedCarrierReadsOnlyAnEnvelopedPage)
