@@ -15,9 +15,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
-#include <set>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -76,24 +78,56 @@ std::string describe(const tcp::endpoint& endpoint) {
     return (endpoint.address().is_v6() ? "[" + address + "]" : address) + ":" + std::to_string(endpoint.port());
 }
 
+// Whether the request was sent to the listener's own address: a page that had a name of its own
+// resolve to the loopback address (DNS rebinding) sends its own name.
+bool isOwnHost(std::string_view host, std::string_view expected) {
+    return host.size() == expected.size() &&
+           std::equal(host.begin(), host.end(), expected.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+// Whether a well-formed target's query holds the one state expected.
+bool carriesState(std::string_view target, const std::string& expected) {
+    const auto reference = core::URL::parse(target);
+    if (!reference) return false;
+    int matching = 0;
+    for (const core::URLQueryItem& item : reference->queryItems()) {
+        if (item.name != "state") continue;
+        if (item.value != expected) return false;
+        ++matching;
+    }
+    return matching == 1;
+}
+
 } // namespace
 
 struct LoopbackCallbackListener::Impl {
+    // A connection in the order it was accepted; one being answered is not dropped for a newcomer.
+    struct Connection {
+        std::shared_ptr<beast::tcp_stream> stream;
+        bool answering = false;
+    };
+
     Options options;
     Handler handler;
     std::uint16_t port = 0;
+    // "host:port" as the browser sends it in Host.
+    std::string ownHost;
     // Owned by the I/O thread. Declared before the context, whose destruction ends the suspended
     // connections, which still take themselves out of these.
-    std::size_t activeConnections = 0;
-    std::set<beast::tcp_stream*> connections;
+    std::map<std::uint64_t, Connection> connections;
+    std::uint64_t nextConnection = 0;
     bool delivered = false;
     asio::io_context ioc{1};
     std::vector<tcp::acceptor> acceptors;
     std::thread thread;
 
     asio::awaitable<void> accept(tcp::acceptor& acceptor);
-    asio::awaitable<void> serve(tcp::socket socket);
-    asio::awaitable<void> answerAndLinger(beast::tcp_stream& stream, Response response);
+    asio::awaitable<void> serve(std::uint64_t id, std::shared_ptr<beast::tcp_stream> stream);
+    asio::awaitable<void> answerAndLinger(std::uint64_t id, beast::tcp_stream& stream, Response response);
+    bool dropOldestIdle();
+    void setAnswering(std::uint64_t id, bool answering);
     void closeEverything();
 };
 
@@ -115,26 +149,37 @@ asio::awaitable<void> LoopbackCallbackListener::Impl::accept(tcp::acceptor& acce
             ::close(fd);
             continue;
         }
-        if (activeConnections >= options.maxConnections) {
+        if (connections.size() >= options.maxConnections && !dropOldestIdle()) {
             socket.close(error);
             continue;
         }
-        ++activeConnections;
-        asio::co_spawn(ioc, serve(std::move(socket)), asio::detached);
+        auto stream = std::make_shared<beast::tcp_stream>(std::move(socket));
+        const std::uint64_t id = nextConnection++;
+        connections.emplace(id, Connection{stream});
+        asio::co_spawn(ioc, serve(id, std::move(stream)), asio::detached);
     }
 }
 
-asio::awaitable<void> LoopbackCallbackListener::Impl::serve(tcp::socket socket) {
-    beast::tcp_stream stream(std::move(socket));
-    connections.insert(&stream);
+bool LoopbackCallbackListener::Impl::dropOldestIdle() {
+    const auto oldest = std::find_if(connections.begin(), connections.end(), [](const auto& entry) { return !entry.second.answering; });
+    if (oldest == connections.end()) return false;
+    beast::error_code error;
+    oldest->second.stream->socket().close(error);
+    connections.erase(oldest);
+    return true;
+}
+
+void LoopbackCallbackListener::Impl::setAnswering(std::uint64_t id, bool answering) {
+    if (const auto connection = connections.find(id); connection != connections.end()) connection->second.answering = answering;
+}
+
+asio::awaitable<void> LoopbackCallbackListener::Impl::serve(std::uint64_t id, std::shared_ptr<beast::tcp_stream> held) {
+    beast::tcp_stream& stream = *held;
     struct Forget {
         Impl& impl;
-        beast::tcp_stream* stream;
-        ~Forget() {
-            impl.connections.erase(stream);
-            --impl.activeConnections;
-        }
-    } forget{*this, &stream};
+        std::uint64_t id;
+        ~Forget() { impl.connections.erase(id); }
+    } forget{*this, id};
     // One deadline for the whole connection, so a client that trickles bytes cannot keep it.
     stream.expires_after(options.connectionTimeout);
 
@@ -143,24 +188,29 @@ asio::awaitable<void> LoopbackCallbackListener::Impl::serve(tcp::socket socket) 
     parser.header_limit(static_cast<std::uint32_t>(options.maxRequestBytes));
     beast::error_code error;
     co_await http::async_read(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, error));
-    if (delivered) co_return;
+    if (delivered || !connections.contains(id)) co_return;
     if (error) {
-        if (isParseError(error)) co_await answerAndLinger(stream, errorResponse(statusForParseError(error)));
+        if (isParseError(error)) co_await answerAndLinger(id, stream, errorResponse(statusForParseError(error)));
         co_return;
     }
 
     const auto& request = parser.get();
     const std::string target(request.target().data(), request.target().size());
-    if (request.method() != http::verb::get || pathOf(target) != options.path) {
-        co_await answerAndLinger(stream, errorResponse(http::status::not_found));
+    if (!isOwnHost(request[http::field::host], ownHost)) {
+        co_await answerAndLinger(id, stream, errorResponse(http::status::misdirected_request));
         co_return;
     }
-    if (!isWellFormedTarget(target)) {
-        co_await answerAndLinger(stream, errorResponse(http::status::bad_request));
+    if (request.method() != http::verb::get || pathOf(target) != options.path) {
+        co_await answerAndLinger(id, stream, errorResponse(http::status::not_found));
+        co_return;
+    }
+    if (!isWellFormedTarget(target) || (options.expectedState && !carriesState(target, *options.expectedState))) {
+        co_await answerAndLinger(id, stream, errorResponse(http::status::bad_request));
         co_return;
     }
 
     delivered = true;
+    setAnswering(id, true);
     for (tcp::acceptor& acceptor : acceptors) acceptor.close(error);
     Response page = makeResponse(http::status::ok, options.page, "text/html; charset=utf-8");
     co_await http::async_write(stream, page, asio::redirect_error(asio::use_awaitable, error));
@@ -169,9 +219,11 @@ asio::awaitable<void> LoopbackCallbackListener::Impl::serve(tcp::socket socket) 
     closeEverything();
 }
 
-asio::awaitable<void> LoopbackCallbackListener::Impl::answerAndLinger(beast::tcp_stream& stream, Response response) {
+asio::awaitable<void> LoopbackCallbackListener::Impl::answerAndLinger(std::uint64_t id, beast::tcp_stream& stream, Response response) {
     beast::error_code error;
+    setAnswering(id, true);
     co_await http::async_write(stream, response, asio::redirect_error(asio::use_awaitable, error));
+    setAnswering(id, false);
     if (error) co_return;
     stream.socket().shutdown(tcp::socket::shutdown_send, error);
     std::array<char, 4096> scratch{};
@@ -184,7 +236,7 @@ asio::awaitable<void> LoopbackCallbackListener::Impl::answerAndLinger(beast::tcp
 void LoopbackCallbackListener::Impl::closeEverything() {
     beast::error_code error;
     for (tcp::acceptor& acceptor : acceptors) acceptor.close(error);
-    for (beast::tcp_stream* stream : connections) stream->socket().close(error);
+    for (auto& [id, connection] : connections) connection.stream->socket().close(error);
 }
 
 std::expected<std::unique_ptr<LoopbackCallbackListener>, std::string> LoopbackCallbackListener::start(Options options,
@@ -230,6 +282,8 @@ std::expected<std::unique_ptr<LoopbackCallbackListener>, std::string> LoopbackCa
     impl->options = std::move(options);
     impl->handler = std::move(handler);
     impl->port = port;
+    const std::string& host = impl->options.host;
+    impl->ownHost = (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" + std::to_string(port);
     for (tcp::acceptor& acceptor : impl->acceptors) asio::co_spawn(impl->ioc, impl->accept(acceptor), asio::detached);
     impl->thread = std::thread([raw = impl.get()] { raw->ioc.run(); });
     return std::unique_ptr<LoopbackCallbackListener>(new LoopbackCallbackListener(std::move(impl)));

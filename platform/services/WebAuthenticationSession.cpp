@@ -61,6 +61,7 @@ struct WebAuthenticationSession::Impl : std::enable_shared_from_this<WebAuthenti
     CompletionHandler completionHandler;
     std::weak_ptr<WebAuthenticationPresentationContextProviding> provider;
     bool prefersEphemeralWebBrowserSession = false;
+    std::optional<std::string> expectedState;
 
     Phase phase = Phase::ready;
     std::unique_ptr<LoopbackCallbackListener> listener;
@@ -76,6 +77,7 @@ struct WebAuthenticationSession::Impl : std::enable_shared_from_this<WebAuthenti
         options.port = static_cast<std::uint16_t>(*callbackAddress.port());
         options.path = callbackAddress.path();
         options.page = callbackPage();
+        options.expectedState = expectedState;
         std::weak_ptr<Impl> weakSelf = weak_from_this();
         auto started = LoopbackCallbackListener::start(std::move(options), [weakSelf](std::string target) {
             core::DispatchQueue::main().async([weakSelf, target = std::move(target)] {
@@ -162,6 +164,9 @@ void WebAuthenticationSession::setPresentationContextProvider(
     std::weak_ptr<WebAuthenticationPresentationContextProviding> provider) {
     impl_->provider = std::move(provider);
 }
+
+const std::optional<std::string>& WebAuthenticationSession::expectedState() const { return impl_->expectedState; }
+void WebAuthenticationSession::setExpectedState(std::optional<std::string> state) { impl_->expectedState = std::move(state); }
 
 bool WebAuthenticationSession::prefersEphemeralWebBrowserSession() const { return impl_->prefersEphemeralWebBrowserSession; }
 void WebAuthenticationSession::setPrefersEphemeralWebBrowserSession(bool value) {

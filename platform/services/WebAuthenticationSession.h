@@ -3,6 +3,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/core/URL.h"
@@ -50,7 +51,8 @@ public:
 // loopback http URL with an explicit port and a path (http://127.0.0.1:38917/auth/done), on which
 // the session listens while it runs; the page's provider is told to return there. The session
 // completes exactly once per start, on the main queue: with the callback URL exactly as the browser
-// requested it (raw query kept), or with an error of errorDomain. Destroying a running session
+// requested it (raw query kept), or with an error of errorDomain. Only requests sent to the callback
+// address itself (its host and port in Host) are taken. Destroying a running session
 // stops it and reports nothing.
 class WebAuthenticationSession {
 public:
@@ -71,6 +73,11 @@ public:
 
     // Held weakly; asked once, at start.
     void setPresentationContextProvider(std::weak_ptr<WebAuthenticationPresentationContextProviding> provider);
+    // The state the caller put in the sign-in request (set before start). When set, only a callback
+    // whose query carries state=<this> ends the session; any other call on the callback path, a
+    // forged error included, is answered 400 and the session goes on waiting.
+    const std::optional<std::string>& expectedState() const;
+    void setExpectedState(std::optional<std::string> state);
     // Accepted for callers that ask for a private browsing session; the system browser keeps its
     // own cookies whatever the app asks, so here it has no effect.
     bool prefersEphemeralWebBrowserSession() const;

@@ -109,8 +109,8 @@ std::string request(std::uint16_t port, const std::string& raw) {
     return socket.receiveAll();
 }
 
-std::string get(std::uint16_t port, const std::string& target) {
-    return request(port, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n");
+std::string get(std::uint16_t port, const std::string& target, const std::string& host = "127.0.0.1") {
+    return request(port, "GET " + target + " HTTP/1.1\r\nHost: " + host + ":" + std::to_string(port) + "\r\n\r\n");
 }
 
 std::string statusLine(const std::string& response) { return response.substr(0, response.find("\r\n")); }
@@ -200,13 +200,17 @@ TEST_F(WebAuthenticationSessionTests, CompletesOnceWithTheCallbackExactlyAsTheBr
 TEST_F(WebAuthenticationSessionTests, AnythingButTheCallbackIsRefusedAndTheSessionGoesOn) {
     auto session = makeSession();
     ASSERT_TRUE(session->start());
-    const std::string host = "Host: 127.0.0.1\r\n";
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
     struct Case {
         const char* name;
         std::string request;
         const char* status;
     };
     const Case cases[] = {
+        {"another host (a page whose name resolves to loopback)",
+         "GET /auth/done?x=1 HTTP/1.1\r\nHost: evil.example:" + std::to_string(port) + "\r\n\r\n", "HTTP/1.1 421 Misdirected Request"},
+        {"the host without the port", "GET /auth/done?x=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", "HTTP/1.1 421 Misdirected Request"},
+        {"no host", "GET /auth/done?x=1 HTTP/1.1\r\n\r\n", "HTTP/1.1 421 Misdirected Request"},
         {"another path", "GET /favicon.ico HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 404 Not Found"},
         {"a longer path", "GET /auth/done/more?x=1 HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 404 Not Found"},
         {"a path in other case", "GET /AUTH/done?x=1 HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 404 Not Found"},
@@ -234,21 +238,44 @@ TEST_F(WebAuthenticationSessionTests, AnythingButTheCallbackIsRefusedAndTheSessi
 TEST_F(WebAuthenticationSessionTests, IdleConnectionsCannotCrowdOutTheCallback) {
     auto session = makeSession();
     ASSERT_TRUE(session->start());
+    // More idle connections than the listener serves at once, none of them sending anything.
     std::vector<std::unique_ptr<Socket>> idle;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 12; ++i) {
         idle.push_back(std::make_unique<Socket>());
         ASSERT_TRUE(idle.back()->connect(port));
     }
-    // One connection too many is closed at once, without an answer.
-    EXPECT_EQ(get(port, "/auth/done?crowded=1"), "");
-    idle.front().reset();
-    ASSERT_TRUE(h.waitUntil([&] { return statusLine(get(port, "/favicon.ico")) == "HTTP/1.1 404 Not Found"; }));
-    EXPECT_TRUE(results.empty());
 
-    EXPECT_EQ(statusLine(get(port, "/auth/done?ok=1")), "HTTP/1.1 200 OK");
+    EXPECT_EQ(statusLine(get(port, "/auth/done?ok=1")), "HTTP/1.1 200 OK") << "the browser's callback still gets through";
     ASSERT_TRUE(h.waitUntil([&] { return !results.empty(); }));
-    EXPECT_TRUE(results[0].has_value());
+    ASSERT_TRUE(results[0].has_value());
+    EXPECT_EQ(results[0]->query(), "ok=1");
+    EXPECT_EQ(idle.front()->receiveAll(), "") << "the oldest idle connection made room, closed without an answer";
     EXPECT_EQ(idle.back()->receiveAll(), "") << "the other connections are closed with the listener";
+}
+
+TEST_F(WebAuthenticationSessionTests, WithAnExpectedStateOnlyTheMatchingCallbackCounts) {
+    auto session = makeSession();
+    session->setExpectedState("s-7f3a");
+    ASSERT_TRUE(session->start());
+    const char* const refused[] = {
+        "/auth/done?error=access_denied", // forged by another page: it cannot know the state
+        "/auth/done?state=s-0000&error=access_denied",
+        "/auth/done?state=s-7f3a&state=s-0000",
+        "/auth/done?state=S-7F3A",
+        "/auth/done?state",
+    };
+    for (const char* target : refused) {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(statusLine(get(port, target)), "HTTP/1.1 400 Bad Request");
+    }
+    h.advance(1);
+    EXPECT_TRUE(results.empty()) << "a callback without the state ends nothing";
+    EXPECT_TRUE(sheetShows());
+
+    EXPECT_EQ(statusLine(get(port, "/auth/done?code=c1&state=s-7f3a")), "HTTP/1.1 200 OK");
+    ASSERT_TRUE(h.waitUntil([&] { return !results.empty(); }));
+    ASSERT_TRUE(results[0].has_value());
+    EXPECT_EQ(results[0]->query(), "code=c1&state=s-7f3a");
 }
 
 TEST_F(WebAuthenticationSessionTests, CancellingEndsWithTheCancelledCode) {
@@ -337,6 +364,7 @@ TEST_F(WebAuthenticationSessionTests, CallbackAddressesAsCallersWriteThem) {
         {"scheme in capitals", "HTTP://127.0.0.1", "HTTP", "http://127.0.0.1"},
         {"localhost", "http://localhost", "http", "http://localhost"},
     };
+    const auto hostOf = [](const std::string& delivered) { return delivered.substr(delivered.find("://") + 3); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         results.clear();
@@ -345,7 +373,7 @@ TEST_F(WebAuthenticationSessionTests, CallbackAddressesAsCallersWriteThem) {
         auto session = makeSession(signInPage, c.host + suffix, c.scheme);
         ASSERT_TRUE(session->start());
         EXPECT_EQ(session->callbackURLScheme(), c.scheme);
-        EXPECT_EQ(statusLine(get(port, "/auth/done?a=1")), "HTTP/1.1 200 OK");
+        EXPECT_EQ(statusLine(get(port, "/auth/done?a=1", hostOf(c.delivered))), "HTTP/1.1 200 OK");
         ASSERT_TRUE(h.waitUntil([&] { return !results.empty(); }));
         ASSERT_TRUE(results[0].has_value());
         EXPECT_EQ(results[0]->absoluteString(), c.delivered + suffix + "?a=1");
