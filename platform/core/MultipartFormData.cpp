@@ -33,7 +33,9 @@ MultipartFormData::MultipartFormData(std::string boundary) : boundary_(std::move
 
 std::expected<void, std::string> MultipartFormData::addField(std::string_view name, std::string_view value) {
     if (breaksHeader(name)) return std::unexpected("field name holds a line break or a quote");
-    if (value.find_first_of("\r\n") != std::string_view::npos) return std::unexpected("field value holds a line break");
+    if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
+        return std::unexpected("field value holds a line break or a NUL");
+    }
     if (value.find('"') != std::string_view::npos) return std::unexpected("field value holds a quote");
     parts_ += "--" + boundary_ + std::string(crlf);
     parts_ += "Content-Disposition: form-data; name=\"" + std::string(name) + "\"" + std::string(crlf) + std::string(crlf);

@@ -9,8 +9,8 @@ namespace core {
 
 // A multipart/form-data body: text fields and file parts in the order added, each opened by
 // "--boundary", closed by "--boundary--". Names, values and file names are written as UTF-8
-// without escaping, so text holding CR, LF or a double quote (which could end a header or add a
-// part) is refused.
+// without escaping, so text holding CR, LF, NUL or a double quote (which could end a header, cut
+// a value short at a server that reads C strings, or add a part) is refused.
 class MultipartFormData {
 public:
     // "Boundary-" followed by a fresh upper-case UUID.

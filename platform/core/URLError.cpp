@@ -25,6 +25,7 @@ const char* describe(URLError::Code code) {
     case Code::badServerResponse: return "The server sent an answer that could not be read.";
     case Code::dataLengthExceedsMaximum: return "The answer is larger than allowed.";
     case Code::httpTooManyRedirects: return "The server redirected too many times.";
+    case Code::redirectRefused: return "The server redirected to an address the request may not follow.";
     case Code::secureConnectionFailed: return "No secure connection to the server could be set up.";
     case Code::serverCertificateUntrusted: return "The server's certificate is not trusted.";
     }

@@ -20,6 +20,8 @@ struct URLError {
         badServerResponse,
         dataLengthExceedsMaximum,
         httpTooManyRedirects,
+        // The server redirected somewhere the request's policy does not let it follow.
+        redirectRefused,
         secureConnectionFailed,
         serverCertificateUntrusted,
     };

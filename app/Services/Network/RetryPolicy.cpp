@@ -9,8 +9,9 @@ bool RetryPolicy::isIdempotent(const std::string& method)
 
 bool RetryPolicy::mayResendAfter(const std::string& method, const core::URLError& error)
 {
-    // A reply over the size limit would be as large again.
-    if (error.code == core::URLError::Code::cancelled || error.code == core::URLError::Code::dataLengthExceedsMaximum)
+    // A reply over the size limit would be as large again, a refused redirect refused again.
+    using Code = core::URLError::Code;
+    if (error.code == Code::cancelled || error.code == Code::dataLengthExceedsMaximum || error.code == Code::redirectRefused)
         return false;
     return isIdempotent(method) || error.connectionNeverMade;
 }

@@ -3,6 +3,7 @@
 #include "Services/NetworkService.h"
 
 #include "platform/core/DispatchQueue.h"
+#include "platform/core/HTTPRedirect.h"
 #include "platform/core/URLSession.h"
 #include "platform/core/URLSessionDataTask.h"
 
@@ -14,6 +15,14 @@ void Transport::send(const core::URLRequest& request, std::function<void(Transpo
         std::move(bounded), [onAnswer = std::move(onAnswer)](std::optional<std::string> data,
                                                   std::optional<core::HTTPURLResponse> response,
                                                   std::optional<core::URLError> error) {
+            // The road follows redirects within the origin; one still standing was refused.
+            if (response && core::HTTPRedirect::isRedirect(response->statusCode) && response->headers.value("Location")) {
+                const std::optional<core::URL> target = core::URL::parse(*response->headers.value("Location"));
+                error = core::URLError::make(core::URLError::Code::redirectRefused, false,
+                                             "to " + (target ? core::HTTPRedirect::origin(*target) : std::string("an unusable address")));
+                data.reset();
+                response.reset();
+            }
             onAnswer(TransportAnswer{std::move(data), std::move(response), std::move(error)});
         });
     task->resume();

@@ -16,6 +16,8 @@ struct TransportAnswer {
 };
 
 // Sends one request on the shared URL session, its reply bounded by NetworkService::maxReplyBytes.
+// A redirect the request's policy refused (off the origin) is answered as a redirectRefused error,
+// not as the redirect's own reply.
 // The answer is handed over on the session's
 // delivery queue: one serial queue off the main thread, so answers are read (and large replies
 // parsed) there, one after the other in the order they arrive, and only results go to the main

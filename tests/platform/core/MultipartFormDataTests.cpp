@@ -72,6 +72,11 @@ TEST(MultipartFormDataTest, RefusesTextThatCouldForgeHeadersOrParts) {
         EXPECT_FALSE(result) << c.name << " / " << (c.value ? c.value : c.fileName);
         EXPECT_EQ(form.body(), "--B--\r\n") << "a refused part adds nothing";
     }
+    // A NUL would cut the value short at a server that reads C strings.
+    MultipartFormData form("B");
+    EXPECT_FALSE(form.addField("nickname", std::string_view("admin\0 (guest)", 14)));
+    EXPECT_FALSE(form.addField(std::string_view("nick\0name", 9), "v"));
+    EXPECT_EQ(form.body(), "--B--\r\n");
 }
 
 TEST(MultipartFormDataTest, BoundariesAreFreshUpperCaseUUIDs) {

@@ -157,15 +157,21 @@ TEST_F(RoadTest, RequestsFollowNoRedirectOffTheirOrigin)
         NetworkService::request<RoadItem>("/away", "GET", std::nullopt, readRoadItem, done);
     });
     ASSERT_TRUE(away);
-    EXPECT_FALSE(*away) << "a redirect to another origin is a failure the caller sees";
+    ASSERT_FALSE(*away) << "a redirect to another origin is a failure the caller sees";
+    // Said as what it is: a network error naming the refused redirect, not unreadable data.
+    EXPECT_EQ(away->error().kind(), NetworkError::Kind::networkError);
+    ASSERT_TRUE(away->error().transportError());
+    EXPECT_EQ(away->error().transportError()->code, core::URLError::Code::redirectRefused);
+    EXPECT_NE(away->error().errorDescription().find("redirected to an address the request may not follow"), std::string::npos)
+        << away->error().errorDescription();
+    EXPECT_EQ(backend().requests("GET", "/away").size(), 1u) << "a refused redirect is not asked for again";
 
     auto login = call<bool>([](Completion<bool> done) {
         NetworkService::requestSimple("/auth/login", "POST", Params{{"password", "p@ss"}}, done);
     });
     ASSERT_TRUE(login);
     ASSERT_FALSE(*login);
-    EXPECT_EQ(login->error().kind(), NetworkError::Kind::serverError);
-    EXPECT_EQ(login->error().code(), 307);
+    EXPECT_EQ(login->error().kind(), NetworkError::Kind::networkError);
     EXPECT_EQ(elsewhere.requestCount(), 0u) << "neither the session nor the password left the origin";
 }
 
