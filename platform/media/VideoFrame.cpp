@@ -11,17 +11,24 @@ namespace media {
 
 VideoFrame::VideoFrame(int width, int height, double time)
     : width_(std::max(0, width)), height_(std::max(0, height)), time_(time),
-      bytes_(static_cast<std::size_t>(width_) * height_ * 4) {
-    for (std::size_t i = 3; i < bytes_.size(); i += 4) bytes_[i] = 0xFF;
+      bytes_(std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(width_) * height_ * 4)) {
+    auto& bytes = *bytes_;
+    for (std::size_t i = 3; i < bytes.size(); i += 4) bytes[i] = 0xFF;
+}
+
+std::vector<std::uint8_t>& VideoFrame::ownBytes() {
+    if (bytes_.use_count() > 1) bytes_ = std::make_shared<std::vector<std::uint8_t>>(*bytes_);
+    return *bytes_;
 }
 
 ui::PixelBuffer VideoFrame::pixels() const {
     ui::PixelBuffer out(width_, height_);
     auto& dst = out.bytes();
-    for (std::size_t i = 0; i + 3 < bytes_.size(); i += 4) {
-        dst[i] = bytes_[i + 2];
-        dst[i + 1] = bytes_[i + 1];
-        dst[i + 2] = bytes_[i];
+    const auto& bytes = *bytes_;
+    for (std::size_t i = 0; i + 3 < bytes.size(); i += 4) {
+        dst[i] = bytes[i + 2];
+        dst[i + 1] = bytes[i + 1];
+        dst[i + 2] = bytes[i];
         dst[i + 3] = 0xFF;
     }
     return out;

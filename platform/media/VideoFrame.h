@@ -14,7 +14,9 @@ namespace media {
 
 // One picture of a video: rows of 8-bit blue, green, red and alpha (opaque) with no padding, the
 // byte order of the drawing surfaces, so a frame is shown without converting it. `time` is its
-// presentation time in seconds on its source's time line.
+// presentation time in seconds on its source's time line. A copy shares the pixels of the frame it
+// was copied from (a still shown again costs its time, not its pixels); writing to a copy's pixels
+// first gives it pixels of its own.
 class VideoFrame {
 public:
     VideoFrame(int width, int height, double time = 0);
@@ -25,11 +27,11 @@ public:
     double time() const { return time_; }
     void setTime(double time) { time_ = time; }
 
-    std::uint8_t* data() { return bytes_.data(); }
-    const std::uint8_t* data() const { return bytes_.data(); }
-    std::uint8_t* row(int y) { return bytes_.data() + static_cast<std::size_t>(y) * bytesPerRow(); }
-    const std::uint8_t* row(int y) const { return bytes_.data() + static_cast<std::size_t>(y) * bytesPerRow(); }
-    std::size_t byteCount() const { return bytes_.size(); }
+    std::uint8_t* data() { return ownBytes().data(); }
+    const std::uint8_t* data() const { return bytes_->data(); }
+    std::uint8_t* row(int y) { return data() + static_cast<std::size_t>(y) * bytesPerRow(); }
+    const std::uint8_t* row(int y) const { return data() + static_cast<std::size_t>(y) * bytesPerRow(); }
+    std::size_t byteCount() const { return bytes_->size(); }
 
     // Straight RGBA copies for tests and encoders.
     ui::PixelBuffer pixels() const;
@@ -38,8 +40,10 @@ public:
 private:
     int width_;
     int height_;
+    std::vector<std::uint8_t>& ownBytes();
+
     double time_;
-    std::vector<std::uint8_t> bytes_;
+    std::shared_ptr<std::vector<std::uint8_t>> bytes_;
 };
 
 using VideoFramePtr = std::shared_ptr<const VideoFrame>;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <span>
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Clock.h"
 #include "platform/media/TestPattern.h"
 #include "platform/ui/images/Image.h"
@@ -130,6 +132,29 @@ std::vector<std::filesystem::path> ImageFileCamera::pictures() const {
     return files;
 }
 
+namespace {
+
+// The picture of `file` as a frame no larger than `width` x `height` (0: any), decoded at the
+// size it is shown at; none when the file is no picture we read.
+VideoFramePtr stillFrame(const std::filesystem::path& file, int width, int height) {
+    const auto bytes = core::AtomicFile::read(file);
+    if (!bytes) return nullptr;
+    const bool bounded = width > 0 && height > 0;
+    auto image = ui::Image::fromData(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()), 1,
+                                     bounded ? core::Size{double(width), double(height)} : core::Size{});
+    if (!image) return nullptr;
+    const double pixelWidth = image->size().width * image->scale(), pixelHeight = image->size().height * image->scale();
+    const double fit = bounded ? std::min({width / pixelWidth, height / pixelHeight, 1.0}) : 1.0;
+    if (fit < 1) {
+        const double w = std::max(1.0, std::floor(pixelWidth * fit)), h = std::max(1.0, std::floor(pixelHeight * fit));
+        image = image->resized({w / image->scale(), h / image->scale()});
+        if (!image) return nullptr;
+    }
+    return VideoFrame::fromPixels(image->pixels());
+}
+
+} // namespace
+
 VideoFramePtr ImageFileCamera::render(std::uint64_t number, double time, const Format& format) {
     const auto files = pictures();
     if (files.empty()) return nullptr;
@@ -140,12 +165,13 @@ VideoFramePtr ImageFileCamera::render(std::uint64_t number, double time, const F
     if (ec) return nullptr;
     const auto size = std::filesystem::file_size(file, ec);
     if (ec) return nullptr;
-    // Read again only when another file is due or the file changed.
-    if (!loaded_.picture || loaded_.file != file || loaded_.modified != modified || loaded_.size != size) {
-        auto image = ui::Image::fromFile(file);
-        if (!image) return nullptr;
-        loaded_ = {file, modified, size, VideoFrame::fromPixels(image->pixels())};
+    // Read again only when another file is due, the file changed or the format did; a file that
+    // could not be read is remembered as such until then.
+    if (loaded_.file != file || loaded_.modified != modified || loaded_.size != size || loaded_.width != format.width ||
+        loaded_.height != format.height) {
+        loaded_ = {file, modified, size, format.width, format.height, stillFrame(file, format.width, format.height)};
     }
+    if (!loaded_.picture) return nullptr;
     auto frame = std::make_shared<VideoFrame>(*loaded_.picture);
     frame->setTime(time);
     return frame;

@@ -54,8 +54,11 @@ protected:
 };
 
 // A picture file shown as a live feed, for scanning a code without a webcam: a PNG or JPEG file,
-// read again when it changes, or a folder whose pictures take turns, a second each. Pictures keep
-// their own size; the format's rate sets how often one is delivered.
+// read again when it changes, or a folder whose pictures take turns, a second each. A picture
+// larger than the format is scaled once, keeping its proportions, to fit in it (a smaller one
+// keeps its size), and every delivery of it shares those pixels; a file that cannot be read is
+// tried again only once its modification time or size changes. The format's rate sets how often a
+// picture is delivered.
 class ImageFileCamera final : public ClockDrivenCamera {
 public:
     static constexpr double secondsPerPicture = 1;
@@ -73,10 +76,14 @@ protected:
     VideoFramePtr render(std::uint64_t number, double time, const Format& format) override;
 
 private:
+    // The picture last read, scaled to the format it was read for; none when that file, as it
+    // was then, could not be read (it is not tried again until it changes).
     struct Loaded {
         std::filesystem::path file;
         std::filesystem::file_time_type modified;
         std::uintmax_t size = 0;
+        int width = 0;
+        int height = 0;
         VideoFramePtr picture;
     };
     std::vector<std::filesystem::path> pictures() const;

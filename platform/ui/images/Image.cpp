@@ -36,9 +36,16 @@ std::filesystem::path programDirectory() {
 } // namespace
 
 std::shared_ptr<Image> Image::fromData(std::span<const std::uint8_t> bytes, double scale) {
-    cairo_surface_t* surface = ImageDecoder::decode(bytes);
+    return fromData(bytes, scale, core::Size{});
+}
+
+std::shared_ptr<Image> Image::fromData(std::span<const std::uint8_t> bytes, double scale, core::Size pixels) {
+    const auto side = [](double length) { return length > 0 ? static_cast<int>(std::min(std::ceil(length), 32767.0)) : 0; };
+    double reduction = 1;
+    cairo_surface_t* surface = ImageDecoder::decode(bytes, {side(pixels.width), side(pixels.height)}, &reduction);
     if (!surface) return nullptr;
-    return std::make_shared<Image>(std::make_shared<BitmapContent>(surface), scale);
+    if (scale <= 0) scale = 1;
+    return std::make_shared<Image>(std::make_shared<BitmapContent>(surface), scale * reduction);
 }
 
 std::shared_ptr<Image> Image::fromFile(const std::filesystem::path& path, double scale) {

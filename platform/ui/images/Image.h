@@ -24,8 +24,12 @@ class Image {
 public:
     enum class RenderingMode { Automatic, AlwaysOriginal, AlwaysTemplate };
 
-    // PNG, JPEG, GIF (first frame) or WebP bytes; null when the bytes are none of those or broken.
+    // PNG, JPEG, GIF (first frame) or WebP bytes; null when the bytes are none of those, broken,
+    // or do not fit in the budget of decoded pixels.
     static std::shared_ptr<Image> fromData(std::span<const std::uint8_t> bytes, double scale = 1);
+    // The same, decoded no larger than needed to cover `pixels` (the device pixels it is shown on):
+    // a larger picture keeps its size in points with fewer pixels (a higher scale).
+    static std::shared_ptr<Image> fromData(std::span<const std::uint8_t> bytes, double scale, core::Size pixels);
     static std::shared_ptr<Image> fromFile(const std::filesystem::path& path, double scale = 1);
     // Straight RGBA pixels at `scale` pixels per point.
     static std::shared_ptr<Image> fromPixels(const PixelBuffer& pixels, double scale = 1);

@@ -1,5 +1,7 @@
 #include "platform/ui/images/ImageContent.h"
 
+#include "platform/ui/images/ImageDecoder.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -36,12 +38,23 @@ public:
         }
         cairo_surface_t* made = make();
         if (!made) return nullptr;
+        // A copy is a convenience: with the decoded pixels' budget full, the picture is drawn
+        // scaled on the fly instead.
+        if (!ImageDecoder::charge(made, false)) {
+            cairo_surface_destroy(made);
+            return nullptr;
+        }
         const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(made)) *
                                   static_cast<std::size_t>(cairo_image_surface_get_height(made));
         kept_.push_front({source, placement, made, bytes});
         bytes_ += bytes;
         while (bytes_ > budgetBytes && kept_.size() > 1) drop(std::prev(kept_.end()));
         return cairo_surface_reference(made);
+    }
+
+    void clear() {
+        std::lock_guard lock(mutex_);
+        while (!kept_.empty()) drop(kept_.begin());
     }
 
     void forget(const BitmapContent* source) {
@@ -95,6 +108,8 @@ void paintStretched(cairo_t* cr, cairo_surface_t* surface, const core::Rect& rec
 }
 
 } // namespace
+
+void dropScaledCopies() { ScaledPictures::shared().clear(); }
 
 void setSourceColor(cairo_t* cr, const Color& color) {
     cairo_set_source_rgba(cr, color.red(), color.green(), color.blue(), color.alpha());

@@ -45,6 +45,10 @@ private:
     cairo_surface_t* surface_;
 };
 
+// Lets go of every scaled copy kept for drawing (they are made again when next drawn): the first
+// thing given up when decoded pixels would go over their budget.
+void dropScaledCopies();
+
 // Fills a cairo source with a colour, as it is resolved for drawing.
 void setSourceColor(cairo_t* cr, const Color& color);
 

@@ -8,6 +8,7 @@
 
 #include <cairo.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -22,16 +23,37 @@ inline constexpr int maxSide = 32767;
 // twelve-megapixel camera photo, while a 35-byte file can no longer claim gigabytes.
 inline constexpr long long maxPixels = 4096LL * 4096LL;
 
+// The pixels a picture is shown on; 0 on a side leaves that side free, both 0 is the full size.
+struct Fit {
+    int width = 0;
+    int height = 0;
+};
+
 // The decoded picture (the caller owns the reference); null when the bytes are no PNG, JPEG,
-// GIF (first frame) or WebP, are broken or end early, or describe a picture over the limits
-// (refusals for size print one console line).
-cairo_surface_t* decode(std::span<const std::uint8_t> bytes);
+// GIF (first frame) or WebP, are broken or end early, describe a picture over the limits, or do
+// not fit in the pixel budget (refusals for size print one console line). With a fit, a larger
+// picture comes out at the smallest size that still covers it, keeping its proportions: JPEG by
+// libjpeg's own scaling while it decodes, the others reduced once decoded; `reduction`, when
+// given, receives the decoded size over the picture's own (1 when not reduced).
+cairo_surface_t* decode(std::span<const std::uint8_t> bytes, Fit fit = {}, double* reduction = nullptr);
+
+// Decoded pixels held at once, process-wide: every decoded picture and every scaled copy kept for
+// drawing counts its surface's bytes until the surface is destroyed. A picture that would go over
+// first makes the scaled copies go, then is refused.
+inline constexpr std::size_t defaultPixelBudgetBytes = std::size_t{256} << 20;
+void setPixelBudget(std::size_t bytes);
+std::size_t pixelBudget();
+std::size_t pixelBytesHeld();
+// Charges `surface`'s bytes to the budget until it is destroyed; false, charging nothing, when
+// they do not fit (after dropping the scaled copies, when `mayDropScaledCopies`).
+bool charge(cairo_surface_t* surface, bool mayDropScaledCopies = true);
 
 // Baseline JPEG of straight RGBA pixels; transparent parts come out black. `quality` 1...100.
 std::vector<std::uint8_t> encodeJpeg(const PixelBuffer& pixels, int quality);
 
 // For the format decoders: whether a picture of this size may be decoded (a console line naming
-// `format` when not), and a cleared surface of that size (null when refused).
+// `format` when not), and a cleared surface of that size charged to the pixel budget (null when
+// refused).
 bool accepts(long long width, long long height, const char* format);
 cairo_surface_t* makeSurface(long long width, long long height, const char* format);
 // Surface data finished by a decoder: marks it changed; destroys it and gives null unless `ok`.
@@ -40,7 +62,9 @@ cairo_surface_t* finish(cairo_surface_t* surface, bool ok);
 void premultiply(cairo_surface_t* surface);
 
 cairo_surface_t* decodePng(std::span<const std::uint8_t> bytes);
-cairo_surface_t* decodeJpeg(std::span<const std::uint8_t> bytes);
+// Scaled by libjpeg (1/8 to 8/8) to the smallest size covering `fit`; `sourceWidth`, when given,
+// receives the picture's own width.
+cairo_surface_t* decodeJpeg(std::span<const std::uint8_t> bytes, Fit fit = {}, int* sourceWidth = nullptr);
 cairo_surface_t* decodeGif(std::span<const std::uint8_t> bytes);
 cairo_surface_t* decodeWebP(std::span<const std::uint8_t> bytes);
 

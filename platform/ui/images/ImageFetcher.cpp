@@ -35,6 +35,10 @@ std::shared_ptr<ImageFetcher::Fetch> ImageFetcher::fetch(std::string_view url, C
 }
 
 std::shared_ptr<ImageFetcher::Fetch> ImageFetcher::fetch(const core::URL& url, Completion completion) {
+    return fetch(url, core::Size{}, std::move(completion));
+}
+
+std::shared_ptr<ImageFetcher::Fetch> ImageFetcher::fetch(const core::URL& url, core::Size pixels, Completion completion) {
     auto fetch = std::make_shared<Fetch>();
     auto deliver = [fetch, completion = std::move(completion)](std::shared_ptr<Image> image) {
         core::DispatchQueue::main().async([fetch, completion, image = std::move(image)] {
@@ -46,13 +50,13 @@ std::shared_ptr<ImageFetcher::Fetch> ImageFetcher::fetch(const core::URL& url, C
         return fetch;
     }
     fetch->task_ = session_.fetchImageData(
-        url, [fetch, deliver, decodes = decodes_](std::optional<std::string> data, std::optional<core::URLError>) {
+        url, [fetch, deliver, pixels, decodes = decodes_](std::optional<std::string> data, std::optional<core::URLError>) {
             if (fetch->isCancelled()) return;
             if (!data) return deliver(nullptr);
-            decodes->async([fetch, deliver, data = std::move(*data)] {
+            decodes->async([fetch, deliver, pixels, data = std::move(*data)] {
                 if (fetch->isCancelled()) return;
                 const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
-                deliver(Image::fromData(std::span(bytes, data.size())));
+                deliver(Image::fromData(std::span(bytes, data.size()), 1, pixels));
             });
         });
     return fetch;

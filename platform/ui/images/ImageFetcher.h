@@ -19,8 +19,9 @@ namespace ui {
 // Pictures by URL for avatars, covers and banners: a plain GET on a URL session (http and https
 // only; no credentials, no bearer token, no API headers; http(s) redirects are followed as the
 // session follows them for pictures), bodies up to URLSession::imageMaxBytes, decoded off the main
-// queue on the global pool with at most `maxConcurrentDecodes` pictures at a time (each may take
-// up to the decoder's 64 MiB budget), and handed over on the main queue. No cache.
+// queue on the global pool with at most `maxConcurrentDecodes` pictures at a time (each within the
+// decoder's limits and the process's budget of decoded pixels), at the size the view shows them
+// when it is given, and handed over on the main queue. No cache.
 //
 //     ImageFetcher::shared().fetch(url, [weak = weak_from_this()](std::shared_ptr<Image> image) {
 //         if (auto self = weak.lock(); self && image) self->avatarView->setImage(image);
@@ -57,6 +58,9 @@ public:
     std::shared_ptr<Fetch> fetch(const core::URL& url, Completion completion);
     // A URL text that does not parse gives null on the main queue, as a refused scheme does.
     std::shared_ptr<Fetch> fetch(std::string_view url, Completion completion);
+    // Decoded no larger than needed to cover `pixels`, the device pixels the picture is shown on
+    // (its view's size times the screen's scale); its size in points stays the picture's own.
+    std::shared_ptr<Fetch> fetch(const core::URL& url, core::Size pixels, Completion completion);
 
 private:
     core::URLSession& session_;

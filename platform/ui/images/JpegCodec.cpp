@@ -55,7 +55,21 @@ struct JpegDecoding {
     bool created = false;
     cairo_surface_t* surface = nullptr;
     std::vector<JSAMPLE> cmykRow;
+    Fit fit;
+    int sourceWidth = 0;
 };
+
+// The smallest of libjpeg's scalings (eighths) whose output still covers `fit`.
+int eighthsCovering(unsigned width, unsigned height, Fit fit) {
+    for (int eighths = 1; eighths < 8; ++eighths) {
+        const auto scaled = [eighths](unsigned side) { return (static_cast<unsigned long>(side) * eighths + 7) / 8; };
+        if ((fit.width <= 0 || scaled(width) >= static_cast<unsigned long>(fit.width)) &&
+            (fit.height <= 0 || scaled(height) >= static_cast<unsigned long>(fit.height))) {
+            return eighths;
+        }
+    }
+    return 8;
+}
 
 // CMYK (Adobe files store it inverted) to opaque B, G, R, A.
 void cmykToBgra(const JSAMPLE* cmyk, unsigned char* out, unsigned width, bool inverted) {
@@ -80,6 +94,11 @@ bool runDecoding(JpegDecoding& d, std::span<const std::uint8_t> bytes) {
     jpeg_mem_src(&d.info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&d.info, TRUE);
     if (!accepts(d.info.image_width, d.info.image_height, "JPEG")) return false;
+    d.sourceWidth = static_cast<int>(d.info.image_width);
+    if (d.fit.width > 0 || d.fit.height > 0) {
+        d.info.scale_num = static_cast<unsigned>(eighthsCovering(d.info.image_width, d.info.image_height, d.fit));
+        d.info.scale_denom = 8;
+    }
     const bool cmyk = d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK;
     d.info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
     jpeg_start_decompress(&d.info);
@@ -138,9 +157,11 @@ bool runEncoding(JpegEncoding& e, const PixelBuffer& pixels, int quality) {
 
 } // namespace
 
-cairo_surface_t* decodeJpeg(std::span<const std::uint8_t> bytes) {
+cairo_surface_t* decodeJpeg(std::span<const std::uint8_t> bytes, Fit fit, int* sourceWidth) {
     JpegDecoding decoding;
+    decoding.fit = fit;
     const bool ok = runDecoding(decoding, bytes);
+    if (sourceWidth) *sourceWidth = decoding.sourceWidth;
     if (decoding.created) jpeg_destroy_decompress(&decoding.info);
     return finish(decoding.surface, ok);
 }

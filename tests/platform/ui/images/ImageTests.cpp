@@ -13,6 +13,7 @@
 #include "platform/ui/images/Image.h"
 #include "platform/ui/images/ImageDecoder.h"
 #include "platform/ui/views/View.h"
+#include "support/HostileInputs.h"
 
 using ui::Color;
 using ui::Image;
@@ -273,3 +274,87 @@ TEST(ImageDecodingTest, TruncatedPicturesGiveNoImage) {
 }
 
 } // namespace
+
+namespace {
+
+// A picture of `width` x `height` in two colours, left and right, as PNG or JPEG bytes.
+std::vector<std::uint8_t> halves(int width, int height, bool jpeg) {
+    PixelBuffer pixels(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) pixels.setPixel(x, y, x < width / 2 ? PixelBuffer::Rgba{255, 0, 0, 255} : PixelBuffer::Rgba{0, 0, 255, 255});
+    const auto image = Image::fromPixels(pixels);
+    return jpeg ? image->jpegData(0.9) : image->pngData();
+}
+
+// Sets the budget of decoded pixels for one test and puts it back.
+struct PixelBudgetScope {
+    explicit PixelBudgetScope(std::size_t bytes) { ui::ImageDecoder::setPixelBudget(bytes); }
+    ~PixelBudgetScope() { ui::ImageDecoder::setPixelBudget(ui::ImageDecoder::defaultPixelBudgetBytes); }
+};
+
+} // namespace
+
+// A picture is decoded at the size it is shown at: no larger than what covers the pixels asked
+// for, keeping its proportions and its size in points.
+TEST(ImageDecodingTest, PicturesAreDecodedAtTheSizeTheyAreShownAt) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        core::Size shownOn;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"jpeg scaled by libjpeg", halves(800, 600, true), {100, 100}, 134, 100},
+        {"jpeg asked for one side", halves(800, 600, true), {200, 0}, 200, 150},
+        {"png reduced", halves(800, 600, false), {100, 100}, 134, 100},
+        {"a picture claiming 4096²", std::vector<std::uint8_t>(), {64, 64}, 64, 64},
+        {"smaller than asked stays", halves(80, 60, false), {100, 100}, 80, 60},
+        {"no size asked: full size", halves(800, 600, true), {0, 0}, 800, 600},
+    };
+    const std::string big = testsupport::blackPng(4096, 4096);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto bytes = c.bytes.empty() ? std::vector<std::uint8_t>(big.begin(), big.end()) : c.bytes;
+        const auto image = Image::fromData(bytes, 2, c.shownOn);
+        ASSERT_TRUE(image);
+        const PixelBuffer pixels = image->pixels();
+        EXPECT_EQ(pixels.width(), c.width);
+        EXPECT_EQ(pixels.height(), c.height);
+        const auto full = c.bytes.empty() ? core::Size{2048, 2048} : Image::fromData(bytes, 2)->size();
+        // Within one pixel of the smaller picture: one scale serves both sides.
+        EXPECT_NEAR(image->size().width, full.width, full.width / c.width + 0.5) << "its size in points is the picture's own";
+        EXPECT_NEAR(image->size().height, full.height, full.height / c.height + 0.5);
+        if (!c.bytes.empty()) {
+            EXPECT_LE(distance(pixels.pixel(2, c.height / 2), {255, 0, 0, 255}), 30);
+            EXPECT_LE(distance(pixels.pixel(c.width - 3, c.height / 2), {0, 0, 255, 255}), 30);
+        }
+    }
+}
+
+// Decoded pictures share one budget: past it, the scaled copies kept for drawing go first, and a
+// picture that still does not fit is refused until others are let go.
+TEST(ImageDecodingTest, DecodedPicturesShareOneBudget) {
+    const std::size_t picture = 512 * 512 * 4;
+    const PixelBudgetScope budget(ui::ImageDecoder::pixelBytesHeld() + 2 * picture + picture / 2);
+    const auto png = halves(512, 512, false);
+    testing::internal::CaptureStdout();
+    auto first = Image::fromData(png);
+    auto second = Image::fromData(png);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(Image::fromData(png), nullptr) << "a third does not fit while two are held";
+    const std::string refusal = testing::internal::GetCapturedStdout();
+    EXPECT_NE(refusal.find("budget"), std::string::npos) << refusal;
+
+    // Drawn at another size, the first keeps a scaled copy, which counts.
+    const std::size_t before = ui::ImageDecoder::pixelBytesHeld();
+    ui::GraphicsContext context(core::Size{300, 300}, 1);
+    context.drawImage(*first, {0, 0, 300, 300});
+    EXPECT_GT(ui::ImageDecoder::pixelBytesHeld(), before);
+
+    second.reset();
+    auto third = Image::fromData(png);
+    EXPECT_TRUE(third) << "a picture let go makes room, the scaled copy going first";
+    EXPECT_LE(ui::ImageDecoder::pixelBytesHeld(), ui::ImageDecoder::pixelBudget());
+    first.reset();
+    third.reset();
+}
