@@ -51,7 +51,7 @@ TEST_F(SampleBackendMediaTest, PicturesInRepliesDecodeAtTheirSizes)
         {*room->coverUrl, {640, 360}},
         {backend().origin() + "/media/pictures/product-1.png", {400, 400}},
         {backend().origin() + "/media/pictures/banner-1.png", {750, 300}},
-        {backend().origin() + "/media/pictures/cover-ai-7-256x256.png", {256, 256}},
+        {backend().origin() + "/media/pictures/wallpaper-1-270x480.png", {270, 480}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
@@ -61,6 +61,7 @@ TEST_F(SampleBackendMediaTest, PicturesInRepliesDecodeAtTheirSizes)
         EXPECT_EQ(picture->size(), c.size);
     }
     EXPECT_FALSE(fetchPicture(backend().origin() + "/media/pictures/../users.png"));
+    EXPECT_FALSE(fetchPicture(backend().origin() + "/media/pictures/cover-made-up-256x256.png")) << "only names the data uses";
 }
 
 TEST_F(SampleBackendMediaTest, ASampleRoomPlaysLiveVideoWithSound)

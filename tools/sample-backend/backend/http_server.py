@@ -16,6 +16,10 @@ from . import legacy, pictures
 from .router import API_PREFIX, ApiError, Reply, Request, envelope
 
 MAX_BODY_BYTES = 32 * 1024 * 1024
+# Seconds a connection may sit without sending (a live socket, once open, has none), and the
+# connections served at once: a client that opens many and sends nothing cannot hold the server.
+SOCKET_TIMEOUT = 30
+MAX_CONNECTIONS = 64
 CONTENT_TYPES = {
     ".png": "image/png",
     ".jpg": "image/jpeg",
@@ -42,6 +46,7 @@ class BackEnd:
         self.fixed_routes = fixed_routes
         self.media_dir = Path(media_dir).resolve()
         self.live_socket = None  # set when the live socket can run (see live_socket.py)
+        store.picture_names.update(pictures.referenced_names(store.tables, store.media("pictures/")))
 
     # ---- API ------------------------------------------------------------------------------------
     def answer_api(self, request, full_path):
@@ -78,6 +83,20 @@ class BackEnd:
             return _failure(error)
         return reply if isinstance(reply, Reply) else Reply(200, envelope(reply))
 
+    def refusal_before_body(self, request, full_path):
+        """The 401 a request gets before its body is read (a path that needs a sign-in and has
+        none, or a token that is sent but not valid); None when the body may be read."""
+        in_api = full_path == API_PREFIX or full_path.startswith(API_PREFIX + "/")
+        route, _ = (self.router if in_api else self.root_router).find(request.method, request.path)
+        if route is None or route.auth == "none":
+            return None
+        try:
+            with self.store.lock:
+                self._authenticate(request, route.auth)
+        except ApiError as error:
+            return _failure(error)
+        return None
+
     def _authenticate(self, request, mode):
         if mode == "none":
             return
@@ -92,7 +111,10 @@ class BackEnd:
         """The file under the media folder for /media/<relative>, drawing a picture on first use;
         None when there is no such file or the path leaves the folder."""
         if relative.startswith("pictures/") and relative.endswith(".png") and relative.count("/") == 1:
-            return pictures.ensure(self.media_dir / "pictures", relative[len("pictures/"):-4])
+            name = relative[len("pictures/"):-4]
+            if name not in self.store.picture_names:
+                return None
+            return pictures.ensure(self.media_dir / "pictures", name)
         candidate = (self.media_dir / relative).resolve()
         if self.media_dir not in candidate.parents or not candidate.is_file():
             return None
@@ -106,6 +128,7 @@ def _failure(error):
 class Handler(BaseHTTPRequestHandler):
     server_version = "SampleBackend/2.0"
     protocol_version = "HTTP/1.1"
+    timeout = SOCKET_TIMEOUT
 
     @property
     def backend(self):
@@ -121,13 +144,25 @@ class Handler(BaseHTTPRequestHandler):
             if path.startswith("/ws/") and self.headers.get("Upgrade", "").lower() == "websocket":
                 self._upgrade(path)
                 return
+            in_api = path == API_PREFIX or path.startswith(API_PREFIX + "/")
+            request_path = (path[len(API_PREFIX):] or "/") if in_api else path
+            # Who asks is known before anything they send is read: a refused request's body is
+            # never read, and the connection closes after the answer.
+            refusal = self.backend.refusal_before_body(Request(self.command, request_path, split.query, self.headers, b""), path)
+            if refusal is not None:
+                self.close_connection = True
+                refusal.headers["Connection"] = "close"
+                self._send(refusal)
+                return
             body = self._read_body()
             if body is None:
-                self._send(Reply(413, envelope(code=413, msg="request body too large or malformed")))
+                # The body is not read, so nothing after it on this connection can be told apart.
+                self.close_connection = True
+                self._send(Reply(413, envelope(code=413, msg="request body too large or malformed"), headers={"Connection": "close"}))
             elif path.startswith("/media/") and self.command in ("GET", "HEAD"):
                 self._send_media(path[len("/media/"):])
-            elif path == API_PREFIX or path.startswith(API_PREFIX + "/"):
-                request = Request(self.command, path[len(API_PREFIX):] or "/", split.query, self.headers, body)
+            elif in_api:
+                request = Request(self.command, request_path, split.query, self.headers, body)
                 self._send(self.backend.answer_api(request, path))
             else:
                 reply = self.backend.answer_root(Request(self.command, path, split.query, self.headers, body))
@@ -179,6 +214,7 @@ class Handler(BaseHTTPRequestHandler):
         if socket_side is None:
             self._send(Reply(503, envelope(code=503, msg="live socket unavailable (python3-websockets missing)")))
             return
+        self.connection.settimeout(None)  # an open live socket may stay quiet
         log(f"{self.command} {path} {socket_side.serve(self, path)}")
 
     def log_message(self, format, *args):
@@ -197,6 +233,24 @@ class Server(ThreadingHTTPServer):
     def __init__(self, port):
         super().__init__(("127.0.0.1", port), Handler)
         self.backend = None
+        self._slots = threading.BoundedSemaphore(MAX_CONNECTIONS)
+
+    def process_request(self, request, client_address):
+        # Past the cap a newcomer is closed at once rather than given a thread.
+        if not self._slots.acquire(blocking=False):
+            self.shutdown_request(request)
+            return
+        try:
+            super().process_request(request, client_address)
+        except BaseException:
+            self._slots.release()
+            raise
+
+    def process_request_thread(self, request, client_address):
+        try:
+            super().process_request_thread(request, client_address)
+        finally:
+            self._slots.release()
 
     def handle_error(self, request, client_address):
         """A client that goes away mid-connection (a player stopped, a program closed) is its own

@@ -125,7 +125,7 @@ class Request:
             else:
                 try:
                     value = json.loads(self.body_bytes.decode("utf-8"))
-                except (UnicodeDecodeError, ValueError):
+                except (UnicodeDecodeError, ValueError, RecursionError):  # RecursionError: nested too deep
                     raise bad_request("请求体不是有效的 JSON") from None
                 if not isinstance(value, dict):
                     raise bad_request("请求体应为 JSON 对象")

@@ -54,6 +54,9 @@ class Store:
         self._bags = {}
         self._access = {}  # access token -> (user id, expiry)
         self._refresh = {}  # refresh token -> (user id, expiry)
+        # Names of the pictures the data points at: only these are drawn and served, so that asking
+        # for made-up names cannot fill the disk.
+        self.picture_names = set()
         self._load(Path(data_dir))
 
     # ---- seed -----------------------------------------------------------------------------------
@@ -79,6 +82,7 @@ class Store:
         return f"{self.media_base}/{path.lstrip('/')}"
 
     def picture(self, name):
+        self.picture_names.add(name)
         return self.media(f"pictures/{name}.png")
 
     # ---- tables ---------------------------------------------------------------------------------

@@ -128,13 +128,13 @@ def balance(req, store):
 
 @route("POST", "/user/recharge", auth="required")
 def recharge(req, store):
+    # Coins are credited only for a verified payment: a recharge order whose store receipt the back
+    # end checked (families/recharge.py). This call carries no proof of payment, so it checks the
+    # amount and answers the balance as it stands, crediting nothing.
     amount = req.require("amount", float)
     if not 0 < amount <= RECHARGE_LIMIT:
         raise bad_request(f"充值金额应在0到{RECHARGE_LIMIT}元之间")
-    purse = wallet(store, req.user["id"])
-    purse["balance"] = round(purse.get("balance", 0.0) + amount, 2)
-    purse["total_recharge"] = round(purse.get("total_recharge", 0.0) + amount, 2)
-    return balance_view(purse)
+    return balance_view(wallet(store, req.user["id"]))
 
 
 # ---- points mall ----------------------------------------------------------------------------------

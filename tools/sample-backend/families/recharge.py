@@ -117,15 +117,16 @@ def _receipt_purchases(store, text):
         payload, signature = receipt["payload"], receipt["signature"]
         if not isinstance(payload, str) or not isinstance(signature, str):
             raise TypeError("payload and signature are texts")
-    except (binascii.Error, UnicodeDecodeError, ValueError, KeyError, TypeError):
+    except (binascii.Error, UnicodeDecodeError, ValueError, KeyError, TypeError, RecursionError):
         raise bad_request("收据格式不正确") from None
     expected = hmac.new(key.encode("utf-8"), payload.encode("utf-8"), sha256).hexdigest()
-    if not hmac.compare_digest(expected, signature):
+    # Compared as bytes: compare_digest refuses texts with non-ASCII characters.
+    if not hmac.compare_digest(expected.encode("ascii"), signature.encode("utf-8", "replace")):
         raise bad_request("收据签名无效")
     try:
         content = json.loads(payload)
         bundle_id, purchases = content["bundle_id"], content["purchases"]
-    except (ValueError, KeyError, TypeError):
+    except (ValueError, KeyError, TypeError, RecursionError):
         raise bad_request("收据格式不正确") from None
     if bundle_id != store.settings.get("bundle_id"):
         raise bad_request("收据不属于本应用")
@@ -147,7 +148,10 @@ def verify_receipt(req, store):
     unused = [p for p in matching if isinstance(p.get("transaction_id"), str) and p["transaction_id"] not in used]
     if not unused:
         raise bad_request("该购买已用于其他订单" if matching else "收据中没有该订单的购买")
-    purchase = max(unused, key=lambda p: p.get("purchase_date_ms") or 0)
+    dates = [p.get("purchase_date_ms", 0) for p in unused]
+    if not all(isinstance(d, int) and not isinstance(d, bool) for d in dates):
+        raise bad_request("收据格式不正确")
+    purchase = max(unused, key=lambda p: p.get("purchase_date_ms", 0))
     used.add(purchase["transaction_id"])
 
     order.update(status=DONE, status_text=STATUS_TEXT[DONE], paid_at=store.now(),

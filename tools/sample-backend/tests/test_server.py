@@ -2,9 +2,12 @@
 filters from the query, who may do what, what the log holds and what the media folder gives out."""
 
 import base64
+import hashlib
+import hmac
 import io
 import json
 import re
+import socket
 import sys
 import tempfile
 import threading
@@ -192,6 +195,95 @@ class ServerTest(unittest.TestCase):
             # Links meant for a browser (banners, ads) are the only others.
             if not address.startswith("https://example.com/"):
                 self.assertTrue(address.startswith(self.server.base_url), address)
+
+
+    # ---- hostile requests ------------------------------------------------------------------------
+    def raw_exchange(self, data, wait_for_close=True):
+        """Sends raw bytes on a fresh connection; everything received until the server closes (or 5 s)."""
+        with socket.create_connection(("127.0.0.1", self.server.server_address[1]), timeout=5) as connection:
+            connection.sendall(data)
+            received = b""
+            try:
+                while True:
+                    chunk = connection.recv(65536)
+                    if not chunk:
+                        return received, True
+                    received += chunk
+                    if not wait_for_close and b"\r\n\r\n" in received:
+                        return received, False
+            except socket.timeout:
+                return received, False
+
+    def test_a_refused_body_is_never_read_as_the_next_request(self):
+        smuggled = b"GET /api/v1/content/posts HTTP/1.1\r\nHost: x\r\n\r\n"
+        for name, head, body in (("chunked", b"Transfer-Encoding: chunked\r\n", b"0\r\n\r\n" + smuggled),
+                                 ("too large", b"Content-Length: 99999999999\r\n", smuggled)):
+            with self.subTest(name):
+                received, closed = self.raw_exchange(b"POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\n" + head +
+                                                     b"\r\n" + body)
+                self.assertTrue(received.startswith(b"HTTP/1.1 413"), received[:40])
+                self.assertEqual(received.count(b"HTTP/1.1 "), 1, "the body after the 413 is not answered")
+                self.assertTrue(closed)
+
+    def test_who_asks_is_checked_before_the_body_is_read(self):
+        # The client promises a large body and sends none: the 401 comes at once, and the
+        # connection closes.
+        received, closed = self.raw_exchange(b"POST /api/v1/user/recharge HTTP/1.1\r\nHost: x\r\n"
+                                             b"Content-Type: application/json\r\nContent-Length: 1000000\r\n\r\n")
+        self.assertTrue(received.startswith(b"HTTP/1.1 401"), received[:40])
+        self.assertTrue(closed)
+
+    def test_deeply_nested_json_is_a_bad_request(self):
+        deep = "[" * 100000 + "]" * 100000
+        reply = None
+        request = urllib.request.Request(self.server.base_url + "/api/v1/auth/login", data=deep.encode(), method="POST")
+        try:
+            urllib.request.urlopen(request)
+            status = 200
+        except urllib.error.HTTPError as error:
+            status, reply = error.code, json.loads(error.read())
+        self.assertEqual(status, 400)
+        self.assertEqual(reply["msg"], "请求体不是有效的 JSON")
+
+    def test_odd_receipts_are_bad_requests_and_recharge_credits_nothing_by_itself(self):
+        token = self.sign_in()
+        self.store.settings.update(receipt_key="development-key", bundle_id="com.example.sample")
+        _, balance = self.call("GET", "/api/v1/user/balance", token=token)
+        status, reply = self.call("POST", "/api/v1/user/recharge", {"amount": 100.0, "pay_method": "alipay"}, token=token)
+        self.assertEqual(status, 200)
+        self.assertEqual(reply["data"]["balance"], balance["data"]["balance"], "no coins without a verified payment")
+
+        def receipt(purchases, signature=None):
+            payload = json.dumps({"bundle_id": "com.example.sample", "purchases": purchases})
+            signed = hmac.new(b"development-key", payload.encode(), hashlib.sha256).hexdigest()
+            text = json.dumps({"payload": payload, "signature": signature or signed})
+            return base64.b64encode(text.encode()).decode()
+
+        product = "com.morvexzembra.coin.6"
+        cases = [
+            ("a signature with non-ASCII characters", receipt([{"transaction_id": "t-1", "product_id": product}], "签名"),
+             "收据签名无效"),
+            ("purchase dates of mixed kinds", receipt([{"transaction_id": "t-2", "product_id": product, "purchase_date_ms": 1},
+                                                       {"transaction_id": "t-3", "product_id": product,
+                                                        "purchase_date_ms": "2"}]), "收据格式不正确"),
+            ("a payload nested too deep", base64.b64encode(json.dumps(
+                {"payload": "[" * 100000 + "]" * 100000,
+                 "signature": hmac.new(b"development-key", ("[" * 100000 + "]" * 100000).encode(),
+                                       hashlib.sha256).hexdigest()}).encode()).decode(), "收据格式不正确"),
+        ]
+        for name, text, message in cases:
+            with self.subTest(name):
+                _, order = self.call("POST", "/api/v1/recharge/orders", {"amount_id": 1, "payment_method_id": 1}, token=token)
+                status, reply = self.call("POST", f"/api/v1/recharge/orders/{order['data']['id']}/iap-verify",
+                                          {"receipt": text}, token=token)
+                self.assertEqual(status, 400)
+                self.assertEqual(reply["msg"], message)
+
+    def test_pictures_are_made_only_for_names_the_data_uses(self):
+        self.assertEqual(self.call("GET", "/media/pictures/avatar-made-up-name-123.png", raw=True)[0], 404)
+        self.assertFalse((Path(self.media.name) / "pictures" / "avatar-made-up-name-123.png").exists())
+        address = self.store.picture("cover-room-77")
+        self.assertEqual(self.call("GET", address[len(self.server.base_url):], raw=True)[0], 200)
 
 
 class ConnectionErrorTest(unittest.TestCase):
