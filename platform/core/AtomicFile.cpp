@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <mutex>
+#include <set>
+
+#include "platform/core/Log.h"
 
 namespace core {
 namespace fs = std::filesystem;
@@ -55,12 +57,41 @@ std::error_code AtomicFile::write(const fs::path& path, std::string_view content
     return {};
 }
 
+std::expected<std::string, AtomicFile::ReadFailure> AtomicFile::readFile(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string contents;
+    int failure = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) failure = errno;
+            if (got <= 0) break;
+            contents.append(buffer, static_cast<size_t>(got));
+        }
+        ::close(fd);
+    }
+    if (failure == 0) return contents;
+    if (failure == ENOENT || failure == ENOTDIR) return std::unexpected(ReadFailure::missing);
+    static std::mutex mutex;
+    static std::set<fs::path> logged;
+    bool first;
+    {
+        std::lock_guard lock(mutex);
+        first = logged.insert(path).second;
+    }
+    if (first) {
+        systemLog("[files] " + path.string() + " cannot be read (" + std::generic_category().message(failure) +
+                  "); going on without it");
+    }
+    return std::unexpected(ReadFailure::unreadable);
+}
+
 std::optional<std::string> AtomicFile::read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string contents{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
-    return contents;
+    auto contents = readFile(path);
+    if (!contents) return std::nullopt;
+    return std::move(*contents);
 }
 
 void AtomicFile::keepPrivate(const fs::path& path) {

@@ -56,7 +56,9 @@ PaymentQueue::PaymentQueue(std::filesystem::path storeFile)
         return;
     }
     for (PaymentTransaction& transaction : stored->transactions) {
-        if (transaction.transactionState != State::purchasing) transactions_.push_back(std::move(transaction));
+        if (transaction.transactionState == State::purchasing) continue;
+        onFile_.insert(transaction.transactionIdentifier);
+        transactions_.push_back(std::move(transaction));
     }
     purchases_ = std::move(stored->purchases);
     // The purchases are kept before the receipt is written: a run that ended between the two left
@@ -195,9 +197,11 @@ void PaymentQueue::complete(PaymentTransaction& transaction, PaymentTransactionS
                               transaction.payment.productIdentifier, transaction.payment.quantity,
                               transaction.transactionDate});
     }
+    // Kept apart: persisting may drop transactions finished elsewhere from the list it lies in.
+    const PaymentTransaction changed = transaction;
     persist();
     if (state == State::purchased) writeReceipt();
-    notify({transaction}, observers_);
+    notify({changed}, observers_);
 }
 
 bool PaymentQueue::finishTransaction(const PaymentTransaction& transaction) {
@@ -210,6 +214,7 @@ bool PaymentQueue::finishTransaction(const PaymentTransaction& transaction) {
         core::systemLog("[store] finishTransaction: a transaction cannot be finished while it is purchasing");
         return false;
     }
+    finished_.insert(it->transactionIdentifier);
     transactions_.erase(it);
     persist();
     return true;
@@ -244,14 +249,46 @@ void PaymentQueue::notify(std::vector<PaymentTransaction> transactions,
 
 // ---- Files --------------------------------------------------------------------------------------
 
+// Merges into what the file holds now, under its lock: another instance of the app may have
+// written it since. Purchases are the union of both. A transaction of ours replaces the file's
+// copy; one we finished leaves; one the file held when we last looked and no longer holds was
+// finished elsewhere and leaves ours too; the file's others stay (another queue's, unfinished).
+// References into transactions_ do not survive it.
 void PaymentQueue::persist() {
-    TransactionStore::Contents contents;
-    std::ranges::copy_if(transactions_, std::back_inserter(contents.transactions),
-                         [](const auto& t) { return t.transactionState != State::purchasing; });
-    contents.purchases = purchases_;
-    if (std::error_code error = store_.save(contents)) {
+    std::set<std::string> written;
+    const std::error_code error = store_.update([&](TransactionStore::Contents& onFile) {
+        for (const PurchaseRecord& purchase : purchases_) {
+            if (std::ranges::find(onFile.purchases, purchase.transactionIdentifier, &PurchaseRecord::transactionIdentifier) ==
+                onFile.purchases.end()) {
+                onFile.purchases.push_back(purchase);
+            }
+        }
+        std::set<std::string> there;
+        for (const PaymentTransaction& t : onFile.transactions) there.insert(t.transactionIdentifier);
+        std::erase_if(transactions_, [&](const PaymentTransaction& t) {
+            return t.transactionState != State::purchasing && onFile_.contains(t.transactionIdentifier) &&
+                   !there.contains(t.transactionIdentifier);
+        });
+        std::vector<PaymentTransaction> merged;
+        for (PaymentTransaction& t : onFile.transactions) {
+            if (finished_.contains(t.transactionIdentifier)) continue;
+            const PaymentTransaction* ours = find(t.transactionIdentifier);
+            if (ours && ours->transactionState == State::purchasing) continue;
+            merged.push_back(ours ? *ours : std::move(t));
+        }
+        for (const PaymentTransaction& t : transactions_) {
+            if (t.transactionState != State::purchasing && !there.contains(t.transactionIdentifier)) merged.push_back(t);
+        }
+        for (const PaymentTransaction& t : merged) written.insert(t.transactionIdentifier);
+        onFile.transactions = std::move(merged);
+        purchases_ = onFile.purchases;
+    });
+    if (error) {
         core::systemLog("[store] could not keep the transactions: " + error.message());
+        return;
     }
+    onFile_ = std::move(written);
+    finished_.clear();
 }
 
 void PaymentQueue::writeReceipt() {

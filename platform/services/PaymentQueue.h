@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,9 @@ public:
 // or with the decider's error) or deferred until resolveDeferred() decides it.
 //
 // Every transaction that is purchased, failed, restored or deferred is kept in the store file
-// (app-data folder, readable by the user alone) until it is finished, across runs; an observer,
+// (app-data folder, readable by the user alone) until it is finished, across runs. Two queues on
+// one file (two instances of the app) merge into it rather than write over each other: each keeps
+// the other's transactions and purchases, and a transaction one finishes the other drops. An observer,
 // once added, first hears of every unfinished transaction. Observers are held weakly; updates
 // reach them asynchronously on the main queue, in order, as lists of transactions. The queue lives
 // on the main thread.
@@ -110,6 +113,11 @@ private:
     std::string sheetTransaction_;
     std::deque<std::string> waitingForSheet_;
     std::optional<std::string> storeProblem_;
+    // The unfinished transactions the store file held when this queue last read or wrote it, and
+    // those this queue finished since: what merging with the file needs to tell "finished
+    // elsewhere" from "new elsewhere".
+    std::set<std::string> onFile_;
+    std::set<std::string> finished_;
     // Work queued for later finds the queue through this; it ends with the queue.
     std::shared_ptr<PaymentQueue*> self_;
 };

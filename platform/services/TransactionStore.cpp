@@ -2,6 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
@@ -20,6 +25,51 @@ std::int64_t milliseconds(core::Date date) { return std::llround(date.timeInterv
 core::Date dateFromMilliseconds(std::int64_t ms) { return core::Date{static_cast<double>(ms) / 1000.0}; }
 
 [[noreturn]] void damaged() { throw std::runtime_error("damaged transaction file"); }
+
+// A whole number from lowest to highest; anything else (a fraction, 1e300, a text) is damage.
+std::int64_t wholeNumber(const json& value, std::int64_t lowest, std::int64_t highest) {
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<std::uint64_t>();
+        if (number > static_cast<std::uint64_t>(highest) || static_cast<std::int64_t>(number) < lowest) damaged();
+        return static_cast<std::int64_t>(number);
+    }
+    if (!value.is_number_integer()) damaged();
+    const auto number = value.get<std::int64_t>();
+    if (number < lowest || number > highest) damaged();
+    return number;
+}
+
+int quantityFrom(const json& value) { return static_cast<int>(wholeNumber(value, 1, maxStoredQuantity)); }
+core::Date dateFrom(const json& value) { return dateFromMilliseconds(wholeNumber(value, 0, maxStoredDateMilliseconds)); }
+
+// An exclusive lock on "<file>.lock" for as long as it lives (the file itself is replaced by
+// every write, so a lock on it would not hold).
+class FileLock {
+public:
+    explicit FileLock(const std::filesystem::path& file) {
+        const std::string name = file.string() + ".lock";
+        fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0) {
+            error_ = {errno, std::generic_category()};
+            return;
+        }
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno == EINTR) continue;
+            error_ = {errno, std::generic_category()};
+            break;
+        }
+    }
+    ~FileLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    const std::error_code& error() const { return error_; }
+
+private:
+    int fd_ = -1;
+    std::error_code error_;
+};
 
 std::optional<PaymentTransactionState> stateNamed(const std::string& name) {
     for (auto state : {PaymentTransactionState::purchasing, PaymentTransactionState::purchased,
@@ -48,8 +98,8 @@ PaymentTransaction transactionFrom(const json& entry) {
     const auto state = stateNamed(entry.at("state").get<std::string>());
     if (!state || t.transactionIdentifier.empty()) damaged();
     t.transactionState = *state;
-    t.payment = {entry.at("product_id").get<std::string>(), entry.at("quantity").get<int>()};
-    t.transactionDate = dateFromMilliseconds(entry.at("date_ms").get<std::int64_t>());
+    t.payment = {entry.at("product_id").get<std::string>(), quantityFrom(entry.at("quantity"))};
+    t.transactionDate = dateFrom(entry.at("date_ms"));
     if (entry.contains("error")) {
         const json& e = entry["error"];
         t.error = StoreError{e.at("domain").get<std::string>(), e.at("code").get<int>(), e.at("message").get<std::string>()};
@@ -70,15 +120,16 @@ json purchaseToJson(const PurchaseRecord& p) {
 
 PurchaseRecord purchaseFromJson(const json& entry) {
     return {entry.at("transaction_id").get<std::string>(), entry.at("original_transaction_id").get<std::string>(),
-            entry.at("product_id").get<std::string>(), entry.at("quantity").get<int>(),
-            dateFromMilliseconds(entry.at("purchase_date_ms").get<std::int64_t>())};
+            entry.at("product_id").get<std::string>(), quantityFrom(entry.at("quantity")),
+            dateFrom(entry.at("purchase_date_ms"))};
 }
 
 std::expected<TransactionStore::Contents, std::string> TransactionStore::load() const {
     Contents contents;
-    const auto text = core::AtomicFile::read(file_);
-    if (!text) return contents;
     try {
+        const auto text = core::AtomicFile::readFile(file_);
+        if (!text && text.error() == core::AtomicFile::ReadFailure::missing) return contents;
+        if (!text) return std::unexpected("the store's transaction file " + file_.filename().string() + " cannot be read");
         const json document = json::parse(*text);
         if (document.at("version").get<int>() != formatVersion) damaged();
         for (const json& entry : document.at("transactions")) contents.transactions.push_back(transactionFrom(entry));
@@ -91,7 +142,24 @@ std::expected<TransactionStore::Contents, std::string> TransactionStore::load() 
     return contents;
 }
 
+std::error_code TransactionStore::update(const std::function<void(Contents& onFile)>& merge) const {
+    const FileLock lock(file_);
+    if (lock.error()) return lock.error();
+    if (const auto now = core::AtomicFile::readFile(file_); !now && now.error() == core::AtomicFile::ReadFailure::unreadable) {
+        return std::make_error_code(std::errc::permission_denied);
+    }
+    Contents contents = load().value_or(Contents{});
+    merge(contents);
+    return write(contents);
+}
+
 std::error_code TransactionStore::save(const Contents& contents) const {
+    const FileLock lock(file_);
+    if (lock.error()) return lock.error();
+    return write(contents);
+}
+
+std::error_code TransactionStore::write(const Contents& contents) const {
     json document = {{"version", formatVersion}, {"transactions", json::array()}, {"purchases", json::array()}};
     for (const PaymentTransaction& t : contents.transactions) document["transactions"].push_back(toJson(t));
     for (const PurchaseRecord& p : contents.purchases) document["purchases"].push_back(purchaseToJson(p));

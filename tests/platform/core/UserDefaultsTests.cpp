@@ -5,6 +5,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/UserDefaults.h"
 #include "support/TempHome.h"
 
@@ -78,6 +79,25 @@ TEST_F(UserDefaultsTest, CorruptFileIsMovedAsideAndReadsEmpty) {
     EXPECT_TRUE(std::filesystem::exists(file.string() + ".corrupt"));
     defaults.setBool("isLoggedIn", true);
     EXPECT_EQ(UserDefaults(file).boolValue("isLoggedIn"), true) << "writing starts a fresh, valid file";
+}
+
+// Something that cannot be read where the file should be (here a folder) is no missing file and
+// no damaged one: reading tells it apart, nothing throws, the defaults are used and it stays.
+TEST_F(UserDefaultsTest, AnUnreadableFileGivesDefaultsAndIsLeftWhereItIs) {
+    using Failure = core::AtomicFile::ReadFailure;
+    const auto missing = core::AtomicFile::readFile(file);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), Failure::missing);
+    std::filesystem::create_directory(file);
+    const auto read = core::AtomicFile::readFile(file);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error(), Failure::unreadable);
+    EXPECT_EQ(core::AtomicFile::read(file), std::nullopt);
+
+    UserDefaults defaults(file);
+    EXPECT_EQ(defaults.boolValue("isLoggedIn"), std::nullopt);
+    EXPECT_TRUE(std::filesystem::is_directory(file));
+    EXPECT_FALSE(std::filesystem::exists(file.string() + ".corrupt"));
 }
 
 TEST_F(UserDefaultsTest, AFileHoldingAnotherJsonKindCountsAsCorrupt) {

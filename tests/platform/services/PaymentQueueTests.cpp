@@ -329,6 +329,111 @@ TEST_F(PaymentQueueTests, ADamagedStoreFileIsSetAsideAndReported) {
     EXPECT_EQ(buy(coin6, {Decision::purchase, {}}).transactionState, State::purchased) << "the queue works on";
 }
 
+// Two instances of the app on one store file: neither writes over the other's purchases, a paid
+// and unfinished transaction of one survives the other's writes, and a transaction finished by one
+// does not come back through the other.
+TEST_F(PaymentQueueTests, TwoQueuesOnOneFileMergeInsteadOfWritingOver) {
+    auto other = std::make_unique<PaymentQueue>();
+    auto heard = std::make_shared<Recorder>();
+    other->addTransactionObserver(heard);
+    const auto buyOn = [&](PaymentQueue& on, Recorder& seen, const std::string& product) {
+        on.setBuyerDecider([](const PaymentTransaction&, const services::Product&) { return PaymentQueue::BuyerAnswer{}; });
+        on.add({product, 1});
+        drain();
+        return seen.last();
+    };
+    const PaymentTransaction mine = buyOn(*queue, *recorder, coin6);
+    const PaymentTransaction theirs = buyOn(*other, *heard, coin30);
+    ASSERT_EQ(mine.transactionState, State::purchased);
+    ASSERT_EQ(theirs.transactionState, State::purchased);
+
+    const auto idsOnFile = [] {
+        std::vector<std::string> ids;
+        const PaymentQueue reader(PaymentQueue::defaultStoreFile());
+        for (const PaymentTransaction& t : reader.transactions()) ids.push_back(t.transactionIdentifier);
+        std::ranges::sort(ids);
+        return ids;
+    };
+    const auto sorted = [](std::vector<std::string> ids) {
+        std::ranges::sort(ids);
+        return ids;
+    };
+    EXPECT_EQ(idsOnFile(), sorted({mine.transactionIdentifier, theirs.transactionIdentifier})) << "the first purchase is not lost";
+    const auto receipt = testsupport::ReceiptVerifier().verify(core::AtomicFile::read(receiptFile()).value_or(""));
+    ASSERT_TRUE(receipt) << receipt.error();
+    EXPECT_EQ(receipt->size(), 2u) << "the receipt lists both purchases";
+
+    EXPECT_TRUE(other->finishTransaction(theirs));
+    EXPECT_EQ(idsOnFile(), std::vector<std::string>{mine.transactionIdentifier});
+
+    // A third instance, started while the first's purchase was unfinished: the first finishes it,
+    // and the third's next write must not bring it back.
+    auto third = std::make_unique<PaymentQueue>();
+    auto thirdHeard = std::make_shared<Recorder>();
+    third->addTransactionObserver(thirdHeard);
+    ASSERT_EQ(third->transactions().size(), 1u);
+    EXPECT_TRUE(queue->finishTransaction(mine));
+    const PaymentTransaction later = buyOn(*third, *thirdHeard, coin6);
+    EXPECT_EQ(idsOnFile(), std::vector<std::string>{later.transactionIdentifier});
+    ASSERT_EQ(third->transactions().size(), 1u);
+    EXPECT_EQ(third->transactions()[0].transactionIdentifier, later.transactionIdentifier);
+}
+
+TEST_F(PaymentQueueTests, QuantitiesAndDatesOutOfBoundsAreDamage) {
+    const auto fileWith = [](const std::string& quantity, const std::string& date) {
+        return R"({"version": 1, "transactions": [{"id": "t1", "state": "purchased", "product_id": "p", "quantity": )" + quantity +
+               R"(, "date_ms": )" + date + R"(}], "purchases": [{"transaction_id": "t1", "original_transaction_id": "t1",
+               "product_id": "p", "quantity": )" + quantity + R"(, "purchase_date_ms": )" + date + "}]}";
+    };
+    struct Case {
+        const char* name;
+        std::string quantity;
+        std::string date;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"as written", "2", "1700000000000", true},
+        {"a huge quantity", "1e300", "1700000000000", false},
+        {"a negative quantity", "-5", "1700000000000", false},
+        {"no quantity", "0", "1700000000000", false},
+        {"a fraction", "1.5", "1700000000000", false},
+        {"a quantity in text", "\"2\"", "1700000000000", false},
+        {"a quantity past int", "4294967297", "1700000000000", false},
+        {"a huge date", "2", "1e300", false},
+        {"a date before 1970", "2", "-5", false},
+        {"a date past 9999", "2", "18446744073709551615", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        queue.reset();
+        std::filesystem::remove(PaymentQueue::defaultStoreFile().string() + ".corrupt");
+        ASSERT_FALSE(core::AtomicFile::write(PaymentQueue::defaultStoreFile(), fileWith(c.quantity, c.date)));
+        queue = std::make_unique<PaymentQueue>();
+        EXPECT_EQ(queue->storeProblem().has_value(), !c.loads);
+        EXPECT_EQ(queue->transactions().size(), c.loads ? 1u : 0u);
+        if (c.loads) {
+            EXPECT_EQ(queue->transactions()[0].payment.quantity, 2);
+        }
+        EXPECT_EQ(std::filesystem::exists(PaymentQueue::defaultStoreFile().string() + ".corrupt"), !c.loads);
+    }
+}
+
+// A store file that cannot be read (here a folder) neither ends the program nor is taken for a
+// missing one: the queue starts empty, says why, and writes nothing over it.
+TEST_F(PaymentQueueTests, AnUnreadableStoreFileIsReportedAndNotWrittenOver) {
+    queue.reset();
+    std::filesystem::remove(PaymentQueue::defaultStoreFile());
+    std::filesystem::create_directory(PaymentQueue::defaultStoreFile());
+    queue = std::make_unique<PaymentQueue>();
+    ASSERT_TRUE(queue->storeProblem());
+    EXPECT_NE(queue->storeProblem()->find("cannot be read"), std::string::npos);
+    EXPECT_TRUE(queue->transactions().empty());
+    queue->addTransactionObserver(recorder);
+    EXPECT_EQ(buy(coin6, {Decision::purchase, {}}).transactionState, State::purchased) << "the queue works on";
+    EXPECT_TRUE(std::filesystem::is_directory(PaymentQueue::defaultStoreFile()));
+    EXPECT_FALSE(std::filesystem::exists(PaymentQueue::defaultStoreFile().string() + ".corrupt"));
+}
+
 // ---- Receipt ------------------------------------------------------------------------------------
 
 TEST_F(PaymentQueueTests, TheReceiptListsEveryPurchaseAndOnlyTheKeyMakesIt) {
