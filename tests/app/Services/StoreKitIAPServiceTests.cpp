@@ -164,8 +164,9 @@ TEST_F(StoreKitIAPServiceTest, CancelledFailedAndRestoredTransactionsAreFinished
         waitForReports(reports, 1);
         ASSERT_EQ(reports->size(), 1u);
         EXPECT_EQ(reports->front().outcome, c.outcome);
-        if (c.outcome == Outcome::failed)
+        if (c.outcome == Outcome::failed) {
             EXPECT_FALSE(reports->front().message.empty());
+        }
         EXPECT_TRUE(queue->transactions().empty());
     }
     EXPECT_TRUE(receipts->verifiedOrders().empty());
