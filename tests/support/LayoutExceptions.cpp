@@ -11,6 +11,8 @@ namespace testsupport {
 
 const std::vector<LayoutException>& layoutExceptions() {
     static const std::vector<LayoutException> accepted = {
+        {LayoutFinding::Kind::CutText, "AIToolsHub::(anonymous namespace)::CategoryBadge", "",
+         "the AI toolbox's type badge is a fixed 40 x 18 pill that shows the raw tool type cut with an ellipsis"},
     };
     return accepted;
 }

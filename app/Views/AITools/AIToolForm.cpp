@@ -15,7 +15,6 @@ namespace AIToolForm {
 namespace {
 constexpr double formMargin = 20;
 constexpr double textInset = 12;
-constexpr double actionButtonHeight = 50;
 } // namespace
 
 std::shared_ptr<ui::TextView> makeTextView(double fontSize, double cornerRadius, bool editable)
@@ -29,7 +28,7 @@ std::shared_ptr<ui::TextView> makeTextView(double fontSize, double cornerRadius,
     return textView;
 }
 
-std::shared_ptr<ui::Button> makeActionButton(const std::string& title, ui::Color background)
+std::shared_ptr<ui::Button> makeActionButton(const std::string& title, ui::Color background, double height)
 {
     auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
     button->setTitle(title);
@@ -37,9 +36,9 @@ std::shared_ptr<ui::Button> makeActionButton(const std::string& title, ui::Color
     button->setBackgroundColor(background);
     button->layer().setCornerRadius(10);
     // Just below required, so that a stack may fold the button away while it is hidden.
-    auto height = button->heightAnchor().constraintEqualToConstant(actionButtonHeight);
-    height->setPriority(999);
-    height->setActive(true);
+    auto fixedHeight = button->heightAnchor().constraintEqualToConstant(height);
+    fixedHeight->setPriority(999);
+    fixedHeight->setActive(true);
     return button;
 }
 

@@ -30,8 +30,9 @@ namespace AIToolForm {
 
 // A text view of the tools: grey background, 12 pt inside, the system font at `fontSize`.
 std::shared_ptr<ui::TextView> makeTextView(double fontSize, double cornerRadius, bool editable);
-// The action button: a white title on `background`, 50 pt high.
-std::shared_ptr<ui::Button> makeActionButton(const std::string& title, ui::Color background = ui::Color::systemBlue());
+// The action button: a white title on `background`, `height` points high.
+std::shared_ptr<ui::Button> makeActionButton(const std::string& title, ui::Color background = ui::Color::systemBlue(),
+                                             double height = 50);
 // An option row of `titles`. It opens on its first segment, so that an action always finds a
 // value at the selected index.
 std::shared_ptr<ui::SegmentedControl> makeOptionRow(const std::vector<std::string>& titles);
@@ -46,14 +47,15 @@ void placeInView(ui::View& root, ui::StackView& stack);
 // every side; the scroll view makes room for the keyboard. Returns the scroll view.
 std::shared_ptr<ui::ScrollView> placeInScrollView(ui::ViewController& screen, const std::shared_ptr<ui::StackView>& stack);
 
-// The tools' request road: POSTs `body` to `path` and hands the reply, read by `read`, to `handle`
-// on the main queue one hop after the client delivers it, and only while `screen` still exists.
+// The tools' request road: `method` to `path` with `body` (none: nothing sent), the reply read by
+// `read` and handed to `handle` on the main queue one hop after the client delivers it, and only
+// while `screen` still exists.
 template <class T>
-void send(const ui::ViewController& screen, std::string path, Params body, RecordReader<T> read,
-          std::function<void(Result<T>)> handle)
+void call(const ui::ViewController& screen, std::string path, std::string method, std::optional<Params> body,
+          ValueReader<T> read, std::function<void(Result<T>)> handle)
 {
     std::weak_ptr<const void> weakScreen = screen.weak_from_this();
-    NetworkService::request<T>(std::move(path), "POST", std::move(body), read,
+    NetworkService::request<T>(std::move(path), std::move(method), std::move(body), std::move(read),
                                [weakScreen, handle = std::move(handle)](Result<T> result) {
                                    core::DispatchQueue::main().async(
                                        [weakScreen, handle, result = std::move(result)]() mutable {
@@ -61,6 +63,22 @@ void send(const ui::ViewController& screen, std::string path, Params body, Recor
                                                handle(std::move(result));
                                        });
                                });
+}
+
+// POSTs `body` to `path`.
+template <class T>
+void send(const ui::ViewController& screen, std::string path, Params body, RecordReader<T> read,
+          std::function<void(Result<T>)> handle)
+{
+    call<T>(screen, std::move(path), "POST", std::move(body), read, std::move(handle));
+}
+
+// GETs `path`, without parameters.
+template <class T>
+void fetch(const ui::ViewController& screen, std::string path, ValueReader<T> read,
+           std::function<void(Result<T>)> handle)
+{
+    call<T>(screen, std::move(path), "GET", std::nullopt, std::move(read), std::move(handle));
 }
 
 } // namespace AIToolForm

@@ -1,5 +1,6 @@
 """The single-purpose AI tool screens (/ai/...): summary, translation, speech, voice clone and video
-editing. Answers are canned sample texts; speech is a short WAV tone and subtitles a WebVTT file,
+editing; and the two generic runners: the writing tools' workbench (/ai/generate) and the runner
+with history (/ai/tools/{n}/process and /history, a user's runs kept per tool, newest first). Answers are canned sample texts; speech is a short WAV tone and subtitles a WebVTT file,
 both written into the media folder and served on loopback; an edited video is the sample replay."""
 
 import math
@@ -122,3 +123,58 @@ def video_subtitle(req, store):
 def trim_video(req, store):
     _video_url(req)
     return {"output_url": f"{store.base_url}/hls/testsrc2/replay.m3u8"}
+
+
+# ---- the generic runners ---------------------------------------------------------------------------
+
+WRITING_TOOLS = {"summarize": "摘要", "translate": "译文", "grammar": "语法检查", "title": "标题", "outline": "大纲",
+                 "script": "脚本", "comment": "评论", "seo": "SEO建议", "poem": "诗文", "story": "故事", "code": "代码"}
+HOME_TOOLS = range(1, 12)
+SAMPLE_RUNS = [("帮我翻译：今晚一起上分吗", "Shall we rank up together tonight?"),
+               ("写一句战队口号", "同心协力，一往无前！")]
+
+
+def _generated(kind, text):
+    body = " ".join(text.split())
+    return f"【{kind}】" + (body if len(body) <= 60 else body[:60] + "…")
+
+
+@route("POST", "/ai/generate", auth="required")
+def generate(req, store):
+    tool_id = req.require("tool_id")
+    text = req.require("input")
+    if tool_id not in WRITING_TOOLS:
+        raise bad_request(f"未知的工具 {tool_id}")
+    return {"output": _generated(WRITING_TOOLS[tool_id], text)}
+
+
+def _home_tool(req):
+    tool_id = req.params["id"]
+    if tool_id not in HOME_TOOLS:
+        raise bad_request(f"未知的工具 {tool_id}")
+    return tool_id
+
+
+def _runs(store, user_id, tool_id):
+    """A user's runs of one tool, oldest first; two sample runs to start with."""
+    runs = store.bag("ai_tool_runs", dict)
+    key = (user_id, tool_id)
+    if key not in runs:
+        runs[key] = [{"id": tool_id * 100 + i, "input": text, "output": answer,
+                      "created_at": f"2026-03-0{i + 1} 20:1{i}:00"} for i, (text, answer) in enumerate(SAMPLE_RUNS)]
+    return runs[key]
+
+
+@route("POST", "/ai/tools/{id:int}/process", auth="required")
+def process(req, store):
+    tool_id = _home_tool(req)
+    text = req.require("input")
+    output = _generated(f"工具{tool_id}", text)
+    runs = _runs(store, req.user["id"], tool_id)
+    runs.append({"id": tool_id * 100 + len(runs), "input": text[:200], "output": output, "created_at": store.now()})
+    return {"output": output, "tokens_used": len(text) + len(output)}
+
+
+@route("GET", "/ai/tools/{id:int}/history", auth="required")
+def history(req, store):
+    return list(reversed(_runs(store, req.user["id"], _home_tool(req))))

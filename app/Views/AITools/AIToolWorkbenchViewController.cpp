@@ -1,0 +1,109 @@
+#include "Views/AITools/AIToolWorkbenchViewController.h"
+
+#include <string>
+#include <utility>
+
+#include "Views/AITools/AIToolForm.h"
+#include "Views/Common/KeyboardAvoidance.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/TextView.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/layout/StackView.h"
+#include "platform/ui/lists/ScrollView.h"
+
+namespace AIToolWorkbench {
+namespace {
+
+constexpr const char* generatePath = "/ai/generate";
+
+struct AIGenerateResponse {
+    std::string output;
+};
+
+Decoded<AIGenerateResponse> readAIGenerateResponse(JsonObjectReader& r)
+{
+    AIGenerateResponse reply;
+    r.required("output", reply.output);
+    return r.finish(std::move(reply));
+}
+
+} // namespace
+} // namespace AIToolWorkbench
+
+AIToolWorkbenchViewController::AIToolWorkbenchViewController(AIToolSelectorViewController::AITool tool)
+    : tool_(std::move(tool)), inputTextView(AIToolForm::makeTextView(15, 12, true)),
+      outputTextView(AIToolForm::makeTextView(15, 12, false)), generateButton(AIToolForm::makeActionButton("生成")),
+      loadingIndicator(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Large))
+{
+}
+
+AIToolWorkbenchViewController::~AIToolWorkbenchViewController() = default;
+
+void AIToolWorkbenchViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupViews();
+}
+
+void AIToolWorkbenchViewController::setupViews()
+{
+    setTitle(tool_.name);
+    ui::View& root = *view();
+    root.setBackgroundColor(ui::Color::systemBackground());
+
+    auto scrollView = std::make_shared<ui::ScrollView>();
+    scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(scrollView);
+    inputTextView->setAccessibilityIdentifier("aiWorkbench.input");
+    outputTextView->setAccessibilityIdentifier("aiWorkbench.output");
+    auto stack = AIToolForm::makeStack({inputTextView, outputTextView}, 16);
+    scrollView->addSubview(stack);
+
+    generateButton->setTranslatesAutoresizingMaskIntoConstraints(false);
+    generateButton->addTarget(weak_from_this(), [this](ui::Control&) { generate(); }, ui::ControlEvent::TouchUpInside);
+    root.addSubview(generateButton);
+    loadingIndicator->setHidesWhenStopped(true);
+    loadingIndicator->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(loadingIndicator);
+
+    // The button rests on the keyboard while it shows, so that a tool can be run with it up.
+    auto buttonBottom = generateButton->bottomAnchor().constraintEqualTo(root.safeAreaLayoutGuide().bottomAnchor(), -20);
+    ui::LayoutConstraint::activate({
+        scrollView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
+        scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        scrollView->bottomAnchor().constraintEqualTo(generateButton->topAnchor(), -16),
+        stack->topAnchor().constraintEqualTo(scrollView->contentLayoutGuide().topAnchor(), 16),
+        stack->leadingAnchor().constraintEqualTo(scrollView->contentLayoutGuide().leadingAnchor(), 16),
+        stack->trailingAnchor().constraintEqualTo(scrollView->contentLayoutGuide().trailingAnchor(), -16),
+        stack->bottomAnchor().constraintEqualTo(scrollView->contentLayoutGuide().bottomAnchor(), -16),
+        stack->widthAnchor().constraintEqualTo(scrollView->frameLayoutGuide().widthAnchor(), 1, -32),
+        inputTextView->heightAnchor().constraintEqualToConstant(150),
+        outputTextView->heightAnchor().constraintEqualToConstant(200),
+        generateButton->leadingAnchor().constraintEqualTo(root.leadingAnchor(), 20),
+        generateButton->trailingAnchor().constraintEqualTo(root.trailingAnchor(), -20),
+        buttonBottom,
+        loadingIndicator->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
+        loadingIndicator->centerYAnchor().constraintEqualTo(root.centerYAnchor()),
+    });
+    KeyboardAvoidance::keepAbove(*this, buttonBottom);
+}
+
+// Only empty text counts as none: spaces and line breaks are sent as typed.
+void AIToolWorkbenchViewController::generate()
+{
+    const std::string input = inputTextView->text();
+    if (input.empty())
+        return;
+    loadingIndicator->startAnimating();
+    generateButton->setEnabled(false);
+    AIToolForm::send<AIToolWorkbench::AIGenerateResponse>(
+        *this, AIToolWorkbench::generatePath, Params{{"tool_id", tool_.id}, {"input", input}},
+        AIToolWorkbench::readAIGenerateResponse, [this](Result<AIToolWorkbench::AIGenerateResponse> result) {
+            loadingIndicator->stopAnimating();
+            generateButton->setEnabled(true);
+            outputTextView->setText(result ? result->output : "生成失败: " + result.error().localizedDescription());
+        });
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Views/AITools/AIToolListItem.h"
+#include "Views/Common/ListBinding.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/lists/CollectionView.h"
+
+namespace ui {
+class GradientLayer;
+class RefreshControl;
+} // namespace ui
+
+// "AI工具箱": a gradient header over a two-column grid of the tools the back end lists, or of six
+// built-in tools when that list cannot be read (silently). A card opens the screen of its tool type;
+// a type no screen is known for opens the writing-tool catalogue. A pull reads the list again.
+class AIToolsViewController : public ui::ViewController,
+                              public ui::CollectionViewDataSource,
+                              public ui::CollectionViewDelegateFlowLayout {
+public:
+    AIToolsViewController();
+    ~AIToolsViewController() override;
+
+    // The six tools shown when the list cannot be read, in their order.
+    static const std::vector<AIToolListItem>& builtinTools();
+    // The symbol and colour of a tool type, matched exactly ("sparkles" and system blue for any
+    // other type).
+    static std::string icon(const std::string& toolType);
+    static ui::Color color(const std::string& toolType);
+
+    void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
+
+    int numberOfItemsInSection(ui::CollectionView& collectionView, int section) override;
+    std::shared_ptr<ui::CollectionViewCell> cellForItemAt(ui::CollectionView& collectionView,
+                                                          ui::IndexPath indexPath) override;
+    ui::Size sizeForItemAt(ui::CollectionView& collectionView, ui::CollectionViewLayout& layout,
+                           ui::IndexPath indexPath) override;
+    void didSelectItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) override;
+
+private:
+    void setupUI();
+    void setupHeaderView();
+    void setupCollectionView();
+    void loadData();
+    void refreshData();
+    void openTool(const AIToolListItem& tool);
+
+    std::vector<AIToolListItem> tools;
+    std::shared_ptr<ui::View> headerView;
+    std::shared_ptr<ui::GradientLayer> gradientLayer;
+    std::shared_ptr<ui::CollectionView> collectionView;
+    std::shared_ptr<ui::RefreshControl> refreshControl;
+    ListBinding list;
+    // Counts loads, so that the reply of one a pull superseded is dropped.
+    uint64_t loadGeneration = 0;
+};

@@ -1,0 +1,340 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "AIToolScreenTest.h"
+#include "Navigation/Screens.h"
+#include "Views/AITools/AIToolSelectorViewController.h"
+#include "Views/AITools/AIToolsViewController.h"
+#include "Views/AITools/AITranslateViewController.h"
+#include "Views/AITools/AIVideoEditViewController.h"
+#include "Views/AITools/AIVoiceViewController.h"
+#include "Views/AITools/AIWritingViewController.h"
+#include "Views/Common/LoadingView.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewCell.h"
+#include "platform/ui/lists/RefreshControl.h"
+
+namespace {
+
+using nlohmann::json;
+using testsupport::MockReply;
+using testsupport::ScreenHarness;
+
+constexpr const char* listPath = "/ai-tools/list";
+
+json serverTool(int64_t id, const std::string& type, const std::string& icon, const std::string& name)
+{
+    return {{"id", id}, {"name", name}, {"description", name + "的说明"}, {"icon", icon}, {"tool_type", type}};
+}
+
+json listReply(const json& tools)
+{
+    return {{"list", tools}, {"total", tools.size()}};
+}
+
+using ScreenMaker = std::function<std::shared_ptr<ui::ViewController>()>;
+
+template <class Screen>
+ScreenMaker screen()
+{
+    return [] { return std::make_shared<Screen>(); };
+}
+
+class AIToolsViewControllerTest : public AIToolScreenTest {
+protected:
+    // Opens the hub and waits for its list to be answered.
+    void openHub()
+    {
+        const std::size_t before = backend().requests("GET", listPath).size();
+        push(std::make_shared<AIToolsViewController>());
+        waitForRequests("GET", listPath, before + 1);
+        waitFor([&] { return !overlayShows(); }, "the list");
+    }
+    // The cards on screen, top to bottom and left to right.
+    std::vector<ui::CollectionViewCell*> cards() const
+    {
+        harness->layout();
+        auto cells = harness->findAll<ui::CollectionViewCell>(
+            [](const ui::CollectionViewCell& cell) { return ScreenHarness::isVisible(cell); });
+        std::sort(cells.begin(), cells.end(), [](const ui::View* a, const ui::View* b) {
+            const core::Rect fa = ScreenHarness::frameInWindow(*a), fb = ScreenHarness::frameInWindow(*b);
+            return fa.minY() != fb.minY() ? fa.minY() < fb.minY() : fa.minX() < fb.minX();
+        });
+        return cells;
+    }
+    // The names of every card the grid holds, in order, each scrolled into sight.
+    std::vector<std::string> cardNames()
+    {
+        std::vector<std::string> names;
+        harness->layout();
+        for (int i = 0; i < grid().numberOfItems(0); ++i) {
+            grid().scrollToItem({0, i}, ui::CollectionView::ScrollPosition::CenteredVertically, false);
+            harness->layout();
+            if (auto cell = grid().cellForItemAt({0, i}))
+                names.push_back(textsIn(*cell).at(0));
+        }
+        grid().setContentOffset(grid().minimumContentOffset(), false);
+        harness->layout();
+        return names;
+    }
+    static ui::ImageView* iconOf(ui::View& cell)
+    {
+        if (auto* image = dynamic_cast<ui::ImageView*>(&cell))
+            return image;
+        for (const auto& child : cell.subviews())
+            if (ui::ImageView* found = iconOf(*child))
+                return found;
+        return nullptr;
+    }
+    ui::CollectionView& grid() const { return *harness->find<ui::CollectionView>(); }
+    bool overlayShows() const
+    {
+        return harness->find<LoadingView>([](const LoadingView& overlay) { return ScreenHarness::isVisible(overlay); });
+    }
+    bool refreshSpins() const
+    {
+        auto* control = harness->find<ui::RefreshControl>();
+        return control && control->isRefreshing();
+    }
+    // Taps card `index` and answers the class of the screen it opened (empty: none), taking it off
+    // the stack again.
+    std::string open(int index)
+    {
+        grid().scrollToItem({0, index}, ui::CollectionView::ScrollPosition::CenteredVertically, false);
+        harness->layout();
+        auto cell = grid().cellForItemAt({0, index});
+        const std::size_t depth = navigation->viewControllers().size();
+        if (!cell || !harness->tap(cell.get()))
+            return {};
+        harness->advance(0.6);
+        if (navigation->viewControllers().size() != depth + 1)
+            return {};
+        std::string opened = typeid(*navigation->topViewController()).name();
+        navigation->popViewController(false);
+        harness->advance(0.6);
+        return opened;
+    }
+};
+
+TEST_F(AIToolsViewControllerTest, AServerListIsMappedByTypeWhateverItsAvailability)
+{
+    json unavailable = serverTool(4, "strategy", "", "不可用的工具");
+    unavailable["is_available"] = false;
+    backend().on("GET", listPath,
+                 MockReply::envelope(listReply(json::array({serverTool(11, "translate", "", "翻译"),
+                                                serverTool(12, "voice", "star.fill", "配音"),
+                                                serverTool(13, "Translate", "", "大写的类型"), unavailable}))));
+    openHub();
+    EXPECT_EQ(backend().requests("GET", listPath).size(), 1u);
+    EXPECT_TRUE(backend().requests("GET", listPath).front().query.empty()) << "no parameters";
+
+    struct Card {
+        const char* name;
+        const char* description;
+        const char* badge;
+        const char* symbol;
+        ui::Color color;
+    };
+    const Card expected[] = {
+        {"翻译", "翻译的说明", "translate", "character.bubble", ui::Color::systemIndigo()},
+        {"配音", "配音的说明", "voice", "star.fill", ui::Color(0, 0.72, 0.71)},
+        {"大写的类型", "大写的类型的说明", "Translate", "sparkles", ui::Color::systemBlue()},
+        {"不可用的工具", "不可用的工具的说明", "strategy", "flag.checkered", ui::Color::systemGreen()},
+    };
+    const auto shown = cards();
+    ASSERT_EQ(shown.size(), std::size(expected));
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(textsIn(*shown[i]), (std::vector<std::string>{expected[i].name, expected[i].description,
+                                                                 expected[i].badge}));
+        ui::ImageView* icon = iconOf(*shown[i]);
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(ScreenHarness::symbolName(*icon), expected[i].symbol);
+        EXPECT_EQ(icon->tintColor(), expected[i].color);
+        EXPECT_EQ(icon->superview()->backgroundColor(), expected[i].color.withAlphaComponent(0.1));
+    }
+    EXPECT_EQ(open(0), typeid(AITranslateViewController).name());
+    EXPECT_EQ(open(2), typeid(AIToolSelectorViewController).name()) << "a type differing in case is unlisted";
+    const auto battle = Screens::makeAIBattleAnalysis();
+    EXPECT_EQ(open(3), typeid(*battle).name()) << "an unavailable tool opens all the same";
+    EXPECT_TRUE(harness->snapshot("aihub/toolbox-server.png"));
+}
+
+TEST_F(AIToolsViewControllerTest, EveryToolTypeOpensItsScreenFromOneTable)
+{
+    struct Route {
+        const char* type;
+        ScreenMaker screen;
+    };
+    const Route routes[] = {
+        {"copywriting", screen<AIWritingViewController>()},
+        {"image_gen", Screens::makeAIImageGenerate},
+        {"strategy", Screens::makeAIBattleAnalysis},
+        {"data_analysis", Screens::makeAIGeneralAssistant},
+        {"companion", Screens::makeAIChatBot},
+        {"customer_service", Screens::makeAIChat},
+        {"translate", screen<AITranslateViewController>()},
+        {"summary", Screens::makeAISummary},
+        {"polish", Screens::makeAIPolish},
+        {"video_edit", screen<AIVideoEditViewController>()},
+        {"voice", screen<AIVoiceViewController>()},
+        {"programming", Screens::makeAIProgramming},
+        {"writing", screen<AIToolSelectorViewController>()},
+        {"", screen<AIToolSelectorViewController>()},
+    };
+    json tools = json::array();
+    for (std::size_t i = 0; i < std::size(routes); ++i)
+        tools.push_back(serverTool(static_cast<int64_t>(i + 1), routes[i].type, "", std::string("工具") + std::to_string(i + 1)));
+    backend().on("GET", listPath, MockReply::json(listReply(tools)));
+    openHub();
+    ASSERT_EQ(grid().numberOfItems(0), static_cast<int>(std::size(routes)));
+    for (std::size_t i = 0; i < std::size(routes); ++i) {
+        SCOPED_TRACE(routes[i].type);
+        const auto expected = routes[i].screen();
+        EXPECT_EQ(open(static_cast<int>(i)), typeid(*expected).name());
+    }
+}
+
+TEST_F(AIToolsViewControllerTest, AnyFailureShowsTheSixBuiltInToolsAndAnEmptyListStaysEmpty)
+{
+    json noIcon = serverTool(1, "translate", "", "翻译");
+    noIcon.erase("icon");
+    struct Case {
+        const char* name;
+        MockReply reply;
+        std::size_t cards;
+    };
+    const Case cases[] = {
+        {"a refusal", MockReply::envelope(nullptr, 500, "服务繁忙", 400), 6},
+        {"the catalogue's plain array", MockReply::envelope(json::array({{{"id", 1}, {"type", "copywriting"}}})), 6},
+        {"an item without an icon", MockReply::envelope(listReply(json::array({serverTool(2, "voice", "", "配音"), noIcon}))), 6},
+        {"an empty list", MockReply::envelope(listReply(json::array())), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend().on("GET", listPath, c.reply);
+        openHub();
+        EXPECT_FALSE(overlayShows());
+        EXPECT_TRUE(harness->toasts().empty()) << "nothing is said";
+        if (c.cards == 0) {
+            EXPECT_TRUE(cards().empty());
+            continue;
+        }
+        EXPECT_EQ(cardNames(), (std::vector<std::string>{"AI文案创作", "AI作图", "AI攻略生成", "AI数据分析", "AI陪玩",
+                                                        "智能客服"}));
+        const std::vector<AIToolListItem>& builtins = AIToolsViewController::builtinTools();
+        for (std::size_t i = 0; i < builtins.size(); ++i)
+            EXPECT_EQ(builtins[i].id, static_cast<int64_t>(i + 1));
+        EXPECT_EQ(textsIn(*cards()[5]).back(), "customer_service") << "the raw type, cut to the badge";
+    }
+}
+
+TEST_F(AIToolsViewControllerTest, TheBuiltInCardsOpenTheirToolsInOrder)
+{
+    backend().on("GET", listPath, MockReply::envelope(nullptr, 400, "请求失败", 400));
+    openHub();
+    const ScreenMaker expected[] = {screen<AIWritingViewController>(), Screens::makeAIImageGenerate,
+                                    Screens::makeAIBattleAnalysis,     Screens::makeAIGeneralAssistant,
+                                    Screens::makeAIChatBot,            Screens::makeAIChat};
+    ASSERT_EQ(cards().size(), std::size(expected));
+    EXPECT_TRUE(harness->snapshot("aihub/toolbox-builtin.png"));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        const auto screenOf = expected[i]();
+        EXPECT_EQ(open(static_cast<int>(i)), typeid(*screenOf).name());
+    }
+}
+
+TEST_F(AIToolsViewControllerTest, APullLoadsAgainAndEndsOverlayAndSpinnerOnEveryOutcome)
+{
+    backend().on("GET", listPath, MockReply::envelope(listReply(json::array({serverTool(1, "voice", "", "配音")}))));
+    openHub();
+    ASSERT_EQ(cardNames(), std::vector<std::string>{"配音"});
+
+    struct Case {
+        const char* name;
+        MockReply reply;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"a new list", MockReply::envelope(listReply(json::array({serverTool(2, "polish", "", "润色"), serverTool(3, "summary", "", "摘要")}))),
+         {"润色", "摘要"}},
+        {"a failure", MockReply::envelope(nullptr, 500, "服务繁忙", 400),
+         {"AI文案创作", "AI作图", "AI攻略生成", "AI数据分析", "AI陪玩", "智能客服"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend().on("GET", listPath, MockReply(c.reply).withDelay(200));
+        const std::size_t before = backend().requests("GET", listPath).size();
+        harness->pullToRefresh(grid());
+        EXPECT_TRUE(overlayShows()) << "the overlay shows again";
+        waitForRequests("GET", listPath, before + 1);
+        waitFor([&] { return !overlayShows() && !refreshSpins(); }, "overlay and spinner to end");
+        EXPECT_EQ(cardNames(), c.names);
+    }
+}
+
+TEST_F(AIToolsViewControllerTest, ALaterLoadWinsOverAnEarlierReplyAndAClosedHubIgnoresIt)
+{
+    backend().on("GET", listPath,
+                 std::vector<MockReply>{MockReply(MockReply::envelope(listReply(json::array({serverTool(1, "voice", "", "慢的")})))).withDelay(400),
+                                        MockReply::envelope(listReply(json::array({serverTool(2, "polish", "", "新的")})))});
+    openHub();
+    harness->pullToRefresh(grid());
+    waitForRequests("GET", listPath, 2);
+    harness->waitUntil([] { return false; }, 0.6);
+    EXPECT_EQ(cardNames(), std::vector<std::string>{"新的"});
+
+    backend().on("GET", listPath, MockReply(MockReply::envelope(listReply(json::array()))).withDelay(200));
+    auto hub = std::make_shared<AIToolsViewController>();
+    std::weak_ptr<AIToolsViewController> weakHub = hub;
+    push(std::move(hub));
+    close();
+    EXPECT_TRUE(weakHub.expired());
+    waitForRequests("GET", listPath, 3);
+    harness->waitUntil([] { return false; }, 0.4);
+}
+
+TEST_F(AIToolsViewControllerTest, CardsAreTwoToARowAndTallerThanWide)
+{
+    harness = std::make_unique<ScreenHarness>(core::Size{375, 812});
+    backend().on("GET", listPath, MockReply::envelope(nullptr, 400, "请求失败", 400));
+    openHub();
+    const auto shown = cards();
+    ASSERT_EQ(shown.size(), 6u);
+    const core::Rect first = ScreenHarness::frameInWindow(*shown[0]);
+    const core::Rect second = ScreenHarness::frameInWindow(*shown[1]);
+    EXPECT_NEAR(first.width(), 163.5, 0.01);
+    EXPECT_NEAR(first.height(), 196.2, 0.01);
+    EXPECT_NEAR(first.minX(), 16, 0.01);
+    EXPECT_NEAR(second.minX(), 16 + 163.5 + 16, 0.01);
+    EXPECT_EQ(first.minY(), second.minY());
+}
+
+TEST_F(AIToolsViewControllerTest, OutsideANavigationStackACardOpensNothing)
+{
+    backend().on("GET", listPath, MockReply::envelope(nullptr, 400, "请求失败", 400));
+    auto hub = std::make_shared<AIToolsViewController>();
+    harness->setRoot(hub);
+    harness->advance(0.1);
+    waitForRequests("GET", listPath, 1);
+    waitFor([&] { return !overlayShows(); }, "the list");
+    const auto shown = cards();
+    ASSERT_EQ(shown.size(), 6u);
+    ASSERT_TRUE(harness->tap(shown[0]));
+    harness->advance(0.6);
+    EXPECT_EQ(harness->topViewController(), hub.get());
+    EXPECT_TRUE(harness->presentedControllers().empty());
+}
+
+} // namespace
