@@ -9,3 +9,5 @@
 // The first character of `text` ("王" of "王者荣耀"), for letter icons and logos; `fallback` when
 // the text is empty.
 std::string firstCharacter(std::string_view text, std::string_view fallback = {});
+// The last `count` characters of `text` ("08" of "2025-08"), the whole text when it is shorter.
+std::string lastCharacters(std::string_view text, std::size_t count);

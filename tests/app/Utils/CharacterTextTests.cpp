@@ -27,4 +27,18 @@ TEST(CharacterTextTest, FirstCharacterIsWholeOrTheFallback)
         EXPECT_EQ(firstCharacter(c.text, c.fallback), c.expected) << c.text;
 }
 
+TEST(CharacterTextTest, LastCharactersAreWholeOrTheWholeText)
+{
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"2025-08", "08"}, {"7", "7"}, {"", ""}, {"12", "12"}, {"十二月", "二月"},
+        {"x" "\xF0\x9F\x87\xA8\xF0\x9F\x87\xB3" "e\xCC\x81", "\xF0\x9F\x87\xA8\xF0\x9F\x87\xB3" "e\xCC\x81"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(lastCharacters(c.text, 2), c.expected) << c.text;
+}
+
 } // namespace

@@ -1,0 +1,554 @@
+#include "Views/Creator/CreatorDashboardViewController.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "Constants/AppColors.h"
+#include "Constants/AppFonts.h"
+#include "Navigation/Screens.h"
+#include "Services/Endpoints/DashboardEndpoints.h"
+#include "Services/Network/NetworkError.h"
+#include "Utils/CharacterText.h"
+#include "Utils/DashboardText.h"
+#include "Views/Common/LoadingView.h"
+#include "Views/Common/ScrollColumn.h"
+#include "Views/Common/Toast.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/URL.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/ConstraintMaker.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/layout/StackView.h"
+#include "platform/ui/lists/RefreshControl.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/system/Application.h"
+
+namespace {
+
+constexpr const char* zeroAmount = "¥0.00";
+constexpr const char* creatorHelpPath = "/cs/help/creator";
+// The chart shows this many of the latest months.
+constexpr std::size_t trendMonths = 6;
+// A month without revenue still gets a stub of this share of the bar's height.
+constexpr double smallestBarShare = 0.05;
+constexpr double sourceRowHeight = 24;
+
+std::shared_ptr<ui::Label> makeLabel(const std::string& text, const ui::Font& font, const ui::Color& color,
+                                     ui::TextAlignment alignment = ui::TextAlignment::Natural)
+{
+    auto label = std::make_shared<ui::Label>();
+    label->setText(text);
+    label->setFont(font);
+    label->setTextColor(color);
+    label->setTextAlignment(alignment);
+    return label;
+}
+
+std::shared_ptr<ui::View> makeCardView()
+{
+    auto card = std::make_shared<ui::View>();
+    card->setBackgroundColor(AppColors::surface());
+    card->layer().setCornerRadius(16);
+    return card;
+}
+
+// The server's root: the API base without its "/api/v1".
+std::string serverRoot(std::string base)
+{
+    static constexpr std::string_view apiPrefix = "/api/v1";
+    for (std::size_t at = base.find(apiPrefix); at != std::string::npos; at = base.find(apiPrefix, at))
+        base.erase(at, apiPrefix.size());
+    return base;
+}
+
+} // namespace
+
+CreatorDashboardViewController::CreatorDashboardViewController()
+    : scrollView(std::make_shared<ui::ScrollView>()), contentView(std::make_shared<ui::View>()),
+      refreshControl(std::make_shared<ui::RefreshControl>()), overviewCard(makeCardView()),
+      trendCard(makeCardView()), sourcesCard(makeCardView()), actionsCard(makeCardView()),
+      withdrawalCard(makeCardView()),
+      balanceTitleLabel(makeLabel("可提现余额", AppFonts::body(), AppColors::textSecondary())),
+      balanceLabel(makeLabel(zeroAmount, ui::Font::boldSystemFont(32), AppColors::accentGold())),
+      withdrawButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      trendBarsContainer(std::make_shared<ui::View>()), actionsStack(std::make_shared<ui::StackView>())
+{
+}
+
+CreatorDashboardViewController::~CreatorDashboardViewController() = default;
+
+void CreatorDashboardViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    view()->setBackgroundColor(AppColors::background());
+    setTitle("创作者收益后台");
+    setupUI();
+    loadData();
+}
+
+// ---- Layout ------------------------------------------------------------------------------------
+
+void CreatorDashboardViewController::setupUI()
+{
+    ui::View& root = *view();
+    pinScrollColumn(root, root.safeAreaLayoutGuide().topAnchor(), *scrollView, *contentView);
+    scrollView->setShowsVerticalScrollIndicator(false);
+    scrollView->setAlwaysBounceVertical(true);
+    refreshControl->setTintColor(AppColors::primary());
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    refreshControl->addTarget(weakSelf, [this](ui::Control&) { handleRefresh(); }, ui::ControlEvent::ValueChanged);
+    scrollView->setRefreshControl(refreshControl);
+
+    const std::shared_ptr<ui::View> cards[] = {overviewCard, trendCard, sourcesCard, actionsCard, withdrawalCard};
+    ui::View* previous = nullptr;
+    for (const std::shared_ptr<ui::View>& card : cards) {
+        contentView->addSubview(card);
+        card->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+            make.leading.trailing.equalToSuperview().inset(16);
+            if (previous)
+                make.top.equalTo(previous->snp().bottom).offset(16);
+            else
+                make.top.equalToSuperview().offset(16);
+        });
+        previous = card.get();
+    }
+    withdrawalCard->snp().makeConstraints([](ui::ConstraintMaker& make) { make.bottom.equalToSuperview().offset(-24); });
+
+    setupOverviewCard();
+    setupTrendCard();
+    setupSourcesCard();
+    setupActionsCard();
+    setupWithdrawalCard();
+}
+
+void CreatorDashboardViewController::setupOverviewCard()
+{
+    ui::View& card = *overviewCard;
+    card.addSubview(balanceTitleLabel);
+    balanceTitleLabel->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.top.leading.equalToSuperview().offset(20);
+    });
+
+    // A balance too long for the card shrinks rather than pushing the button out.
+    balanceLabel->setAdjustsFontSizeToFitWidth(true);
+    balanceLabel->setMinimumScaleFactor(0.5);
+    card.addSubview(balanceLabel);
+    balanceLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(balanceTitleLabel->snp().bottom).offset(8);
+        make.leading.equalToSuperview().offset(20);
+    });
+
+    withdrawButton->setTitle("提现");
+    withdrawButton->setTitleColor(ui::Color::black());
+    withdrawButton->titleLabel().setFont(ui::Font::boldSystemFont(14));
+    withdrawButton->setBackgroundColor(AppColors::accentGold());
+    withdrawButton->layer().setCornerRadius(18);
+    withdrawButton->setContentEdgeInsets({8, 20, 8, 20});
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    withdrawButton->addTarget(weakSelf, [this](ui::Control&) { withdrawTapped(); }, ui::ControlEvent::TouchUpInside);
+    card.addSubview(withdrawButton);
+    withdrawButton->setContentCompressionResistancePriority(ui::ConstraintPriority::required, ui::LayoutAxis::Horizontal);
+    withdrawButton->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.leading.equalTo(balanceLabel->snp().trailing).offset(16);
+        make.trailing.lessThanOrEqualToSuperview().offset(-20);
+        make.centerY.equalTo(balanceLabel->snp().centerY);
+        make.height.equalTo(36);
+    });
+
+    auto divider = std::make_shared<ui::View>();
+    divider->setBackgroundColor(AppColors::divider());
+    card.addSubview(divider);
+    divider->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(balanceLabel->snp().bottom).offset(20);
+        make.leading.trailing.equalToSuperview().inset(20);
+        make.height.equalTo(1);
+    });
+
+    totalRevenueStatView = makeRevenueStatLabel("总收益", zeroAmount);
+    monthlyRevenueStatView = makeRevenueStatLabel("本月收益", zeroAmount);
+    withdrawnStatView = makeRevenueStatLabel("已提现", zeroAmount);
+    auto stats = std::make_shared<ui::StackView>(
+        std::vector<std::shared_ptr<ui::View>>{totalRevenueStatView, monthlyRevenueStatView, withdrawnStatView});
+    stats->setAxis(ui::LayoutAxis::Horizontal);
+    stats->setDistribution(ui::StackView::Distribution::FillEqually);
+    card.addSubview(stats);
+    stats->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(divider->snp().bottom).offset(16);
+        make.leading.trailing.equalToSuperview().inset(20);
+        make.bottom.equalToSuperview().offset(-20);
+    });
+}
+
+void CreatorDashboardViewController::setupTrendCard()
+{
+    auto title = makeCardTitle("收益趋势", "chart.line.uptrend.xyaxis", AppColors::accentGreen());
+    trendCard->addSubview(title);
+    title->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.top.leading.equalToSuperview().offset(16);
+        make.trailing.equalToSuperview().offset(-16);
+    });
+    trendBarsContainer->setAccessibilityIdentifier("creatorDashboard.trend");
+    trendCard->addSubview(trendBarsContainer);
+    trendBarsContainer->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(title->snp().bottom).offset(16);
+        make.leading.trailing.equalToSuperview().inset(16);
+        make.bottom.equalToSuperview().offset(-16);
+        make.height.equalTo(140);
+    });
+}
+
+void CreatorDashboardViewController::setupSourcesCard()
+{
+    auto title = makeCardTitle("收益来源", "chart.pie.fill", AppColors::primary());
+    sourcesCard->addSubview(title);
+    title->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.top.leading.equalToSuperview().offset(16);
+        make.trailing.equalToSuperview().offset(-16);
+    });
+    auto rows = std::make_shared<ui::StackView>();
+    rows->setAxis(ui::LayoutAxis::Vertical);
+    rows->setSpacing(12);
+    // No source is counted in the app yet: every row shows nothing earned.
+    for (const char* name : {"内容收益", "直播收益", "礼物收益", "其他收益"})
+        rows->addArrangedSubview(makeRevenueSourceRow(name, 0, 0));
+    sourcesCard->addSubview(rows);
+    rows->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(title->snp().bottom).offset(16);
+        make.leading.trailing.equalToSuperview().inset(16);
+        make.bottom.equalToSuperview().offset(-16);
+    });
+}
+
+void CreatorDashboardViewController::setupActionsCard()
+{
+    auto title = makeLabel("快速操作", AppFonts::subtitle(), AppColors::textPrimary());
+    actionsCard->addSubview(title);
+    title->snp().makeConstraints([](ui::ConstraintMaker& make) { make.top.leading.equalToSuperview().offset(16); });
+
+    actionsStack->setAxis(ui::LayoutAxis::Horizontal);
+    actionsStack->setDistribution(ui::StackView::Distribution::FillEqually);
+    actionsStack->addArrangedSubview(
+        makeActionButton("收益明细", "doc.text.magnifyingglass", &CreatorDashboardViewController::revenueDetailTapped));
+    actionsStack->addArrangedSubview(
+        makeActionButton("兑换积分", "giftcard.fill", &CreatorDashboardViewController::exchangePointsTapped));
+    actionsStack->addArrangedSubview(makeActionButton("提现记录", "clock.arrow.circlepath",
+                                                      &CreatorDashboardViewController::withdrawalHistoryTapped));
+    actionsStack->addArrangedSubview(
+        makeActionButton("收益帮助", "questionmark.circle", &CreatorDashboardViewController::helpTapped));
+    actionsCard->addSubview(actionsStack);
+    actionsStack->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(title->snp().bottom).offset(16);
+        make.leading.trailing.equalToSuperview().inset(16);
+        make.bottom.equalToSuperview().offset(-16);
+    });
+}
+
+void CreatorDashboardViewController::setupWithdrawalCard()
+{
+    auto title = makeCardTitle("最近提现记录", "clock.arrow.circlepath", AppColors::textSecondary());
+    withdrawalCard->addSubview(title);
+    title->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.top.leading.equalToSuperview().offset(16);
+        make.trailing.equalToSuperview().offset(-16);
+    });
+    auto walletIcon = std::make_shared<ui::ImageView>(ui::Image::systemName("wallet"));
+    walletIcon->setTintColor(AppColors::textTertiary().withAlphaComponent(0.5));
+    walletIcon->setContentMode(ui::ContentMode::ScaleAspectFit);
+    withdrawalCard->addSubview(walletIcon);
+    walletIcon->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(title->snp().bottom).offset(24);
+        make.centerX.equalToSuperview();
+        make.size.equalTo(core::Size{48, 48});
+    });
+    // Withdrawals are made with customer service, so the app never lists any.
+    auto empty = makeLabel("暂无提现记录", AppFonts::body(), AppColors::textSecondary(), ui::TextAlignment::Center);
+    withdrawalCard->addSubview(empty);
+    empty->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(walletIcon->snp().bottom).offset(8);
+        make.centerX.equalToSuperview();
+        make.bottom.equalToSuperview().offset(-24);
+    });
+}
+
+std::shared_ptr<ui::View> CreatorDashboardViewController::makeCardTitle(const std::string& text,
+                                                                        const std::string& iconName,
+                                                                        const ui::Color& tint)
+{
+    auto row = std::make_shared<ui::View>();
+    auto icon = std::make_shared<ui::ImageView>(ui::Image::systemName(iconName));
+    icon->setTintColor(tint);
+    icon->setContentMode(ui::ContentMode::ScaleAspectFit);
+    auto label = makeLabel(text, AppFonts::subtitle(), AppColors::textPrimary());
+    row->addSubview(icon);
+    row->addSubview(label);
+    icon->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.leading.centerY.equalToSuperview();
+        make.size.equalTo(core::Size{22, 22});
+    });
+    label->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.leading.equalTo(icon->snp().trailing).offset(8);
+        make.top.bottom.trailing.equalToSuperview();
+    });
+    return row;
+}
+
+std::shared_ptr<ui::View> CreatorDashboardViewController::makeRevenueStatLabel(const std::string& title,
+                                                                               const std::string& value)
+{
+    auto tile = std::make_shared<ui::View>();
+    auto valueLabel = makeLabel(value, ui::Font::boldSystemFont(15), AppColors::textPrimary(), ui::TextAlignment::Center);
+    valueLabel->setAdjustsFontSizeToFitWidth(true);
+    valueLabel->setMinimumScaleFactor(0.6);
+    auto titleLabel = makeLabel(title, AppFonts::caption(), AppColors::textSecondary(), ui::TextAlignment::Center);
+    // The value comes first: updateStatLabel finds it there.
+    tile->addSubview(valueLabel);
+    tile->addSubview(titleLabel);
+    valueLabel->snp().makeConstraints([](ui::ConstraintMaker& make) { make.top.leading.trailing.equalToSuperview(); });
+    titleLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(valueLabel->snp().bottom).offset(4);
+        make.leading.trailing.bottom.equalToSuperview();
+    });
+    return tile;
+}
+
+std::shared_ptr<ui::View> CreatorDashboardViewController::makeRevenueSourceRow(const std::string& name, double amount,
+                                                                               float percentage)
+{
+    auto row = std::make_shared<ui::View>();
+    auto nameLabel = makeLabel(name, AppFonts::body(), AppColors::textPrimary());
+    auto track = std::make_shared<ui::View>();
+    track->setBackgroundColor(AppColors::surfaceVariant());
+    track->layer().setCornerRadius(4);
+    auto fill = std::make_shared<ui::View>();
+    fill->setBackgroundColor(AppColors::primary());
+    fill->layer().setCornerRadius(4);
+    track->addSubview(fill);
+    auto amountLabel = makeLabel(yuanText(amount), ui::Font::systemFont(14, ui::FontWeight::Medium), AppColors::accentGold());
+    amountLabel->setContentCompressionResistancePriority(ui::ConstraintPriority::required, ui::LayoutAxis::Horizontal);
+    amountLabel->setContentHuggingPriority(ui::ConstraintPriority::required, ui::LayoutAxis::Horizontal);
+    row->addSubview(nameLabel);
+    row->addSubview(track);
+    row->addSubview(amountLabel);
+
+    row->snp().makeConstraints([](ui::ConstraintMaker& make) { make.height.equalTo(sourceRowHeight); });
+    nameLabel->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.leading.centerY.equalToSuperview();
+        make.width.equalTo(80);
+    });
+    track->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.leading.equalTo(nameLabel->snp().trailing).offset(12);
+        make.centerY.equalToSuperview();
+        make.height.equalTo(8);
+    });
+    fill->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.leading.top.bottom.equalToSuperview();
+        make.width.equalTo(track->snp().width).multipliedBy(std::max(static_cast<double>(percentage), 0.02));
+    });
+    amountLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.leading.equalTo(track->snp().trailing).offset(12);
+        make.trailing.centerY.equalToSuperview();
+    });
+    return row;
+}
+
+std::shared_ptr<ui::View> CreatorDashboardViewController::makeActionButton(
+    const std::string& title, const std::string& iconName, void (CreatorDashboardViewController::*action)())
+{
+    auto column = std::make_shared<ui::View>();
+    auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
+    button->setImage(ui::Image::systemName(iconName));
+    button->setTintColor(AppColors::primary());
+    button->setBackgroundColor(AppColors::primary().withAlphaComponent(0.1));
+    button->layer().setCornerRadius(24);
+    button->setAccessibilityLabel(title);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    button->addTarget(weakSelf, [this, action](ui::Control&) { (this->*action)(); }, ui::ControlEvent::TouchUpInside);
+    auto label = makeLabel(title, AppFonts::caption(), AppColors::textPrimary(), ui::TextAlignment::Center);
+    column->addSubview(button);
+    column->addSubview(label);
+    button->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.top.centerX.equalToSuperview();
+        make.size.equalTo(core::Size{48, 48});
+    });
+    label->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(button->snp().bottom).offset(8);
+        make.leading.trailing.bottom.equalToSuperview();
+    });
+    return column;
+}
+
+// ---- Loading -----------------------------------------------------------------------------------
+
+void CreatorDashboardViewController::handleRefresh()
+{
+    loadData();
+}
+
+// One load at a time: a pull while one runs sends nothing, and the running load ends its spinner.
+void CreatorDashboardViewController::loadData()
+{
+    if (isLoading)
+        return;
+    isLoading = true;
+    if (!loadingView && !refreshControl->isRefreshing())
+        loadingView = LoadingView::show(*view());
+
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::getCreatorRevenueData([weakSelf, this](Result<CreatorRevenueData> result) {
+        if (!weakSelf.lock())
+            return;
+        core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)] {
+            if (!weakSelf.lock())
+                return;
+            isLoading = false;
+            LoadingView::hide(*view());
+            loadingView.reset();
+            refreshControl->endRefreshing();
+            if (result) {
+                revenueData = *result;
+                loadError.reset();
+                updateUI();
+            } else {
+                loadError = result.error().localizedDescription();
+                Toast::showError(*loadError, *view());
+            }
+        });
+    });
+}
+
+void CreatorDashboardViewController::updateUI()
+{
+    if (!revenueData)
+        return;
+    balanceLabel->setText(yuanText(revenueData->availableBalance));
+    updateStatLabel(*totalRevenueStatView, revenueData->totalRevenue);
+    updateStatLabel(*monthlyRevenueStatView, revenueData->monthlyRevenue);
+    updateStatLabel(*withdrawnStatView, revenueData->withdrawnAmount);
+    updateTrendChart(revenueData->revenueTrend.value_or(std::vector<RevenueTrendItem>{}));
+}
+
+void CreatorDashboardViewController::updateStatLabel(ui::View& statView, double value)
+{
+    if (statView.subviews().empty())
+        return;
+    if (auto* valueLabel = dynamic_cast<ui::Label*>(statView.subviews().front().get()))
+        valueLabel->setText(yuanText(value));
+}
+
+void CreatorDashboardViewController::updateTrendChart(const std::vector<RevenueTrendItem>& trend)
+{
+    for (const std::shared_ptr<ui::View>& old : std::vector<std::shared_ptr<ui::View>>(trendBarsContainer->subviews()))
+        old->removeFromSuperview();
+    if (trend.empty()) {
+        auto empty = makeLabel("暂无收益数据", AppFonts::body(), AppColors::textSecondary(), ui::TextAlignment::Center);
+        trendBarsContainer->addSubview(empty);
+        empty->snp().makeConstraints([](ui::ConstraintMaker& make) { make.center.equalToSuperview(); });
+        return;
+    }
+    const std::span<const RevenueTrendItem> shown =
+        std::span(trend).subspan(trend.size() > trendMonths ? trend.size() - trendMonths : 0);
+    double maxRevenue = shown.front().revenue;
+    for (const RevenueTrendItem& item : shown)
+        maxRevenue = std::max(maxRevenue, item.revenue);
+    // Nothing earned (or only losses, or a broken figure): an empty chart, without the notice.
+    if (!(maxRevenue > 0) || !std::isfinite(maxRevenue))
+        return;
+
+    auto columns = std::make_shared<ui::StackView>();
+    columns->setAxis(ui::LayoutAxis::Horizontal);
+    columns->setDistribution(ui::StackView::Distribution::FillEqually);
+    trendBarsContainer->addSubview(columns);
+    columns->snp().makeConstraints([](ui::ConstraintMaker& make) { make.edges.equalToSuperview(); });
+    for (const RevenueTrendItem& item : shown)
+        columns->addArrangedSubview(makeTrendBar(item.month, item.revenue, maxRevenue));
+}
+
+// A column of the chart: the month under its bar. Every column spans the chart's height, so the
+// bars stand on one line above the labels and the tallest one reaches the chart's top; a bar's
+// height is its share of the room above the label, never less than the stub.
+std::shared_ptr<ui::View> CreatorDashboardViewController::makeTrendBar(const std::string& month, double revenue,
+                                                                       double maxRevenue)
+{
+    auto column = std::make_shared<ui::View>();
+    auto barRoom = std::make_shared<ui::View>();
+    auto bar = std::make_shared<ui::View>();
+    bar->setBackgroundColor(AppColors::accentGold());
+    bar->layer().setCornerRadius(4);
+    auto label = makeLabel(lastCharacters(month, 2), AppFonts::small(), AppColors::textSecondary(),
+                           ui::TextAlignment::Center);
+    column->addSubview(barRoom);
+    barRoom->addSubview(bar);
+    column->addSubview(label);
+
+    const double share = revenue / maxRevenue;
+    barRoom->snp().makeConstraints([](ui::ConstraintMaker& make) { make.top.leading.trailing.equalToSuperview(); });
+    bar->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.bottom.centerX.equalToSuperview();
+        make.width.equalTo(24);
+        make.height.equalTo(barRoom->snp().height).multipliedBy(std::isfinite(share) ? std::clamp(share, smallestBarShare, 1.0)
+                                                                                     : smallestBarShare);
+    });
+    label->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(barRoom->snp().bottom).offset(8);
+        make.centerX.bottom.equalToSuperview();
+        make.leading.greaterThanOrEqualToSuperview();
+        make.trailing.lessThanOrEqualToSuperview();
+    });
+    return column;
+}
+
+// ---- Actions -----------------------------------------------------------------------------------
+
+void CreatorDashboardViewController::withdrawTapped()
+{
+    auto alert = ui::AlertController::make("提现功能", "提现需完成实名认证并绑定结算银行卡。若已准备好资料,可联系在线客服开通。",
+                                           ui::AlertControllerStyle::Alert);
+    alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    alert->addAction(ui::AlertAction::make("联系客服", ui::AlertActionStyle::Default, [weakSelf, this](ui::AlertAction&) {
+        if (weakSelf.lock())
+            push(Screens::makeCustomerService());
+    }));
+    present(alert, true);
+}
+
+void CreatorDashboardViewController::revenueDetailTapped()
+{
+    push(Screens::makeRechargeRecords());
+}
+
+void CreatorDashboardViewController::exchangePointsTapped()
+{
+    push(Screens::makePoints());
+}
+
+void CreatorDashboardViewController::withdrawalHistoryTapped()
+{
+    push(Screens::makeRechargeRecords());
+}
+
+// The creator help page is on the server's own site; only a web link leaves the app, anything else
+// shows the About page instead.
+void CreatorDashboardViewController::helpTapped()
+{
+    const std::string link = serverRoot(NetworkService::baseURL()) + creatorHelpPath;
+    const std::optional<core::URL> url = core::URL::parse(link);
+    if (url && (url->scheme() == "http" || url->scheme() == "https")) {
+        ui::Application::shared().open(*url);
+        return;
+    }
+    push(Screens::makeAbout());
+}
+
+void CreatorDashboardViewController::push(std::shared_ptr<ui::ViewController> screen)
+{
+    if (ui::NavigationController* navigation = navigationController())
+        navigation->pushViewController(std::move(screen), true);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Models/CreatorRevenueModels.h"
+#include "platform/ui/controllers/ViewController.h"
+
+namespace ui {
+class Button;
+class Color;
+class Label;
+class RefreshControl;
+class ScrollView;
+class StackView;
+} // namespace ui
+
+class LoadingView;
+
+// "创作者收益后台": the creator's withdrawable balance and revenue totals, a bar chart of the last
+// six months of the revenue trend, the revenue sources, four quick actions and the recent
+// withdrawals. One request fills the balance, the totals and the chart, when the view loads and on
+// each pull; the sources and the withdrawals card are fixed. A failure keeps what was shown.
+class CreatorDashboardViewController : public ui::ViewController {
+public:
+    CreatorDashboardViewController();
+    ~CreatorDashboardViewController() override;
+
+    void viewDidLoad() override;
+
+private:
+    void setupUI();
+    void setupOverviewCard();
+    void setupTrendCard();
+    void setupSourcesCard();
+    void setupActionsCard();
+    void setupWithdrawalCard();
+    std::shared_ptr<ui::View> makeCardTitle(const std::string& text, const std::string& iconName,
+                                            const ui::Color& tint);
+    std::shared_ptr<ui::View> makeRevenueStatLabel(const std::string& title, const std::string& value);
+    std::shared_ptr<ui::View> makeRevenueSourceRow(const std::string& name, double amount, float percentage);
+    std::shared_ptr<ui::View> makeActionButton(const std::string& title, const std::string& iconName,
+                                               void (CreatorDashboardViewController::*action)());
+
+    void handleRefresh();
+    void loadData();
+    void updateUI();
+    void updateStatLabel(ui::View& statView, double value);
+    void updateTrendChart(const std::vector<RevenueTrendItem>& trend);
+    std::shared_ptr<ui::View> makeTrendBar(const std::string& month, double revenue, double maxRevenue);
+
+    void withdrawTapped();
+    void revenueDetailTapped();
+    void exchangePointsTapped();
+    void withdrawalHistoryTapped();
+    void helpTapped();
+    void push(std::shared_ptr<ui::ViewController> screen);
+
+    std::optional<CreatorRevenueData> revenueData;
+    bool isLoading = false;
+    std::optional<std::string> loadError;
+
+    std::shared_ptr<ui::ScrollView> scrollView;
+    std::shared_ptr<ui::View> contentView;
+    std::shared_ptr<ui::RefreshControl> refreshControl;
+    std::shared_ptr<LoadingView> loadingView;
+
+    std::shared_ptr<ui::View> overviewCard;
+    std::shared_ptr<ui::View> trendCard;
+    std::shared_ptr<ui::View> sourcesCard;
+    std::shared_ptr<ui::View> actionsCard;
+    std::shared_ptr<ui::View> withdrawalCard;
+
+    std::shared_ptr<ui::Label> balanceTitleLabel;
+    std::shared_ptr<ui::Label> balanceLabel;
+    std::shared_ptr<ui::Button> withdrawButton;
+    std::shared_ptr<ui::View> totalRevenueStatView;
+    std::shared_ptr<ui::View> monthlyRevenueStatView;
+    std::shared_ptr<ui::View> withdrawnStatView;
+    std::shared_ptr<ui::View> trendBarsContainer;
+    std::shared_ptr<ui::StackView> actionsStack;
+};

@@ -1,0 +1,430 @@
+#include "Views/Dashboard/DataDashboardViewController.h"
+
+#include <utility>
+
+#include "Constants/AppColors.h"
+#include "Constants/AppFonts.h"
+#include "Services/Endpoints/DashboardEndpoints.h"
+#include "Services/Network/NetworkError.h"
+#include "Utils/DashboardText.h"
+#include "Views/Common/LoadingView.h"
+#include "Views/Common/ScrollColumn.h"
+#include "Views/Common/Toast.h"
+#include "platform/core/DispatchGroup.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/ConstraintMaker.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/layout/StackView.h"
+#include "platform/ui/lists/RefreshControl.h"
+#include "platform/ui/lists/ScrollView.h"
+
+using DataDashboard::PriorityStyle;
+using DataDashboard::StatItem;
+
+namespace {
+
+std::shared_ptr<ui::StackView> makeVerticalStack()
+{
+    auto stack = std::make_shared<ui::StackView>();
+    stack->setAxis(ui::LayoutAxis::Vertical);
+    stack->setSpacing(12);
+    stack->setAlignment(ui::StackView::Alignment::Fill);
+    return stack;
+}
+
+std::shared_ptr<ui::Label> makeDashboardLabel(const std::string& text, const ui::Font& font, const ui::Color& color)
+{
+    auto label = std::make_shared<ui::Label>();
+    label->setText(text);
+    label->setFont(font);
+    label->setTextColor(color);
+    return label;
+}
+
+// What a request answers for a member: the record of an optional member, else the member's type.
+template <class Member>
+struct ReplyOf {
+    using type = Member;
+};
+template <class T>
+struct ReplyOf<std::optional<T>> {
+    using type = T;
+};
+
+void removeArrangedViews(ui::StackView& stack)
+{
+    for (const std::shared_ptr<ui::View>& view : std::vector<std::shared_ptr<ui::View>>(stack.arrangedSubviews())) {
+        stack.removeArrangedSubview(*view);
+        view->removeFromSuperview();
+    }
+}
+
+} // namespace
+
+DataDashboardViewController::DataDashboardViewController()
+    : scrollView(std::make_shared<ui::ScrollView>()), contentView(std::make_shared<ui::View>()),
+      refreshControl(std::make_shared<ui::RefreshControl>()), overviewCard(std::make_shared<ui::View>()),
+      activityCard(std::make_shared<ui::View>()), contentCard(std::make_shared<ui::View>()),
+      interactionCard(std::make_shared<ui::View>()), revenueCard(std::make_shared<ui::View>()),
+      aiSuggestionsCard(std::make_shared<ui::View>()), overviewGrid(makeVerticalStack()),
+      activityGrid(makeVerticalStack()), contentGrid(makeVerticalStack()), interactionGrid(makeVerticalStack()),
+      aiSuggestionsStack(makeVerticalStack())
+{
+}
+
+DataDashboardViewController::~DataDashboardViewController() = default;
+
+void DataDashboardViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    view()->setBackgroundColor(AppColors::background());
+    setTitle("数据看板");
+    setupUI();
+    loadAllData();
+}
+
+// ---- Layout ------------------------------------------------------------------------------------
+
+void DataDashboardViewController::setupUI()
+{
+    setupScrollView();
+    setupOverviewCard();
+    setupActivityCard();
+    setupContentCard();
+    setupInteractionCard();
+    setupRevenueCard();
+    setupAISuggestionsCard();
+}
+
+void DataDashboardViewController::setupScrollView()
+{
+    ui::View& root = *view();
+    pinScrollColumn(root, root.safeAreaLayoutGuide().topAnchor(), *scrollView, *contentView);
+    scrollView->setShowsVerticalScrollIndicator(false);
+    scrollView->setAlwaysBounceVertical(true);
+    scrollView->setKeyboardDismissMode(ui::ScrollViewKeyboardDismissMode::OnDrag);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    refreshControl->addTarget(weakSelf, [this](ui::Control&) { handleRefresh(); }, ui::ControlEvent::ValueChanged);
+    scrollView->setRefreshControl(refreshControl);
+
+    const std::shared_ptr<ui::View> cards[] = {overviewCard,    activityCard, contentCard,
+                                               interactionCard, revenueCard,  aiSuggestionsCard};
+    ui::View* previous = nullptr;
+    for (const std::shared_ptr<ui::View>& card : cards) {
+        contentView->addSubview(card);
+        card->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+            make.leading.trailing.equalToSuperview().inset(16);
+            if (previous)
+                make.top.equalTo(previous->snp().bottom).offset(12);
+            else
+                make.top.equalToSuperview().offset(16);
+        });
+        previous = card.get();
+    }
+    aiSuggestionsCard->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.bottom.equalToSuperview().offset(-24);
+    });
+}
+
+void DataDashboardViewController::setupOverviewCard()
+{
+    makeCard("概览", *overviewCard)->addArrangedSubview(overviewGrid);
+}
+
+void DataDashboardViewController::setupActivityCard()
+{
+    makeCard("活跃度数据", *activityCard)->addArrangedSubview(activityGrid);
+}
+
+void DataDashboardViewController::setupContentCard()
+{
+    makeCard("内容数据", *contentCard)->addArrangedSubview(contentGrid);
+}
+
+void DataDashboardViewController::setupInteractionCard()
+{
+    makeCard("互动数据", *interactionCard)->addArrangedSubview(interactionGrid);
+}
+
+void DataDashboardViewController::setupRevenueCard()
+{
+    auto grid = makeVerticalStack();
+    grid->setTag(revenueGridTag);
+    makeCard("收益数据", *revenueCard)->addArrangedSubview(grid);
+}
+
+void DataDashboardViewController::setupAISuggestionsCard()
+{
+    makeCard("AI建议", *aiSuggestionsCard)->addArrangedSubview(aiSuggestionsStack);
+}
+
+std::shared_ptr<ui::StackView> DataDashboardViewController::makeCard(const std::string& title, ui::View& container)
+{
+    container.setBackgroundColor(AppColors::surface());
+    container.layer().setCornerRadius(12);
+    container.layer().setBorderWidth(1);
+    container.layer().setBorderColor(AppColors::border());
+    auto titleLabel = makeDashboardLabel(title, AppFonts::subtitle(), AppColors::textPrimary());
+    auto body = makeVerticalStack();
+    container.addSubview(titleLabel);
+    container.addSubview(body);
+    titleLabel->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.top.leading.trailing.equalToSuperview().inset(16);
+    });
+    body->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(titleLabel->snp().bottom).offset(16);
+        make.leading.trailing.bottom.equalToSuperview().inset(16);
+    });
+    return body;
+}
+
+// Rows of two tiles; an odd last tile keeps half the width beside an empty view.
+void DataDashboardViewController::buildStatGrid(ui::StackView& target, const std::vector<StatItem>& items)
+{
+    removeArrangedViews(target);
+    std::shared_ptr<ui::StackView> row;
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        if (index % 2 == 0) {
+            row = std::make_shared<ui::StackView>();
+            row->setAxis(ui::LayoutAxis::Horizontal);
+            row->setDistribution(ui::StackView::Distribution::FillEqually);
+            row->setSpacing(12);
+            target.addArrangedSubview(row);
+        }
+        row->addArrangedSubview(createStatItem(items[index].number, items[index].label));
+    }
+    if (items.size() % 2 == 1)
+        row->addArrangedSubview(std::make_shared<ui::View>());
+}
+
+std::shared_ptr<ui::View> DataDashboardViewController::createStatItem(const std::string& number,
+                                                                      const std::string& label)
+{
+    auto tile = std::make_shared<ui::View>();
+    tile->setBackgroundColor(AppColors::surfaceCard());
+    tile->layer().setCornerRadius(8);
+    auto numberLabel = makeDashboardLabel(number, ui::Font::boldSystemFont(20), AppColors::textPrimary());
+    numberLabel->setTextAlignment(ui::TextAlignment::Center);
+    numberLabel->setAdjustsFontSizeToFitWidth(true);
+    numberLabel->setMinimumScaleFactor(0.6);
+    auto captionLabel = makeDashboardLabel(label, AppFonts::caption(), AppColors::textSecondary());
+    captionLabel->setTextAlignment(ui::TextAlignment::Center);
+    tile->addSubview(numberLabel);
+    tile->addSubview(captionLabel);
+    numberLabel->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.top.equalToSuperview().offset(14);
+        make.leading.trailing.equalToSuperview().inset(8);
+    });
+    captionLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(numberLabel->snp().bottom).offset(6);
+        make.leading.trailing.equalToSuperview().inset(8);
+        make.bottom.equalToSuperview().offset(-14);
+    });
+    return tile;
+}
+
+// ---- Loading -----------------------------------------------------------------------------------
+
+void DataDashboardViewController::handleRefresh()
+{
+    loadAllData();
+}
+
+// The six requests side by side, drawn once when all have answered. A later load supersedes an
+// earlier one: the earlier one's replies are dropped, so an old figure never lands over a new one.
+void DataDashboardViewController::loadAllData()
+{
+    if (!loadingView)
+        loadingView = LoadingView::show(*view());
+    const uint64_t load = ++loadCount;
+    auto group = std::make_shared<core::DispatchGroup>();
+    auto firstFailure = std::make_shared<std::optional<std::string>>();
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto current = [weakSelf, this, load] { return weakSelf.lock() && load == loadCount; };
+    // Each request reads its reply into its member's own record type.
+    auto into = [&]<class Member>(Member DataDashboardViewController::*member) {
+        using Reply = typename ReplyOf<Member>::type;
+        group->enter();
+        return [current, this, group, firstFailure, member](Result<Reply> result) {
+            if (result) {
+                if (current())
+                    this->*member = std::move(*result);
+            } else if (!*firstFailure) {
+                *firstFailure = result.error().localizedDescription();
+            }
+            group->leave();
+        };
+    };
+    NetworkService::getDashboardOverview(into(&DataDashboardViewController::overview));
+    NetworkService::getActivityData(into(&DataDashboardViewController::activityData));
+    NetworkService::getContentData(into(&DataDashboardViewController::contentData));
+    NetworkService::getInteractionData(into(&DataDashboardViewController::interactionData));
+    NetworkService::getRevenueData(into(&DataDashboardViewController::revenueData));
+    NetworkService::getAISuggestions(into(&DataDashboardViewController::aiSuggestions));
+
+    group->notify(core::DispatchQueue::main(), [current, this, firstFailure] {
+        if (!current())
+            return;
+        if (loadingView) {
+            loadingView->stopLoading();
+            loadingView->removeFromSuperview();
+            loadingView.reset();
+        }
+        refreshControl->endRefreshing();
+        updateUI();
+        if (*firstFailure)
+            Toast::showError(**firstFailure, *view());
+    });
+}
+
+// ---- Cards -------------------------------------------------------------------------------------
+
+void DataDashboardViewController::updateUI()
+{
+    updateOverviewCard();
+    updateActivityCard();
+    updateContentCard();
+    updateInteractionCard();
+    updateRevenueCard();
+    updateAISuggestionsCard();
+}
+
+void DataDashboardViewController::updateOverviewCard()
+{
+    if (!overview)
+        return buildStatGrid(*overviewGrid, {});
+    buildStatGrid(*overviewGrid, {
+                                     {dashboardCount(overview->totalPosts), "帖子总数"},
+                                     {dashboardCount(overview->totalComments), "评论总数"},
+                                     {dashboardCount(overview->totalLikes), "点赞总数"},
+                                     {dashboardCount(overview->totalViews), "浏览总数"},
+                                     {dashboardCount(overview->activeUsers), "活跃用户"},
+                                     {dashboardCount(overview->newUsers), "新增用户"},
+                                     {yuanText(overview->revenue), "收益总额"},
+                                     {growthRateText(overview->growthRate), "增长率"},
+                                 });
+}
+
+void DataDashboardViewController::updateActivityCard()
+{
+    if (!activityData)
+        return buildStatGrid(*activityGrid, {});
+    buildStatGrid(*activityGrid, {
+                                     {dashboardCount(activityData->activeUsers), "活跃用户"},
+                                     {dashboardCount(activityData->newUsers), "新增用户"},
+                                     {dashboardCount(activityData->sessions), "会话数"},
+                                     {durationText(activityData->avgDuration), "平均时长"},
+                                 });
+}
+
+void DataDashboardViewController::updateContentCard()
+{
+    if (!contentData)
+        return buildStatGrid(*contentGrid, {});
+    buildStatGrid(*contentGrid, {
+                                    {dashboardCount(contentData->posts), "帖子"},
+                                    {dashboardCount(contentData->comments), "评论"},
+                                    {dashboardCount(contentData->likes), "点赞"},
+                                    {dashboardCount(contentData->shares), "分享"},
+                                });
+}
+
+void DataDashboardViewController::updateInteractionCard()
+{
+    if (!interactionData)
+        return buildStatGrid(*interactionGrid, {});
+    buildStatGrid(*interactionGrid, {
+                                        {dashboardCount(interactionData->impressions), "曝光量"},
+                                        {dashboardCount(interactionData->clicks), "点击量"},
+                                        {percentText(interactionData->ctr), "点击率"},
+                                        {percentText(interactionData->engagement), "互动率"},
+                                    });
+}
+
+void DataDashboardViewController::updateRevenueCard()
+{
+    auto* grid = dynamic_cast<ui::StackView*>(revenueCard->viewWithTag(revenueGridTag));
+    if (!grid)
+        return;
+    if (!revenueData)
+        return buildStatGrid(*grid, {});
+    buildStatGrid(*grid, {
+                             {yuanText(revenueData->revenue), "收益"},
+                             {dashboardCount(revenueData->orders), "订单数"},
+                             {yuanText(revenueData->avgOrderValue), "客单价"},
+                             {percentText(revenueData->refundRate), "退款率"},
+                         });
+}
+
+void DataDashboardViewController::updateAISuggestionsCard()
+{
+    removeArrangedViews(*aiSuggestionsStack);
+    if (aiSuggestions.empty()) {
+        auto container = std::make_shared<ui::View>();
+        auto label = makeDashboardLabel("暂无AI建议", AppFonts::body(), AppColors::textTertiary());
+        label->setTextAlignment(ui::TextAlignment::Center);
+        container->addSubview(label);
+        label->snp().makeConstraints([](ui::ConstraintMaker& make) {
+            make.top.equalToSuperview().offset(8);
+            make.bottom.equalToSuperview().offset(-8);
+            make.centerX.equalToSuperview();
+        });
+        aiSuggestionsStack->addArrangedSubview(container);
+        return;
+    }
+    for (const AISuggestionItem& item : aiSuggestions)
+        aiSuggestionsStack->addArrangedSubview(createSuggestionItem(item));
+}
+
+std::shared_ptr<ui::View> DataDashboardViewController::createSuggestionItem(const AISuggestionItem& item)
+{
+    auto row = std::make_shared<ui::View>();
+    row->setBackgroundColor(AppColors::surfaceCard());
+    row->layer().setCornerRadius(8);
+    const PriorityStyle style = priorityStyle(item.priority);
+    // Dark text: white does not read on these bright badge colours at this size.
+    auto badge = makeDashboardLabel(style.text, AppFonts::small(), AppColors::background());
+    badge->setTextAlignment(ui::TextAlignment::Center);
+    badge->setContentHuggingPriority(ui::ConstraintPriority::high, ui::LayoutAxis::Horizontal);
+    badge->setBackgroundColor(style.color);
+    badge->layer().setCornerRadius(4);
+    badge->setClipsToBounds(true);
+    auto title = makeDashboardLabel(item.title, AppFonts::subtitle(), AppColors::textPrimary());
+    title->setNumberOfLines(1);
+    auto description = makeDashboardLabel(item.description, AppFonts::body(), AppColors::textSecondary());
+    description->setNumberOfLines(0);
+    row->addSubview(badge);
+    row->addSubview(title);
+    row->addSubview(description);
+    badge->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.top.leading.equalToSuperview().offset(12);
+        make.height.equalTo(20);
+        make.width.greaterThanOrEqualTo(36);
+    });
+    title->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.centerY.equalTo(badge->snp().centerY);
+        make.leading.equalTo(badge->snp().trailing).offset(8);
+        make.trailing.equalToSuperview().offset(-12);
+    });
+    description->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(badge->snp().bottom).offset(8);
+        make.leading.trailing.bottom.equalToSuperview().inset(12);
+    });
+    return row;
+}
+
+PriorityStyle DataDashboardViewController::priorityStyle(int64_t priority) const
+{
+    switch (priority) {
+    case 1:
+        return {"高", AppColors::danger()};
+    case 2:
+        return {"中", AppColors::accentOrange()};
+    case 3:
+        return {"低", AppColors::accentGreen()};
+    default:
+        return {"普通", AppColors::textTertiary()};
+    }
+}
