@@ -74,6 +74,26 @@ const std::string& apiKey()
     return value;
 }
 
+const std::string& authorizeBase()
+{
+    static const std::string value = [] {
+        std::string configured = bundleSetting("STEAM_OPENID_ENDPOINT");
+        return configured.empty() ? std::string(defaultAuthorizeBase) : configured;
+    }();
+    return value;
+}
+
+const std::string& webAPIBase()
+{
+    static const std::string value = [] {
+        std::string configured = bundleSetting("STEAM_WEB_API_BASE");
+        while (configured.ends_with('/'))
+            configured.pop_back();
+        return configured.empty() ? std::string(defaultWebAPIBase) : configured;
+    }();
+    return value;
+}
+
 bool isConfigured(std::string_view redirect, std::string_view key)
 {
     return !redirect.empty() && !key.empty() && key.find("REPLACE") == std::string_view::npos &&

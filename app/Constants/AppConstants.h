@@ -46,7 +46,12 @@ namespace Steam {
 const std::string& oauthRedirect();
 // The Web API key ("STEAM_API_KEY"), trimmed; empty when absent. Nothing is built in.
 const std::string& apiKey();
-inline constexpr const char* authorizeBase = "https://steamcommunity.com/openid/login";
+// The OpenID 2.0 provider endpoint ("STEAM_OPENID_ENDPOINT", trimmed), else the default.
+const std::string& authorizeBase();
+inline constexpr const char* defaultAuthorizeBase = "https://steamcommunity.com/openid/login";
+// Scheme and host of the Web API ("STEAM_WEB_API_BASE", trimmed, no trailing "/"), else the default.
+const std::string& webAPIBase();
+inline constexpr const char* defaultWebAPIBase = "https://api.steampowered.com";
 // Both set and the key free of the placeholders "REPLACE" and "YOUR_"; worked out at every read.
 bool isConfigured();
 bool isConfigured(std::string_view oauthRedirect, std::string_view apiKey);

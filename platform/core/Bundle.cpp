@@ -46,7 +46,10 @@ const Bundle& Bundle::main() {
 
 Bundle Bundle::fromEnvironment() {
     Bundle bundle(locateResources());
-    if (const char* baseURL = std::getenv("ORV_BASE_URL"); baseURL && *baseURL) (*bundle.info_)["BASE_URL"] = baseURL;
+    for (const char* key : overridableKeys) {
+        const std::string variable = std::string("ORV_") + key;
+        if (const char* value = std::getenv(variable.c_str()); value && *value) (*bundle.info_)[key] = value;
+    }
     return bundle;
 }
 

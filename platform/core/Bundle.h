@@ -17,11 +17,15 @@ namespace core {
 //   1. ORV_RESOURCES_DIR, when set;
 //   2. "Resources" beside the program (the folder of /proc/self/exe), as the build lays it out;
 //   3. $ORV_SOURCE_DIR/app/Resources, when ORV_SOURCE_DIR is set (tests run from the build tree).
-// ORV_BASE_URL, when set, replaces the dictionary's "BASE_URL" entry (scripts/run points the
-// program at the sample back end through it). main() is read once, on first use, and kept.
+// ORV_<KEY>, when set, replaces the dictionary's entry <KEY> for each of overridableKeys
+// (ORV_BASE_URL for "BASE_URL"...): scripts/run points the program at the sample back end and its
+// stand-ins through them. main() is read once, on first use, and kept.
 // A missing or unreadable Info.json gives an empty dictionary and one system-log line.
 class Bundle {
 public:
+    static constexpr const char* overridableKeys[] = {"BASE_URL", "STEAM_OPENID_ENDPOINT", "STEAM_WEB_API_BASE",
+                                                      "STEAM_OAUTH_REDIRECT", "STEAM_API_KEY"};
+
     static const Bundle& main();
     // What main() holds, built from the environment as it is now.
     static Bundle fromEnvironment();

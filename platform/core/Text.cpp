@@ -7,6 +7,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <limits>
 #include <memory>
 
 namespace core {
@@ -98,6 +99,18 @@ bool Text::canonicallyEquivalent(std::string_view a, std::string_view b) {
 std::string Text::lowercased(std::string_view text) { return toUtf8(toUnicode(text).toLower(icu::Locale::getRoot())); }
 
 std::string Text::uppercased(std::string_view text) { return toUtf8(toUnicode(text).toUpper(icu::Locale::getRoot())); }
+
+bool Text::isDecimalDigits(std::string_view text) {
+    if (text.empty() || text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return false;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0 || u_charType(c) != U_DECIMAL_DIGIT_NUMBER) return false;
+    }
+    return true;
+}
 
 size_t Text::utf16Length(std::string_view text) {
     return walk(text, [](size_t, size_t) { return true; });

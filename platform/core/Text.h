@@ -23,6 +23,9 @@ public:
     // Full case mapping, independent of the device locale ("ß" upper-cases to "SS").
     static std::string lowercased(std::string_view text);
     static std::string uppercased(std::string_view text);
+    // Not empty, and every character a decimal digit of any script (general category Nd:
+    // "0765", "٠٧٦٥"); malformed bytes are no digits.
+    static bool isDecimalDigits(std::string_view text);
 
     // Text fields count UTF-16 code units; these convert between those counts and UTF-8 byte
     // offsets. An offset inside a character moves back to that character's start; one past the end

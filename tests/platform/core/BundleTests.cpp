@@ -87,6 +87,15 @@ TEST(BundleTest, EnvironmentChoosesTheFolderAndOverridesTheBaseUrl) {
     }
     const ScopedEnv noBase("ORV_BASE_URL", std::nullopt);
     EXPECT_EQ(Bundle::fromEnvironment().string("BASE_URL"), "https://api.quenvaro.example/api/v1");
+    {
+        const ScopedEnv endpoint("ORV_STEAM_OPENID_ENDPOINT", std::string("http://127.0.0.1:8765/openid/login"));
+        const ScopedEnv key("ORV_STEAM_API_KEY", std::string("SAMPLE"));
+        const Bundle bundle = Bundle::fromEnvironment();
+        EXPECT_EQ(bundle.string("STEAM_OPENID_ENDPOINT"), "http://127.0.0.1:8765/openid/login");
+        EXPECT_EQ(bundle.string("STEAM_API_KEY"), "SAMPLE");
+    }
+    const ScopedEnv noKey("ORV_STEAM_API_KEY", std::nullopt);
+    EXPECT_NE(Bundle::fromEnvironment().string("STEAM_API_KEY"), "SAMPLE");
 }
 
 } // namespace

@@ -117,4 +117,19 @@ TEST(TextTest, MalformedBytesNeverCrash) {
     EXPECT_EQ(Text::graphemePrefix(std::string("\xFF" "a", 2), 1), "\xEF\xBF\xBD");
 }
 
+TEST(TextTest, DecimalDigitsOfAnyScript) {
+    struct Case {
+        std::string text;
+        bool digits;
+    };
+    const Case cases[] = {
+        {"0765", true},           {"\xD9\xA0\xD9\xA7", true}, // Arabic-Indic zero, seven
+        {"\xEF\xBC\x91", true},    // full-width one
+        {"", false},              {"12a", false},          {"1 2", false},     {"\xC2\xB2", false}, // superscript two: no Nd
+        {"\xE4\xB8\x80", false},   // 一
+        {std::string("1\xFF", 2), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Text::isDecimalDigits(c.text), c.digits) << c.text;
+}
+
 } // namespace
