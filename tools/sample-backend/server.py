@@ -6,6 +6,7 @@ route files in routes/ answer the paths no family answers yet. Listens on 127.0.
 """
 
 import argparse
+import os
 import signal
 import sys
 from pathlib import Path
@@ -19,6 +20,14 @@ from backend.http_server import BackEnd, Server, log  # noqa: E402
 from backend.live_socket import AVAILABLE as LIVE_SOCKET_AVAILABLE, LiveSocket  # noqa: E402
 from backend.router import ROOT_ROUTER, ROUTER  # noqa: E402
 from backend.store import SeedError, Store  # noqa: E402
+
+
+def hex_key(text):
+    try:
+        bytes.fromhex(text)
+    except ValueError:
+        raise argparse.ArgumentTypeError("a hexadecimal key") from None
+    return text
 
 
 def main(argv=None):
@@ -37,6 +46,12 @@ def main(argv=None):
                         help="seconds between the sample viewers' danmaku, gifts and likes")
     parser.add_argument("--bundle-info", type=Path, default=HERE.parents[1] / "app" / "Resources" / "Info.json",
                         help="the client's Info.json: its bundle id and store receipt key check recharge receipts")
+    parser.add_argument("--steam-openid-key", type=hex_key, default=os.environ.get("ORV_SAMPLE_STEAM_OPENID_KEY", ""),
+                        help="hex HMAC key the OpenID provider stand-in signs with (default: "
+                             "$ORV_SAMPLE_STEAM_OPENID_KEY, else random at each start)")
+    parser.add_argument("--steam-web-api-key", default=os.environ.get("ORV_STEAM_API_KEY", ""),
+                        help="the key the Web API stand-in answers (default: $ORV_STEAM_API_KEY, the app's own "
+                             "setting; without one it answers 403)")
     args = parser.parse_args(argv)
 
     try:
@@ -53,7 +68,8 @@ def main(argv=None):
         log(str(error))
         return 2
     store.settings.update(rtmp=args.rtmp, rtmp_hls=args.rtmp_hls, live_interval=args.live_interval,
-                          media_dir=str(args.media), bundle_info=str(args.bundle_info))
+                          media_dir=str(args.media), bundle_info=str(args.bundle_info),
+                          steam_openid_key=args.steam_openid_key, steam_web_api_key=args.steam_web_api_key)
     backend = BackEnd(ROUTER, ROOT_ROUTER, store, fixed_routes, args.media)
     if LIVE_SOCKET_AVAILABLE:
         backend.live_socket = LiveSocket(store)

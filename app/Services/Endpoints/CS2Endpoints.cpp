@@ -77,7 +77,7 @@ void getCS2SteamBindInfo(Completion<CS2SteamBindInfo> completion)
 
 void bindCS2Steam(std::string steam64Id, std::string steamName, std::optional<std::string> avatar, int isPrime,
                   int vacBan, int csPlayHour, std::optional<std::string> deviceId,
-                  Completion<CS2SteamBindInfo> completion)
+                  std::optional<std::string> openidAssertion, Completion<CS2SteamBindInfo> completion)
 {
     Params params{{"steam64_id", std::move(steam64Id)}, {"steam_name", std::move(steamName)}};
     addIfPresent(params, "avatar", std::move(avatar));
@@ -85,8 +85,14 @@ void bindCS2Steam(std::string steam64Id, std::string steamName, std::optional<st
     params.emplace_back("vac_ban", vacBan);
     params.emplace_back("cs_play_hour", csPlayHour);
     addIfPresent(params, "device_id", std::move(deviceId));
+    addIfPresent(params, "openid_assertion", std::move(openidAssertion));
     request<CS2SteamBindInfo>("/cs/steam/bind", "POST", std::move(params), readCS2SteamBindInfo,
                               std::move(completion));
+}
+
+void unbindCS2Steam(Completion<bool> completion)
+{
+    requestSimple("/cs/steam/bind", "DELETE", std::nullopt, std::move(completion));
 }
 
 } // namespace NetworkService

@@ -41,8 +41,11 @@ inline void getCS2CustomRoomList(Completion<PagedResponse<CS2CustomRoom>> comple
 }
 void getCS2SteamBindInfo(Completion<CS2SteamBindInfo> completion);
 // The SteamID64 travels as text and the three figures as integers (never booleans).
+// `openidAssertion` is the sign-in callback's query as the provider sent it, so that the back end
+// can check for itself which account the provider signed for ("openid_assertion").
 void bindCS2Steam(std::string steam64Id, std::string steamName, std::optional<std::string> avatar, int isPrime,
                   int vacBan, int csPlayHour, std::optional<std::string> deviceId,
-                  Completion<CS2SteamBindInfo> completion);
+                  std::optional<std::string> openidAssertion, Completion<CS2SteamBindInfo> completion);
+void unbindCS2Steam(Completion<bool> completion);
 
 } // namespace NetworkService

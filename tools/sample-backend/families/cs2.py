@@ -2,6 +2,7 @@
 
 from backend.common import newest_first, user_brief
 from backend.router import ApiError, bad_request, paged, route
+from families.steam import verify_assertion
 
 STEAM_ID_DIGITS = 17
 
@@ -136,8 +137,10 @@ def binding(req, store):
 @route("POST", "/cs/steam/bind", auth="required")
 def bind(req, store):
     steam_id = req.require("steam64_id").strip()
-    if not (steam_id.isdigit() and len(steam_id) == STEAM_ID_DIGITS):
+    if not (steam_id.isascii() and steam_id.isdigit() and len(steam_id) == STEAM_ID_DIGITS):
         raise bad_request("Steam ID 应为17位数字")
+    # A client cannot name just any account: the provider's signed answer must name this one.
+    verify_assertion(store, req.field("openid_assertion", kind=str), steam_id)
     taken = next((b for b in store.table("steam_bindings") if b["steam64_id"] == steam_id), None)
     if taken is not None and taken["user_id"] != req.user["id"]:
         raise ApiError(409, "该 Steam 账号已绑定其他用户")

@@ -56,6 +56,8 @@ TEST_F(CS2EndpointsTest, EveryOperationSendsItsRequestAndReadsItsReply)
                                    [](auto done) { NetworkService::joinCS2CustomRoom(3, done); }),
         expectValue<bool>("leave", noBody("POST", "/cs/custom-room/3/leave"), MockReply::envelope(nullptr),
                           [](auto done) { NetworkService::leaveCS2CustomRoom(3, done); }),
+        expectValue<bool>("unbind Steam", noBody("DELETE", "/cs/steam/bind"), MockReply::envelope(nullptr),
+                          [](auto done) { NetworkService::unbindCS2Steam(done); }),
         expectValue<CS2CustomRoom>("room detail", noBody("GET", "/cs/custom-room/3"), MockReply::json(kRoom),
                                    [](auto done) { NetworkService::getCS2CustomRoomDetail(3, done); }),
         expectValue<std::vector<CS2CustomRoomPlayer>>(
@@ -77,14 +79,17 @@ TEST_F(CS2EndpointsTest, EveryOperationSendsItsRequestAndReadsItsReply)
                      R"({"steam64_id":"76561198000000000","steam_name":"s","is_prime":1,"vac_ban":0,"cs_play_hour":1200})"),
             MockReply::envelope(kBind),
             [](auto done) {
-                NetworkService::bindCS2Steam("76561198000000000", "s", std::nullopt, 1, 0, 1200, std::nullopt, done);
+                NetworkService::bindCS2Steam("76561198000000000", "s", std::nullopt, 1, 0, 1200, std::nullopt,
+                                             std::nullopt, done);
             }),
         expectValue<CS2SteamBindInfo>(
-            "bind with avatar and device",
+            "bind with avatar, device and the provider's answer",
             withBody("POST", "/cs/steam/bind",
-                     R"({"steam64_id":"1","steam_name":"s","avatar":"a.jpg","is_prime":0,"vac_ban":0,"cs_play_hour":0,"device_id":"d"})"),
+                     R"({"steam64_id":"1","steam_name":"s","avatar":"a.jpg","is_prime":0,"vac_ban":0,"cs_play_hour":0,"device_id":"d","openid_assertion":"openid.mode=id_res&state=S"})"),
             MockReply::envelope(kBind),
-            [](auto done) { NetworkService::bindCS2Steam("1", "s", "a.jpg", 0, 0, 0, "d", done); }),
+            [](auto done) {
+                NetworkService::bindCS2Steam("1", "s", "a.jpg", 0, 0, 0, "d", "openid.mode=id_res&state=S", done);
+            }),
     });
 }
 
