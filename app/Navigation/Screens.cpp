@@ -40,6 +40,7 @@
 #include "Views/Recharge/RechargeRecordsViewController.h"
 #include "Views/Recharge/RechargeViewController.h"
 #include "Views/Social/FriendRequestsViewController.h"
+#include "Views/Steam/SteamBindViewController.h"
 #include "Views/Task/CheckInViewController.h"
 #include "Views/Topic/TopicDetailViewController.h"
 #include "Views/Trade/AddressListViewController.h"

@@ -1,0 +1,379 @@
+#include "Views/Steam/SteamBindViewController.h"
+
+#include <nlohmann/json.hpp>
+
+#include <utility>
+#include <vector>
+
+#include "Constants/AppColors.h"
+#include "Constants/AppConstants.h"
+#include "Services/Endpoints/CS2Endpoints.h"
+#include "Services/SteamBindService.h"
+#include "Views/Common/LoadingView.h"
+#include "Views/Common/ScrollColumn.h"
+#include "Views/Common/Toast.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/URL.h"
+#include "platform/core/URLSession.h"
+#include "platform/ui/controllers/AlertAction.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/images/ImageFetcher.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutConstraint.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/system/Device.h"
+
+namespace SteamBind {
+
+constexpr const char* defaultStatus = "绑定 Steam 后可参与 CS2 匹配、房间、反作弊校验";
+constexpr const char* boundStatus = "已绑定,可在房间匹配中使用 Steam 资料";
+constexpr const char* hint = "提示:iCloud/钥匙串会弹出浏览器授权,请保证 AppConstants.Steam 回调地址与 Steam 开发者后台登记一致。";
+constexpr const char* fallbackName = "Steam User";
+constexpr double avatarSize = 84;
+
+std::shared_ptr<ui::Label> makeLabel(double size, ui::FontWeight weight, const ui::Color& color, int lines)
+{
+    auto label = std::make_shared<ui::Label>();
+    label->setFont(ui::Font::systemFont(size, weight));
+    label->setTextColor(color);
+    label->setTextAlignment(ui::TextAlignment::Center);
+    label->setNumberOfLines(lines);
+    return label;
+}
+
+// The public name and avatar of the first player in a player-summaries reply; the fallbacks where
+// the reply does not say.
+std::pair<std::string, std::optional<std::string>> readPlayer(const std::optional<std::string>& body)
+{
+    std::pair<std::string, std::optional<std::string>> player{fallbackName, std::nullopt};
+    if (!body)
+        return player;
+    const nlohmann::json reply = nlohmann::json::parse(*body, nullptr, false);
+    if (!reply.is_object() || !reply.contains("response") || !reply["response"].is_object())
+        return player;
+    const nlohmann::json& players = reply["response"].value("players", nlohmann::json());
+    if (!players.is_array() || players.empty() || !players[0].is_object())
+        return player;
+    const nlohmann::json& first = players[0];
+    if (first.contains("personaname") && first["personaname"].is_string())
+        player.first = first["personaname"].get<std::string>();
+    for (const char* key : {"avatarfull", "avatarmedium"}) {
+        if (first.contains(key) && first[key].is_string()) {
+            player.second = first[key].get<std::string>();
+            break;
+        }
+    }
+    return player;
+}
+
+bool usableKey(const std::string& key)
+{
+    return !key.empty() && key.find("REPLACE") == std::string::npos && key.find("YOUR_") == std::string::npos;
+}
+
+} // namespace SteamBind
+
+SteamBindViewController::SteamBindViewController()
+    : scrollView(std::make_shared<ui::ScrollView>()), contentView(std::make_shared<ui::View>()),
+      avatarImageView(std::make_shared<ui::ImageView>()),
+      nameLabel(SteamBind::makeLabel(18, ui::FontWeight::Bold, AppColors::textPrimary(), 1)),
+      steam64Label(SteamBind::makeLabel(13, ui::FontWeight::Regular, AppColors::textTertiary(), 0)),
+      statusLabel(SteamBind::makeLabel(13, ui::FontWeight::Medium, AppColors::textSecondary(), 1)),
+      actionButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      hintLabel(SteamBind::makeLabel(12, ui::FontWeight::Regular, AppColors::textTertiary(), 0))
+{
+}
+
+SteamBindViewController::~SteamBindViewController() = default;
+
+void SteamBindViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupUI();
+    refreshBindInfo();
+}
+
+// ---- Layout ------------------------------------------------------------------------------------
+
+void SteamBindViewController::setupUI()
+{
+    ui::View& root = *view();
+    setTitle(title);
+    root.setBackgroundColor(AppColors::background());
+    pinScrollColumn(root, root.safeAreaLayoutGuide().topAnchor(), *scrollView, *contentView);
+    setupCard();
+    renderUnbound();
+}
+
+void SteamBindViewController::setupCard()
+{
+    ui::View& content = *contentView;
+    auto card = std::make_shared<ui::View>();
+    card->setBackgroundColor(AppColors::surface());
+    card->layer().setCornerRadius(16);
+    card->setTranslatesAutoresizingMaskIntoConstraints(false);
+    content.addSubview(card);
+
+    avatarImageView->layer().setCornerRadius(SteamBind::avatarSize / 2);
+    avatarImageView->setClipsToBounds(true);
+    avatarImageView->setBackgroundColor(AppColors::divider());
+    avatarImageView->setTintColor(AppColors::textTertiary());
+    avatarImageView->setContentMode(ui::ContentMode::ScaleAspectFill);
+
+    actionButton->setTitleColor(ui::Color::white());
+    actionButton->titleLabel().setFont(ui::Font::systemFont(16, ui::FontWeight::Bold));
+    actionButton->layer().setCornerRadius(12);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    actionButton->addTarget(weakSelf, [this](ui::Control&) { actionTapped(); }, ui::ControlEvent::TouchUpInside);
+
+    for (const std::shared_ptr<ui::View>& view : std::vector<std::shared_ptr<ui::View>>{
+             avatarImageView, nameLabel, steam64Label, statusLabel, actionButton}) {
+        view->setTranslatesAutoresizingMaskIntoConstraints(false);
+        card->addSubview(view);
+    }
+    ui::LayoutConstraint::activate({
+        card->topAnchor().constraintEqualTo(content.topAnchor(), 24),
+        card->leadingAnchor().constraintEqualTo(content.leadingAnchor(), 16),
+        card->trailingAnchor().constraintEqualTo(content.trailingAnchor(), -16),
+        avatarImageView->topAnchor().constraintEqualTo(card->topAnchor(), 24),
+        avatarImageView->centerXAnchor().constraintEqualTo(card->centerXAnchor()),
+        avatarImageView->widthAnchor().constraintEqualToConstant(SteamBind::avatarSize),
+        avatarImageView->heightAnchor().constraintEqualToConstant(SteamBind::avatarSize),
+        nameLabel->topAnchor().constraintEqualTo(avatarImageView->bottomAnchor(), 16),
+        nameLabel->leadingAnchor().constraintEqualTo(card->leadingAnchor(), 16),
+        nameLabel->trailingAnchor().constraintEqualTo(card->trailingAnchor(), -16),
+        steam64Label->topAnchor().constraintEqualTo(nameLabel->bottomAnchor(), 6),
+        steam64Label->leadingAnchor().constraintEqualTo(card->leadingAnchor(), 16),
+        steam64Label->trailingAnchor().constraintEqualTo(card->trailingAnchor(), -16),
+        statusLabel->topAnchor().constraintEqualTo(steam64Label->bottomAnchor(), 12),
+        statusLabel->leadingAnchor().constraintEqualTo(card->leadingAnchor(), 16),
+        statusLabel->trailingAnchor().constraintEqualTo(card->trailingAnchor(), -16),
+        actionButton->topAnchor().constraintEqualTo(statusLabel->bottomAnchor(), 24),
+        actionButton->leadingAnchor().constraintEqualTo(card->leadingAnchor(), 20),
+        actionButton->trailingAnchor().constraintEqualTo(card->trailingAnchor(), -20),
+        actionButton->heightAnchor().constraintEqualToConstant(48),
+        actionButton->bottomAnchor().constraintEqualTo(card->bottomAnchor(), -24),
+    });
+    setupHint(*card);
+}
+
+void SteamBindViewController::setupHint(ui::View& card)
+{
+    ui::View& content = *contentView;
+    hintLabel->setText(SteamBind::hint);
+    hintLabel->setTextAlignment(ui::TextAlignment::Natural);
+    hintLabel->setTranslatesAutoresizingMaskIntoConstraints(false);
+    content.addSubview(hintLabel);
+    ui::LayoutConstraint::activate({
+        hintLabel->topAnchor().constraintEqualTo(card.bottomAnchor(), 20),
+        hintLabel->leadingAnchor().constraintEqualTo(content.leadingAnchor(), 24),
+        hintLabel->trailingAnchor().constraintEqualTo(content.trailingAnchor(), -24),
+        hintLabel->bottomAnchor().constraintLessThanOrEqualTo(content.bottomAnchor(), -20),
+    });
+}
+
+void SteamBindViewController::showLoading()
+{
+    if (!loading)
+        loading = std::make_shared<LoadingView>(*view());
+    loading->show();
+}
+
+void SteamBindViewController::hideLoading()
+{
+    if (loading)
+        loading->hide();
+}
+
+// ---- The binding -------------------------------------------------------------------------------
+
+void SteamBindViewController::refreshBindInfo()
+{
+    showLoading();
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::getCS2SteamBindInfo([weakSelf, this](Result<CS2SteamBindInfo> result) {
+        if (!weakSelf.lock())
+            return;
+        hideLoading();
+        if (result) {
+            info = *result;
+            render(*info);
+        } else {
+            Toast::showError("加载绑定信息失败:" + result.error().errorDescription(), *view());
+            renderUnbound();
+        }
+    });
+}
+
+void SteamBindViewController::render(const CS2SteamBindInfo& record)
+{
+    if (!record.countsAsBound()) {
+        renderUnbound();
+        return;
+    }
+    nameLabel->setText(record.steamName.value_or("Steam 用户"));
+    steam64Label->setText("SteamID:" + record.steam64Id.value_or("--"));
+    if (record.avatar && core::URL::parse(*record.avatar))
+        loadAvatar(*record.avatar);
+    statusLabel->setText(SteamBind::boundStatus);
+    actionButton->setBackgroundColor(ui::Color::systemRed());
+    actionButton->setTitle("解绑 Steam");
+}
+
+void SteamBindViewController::renderUnbound(std::optional<std::string> reason)
+{
+    avatarImageView->setImage(ui::Image::systemName("person.crop.circle", 44));
+    nameLabel->setText("未绑定 Steam");
+    steam64Label->setText("SteamID:--");
+    statusLabel->setText(reason.value_or(SteamBind::defaultStatus));
+    actionButton->setBackgroundColor(AppColors::primary());
+    actionButton->setTitle("去绑定 Steam");
+}
+
+void SteamBindViewController::loadAvatar(const std::string& url)
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    ui::ImageFetcher::shared().fetch(url, [weakSelf, this](std::shared_ptr<ui::Image> image) {
+        if (weakSelf.lock() && image)
+            avatarImageView->setImage(std::move(image));
+    });
+}
+
+// ---- Actions -----------------------------------------------------------------------------------
+
+void SteamBindViewController::actionTapped()
+{
+    if (writing)
+        return;
+    if (info && info->countsAsBound())
+        unbindSteam();
+    else
+        startBind();
+}
+
+void SteamBindViewController::startBind()
+{
+    writing = true;
+    showLoading();
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    SteamBindService::shared().startOAuth(*this, [weakSelf, this](SteamBindService::Outcome outcome) {
+        if (!weakSelf.lock())
+            return;
+        core::DispatchQueue::main().async([weakSelf, this] {
+            if (weakSelf.lock())
+                hideLoading();
+        });
+        core::DispatchQueue::main().async([weakSelf, this, outcome = std::move(outcome)]() mutable {
+            if (!weakSelf.lock())
+                return;
+            if (outcome) {
+                const std::string assertion = outcome->claimedURL.query().value_or("");
+                fetchSteamProfileAndBind(std::move(outcome->steam64Id), assertion);
+                return;
+            }
+            writing = false;
+            const auto* ours = std::get_if<SteamBindError>(&outcome.error());
+            if (ours && ours->kind == SteamBindError::Kind::userCanceled)
+                Toast::showInfo("已取消", *view());
+            else
+                Toast::showError("Steam 授权失败:" + localizedDescription(outcome.error()), *view());
+        });
+    });
+}
+
+void SteamBindViewController::fetchSteamProfileAndBind(std::string steam64, std::string assertion)
+{
+    showLoading();
+    const SteamSignInConfiguration configuration = SteamBindService::configuration();
+    const std::optional<core::URL> base = core::URL::parse(configuration.webAPIBase + playerSummariesPath);
+    if (!SteamBind::usableKey(configuration.apiKey) || !base || !base->isAbsolute()) {
+        reportBind(std::move(steam64), SteamBind::fallbackName, std::nullopt, 0, 0, 0, std::move(assertion));
+        return;
+    }
+    // The key travels only in the query, encoded, and is never logged or shown.
+    core::URLRequest request(base->settingQueryItems(std::vector<core::URLQueryItem>{
+                                 {"key", configuration.apiKey}, {"steamids", steam64}}),
+                             profileLookupTimeout);
+    request.resourceTimeoutInterval = profileLookupTimeout;
+    request.maxResponseBytes = maxProfileReplyBytes;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    core::URLSession::shared()
+        .dataTask(std::move(request),
+                  [weakSelf, this, steam64, assertion](std::optional<std::string> data, std::optional<core::HTTPURLResponse>,
+                                                       std::optional<core::URLError>) {
+                      auto [name, avatar] = SteamBind::readPlayer(data);
+                      core::DispatchQueue::main().async([weakSelf, this, steam64, assertion, name, avatar] {
+                          if (weakSelf.lock())
+                              reportBind(steam64, name, avatar, 0, 0, 0, assertion);
+                      });
+                  })
+        ->resume();
+}
+
+void SteamBindViewController::reportBind(std::string steam64, std::string name, std::optional<std::string> avatar,
+                                         int prime, int vac, int hours, std::string assertion)
+{
+    std::string device = ui::Device::identifierForVendor();
+    std::optional<std::string> deviceId = device.empty() ? std::nullopt : std::optional(std::move(device));
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::bindCS2Steam(
+        std::move(steam64), std::move(name), std::move(avatar), prime, vac, hours, std::move(deviceId),
+        std::move(assertion), [weakSelf, this](Result<CS2SteamBindInfo> result) {
+            if (!weakSelf.lock())
+                return;
+            hideLoading();
+            writing = false;
+            if (!result) {
+                Toast::showError("绑定上报失败:" + result.error().errorDescription(), *view());
+                return;
+            }
+            // Only a record that says bound is a binding; anything else is no success.
+            if (!result->countsAsBound()) {
+                Toast::showError("绑定上报失败:服务器未记录绑定", *view());
+                return;
+            }
+            info = *result;
+            render(*info);
+            Toast::showSuccess("Steam 绑定成功", *view());
+        });
+}
+
+void SteamBindViewController::unbindSteam()
+{
+    auto alert = ui::AlertController::make("解绑 Steam", "解绑后将无法使用 Steam 匹配房间,确认解绑?",
+                                           ui::AlertControllerStyle::Alert);
+    alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    alert->addAction(ui::AlertAction::make("解绑", ui::AlertActionStyle::Destructive, [weakSelf, this](ui::AlertAction&) {
+        if (weakSelf.lock())
+            confirmUnbind();
+    }));
+    present(alert, true);
+}
+
+void SteamBindViewController::confirmUnbind()
+{
+    if (writing)
+        return;
+    writing = true;
+    showLoading();
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::unbindCS2Steam([weakSelf, this](Result<bool> result) {
+        if (!weakSelf.lock())
+            return;
+        hideLoading();
+        writing = false;
+        if (!result) {
+            Toast::showError("解绑失败:" + result.error().errorDescription(), *view());
+            return;
+        }
+        info.reset();
+        renderUnbound();
+        Toast::showSuccess("已解绑", *view());
+    });
+}

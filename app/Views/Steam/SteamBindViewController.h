@@ -1,0 +1,68 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Models/SteamModels.h"
+#include "platform/ui/controllers/ViewController.h"
+
+class LoadingView;
+
+namespace ui {
+class Button;
+class ImageView;
+class Label;
+class ScrollView;
+} // namespace ui
+
+// The Steam binding: one card with the bound account's avatar, name, SteamID64 and status, and a
+// button that binds (the Steam sign-in, the Web API profile when a key is configured, then the
+// report to the back end) or unbinds after a confirmation. Loads the binding once, when its view
+// loads. While a bind or an unbind runs, the overlay covers the page and taps are ignored.
+class SteamBindViewController : public ui::ViewController {
+public:
+    static constexpr const char* title = "Steam 绑定";
+    static constexpr const char* playerSummariesPath = "/ISteamUser/GetPlayerSummaries/v2/";
+    // Seconds the Web API has to answer, and the most its answer may hold.
+    static constexpr double profileLookupTimeout = 15;
+    static constexpr std::size_t maxProfileReplyBytes = 1 << 20;
+
+    SteamBindViewController();
+    ~SteamBindViewController() override;
+
+    void viewDidLoad() override;
+
+private:
+    void setupUI();
+    void setupCard();
+    void setupHint(ui::View& card);
+    void showLoading();
+    void hideLoading();
+
+    void refreshBindInfo();
+    void render(const CS2SteamBindInfo& record);
+    void renderUnbound(std::optional<std::string> reason = std::nullopt);
+    void loadAvatar(const std::string& url);
+
+    void actionTapped();
+    void startBind();
+    void fetchSteamProfileAndBind(std::string steam64, std::string assertion);
+    void reportBind(std::string steam64, std::string name, std::optional<std::string> avatar, int prime, int vac,
+                    int hours, std::string assertion);
+    void unbindSteam();
+    void confirmUnbind();
+
+    std::shared_ptr<ui::ScrollView> scrollView;
+    std::shared_ptr<ui::View> contentView;
+    std::shared_ptr<ui::ImageView> avatarImageView;
+    std::shared_ptr<ui::Label> nameLabel;
+    std::shared_ptr<ui::Label> steam64Label;
+    std::shared_ptr<ui::Label> statusLabel;
+    std::shared_ptr<ui::Button> actionButton;
+    std::shared_ptr<ui::Label> hintLabel;
+    std::optional<CS2SteamBindInfo> info;
+    std::shared_ptr<LoadingView> loading;
+    // A bind or an unbind is on its way: the button does nothing until it ends.
+    bool writing = false;
+};
