@@ -1,6 +1,7 @@
 #include "Utils/ColorHelpers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -121,4 +122,19 @@ ui::Color darker(const ui::Color& color, double percentage)
 bool isLightColor(const ui::Color& color)
 {
     return 0.299 * color.red() + 0.587 * color.green() + 0.114 * color.blue() > 0.5;
+}
+
+ui::Color readableTextColor(const ui::Color& background)
+{
+    auto linear = [](double component) {
+        return component <= 0.03928 ? component / 12.92 : std::pow((component + 0.055) / 1.055, 2.4);
+    };
+    auto readable = [&](const ui::Color& fill) {
+        const double luminance =
+            0.2126 * linear(fill.red()) + 0.7152 * linear(fill.green()) + 0.0722 * linear(fill.blue());
+        // White's contrast is 1.05 / (L + 0.05), black's (L + 0.05) / 0.05; they meet at L ≈ 0.179.
+        return luminance > 0.179 ? ui::Color::black() : ui::Color::white();
+    };
+    return ui::Color::dynamic(readable(background.resolved(ui::UserInterfaceStyle::Light)),
+                              readable(background.resolved(ui::UserInterfaceStyle::Dark)));
 }

@@ -30,3 +30,7 @@ ui::Color darker(const ui::Color& color, double percentage = 30);
 
 // Luma (0.299 R + 0.587 G + 0.114 B) above 0.5; alpha plays no part.
 bool isLightColor(const ui::Color& color);
+
+// Black or white, whichever contrasts more with `background` (by relative luminance), in each
+// appearance of a dynamic colour: for text on a fill that comes from data.
+ui::Color readableTextColor(const ui::Color& background);

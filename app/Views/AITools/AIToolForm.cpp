@@ -15,6 +15,7 @@ namespace AIToolForm {
 namespace {
 constexpr double formMargin = 20;
 constexpr double textInset = 12;
+constexpr double actionButtonHeight = 50;
 } // namespace
 
 std::shared_ptr<ui::TextView> makeTextView(double fontSize, double cornerRadius, bool editable)
@@ -28,7 +29,7 @@ std::shared_ptr<ui::TextView> makeTextView(double fontSize, double cornerRadius,
     return textView;
 }
 
-std::shared_ptr<ui::Button> makeActionButton(const std::string& title, ui::Color background, double height)
+std::shared_ptr<ui::Button> makeActionButton(const std::string& title, ui::Color background)
 {
     auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
     button->setTitle(title);
@@ -36,7 +37,7 @@ std::shared_ptr<ui::Button> makeActionButton(const std::string& title, ui::Color
     button->setBackgroundColor(background);
     button->layer().setCornerRadius(10);
     // Just below required, so that a stack may fold the button away while it is hidden.
-    auto fixedHeight = button->heightAnchor().constraintEqualToConstant(height);
+    auto fixedHeight = button->heightAnchor().constraintEqualToConstant(actionButtonHeight);
     fixedHeight->setPriority(999);
     fixedHeight->setActive(true);
     return button;

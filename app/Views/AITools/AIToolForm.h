@@ -30,9 +30,8 @@ namespace AIToolForm {
 
 // A text view of the tools: grey background, 12 pt inside, the system font at `fontSize`.
 std::shared_ptr<ui::TextView> makeTextView(double fontSize, double cornerRadius, bool editable);
-// The action button: a white title on `background`, `height` points high.
-std::shared_ptr<ui::Button> makeActionButton(const std::string& title, ui::Color background = ui::Color::systemBlue(),
-                                             double height = 50);
+// The action button: a white title on `background`, 50 pt high.
+std::shared_ptr<ui::Button> makeActionButton(const std::string& title, ui::Color background = ui::Color::systemBlue());
 // An option row of `titles`. It opens on its first segment, so that an action always finds a
 // value at the selected index.
 std::shared_ptr<ui::SegmentedControl> makeOptionRow(const std::vector<std::string>& titles);

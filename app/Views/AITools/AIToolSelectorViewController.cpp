@@ -37,7 +37,10 @@ private:
     {
         iconView->setContentMode(ui::ContentMode::ScaleAspectFit);
         iconView->setTintColor(ui::Color::systemBlue());
-        iconView->heightAnchor().constraintEqualToConstant(28)->setActive(true);
+        // The symbol gives way first where a narrow card wraps the description onto its second line.
+        auto iconHeight = iconView->heightAnchor().constraintEqualToConstant(28);
+        iconHeight->setPriority(700);
+        iconHeight->setActive(true);
         nameLabel->setFont(ui::Font::systemFont(15, ui::FontWeight::Medium));
         descLabel->setFont(ui::Font::systemFont(12));
         descLabel->setTextColor(ui::Color::secondaryLabel());

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "Constants/AppColors.h"
 #include "Views/AITools/AIToolForm.h"
 #include "Views/Common/KeyboardAvoidance.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
@@ -34,7 +35,7 @@ Decoded<AIGenerateResponse> readAIGenerateResponse(JsonObjectReader& r)
 
 AIToolWorkbenchViewController::AIToolWorkbenchViewController(AIToolSelectorViewController::AITool tool)
     : tool_(std::move(tool)), inputTextView(AIToolForm::makeTextView(15, 12, true)),
-      outputTextView(AIToolForm::makeTextView(15, 12, false)), generateButton(AIToolForm::makeActionButton("生成")),
+      outputTextView(AIToolForm::makeTextView(15, 12, false)), generateButton(AIToolForm::makeActionButton("生成", AppColors::primaryDark())),
       loadingIndicator(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Large))
 {
 }

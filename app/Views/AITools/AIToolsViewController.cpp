@@ -1,6 +1,5 @@
 #include "Views/AITools/AIToolsViewController.h"
 
-#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -9,6 +8,7 @@
 #include "Constants/AppColors.h"
 #include "Navigation/Screens.h"
 #include "Services/NetworkService.h"
+#include "Utils/ColorHelpers.h"
 #include "Views/AITools/AIToolSelectorViewController.h"
 #include "Views/AITools/AITranslateViewController.h"
 #include "Views/AITools/AIVideoEditViewController.h"
@@ -117,23 +117,6 @@ AIToolListItem listItem(const AIToolsItem& tool)
             AIToolsViewController::color(tool.toolType)};
 }
 
-// Black or white, whichever reads better on `background` in each appearance: the badge's colour
-// comes from the tool's type, light ones included.
-ui::Color textColorOn(const ui::Color& background)
-{
-    auto linear = [](double component) {
-        return component <= 0.03928 ? component / 12.92 : std::pow((component + 0.055) / 1.055, 2.4);
-    };
-    auto readable = [&](const ui::Color& fill) {
-        const double luminance =
-            0.2126 * linear(fill.red()) + 0.7152 * linear(fill.green()) + 0.0722 * linear(fill.blue());
-        // White's contrast is 1.05 / (L + 0.05), black's (L + 0.05) / 0.05; they are equal at L ≈ 0.179.
-        return luminance > 0.179 ? ui::Color::black() : ui::Color::white();
-    };
-    return ui::Color::dynamic(readable(background.resolved(ui::UserInterfaceStyle::Light)),
-                              readable(background.resolved(ui::UserInterfaceStyle::Dark)));
-}
-
 // The raw tool type in a fixed 40 × 18 pill at a card's top left, cut with an ellipsis when longer.
 class CategoryBadge : public ui::Label {
 public:
@@ -171,7 +154,8 @@ public:
         descLabel->setText(tool.description);
         categoryBadge->setText(tool.category);
         categoryBadge->setBackgroundColor(tool.color);
-        categoryBadge->setTextColor(textColorOn(tool.color));
+        // The type's colour may be light: the text takes whichever of black and white reads on it.
+        categoryBadge->setTextColor(readableTextColor(tool.color));
     }
 
 private:

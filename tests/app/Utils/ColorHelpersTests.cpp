@@ -22,6 +22,32 @@ constexpr Rgba brandBlue{22 / 255.0, 119 / 255.0, 1, 1};
 constexpr Rgba opaqueWhite{1, 1, 1, 1};
 constexpr Rgba opaqueBlack{0, 0, 0, 1};
 
+TEST(ColorHelpersTest, ReadableTextIsBlackOrWhiteByContrast)
+{
+    struct Case {
+        const char* name;
+        ui::Color background;
+        ui::Color light;
+        ui::Color dark;
+    };
+    const Case cases[] = {
+        {"white", ui::Color::white(), ui::Color::black(), ui::Color::black()},
+        {"black", ui::Color::black(), ui::Color::white(), ui::Color::white()},
+        {"a deep blue", colorWithHex("#0D5FD9"), ui::Color::white(), ui::Color::white()},
+        {"a bright green", colorWithHex("#34C759"), ui::Color::black(), ui::Color::black()},
+        {"mid grey just above the crossing", colorWithRGB(119, 119, 119), ui::Color::black(), ui::Color::black()},
+        {"mid grey just below it", colorWithRGB(117, 117, 117), ui::Color::white(), ui::Color::white()},
+        {"a dynamic colour, each appearance on its own", ui::Color::dynamic(ui::Color::white(), ui::Color::black()),
+         ui::Color::black(), ui::Color::white()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ui::Color text = readableTextColor(c.background);
+        EXPECT_EQ(text.resolved(ui::UserInterfaceStyle::Light), c.light);
+        EXPECT_EQ(text.resolved(ui::UserInterfaceStyle::Dark), c.dark);
+    }
+}
+
 } // namespace
 
 TEST(ColorHelpersTest, HexTextsByDigitCountAndPrefix)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Services/NetworkService.h"
+#include "Views/AITools/AiToolDetailViewController.h"
 #include "platform/core/URLRequest.h"
 #include "platform/core/URLSession.h"
 #include "platform/media/audio/AudioPlayer.h"
@@ -80,6 +81,8 @@ TEST_F(AIToolSampleRoutesTest, EveryToolPathAnswersWhatItsScreenReads)
         {"enhance", "/ai/video/enhance", Params{{"video_url", video}, {"enhance", true}}, "outputUrl"},
         {"subtitles", "/ai/video/subtitle", Params{{"video_url", video}}, "subtitleUrl"},
         {"trim", "/ai/video/trim", Params{{"video_url", video}}, "outputUrl"},
+        {"workbench", "/ai/generate", Params{{"tool_id", "seo"}, {"input", "周末联赛"}}, "output"},
+        {"runner", "/ai/tools/11/process", Params{{"input", "周末联赛"}}, "output"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -99,6 +102,34 @@ TEST_F(AIToolSampleRoutesTest, EveryToolPathAnswersWhatItsScreenReads)
     auto player = media::AudioPlayer::make(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
     ASSERT_TRUE(player) << player.error().description;
     EXPECT_GT((*player)->duration(), 0.3);
+}
+
+TEST_F(AIToolSampleRoutesTest, TheRunnerListsAToolsRunsNewestFirst)
+{
+    signInAsSample();
+    using History = std::vector<AiToolDetailViewController::AiHistoryItem>;
+    auto history = [&](int tool) {
+        return value<History>([&](Completion<History> done) {
+            NetworkService::request<History>("/ai/tools/" + std::to_string(tool) + "/history", "GET", std::nullopt,
+                                             listOf(AiToolDetailViewController::readAiHistoryItem), done);
+        });
+    };
+    std::optional<History> before = history(1);
+    ASSERT_TRUE(before);
+    EXPECT_FALSE(before->empty()) << "sample runs to list";
+    ASSERT_TRUE(post("/ai/tools/1/process", Params{{"input", "今晚一起上分吗"}}, "output"));
+    std::optional<History> after = history(1);
+    ASSERT_TRUE(after);
+    ASSERT_EQ(after->size(), before->size() + 1);
+    EXPECT_EQ(after->front().input, "今晚一起上分吗");
+    EXPECT_FALSE(after->front().createdAt.empty());
+    EXPECT_EQ(history(2)->size(), before->size()) << "each tool keeps its own runs";
+    std::optional<Result<std::string>> unknown = call<std::string>([&](Completion<std::string> done) {
+        NetworkService::request<std::string>("/ai/tools/12/process", "POST", Params{{"input", "x"}},
+                                             textUnder("output"), done);
+    });
+    ASSERT_TRUE(unknown);
+    EXPECT_FALSE(*unknown) << "eleven tools";
 }
 
 } // namespace

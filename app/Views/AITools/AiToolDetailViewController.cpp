@@ -1,0 +1,166 @@
+#include "Views/AITools/AiToolDetailViewController.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "Constants/AppColors.h"
+#include "Views/AITools/AIToolForm.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/controls/TextView.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/layout/StackView.h"
+#include "platform/ui/lists/ScrollView.h"
+
+namespace AiToolDetail {
+namespace {
+
+// The history lists this many runs at most, the first ones as they came.
+constexpr std::size_t listedRuns = 20;
+
+struct AiProcessResponse {
+    std::string output;
+    // Read, never shown.
+    int64_t tokensUsed = 0;
+};
+
+Decoded<AiProcessResponse> readAiProcessResponse(JsonObjectReader& r)
+{
+    AiProcessResponse reply;
+    r.required("output", reply.output);
+    r.required("tokensUsed", reply.tokensUsed);
+    return r.finish(std::move(reply));
+}
+
+} // namespace
+} // namespace AiToolDetail
+
+Decoded<AiToolDetailViewController::AiHistoryItem> AiToolDetailViewController::readAiHistoryItem(JsonObjectReader& r)
+{
+    AiHistoryItem item;
+    r.required("id", item.id);
+    r.required("input", item.input);
+    r.required("output", item.output);
+    r.required("createdAt", item.createdAt);
+    return r.finish(std::move(item));
+}
+
+AiToolDetailViewController::AiToolDetailViewController(AiToolsHomeViewController::AiTool tool)
+    : tool_(std::move(tool)), segmentedControl(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"输入", "历史"})),
+      inputTextView(AIToolForm::makeTextView(14, 8, true)), submitButton(AIToolForm::makeActionButton("提交", AppColors::primaryDark())),
+      loadingIndicator(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Large)),
+      outputTextView(AIToolForm::makeTextView(14, 8, false))
+{
+}
+
+AiToolDetailViewController::~AiToolDetailViewController() = default;
+
+void AiToolDetailViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupViews();
+    loadHistory();
+}
+
+void AiToolDetailViewController::setupViews()
+{
+    setTitle(tool_.name);
+    ui::View& root = *view();
+    root.setBackgroundColor(ui::Color::systemBackground());
+
+    segmentedControl->setTranslatesAutoresizingMaskIntoConstraints(false);
+    segmentedControl->addTarget(weak_from_this(), [this](ui::Control&) { tabChanged(); }, ui::ControlEvent::ValueChanged);
+    root.addSubview(segmentedControl);
+
+    inputTextView->setBackgroundColor(ui::Color::systemBackground());
+    inputTextView->layer().setBorderWidth(1);
+    inputTextView->layer().setBorderColor(ui::Color::systemGray4());
+    inputTextView->setAccessibilityIdentifier("aiToolDetail.input");
+    outputTextView->setAccessibilityIdentifier("aiToolDetail.output");
+    submitButton->addTarget(weak_from_this(), [this](ui::Control&) { submit(); }, ui::ControlEvent::TouchUpInside);
+    loadingIndicator->setHidesWhenStopped(true);
+    auto stack = AIToolForm::makeStack({inputTextView, submitButton, loadingIndicator, outputTextView}, 12);
+    auto scrollView = std::make_shared<ui::ScrollView>();
+    scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(scrollView);
+    scrollView->addSubview(stack);
+
+    ui::LayoutConstraint::activate({
+        segmentedControl->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor(), 8),
+        segmentedControl->leadingAnchor().constraintEqualTo(root.leadingAnchor(), 20),
+        segmentedControl->trailingAnchor().constraintEqualTo(root.trailingAnchor(), -20),
+        scrollView->topAnchor().constraintEqualTo(segmentedControl->bottomAnchor(), 8),
+        scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        scrollView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
+        stack->topAnchor().constraintEqualTo(scrollView->contentLayoutGuide().topAnchor(), 16),
+        stack->leadingAnchor().constraintEqualTo(scrollView->contentLayoutGuide().leadingAnchor(), 16),
+        stack->trailingAnchor().constraintEqualTo(scrollView->contentLayoutGuide().trailingAnchor(), -16),
+        stack->bottomAnchor().constraintEqualTo(scrollView->contentLayoutGuide().bottomAnchor(), -16),
+        stack->widthAnchor().constraintEqualTo(scrollView->frameLayoutGuide().widthAnchor(), 1, -32),
+        inputTextView->heightAnchor().constraintEqualToConstant(100),
+        // 44 high, over the tools' usual 50.
+        submitButton->heightAnchor().constraintEqualToConstant(44),
+        outputTextView->heightAnchor().constraintEqualToConstant(200),
+    });
+}
+
+std::string AiToolDetailViewController::toolPath(const char* action) const
+{
+    return "/ai/tools/" + std::to_string(tool_.id) + "/" + action;
+}
+
+// Only empty text counts as none: spaces and line breaks are sent as typed. A run does not read
+// the history again.
+void AiToolDetailViewController::submit()
+{
+    const std::string input = inputTextView->text();
+    if (input.empty())
+        return;
+    loadingIndicator->startAnimating();
+    submitButton->setEnabled(false);
+    AIToolForm::send<AiToolDetail::AiProcessResponse>(
+        *this, toolPath("process"), Params{{"input", input}}, AiToolDetail::readAiProcessResponse,
+        [this](Result<AiToolDetail::AiProcessResponse> result) {
+            loadingIndicator->stopAnimating();
+            submitButton->setEnabled(true);
+            outputTextView->setText(result ? result->output : "错误: " + result.error().localizedDescription());
+        });
+}
+
+// Only a change to "历史" lists the runs; "输入" leaves the output area as it is.
+void AiToolDetailViewController::tabChanged()
+{
+    if (segmentedControl->selectedSegmentIndex() == 1)
+        showHistoryView();
+}
+
+// A failure says nothing: the listing then reads "暂无历史记录". What arrives shows the next time
+// "历史" is chosen.
+void AiToolDetailViewController::loadHistory()
+{
+    AIToolForm::fetch<std::vector<AiHistoryItem>>(*this, toolPath("history"), listOf(readAiHistoryItem),
+                                                  [this](Result<std::vector<AiHistoryItem>> result) {
+                                                      if (result)
+                                                          historyItems_ = std::move(*result);
+                                                  });
+}
+
+void AiToolDetailViewController::showHistoryView()
+{
+    if (historyItems_.empty()) {
+        outputTextView->setText("暂无历史记录");
+        return;
+    }
+    std::string listing;
+    const std::size_t count = std::min(historyItems_.size(), AiToolDetail::listedRuns);
+    for (std::size_t i = 0; i < count; ++i) {
+        const AiHistoryItem& item = historyItems_[i];
+        if (i > 0)
+            listing += "\n\n";
+        listing += "[" + item.createdAt + "] " + item.input + "\n→ " + item.output;
+    }
+    outputTextView->setText(listing);
+}

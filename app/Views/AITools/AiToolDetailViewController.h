@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Models/Coding/JsonObjectReader.h"
+#include "Views/AITools/AiToolsHomeViewController.h"
+#include "platform/ui/controllers/ViewController.h"
+
+namespace ui {
+class ActivityIndicatorView;
+class Button;
+class SegmentedControl;
+class TextView;
+} // namespace ui
+
+// The runner of the AI tools home's tools, titled with the tool's name: the text typed is sent
+// under the tool's number and what comes back shows below it (a failure there too, after "错误: ").
+// It reads the tool's earlier runs once, when it opens; "历史" lists the first 20 of them in the
+// output area. The tool is given at creation, so a runner never runs without one.
+// (Not the toolbox's item page, AIToolDetailViewController, whose name differs only in case.)
+class AiToolDetailViewController : public ui::ViewController {
+public:
+    // One earlier run of the tool, as the back end lists it.
+    struct AiHistoryItem {
+        int64_t id = 0;
+        std::string input;
+        std::string output;
+        // Shown exactly as it came.
+        std::string createdAt;
+    };
+    static Decoded<AiHistoryItem> readAiHistoryItem(JsonObjectReader& r);
+
+    explicit AiToolDetailViewController(AiToolsHomeViewController::AiTool tool);
+    ~AiToolDetailViewController() override;
+
+    const AiToolsHomeViewController::AiTool& tool() const { return tool_; }
+    // The earlier runs as the history request answered them; empty until it did.
+    const std::vector<AiHistoryItem>& historyItems() const { return historyItems_; }
+
+    void viewDidLoad() override;
+
+private:
+    void setupViews();
+    void submit();
+    void tabChanged();
+    void loadHistory();
+    void showHistoryView();
+    std::string toolPath(const char* action) const;
+
+    AiToolsHomeViewController::AiTool tool_;
+    std::vector<AiHistoryItem> historyItems_;
+    std::shared_ptr<ui::SegmentedControl> segmentedControl;
+    std::shared_ptr<ui::TextView> inputTextView;
+    std::shared_ptr<ui::Button> submitButton;
+    std::shared_ptr<ui::ActivityIndicatorView> loadingIndicator;
+    std::shared_ptr<ui::TextView> outputTextView;
+};
