@@ -11,6 +11,8 @@ pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(PANGO REQUIRED IMPORTED_TARGET pangocairo pango fontconfig)
 pkg_check_modules(PICTURES REQUIRED IMPORTED_TARGET libpng libjpeg libgif libwebp)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+# ALSA only to keep its own error messages quiet when SDL finds no sound card (SDLAudioDevice).
+pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavdevice libswscale libswresample libavutil)
 find_package(ZXing QUIET)
 if(NOT ZXing_FOUND)
@@ -25,7 +27,7 @@ add_library(orv_dep_draw INTERFACE)
 target_link_libraries(orv_dep_draw INTERFACE PkgConfig::CAIRO PkgConfig::PANGO PkgConfig::PICTURES)
 
 add_library(orv_dep_window INTERFACE)
-target_link_libraries(orv_dep_window INTERFACE PkgConfig::SDL2)
+target_link_libraries(orv_dep_window INTERFACE PkgConfig::SDL2 PkgConfig::ALSA)
 
 add_library(orv_dep_media INTERFACE)
 target_link_libraries(orv_dep_media INTERFACE PkgConfig::FFMPEG)

@@ -11,7 +11,7 @@ AuthCenterViewModel::~AuthCenterViewModel() = default;
 void AuthCenterViewModel::loadAuthLevels()
 {
     NetworkService::getAuthLevels(
-        whileAlive<AuthCenterViewModel>([](AuthCenterViewModel& self, Result<std::vector<AuthLevelItem>> result) {
+        whileAlive<AuthCenterViewModel>([](AuthCenterViewModel& self, Result<std::vector<AuthLevelItem>>&& result) {
             if (!result) {
                 self.handleError(result.error());
                 return;
@@ -24,7 +24,7 @@ void AuthCenterViewModel::loadAuthLevels()
 void AuthCenterViewModel::loadApplications()
 {
     NetworkService::getMyAuthApplications(whileAlive<AuthCenterViewModel>(
-        [](AuthCenterViewModel& self, Result<std::vector<AuthApplicationItem>> result) {
+        [](AuthCenterViewModel& self, Result<std::vector<AuthApplicationItem>>&& result) {
             if (!result) {
                 self.handleError(result.error());
                 return;

@@ -19,7 +19,7 @@ HomeViewModel::~HomeViewModel() = default;
 template <class T, class Apply>
 Completion<T> HomeViewModel::joined(const std::shared_ptr<core::DispatchGroup>& group, Apply apply)
 {
-    return [apply = whileAlive<HomeViewModel>(std::move(apply)), group](Result<T> result) mutable {
+    return [apply = whileAlive<HomeViewModel>(std::move(apply)), group](Result<T>&& result) mutable {
         apply(std::move(result));
         group->leave();
     };
@@ -35,24 +35,24 @@ void HomeViewModel::loadHomeData()
 
     auto group = std::make_shared<core::DispatchGroup>();
     group->enter();
-    NetworkService::getBanners("home", joined<std::vector<BannerAdItem>>(group, [](HomeViewModel& self, auto result) {
+    NetworkService::getBanners("home", joined<std::vector<BannerAdItem>>(group, [](HomeViewModel& self, auto&& result) {
         if (result)
             self.banners = std::move(*result);
     }));
     group->enter();
-    NetworkService::getGames(joined<std::vector<GameItem>>(group, [](HomeViewModel& self, auto result) {
+    NetworkService::getGames(joined<std::vector<GameItem>>(group, [](HomeViewModel& self, auto&& result) {
         if (result)
             self.games = std::move(*result);
     }));
     group->enter();
     NetworkService::getPosts(1, AppConstants::pageSize,
-                             joined<PagedResponse<Post>>(group, [ticket](HomeViewModel& self, auto result) {
+                             joined<PagedResponse<Post>>(group, [ticket](HomeViewModel& self, auto&& result) {
                                  if (self.paging.accept(ticket) && result)
                                      self.paging.arrived(ticket, std::move(result->list));
                              }));
     group->enter();
     NetworkService::getLiveStreams(1, liveStreamCount, std::nullopt,
-                                   joined<std::vector<LiveStreamItem>>(group, [](HomeViewModel& self, auto result) {
+                                   joined<std::vector<LiveStreamItem>>(group, [](HomeViewModel& self, auto&& result) {
                                        if (result)
                                            self.liveStreams = std::move(*result);
                                    }));
@@ -73,7 +73,7 @@ void HomeViewModel::loadMorePosts()
         return;
     NetworkService::getPosts(static_cast<int>(ticket->page), AppConstants::pageSize,
                              whileAlive<HomeViewModel>([ticket = *ticket](HomeViewModel& self,
-                                                                          Result<PagedResponse<Post>> result) {
+                                                                          Result<PagedResponse<Post>>&& result) {
                                  if (!self.paging.accept(ticket))
                                      return;
                                  if (!result) {

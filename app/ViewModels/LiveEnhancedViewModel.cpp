@@ -12,7 +12,7 @@ LiveEnhancedViewModel::~LiveEnhancedViewModel() = default;
 void LiveEnhancedViewModel::loadCategories()
 {
     NetworkService::getLiveCategories(
-        whileAlive<LiveEnhancedViewModel>([](LiveEnhancedViewModel& self, Result<std::vector<LiveCategoryItem>> result) {
+        whileAlive<LiveEnhancedViewModel>([](LiveEnhancedViewModel& self, Result<std::vector<LiveCategoryItem>>&& result) {
             if (!result) {
                 self.handleError(result.error());
                 return;
@@ -31,7 +31,7 @@ void LiveEnhancedViewModel::loadLiveRooms(bool refresh)
     NetworkService::getLiveRooms(
         selectedCategoryId, static_cast<int>(ticket->page), AppConstants::pageSize,
         whileAlive<LiveEnhancedViewModel>(
-            [ticket = *ticket](LiveEnhancedViewModel& self, Result<std::vector<LiveRoomItem>> result) {
+            [ticket = *ticket](LiveEnhancedViewModel& self, Result<std::vector<LiveRoomItem>>&& result) {
                 if (!self.roomsPaging.accept(ticket))
                     return;
                 self.setLoading(false);
@@ -47,7 +47,7 @@ void LiveEnhancedViewModel::loadLiveRooms(bool refresh)
 void LiveEnhancedViewModel::loadFollowingLives()
 {
     NetworkService::getFollowingLives(
-        whileAlive<LiveEnhancedViewModel>([](LiveEnhancedViewModel& self, Result<std::vector<LiveRoomItem>> result) {
+        whileAlive<LiveEnhancedViewModel>([](LiveEnhancedViewModel& self, Result<std::vector<LiveRoomItem>>&& result) {
             if (!result) {
                 self.handleError(result.error());
                 return;
@@ -93,7 +93,7 @@ void LiveEnhancedViewModel::enterRoom(int64_t id, std::function<void(bool)> comp
 {
     NetworkService::enterLiveRoom(id, whileAlive<LiveEnhancedViewModel>(
                                           [completion = std::move(completion)](LiveEnhancedViewModel& self,
-                                                                               Result<bool> result) {
+                                                                               Result<bool>&& result) {
                                               self.answerFlag(std::move(result), completion);
                                           }));
 }
@@ -102,7 +102,7 @@ void LiveEnhancedViewModel::leaveRoom(int64_t id, std::function<void(bool)> comp
 {
     NetworkService::leaveLiveRoom(id, whileAlive<LiveEnhancedViewModel>(
                                           [completion = std::move(completion)](LiveEnhancedViewModel& self,
-                                                                               Result<bool> result) {
+                                                                               Result<bool>&& result) {
                                               self.answerFlag(std::move(result), completion);
                                           }));
 }
@@ -111,7 +111,7 @@ void LiveEnhancedViewModel::loadDanmakus(int64_t roomId)
 {
     NetworkService::getDanmakus(
         roomId, std::nullopt,
-        whileAlive<LiveEnhancedViewModel>([](LiveEnhancedViewModel& self, Result<std::vector<LiveDanmakuItem>> result) {
+        whileAlive<LiveEnhancedViewModel>([](LiveEnhancedViewModel& self, Result<std::vector<LiveDanmakuItem>>&& result) {
             if (!result) {
                 self.handleError(result.error());
                 return;
@@ -125,7 +125,7 @@ void LiveEnhancedViewModel::sendDanmaku(int64_t roomId, std::string content, std
 {
     NetworkService::sendDanmaku(roomId, std::move(content), std::nullopt,
                                 whileAlive<LiveEnhancedViewModel>([completion = std::move(completion)](
-                                                                      LiveEnhancedViewModel& self, Result<bool> result) {
+                                                                      LiveEnhancedViewModel& self, Result<bool>&& result) {
                                     self.answerFlag(std::move(result), completion);
                                 }));
 }
@@ -134,7 +134,7 @@ void LiveEnhancedViewModel::likeRoom(int64_t id, std::function<void(bool)> compl
 {
     NetworkService::likeLiveRoom(id, whileAlive<LiveEnhancedViewModel>(
                                          [completion = std::move(completion)](LiveEnhancedViewModel& self,
-                                                                              Result<bool> result) {
+                                                                              Result<bool>&& result) {
                                              self.answerFlag(std::move(result), completion);
                                          }));
 }
@@ -142,7 +142,7 @@ void LiveEnhancedViewModel::likeRoom(int64_t id, std::function<void(bool)> compl
 void LiveEnhancedViewModel::loadGifts()
 {
     NetworkService::getGifts(
-        whileAlive<LiveEnhancedViewModel>([](LiveEnhancedViewModel& self, Result<std::vector<LiveGiftItem>> result) {
+        whileAlive<LiveEnhancedViewModel>([](LiveEnhancedViewModel& self, Result<std::vector<LiveGiftItem>>&& result) {
             if (!result) {
                 self.handleError(result.error());
                 return;
@@ -157,7 +157,7 @@ void LiveEnhancedViewModel::sendGift(int64_t roomId, int64_t giftId, int count, 
     setLoading(true);
     NetworkService::sendGift(roomId, giftId, count,
                              whileAlive<LiveEnhancedViewModel>([completion = std::move(completion)](
-                                                                   LiveEnhancedViewModel& self, Result<bool> result) {
+                                                                   LiveEnhancedViewModel& self, Result<bool>&& result) {
                                  self.setLoading(false);
                                  if (result)
                                      self.notifySuccess();
@@ -173,7 +173,7 @@ void LiveEnhancedViewModel::createRoom(std::string title, std::optional<std::str
     NetworkService::createLiveRoom(std::move(title), std::move(coverUrl), categoryId,
                                    whileAlive<LiveEnhancedViewModel>([completion = std::move(completion)](
                                                                          LiveEnhancedViewModel& self,
-                                                                         Result<LiveRoomItem> result) {
+                                                                         Result<LiveRoomItem>&& result) {
                                        self.answerRoom(std::move(result), completion);
                                    }));
 }
@@ -183,7 +183,7 @@ void LiveEnhancedViewModel::startLive(int64_t id, std::function<void(std::option
     setLoading(true);
     NetworkService::startLive(id, whileAlive<LiveEnhancedViewModel>(
                                       [completion = std::move(completion)](LiveEnhancedViewModel& self,
-                                                                           Result<LiveRoomItem> result) {
+                                                                           Result<LiveRoomItem>&& result) {
                                           self.answerRoom(std::move(result), completion);
                                       }));
 }
@@ -192,7 +192,7 @@ void LiveEnhancedViewModel::stopLive(int64_t id, std::function<void(bool)> compl
 {
     NetworkService::stopLive(id, whileAlive<LiveEnhancedViewModel>(
                                      [completion = std::move(completion)](LiveEnhancedViewModel& self,
-                                                                          Result<bool> result) {
+                                                                          Result<bool>&& result) {
                                          if (result)
                                              self.notifySuccess();
                                          self.answerFlag(std::move(result), completion);
@@ -203,7 +203,7 @@ void LiveEnhancedViewModel::loadRankings(std::string type)
 {
     NetworkService::getLiveRankings(
         std::move(type), 1, 20,
-        whileAlive<LiveEnhancedViewModel>([](LiveEnhancedViewModel& self, Result<std::vector<LiveRankingItem>> result) {
+        whileAlive<LiveEnhancedViewModel>([](LiveEnhancedViewModel& self, Result<std::vector<LiveRankingItem>>&& result) {
             if (!result) {
                 self.handleError(result.error());
                 return;
@@ -221,7 +221,7 @@ void LiveEnhancedViewModel::loadReplays(bool refresh)
     NetworkService::getLiveReplays(
         static_cast<int>(ticket->page), AppConstants::pageSize,
         whileAlive<LiveEnhancedViewModel>(
-            [ticket = *ticket](LiveEnhancedViewModel& self, Result<std::vector<LiveReplayItem>> result) {
+            [ticket = *ticket](LiveEnhancedViewModel& self, Result<std::vector<LiveReplayItem>>&& result) {
                 if (!self.replaysPaging.accept(ticket))
                     return;
                 if (!result) {

@@ -15,7 +15,7 @@ LiveViewModel::~LiveViewModel() = default;
 void LiveViewModel::loadCategories()
 {
     NetworkService::getLiveCategoryNames(
-        whileAlive<LiveViewModel>([](LiveViewModel& self, Result<std::vector<std::string>> result) {
+        whileAlive<LiveViewModel>([](LiveViewModel& self, Result<std::vector<std::string>>&& result) {
             if (!result) {
                 self.handleError(result.error());
                 return;
@@ -44,7 +44,7 @@ void LiveViewModel::startPage(PageLoad load)
     setLoading(true);
     NetworkService::getLiveStreams(
         static_cast<int>(ticket->page), AppConstants::pageSize, std::nullopt,
-        whileAlive<LiveViewModel>([ticket = *ticket](LiveViewModel& self, Result<std::vector<LiveStreamItem>> result) {
+        whileAlive<LiveViewModel>([ticket = *ticket](LiveViewModel& self, Result<std::vector<LiveStreamItem>>&& result) {
             if (!self.paging.accept(ticket))
                 return;
             self.setLoading(false);
@@ -68,7 +68,7 @@ void LiveViewModel::likeStream(const LiveStreamItem& stream, std::function<void(
 {
     NetworkService::likeLiveStream(
         stream.id, whileAlive<LiveViewModel>([completion = std::move(completion)](
-                                                 LiveViewModel& self, Result<std::map<std::string, bool>> result) {
+                                                 LiveViewModel& self, Result<std::map<std::string, bool>>&& result) {
             if (!result)
                 self.handleError(result.error());
             if (completion)
@@ -80,7 +80,7 @@ void LiveViewModel::followStreamer(const LiveStreamItem& stream, std::function<v
 {
     NetworkService::followLiveStreamer(
         stream.id, whileAlive<LiveViewModel>([completion = std::move(completion)](
-                                                 LiveViewModel& self, Result<std::map<std::string, bool>> result) {
+                                                 LiveViewModel& self, Result<std::map<std::string, bool>>&& result) {
             if (!result)
                 self.handleError(result.error());
             if (completion)

@@ -21,7 +21,7 @@ void RechargeViewModel::loadAmounts()
 {
     setLoading(true);
     NetworkService::getRechargeAmounts(
-        whileAlive<RechargeViewModel>([](RechargeViewModel& self, Result<std::vector<RechargeAmountItem>> result) {
+        whileAlive<RechargeViewModel>([](RechargeViewModel& self, Result<std::vector<RechargeAmountItem>>&& result) {
             self.setLoading(false);
             if (!result) {
                 self.handleError(result.error());
@@ -35,7 +35,7 @@ void RechargeViewModel::loadAmounts()
 void RechargeViewModel::loadPaymentMethods()
 {
     NetworkService::getPaymentMethods(
-        whileAlive<RechargeViewModel>([](RechargeViewModel& self, Result<std::vector<PaymentMethodItem>> result) {
+        whileAlive<RechargeViewModel>([](RechargeViewModel& self, Result<std::vector<PaymentMethodItem>>&& result) {
             if (!result) {
                 self.handleError(result.error());
                 return;
@@ -48,7 +48,7 @@ void RechargeViewModel::loadPaymentMethods()
 
 void RechargeViewModel::loadBalance()
 {
-    NetworkService::getBalance(whileAlive<RechargeViewModel>([](RechargeViewModel& self, Result<BalanceInfoItem> result) {
+    NetworkService::getBalance(whileAlive<RechargeViewModel>([](RechargeViewModel& self, Result<BalanceInfoItem>&& result) {
         if (!result) {
             self.handleError(result.error());
             return;
@@ -67,7 +67,7 @@ void RechargeViewModel::loadRecords(bool refresh)
     NetworkService::getRechargeRecords(
         static_cast<int>(ticket->page), AppConstants::pageSize,
         whileAlive<RechargeViewModel>([ticket = *ticket](RechargeViewModel& self,
-                                                        Result<std::vector<RechargeRecordItem>> result) {
+                                                        Result<std::vector<RechargeRecordItem>>&& result) {
             if (!self.paging.accept(ticket))
                 return;
             self.setLoading(false);
@@ -87,7 +87,7 @@ void RechargeViewModel::createOrder(int64_t amountId, int64_t paymentMethodId,
     NetworkService::createRechargeOrder(
         amountId, paymentMethodId,
         whileAlive<RechargeViewModel>([completion = std::move(completion)](RechargeViewModel& self,
-                                                                            Result<RechargeOrderItem> result) {
+                                                                            Result<RechargeOrderItem>&& result) {
             self.setLoading(false);
             if (!result) {
                 self.handleError(result.error());
@@ -105,7 +105,7 @@ void RechargeViewModel::createOrder(int64_t amountId, int64_t paymentMethodId,
 Completion<RechargeOrderItem> RechargeViewModel::orderAnswer(bool reportsLoading, std::function<void(bool)> completion)
 {
     return whileAlive<RechargeViewModel>([reportsLoading, completion = std::move(completion)](
-                                             RechargeViewModel& self, Result<RechargeOrderItem> result) {
+                                             RechargeViewModel& self, Result<RechargeOrderItem>&& result) {
         if (reportsLoading)
             self.setLoading(false);
         if (!result) {

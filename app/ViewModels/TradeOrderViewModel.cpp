@@ -182,7 +182,7 @@ void TradeOrderViewModel::confirmReceive(int64_t orderId, std::function<void(boo
 void TradeOrderViewModel::loadAddresses()
 {
     NetworkService::getAddresses(
-        whileAlive<TradeOrderViewModel>([](TradeOrderViewModel& self, Result<std::vector<AddressItem>> result) {
+        whileAlive<TradeOrderViewModel>([](TradeOrderViewModel& self, Result<std::vector<AddressItem>>&& result) {
             if (!result) {
                 self.handleError(result.error());
                 return;
@@ -227,7 +227,7 @@ void TradeOrderViewModel::loadOrderPreview()
             self.notifySuccess();
         }));
     NetworkService::getAddresses(
-        whileAlive<TradeOrderViewModel>([](TradeOrderViewModel& self, Result<std::vector<AddressItem>> result) {
+        whileAlive<TradeOrderViewModel>([](TradeOrderViewModel& self, Result<std::vector<AddressItem>>&& result) {
             if (!result)
                 return;
             auto chosen = std::ranges::find_if(*result, &AddressItem::isDefault);
@@ -237,7 +237,7 @@ void TradeOrderViewModel::loadOrderPreview()
         }));
     NetworkService::getCoupons(
         std::nullopt, whileAlive<TradeOrderViewModel>([](TradeOrderViewModel& self,
-                                                         Result<std::vector<CouponItem>> result) {
+                                                         Result<std::vector<CouponItem>>&& result) {
             if (!result)
                 return;
             auto chosen = std::ranges::find_if(*result, &CouponItem::isSelected);

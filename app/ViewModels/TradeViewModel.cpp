@@ -13,7 +13,7 @@ TradeViewModel::~TradeViewModel() = default;
 void TradeViewModel::loadCategories()
 {
     NetworkService::getProductCategories(
-        whileAlive<TradeViewModel>([](TradeViewModel& self, Result<std::vector<ProductCategory>> result) {
+        whileAlive<TradeViewModel>([](TradeViewModel& self, Result<std::vector<ProductCategory>>&& result) {
             if (!result) {
                 self.handleError(result.error());
                 return;
@@ -31,7 +31,7 @@ void TradeViewModel::loadProducts(std::optional<std::string> keyword, bool refre
     setLoading(true);
     NetworkService::getProducts(
         selectedCategoryId, std::move(keyword), static_cast<int>(ticket->page), AppConstants::pageSize, std::nullopt,
-        whileAlive<TradeViewModel>([ticket = *ticket](TradeViewModel& self, Result<std::vector<ProductItem>> result) {
+        whileAlive<TradeViewModel>([ticket = *ticket](TradeViewModel& self, Result<std::vector<ProductItem>>&& result) {
             if (!self.paging.accept(ticket))
                 return;
             self.setLoading(false);
@@ -49,7 +49,7 @@ void TradeViewModel::loadProductDetail(int64_t id, std::function<void(bool)> com
     setLoading(true);
     NetworkService::getProductDetail(
         id, whileAlive<TradeViewModel>([completion = std::move(completion)](TradeViewModel& self,
-                                                                            Result<ProductItem> result) {
+                                                                            Result<ProductItem>&& result) {
             self.setLoading(false);
             if (result) {
                 self.currentProduct = std::move(*result);
@@ -67,7 +67,7 @@ void TradeViewModel::addToCart(int64_t productId, int quantity, std::function<vo
     setLoading(true);
     NetworkService::addToCart(productId, quantity,
                               whileAlive<TradeViewModel>([completion = std::move(completion)](TradeViewModel& self,
-                                                                                              Result<bool> result) {
+                                                                                              Result<bool>&& result) {
                                   self.setLoading(false);
                                   if (result)
                                       self.notifySuccess();

@@ -1,18 +1,40 @@
 #include "platform/host/SDLAudioDevice.h"
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
+
+#include <mutex>
+#include <string>
 
 #include "platform/core/Log.h"
 
 namespace ui {
+
+namespace {
+
+// alsa-lib writes each failure of its own to standard error: on a machine without a sound card,
+// a page of them every time SDL looks for an output there. SDL reports the failure itself, so
+// these go unsaid. (SDL loads the same library, so the handler is the one it meets.)
+void dropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// Without sound the program plays on silently: said once a run, in one line, however many
+// players ask for the output.
+void sayNoSound(const char* why) {
+    static std::once_flag said;
+    std::call_once(said, [why] { core::log(std::string("[audio] no sound output, playing without sound: ") + why); });
+}
+
+} // namespace
 
 SDLAudioDevice::SDLAudioDevice() = default;
 
 SDLAudioDevice::~SDLAudioDevice() { stop(); }
 
 bool SDLAudioDevice::start(Pull pull) {
+    static std::once_flag quietAlsa;
+    std::call_once(quietAlsa, [] { snd_lib_error_set_handler(dropAlsaMessage); });
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        core::log(std::string("[audio] no sound output: ") + SDL_GetError());
+        sayNoSound(SDL_GetError());
         return false;
     }
     pull_ = std::move(pull);
@@ -25,7 +47,7 @@ bool SDLAudioDevice::start(Pull pull) {
     wanted.userdata = this;
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
     if (device_ == 0) {
-        core::log(std::string("[audio] no sound output: ") + SDL_GetError());
+        sayNoSound(SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }

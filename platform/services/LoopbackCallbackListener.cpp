@@ -25,6 +25,11 @@
 
 #include "platform/core/URL.h"
 
+// Asio gives a coroutine's frame memory from aligned_alloc and takes it back with free, through
+// its own operator new and delete; GCC 12 sees the inlined allocation but not the matching
+// release, and warns on every coroutine of this file. The pair is right: the warning is not.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace services {
 
 namespace asio = boost::asio;

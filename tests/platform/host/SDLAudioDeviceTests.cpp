@@ -2,11 +2,14 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "platform/core/RunLoop.h"
 #include "platform/host/SDLAudioDevice.h"
 #include "platform/media/audio/AudioOutput.h"
+#include "support/TempHome.h"
 
 namespace {
 
@@ -45,6 +48,48 @@ TEST(SDLAudioDeviceTest, PullsTheMixOnItsOwnThreadUntilRemoved) {
     core::RunLoop::main().runUntil([] { return false; }, 0.1);
     EXPECT_EQ(WatchedDevice::framesPulled.load(), pulled); // stopped: pulls no more
     ::unsetenv("SDL_AUDIODRIVER");
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+// A machine without a sound card: ALSA's own complaints stay unprinted and the program says that
+// it plays without sound once, in one line, however often an output is asked for.
+TEST(SDLAudioDeviceTest, WithoutASoundCardSaysSoOnceAndALSAStaysQuiet) {
+    testsupport::TempHome home;
+    const auto config = home.path() / "asound.conf";
+    // A default output on a card that no machine has, named through one of ALSA's functions, which
+    // complains in print when the card is missing.
+    std::ofstream(config) << "pcm.!default { type hw card { @func card_inum card \"nosuchcard57\" } }\n"
+                             "ctl.!default { type hw card { @func card_inum card \"nosuchcard57\" } }\n";
+    ::setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+    ::setenv("SDL_AUDIODRIVER", "alsa", 1);
+
+    ui::SDLAudioDevice first;
+    ui::SDLAudioDevice second;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const bool firstStarted = first.start([](float*, std::size_t) {});
+    const std::string firstErrors = testing::internal::GetCapturedStderr();
+    const std::string firstOutput = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const bool secondStarted = second.start([](float*, std::size_t) {});
+    const std::string secondErrors = testing::internal::GetCapturedStderr();
+    const std::string secondOutput = testing::internal::GetCapturedStdout();
+    ::unsetenv("SDL_AUDIODRIVER");
+    ::unsetenv("ALSA_CONFIG_PATH");
+
+    EXPECT_FALSE(firstStarted);
+    EXPECT_FALSE(secondStarted);
+    EXPECT_EQ((firstErrors + secondErrors).find("ALSA lib"), std::string::npos) << firstErrors << secondErrors;
+    // Said by the first, unless an earlier case of this process (a window host) said it already.
+    EXPECT_LE(occurrences(firstOutput, "\n"), 1u) << firstOutput;
+    EXPECT_EQ(occurrences(firstOutput, "\n"), occurrences(firstOutput, "[audio] no sound output")) << firstOutput;
+    EXPECT_EQ(secondOutput, "");
 }
 
 } // namespace
