@@ -24,7 +24,9 @@ namespace AppColors {
     }
 
 // Brand blue
-ORV_HEX_COLOR(primary, "#1677FF")
+// The brand blue is text and tint far more often than a fill, so it is the shade that reads on every
+// dark surface and on its own 15 % tint (4.5:1); a fill under white text takes primaryDark.
+ORV_HEX_COLOR(primary, "#60A0FF")
 ORV_HEX_COLOR(primaryDark, "#0D5FD9")
 ORV_HEX_COLOR(primaryLight, "#4D94FF")
 ORV_HEX_COLOR(primaryContainer, "#E6F0FF")

@@ -11,8 +11,8 @@
 namespace AppColors {
 
 // Brand blue
-const ui::Color& primary(); // #1677FF
-const ui::Color& primaryDark(); // #0D5FD9
+const ui::Color& primary(); // #60A0FF: text and tint on the dark surfaces
+const ui::Color& primaryDark(); // #0D5FD9: a fill under white text
 const ui::Color& primaryLight(); // #4D94FF
 const ui::Color& primaryContainer(); // #E6F0FF
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 #include "platform/core/Clock.h"
@@ -588,7 +589,15 @@ fs::path ScreenHarness::snapshotPath(const fs::path& path) {
 
 std::expected<ui::PixelBuffer, std::string> ScreenHarness::snapshot(const fs::path& path, double scale) {
     settle();
-    if (!path.is_absolute() && checksLayoutOnSnapshot(path.generic_string())) expectLegibleLayout(path.generic_string());
+    if (!path.is_absolute()) {
+        // $ORV_LAYOUT_LOG names a file that collects the check's findings on every snapshot, the
+        // families still to mend included, one line each (for counting what is left).
+        if (const char* log = std::getenv("ORV_LAYOUT_LOG"); log && *log) {
+            std::ofstream out(log, std::ios::app);
+            for (const LayoutFinding& found : layoutFindings()) out << path.generic_string() << ": " << found.describe() << '\n';
+        }
+        if (checksLayoutOnSnapshot(path.generic_string())) expectLegibleLayout(path.generic_string());
+    }
     return ui::snapshot(*window_, snapshotPath(path), scale);
 }
 

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "Constants/AppColors.h"
 #include "Models/Coding/Coding.h"
 #include "Services/NetworkService.h"
 #include "Views/AI/AssistantChat.h"
@@ -83,7 +84,7 @@ void AIGeneralAssistantViewController::setupViews()
         button->setImage(ui::Image::systemName(symbol));
         button->setTintColor(ui::Color::white());
         button->setTitleColor(ui::Color::white());
-        button->setBackgroundColor(ui::Color::systemBlue());
+        button->setBackgroundColor(AppColors::primaryDark());
         button->layer().setCornerRadius(10);
         button->titleLabel().setFont(ui::Font::systemFont(12, ui::FontWeight::Medium));
         button->addTarget(weak_from_this(),

@@ -1,5 +1,6 @@
 #include "Views/AI/AssistantChat.h"
 
+#include "Constants/AppColors.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/TextView.h"
@@ -24,7 +25,7 @@ std::shared_ptr<ui::Button> makeSendButton()
 {
     auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
     button->setImage(ui::Image::systemName("paperplane.fill"));
-    button->setBackgroundColor(ui::Color::systemBlue());
+    button->setBackgroundColor(AppColors::primaryDark());
     button->setTintColor(ui::Color::white());
     button->layer().setCornerRadius(20);
     return button;

@@ -1,5 +1,6 @@
 #include "Views/AI/AssistantForm.h"
 
+#include "Constants/AppColors.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/controls/TextField.h"
@@ -50,7 +51,7 @@ std::shared_ptr<ui::Button> makeActionButton(const std::string& title, double co
     auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
     button->setTitle(title);
     button->setTitleColor(ui::Color::white());
-    button->setBackgroundColor(ui::Color::systemBlue());
+    button->setBackgroundColor(AppColors::primaryDark());
     button->layer().setCornerRadius(cornerRadius);
     return button;
 }

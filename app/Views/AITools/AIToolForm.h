@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "Constants/AppColors.h"
 #include "Models/Coding/JsonObjectReader.h"
 #include "Services/NetworkService.h"
 #include "platform/core/DispatchQueue.h"
@@ -30,8 +31,8 @@ namespace AIToolForm {
 
 // A text view of the tools: grey background, 12 pt inside, the system font at `fontSize`.
 std::shared_ptr<ui::TextView> makeTextView(double fontSize, double cornerRadius, bool editable);
-// The action button: a white title on `background`, 50 pt high.
-std::shared_ptr<ui::Button> makeActionButton(const std::string& title, ui::Color background = ui::Color::systemBlue());
+// The action button: a white title on `background` (a fill deep enough for it), 50 pt high.
+std::shared_ptr<ui::Button> makeActionButton(const std::string& title, ui::Color background = AppColors::primaryDark());
 // An option row of `titles`. It opens on its first segment, so that an action always finds a
 // value at the selected index.
 std::shared_ptr<ui::SegmentedControl> makeOptionRow(const std::vector<std::string>& titles);

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "Constants/AppColors.h"
 #include "Views/AITools/AIToolForm.h"
 #include "Views/Common/TextViewPlaceholder.h"
 #include "Views/Common/Toast.h"
@@ -131,7 +132,7 @@ void AIVoiceCloneViewController::setupViews()
 
     generateButton->setTitle("生成语音");
     generateButton->setTitleColor(ui::Color::white());
-    generateButton->setBackgroundColor(ui::Color::systemBlue());
+    generateButton->setBackgroundColor(AppColors::primaryDark());
     generateButton->layer().setCornerRadius(10);
 
     recordButton->addTarget(weak_from_this(), [this](ui::Control&) { recordTapped(); }, ui::ControlEvent::TouchUpInside);

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "Utils/ColorHelpers.h"
 #include "Views/AITools/AIToolForm.h"
 #include "Views/Common/Toast.h"
 #include "platform/core/DispatchQueue.h"
@@ -37,7 +38,7 @@ AIVoiceViewController::AIVoiceViewController()
     : modeSegmented(AIToolForm::makeOptionRow({"语音转文字", "文字转语音"})),
       inputTextView(AIToolForm::makeTextView(16, 12, true)), outputLabel(std::make_shared<ui::Label>()),
       recordButton(AIToolForm::makeActionButton(recordIdleTitle)),
-      synthesizeButton(AIToolForm::makeActionButton("合成语音", ui::Color::systemGreen()))
+      synthesizeButton(AIToolForm::makeActionButton("合成语音", darker(ui::Color::systemGreen(), 40)))
 {
 }
 

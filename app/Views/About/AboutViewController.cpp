@@ -129,7 +129,8 @@ void AboutViewController::setupHeader()
     contentView->addSubview(header);
 
     auto gradient = ui::GradientLayer::make();
-    gradient->setColors({AppColors::primary(), AppColors::primary().withAlphaComponent(0.5)});
+    // A fill under white text: the deep brand blue.
+    gradient->setColors({AppColors::primaryDark(), AppColors::primaryDark().withAlphaComponent(0.5)});
     gradient->setStartPoint({0, 0});
     gradient->setEndPoint({1, 1});
     header->layer().insertSublayer(gradient, 0);

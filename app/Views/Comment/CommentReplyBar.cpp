@@ -46,7 +46,7 @@ void CommentReplyBar::setupUI()
 
     sendButton->setTitle("发送");
     sendButton->setTitleColor(ui::Color::white());
-    sendButton->setBackgroundColor(AppColors::primary());
+    sendButton->setBackgroundColor(AppColors::primaryDark());
     sendButton->layer().setCornerRadius(16);
     sendButton->titleLabel().setFont(ui::Font::systemFont(14, ui::FontWeight::Semibold));
     addSubview(sendButton);

@@ -36,7 +36,7 @@ CornerBadge::~CornerBadge() = default;
 void CornerBadge::setupUI(Style style)
 {
     const ui::Color& c = color(style);
-    setBackgroundColor(c.withAlphaComponent(0.2));
+    setBackgroundColor(c.withAlphaComponent(0.15)); // faint enough for the text in its colour to read
     layer().setCornerRadius(4);
     layer().setBorderWidth(1);
     layer().setBorderColor(c);

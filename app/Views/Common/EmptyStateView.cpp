@@ -37,7 +37,7 @@ void EmptyStateView::setupViews()
     titleLabel->setTextAlignment(ui::TextAlignment::Center);
     titleLabel->setNumberOfLines(0);
 
-    subtitleLabel->setTextColor(ui::Color::systemGray2());
+    subtitleLabel->setTextColor(ui::Color::systemGray()); // the lightest grey that reads on the dark backgrounds
     subtitleLabel->setFont(ui::Font::systemFont(14, ui::FontWeight::Regular));
     subtitleLabel->setTextAlignment(ui::TextAlignment::Center);
     subtitleLabel->setNumberOfLines(0);

@@ -28,4 +28,11 @@ void PlaceholderStack::install(ui::View& host, const std::shared_ptr<ui::StackVi
         stack->leadingAnchor().constraintGreaterThanOrEqualTo(host.leadingAnchor(), 32),
         stack->trailingAnchor().constraintLessThanOrEqualTo(host.trailingAnchor(), -32),
     });
+    // A host placed only by its centre takes the stack's height; one given a height of its own
+    // keeps it.
+    auto top = stack->topAnchor().constraintGreaterThanOrEqualTo(host.topAnchor());
+    auto bottom = stack->bottomAnchor().constraintLessThanOrEqualTo(host.bottomAnchor());
+    top->setPriority(999);
+    bottom->setPriority(999);
+    ui::LayoutConstraint::activate({top, bottom});
 }

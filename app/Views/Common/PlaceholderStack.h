@@ -9,7 +9,8 @@ class View;
 }
 
 // The layout the placeholder views share: a picture 80 points square above the other members,
-// all in a vertical stack centred in the host and kept 32 points from its sides.
+// all in a vertical stack centred in the host and kept 32 points from its sides; a host without a
+// height of its own is as tall as the stack.
 class PlaceholderStack {
 public:
     static void install(ui::View& host, const std::shared_ptr<ui::StackView>& stack,

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "Constants/AppColors.h"
 #include "Services/NetworkService.h"
 #include "ViewModels/UpdateCheckViewModel.h"
 #include "platform/core/URL.h"
@@ -120,7 +121,7 @@ void UpdateDialog::setupViews()
     updateButton->setTitle("立即更新");
     updateButton->titleLabel().setFont(ui::Font::systemFont(16, ui::FontWeight::Medium));
     updateButton->setTitleColor(ui::Color::white());
-    updateButton->setBackgroundColor(ui::Color::systemBlue());
+    updateButton->setBackgroundColor(AppColors::primaryDark());
     updateButton->layer().setCornerRadius(10);
     updateButton->setContentEdgeInsets({12, 24, 12, 24});
 

@@ -46,7 +46,7 @@ void CouponCell::setupUI()
     descLabel->setNumberOfLines(2);
     receiveButton->setTitle("领取");
     receiveButton->setTintColor(ui::Color::white());
-    receiveButton->setBackgroundColor(AppColors::cyberCyan());
+    receiveButton->setBackgroundColor(AppColors::primaryDark());
     receiveButton->layer().setCornerRadius(8);
     receiveButton->titleLabel().setFont(ui::Font::systemFont(12, ui::FontWeight::Semibold));
     // The button lives and dies with this cell, so its action may hold it plainly.

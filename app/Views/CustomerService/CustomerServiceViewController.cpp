@@ -87,7 +87,7 @@ void CustomerServiceViewController::setupHeaderView()
     consultButton->setTitle("立即咨询");
     consultButton->setTitleColor(ui::Color::white());
     consultButton->titleLabel().setFont(ui::Font::systemFont(16, ui::FontWeight::Semibold));
-    consultButton->setBackgroundColor(AppColors::primary());
+    consultButton->setBackgroundColor(AppColors::primaryDark());
     consultButton->layer().setCornerRadius(20);
     headerView->addSubview(consultButton);
     consultButton->snp().makeConstraints([this](ui::ConstraintMaker& make) {

@@ -1,5 +1,6 @@
 #include "Views/Live/FollowedAnchorsViewController.h"
 
+#include "Constants/AppColors.h"
 #include "Navigation/Screens.h"
 #include "Services/NetworkService.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -61,7 +62,7 @@ private:
         liveTitleLabel->setNumberOfLines(1);
         liveStatusView->layer().setCornerRadius(5);
         viewerLabel->setFont(ui::Font::systemFont(12));
-        viewerLabel->setTextColor(ui::Color::systemRed());
+        viewerLabel->setTextColor(AppColors::danger());
 
         auto texts = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{nameLabel, liveTitleLabel});
         texts->setAxis(ui::LayoutAxis::Vertical);

@@ -28,7 +28,7 @@ HomeLiveRoomCell::HomeLiveRoomCell()
     coverImageView->setContentMode(ui::ContentMode::ScaleAspectFill);
     coverImageView->setClipsToBounds(true);
 
-    statusBadge->setBackgroundColor(AppColors::neonPurple());
+    statusBadge->setBackgroundColor(AppColors::neonPurpleLight());
     statusBadge->layer().setCornerRadius(4);
 
     statusLabel->setText("直播中");

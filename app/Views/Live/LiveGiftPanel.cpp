@@ -113,7 +113,7 @@ void LiveGiftPanel::setupUI()
     sendButton->titleLabel().setFont(ui::Font::systemFont(15, ui::FontWeight::Semibold));
     sendButton->setTintColor(ui::Color::white());
     sendButton->setTitleColor(ui::Color::white());
-    sendButton->setBackgroundColor(AppColors::neonPurple());
+    sendButton->setBackgroundColor(AppColors::neonPurpleLight());
     sendButton->layer().setCornerRadius(20);
     addSubview(sendButton);
 

@@ -105,7 +105,7 @@ void LiveHomeViewController::setupUI()
     startLiveButton->setImage(ui::Image::systemName("video.badge.plus", 18, ui::FontWeight::Bold),
                               ui::ControlState::Normal);
     startLiveButton->setTintColor(ui::Color::white());
-    startLiveButton->setBackgroundColor(AppColors::neonPurple());
+    startLiveButton->setBackgroundColor(AppColors::neonPurpleLight());
     startLiveButton->layer().setCornerRadius(28);
     startLiveButton->layer().setShadowColor(AppColors::neonPurple());
     startLiveButton->layer().setShadowOpacity(0.4);

@@ -147,7 +147,7 @@ void LiveRoomViewController::setupStreamerCard()
     followButton->setTitle("已关注", ui::ControlState::Selected);
     followButton->setTitleColor(ui::Color::white());
     followButton->setTitleColor(AppColors::cyberCyan(), ui::ControlState::Selected);
-    followButton->setBackgroundColor(AppColors::cyberCyan());
+    followButton->setBackgroundColor(AppColors::primaryDark());
     followButton->layer().setCornerRadius(8);
     followButton->titleLabel().setFont(AppFonts::caption());
     streamerInfoView->addSubview(followButton);
@@ -233,7 +233,7 @@ void LiveRoomViewController::setupBottomBar()
     sendDanmakuButton->setTitle("发送");
     sendDanmakuButton->titleLabel().setFont(AppFonts::body());
     sendDanmakuButton->setTitleColor(ui::Color::white());
-    sendDanmakuButton->setBackgroundColor(AppColors::cyberCyan());
+    sendDanmakuButton->setBackgroundColor(AppColors::primaryDark());
     sendDanmakuButton->layer().setCornerRadius(16);
     bottomBarView->addSubview(sendDanmakuButton);
 

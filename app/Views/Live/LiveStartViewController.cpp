@@ -160,7 +160,7 @@ void LiveStartViewController::setupUI()
     startButton->titleLabel().setFont(ui::Font::systemFont(16, ui::FontWeight::Semibold));
     startButton->setTintColor(ui::Color::white());
     startButton->setTitleColor(ui::Color::white());
-    startButton->setBackgroundColor(AppColors::neonPurple());
+    startButton->setBackgroundColor(AppColors::neonPurpleLight());
     startButton->layer().setCornerRadius(24);
     startButton->layer().setShadowColor(AppColors::neonPurple());
     startButton->layer().setShadowOpacity(0.4);

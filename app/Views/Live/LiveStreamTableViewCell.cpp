@@ -65,7 +65,8 @@ void LiveStreamTableViewCell::setupUI()
 
     followButton->setTitle("关注", ui::ControlState::Normal);
     followButton->setTitle("已关注", ui::ControlState::Selected);
-    followButton->setBackgroundColor(AppColors::cyberCyan());
+    followButton->setBackgroundColor(AppColors::primaryDark());
+    followButton->setTitleColor(ui::Color::white());
     followButton->layer().setCornerRadius(8);
 
     ui::View& content = contentView();

@@ -34,7 +34,7 @@ void ChatMessageCell::configure(const ChatMessage& message)
 {
     messageLabel->setText(message.content);
     const bool own = message.isFromMe;
-    bubbleView->setBackgroundColor(own ? AppColors::primary() : AppColors::surface());
+    bubbleView->setBackgroundColor(own ? AppColors::primaryDark() : AppColors::surface());
     messageLabel->setTextColor(own ? ui::Color::white() : AppColors::textPrimary());
     // Made anew for every message: one cell serves both sides.
     bubbleView->snp().remakeConstraints([own](ui::ConstraintMaker& make) {

@@ -50,7 +50,7 @@ void ConversationCell::setupUI()
     badgeLabel->setFont(AppFonts::caption());
     badgeLabel->setTextColor(ui::Color::white());
     badgeLabel->setTextAlignment(ui::TextAlignment::Center);
-    badgeLabel->setBackgroundColor(AppColors::danger());
+    badgeLabel->setBackgroundColor(AppColors::dangerDark());
     badgeLabel->layer().setCornerRadius(9);
     badgeLabel->setClipsToBounds(true);
 

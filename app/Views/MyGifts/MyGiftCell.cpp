@@ -59,7 +59,7 @@ void MyGiftCell::setupUI()
     copyButton->setTitle("复制");
     copyButton->setTitleColor(ui::Color::white());
     copyButton->titleLabel().setFont(ui::Font::systemFont(12, ui::FontWeight::Medium));
-    copyButton->setBackgroundColor(AppColors::primary());
+    copyButton->setBackgroundColor(AppColors::primaryDark());
     copyButton->layer().setCornerRadius(4);
     // The button lives and dies with this cell, so its action may hold it plainly.
     copyButton->addAction([this](ui::Control&) { copyTapped(); }, ui::ControlEvent::TouchUpInside);

@@ -156,7 +156,7 @@ void UserProfileHeaderView::updateFollowState(bool isFollowing)
 {
     followButton->setTitle(isFollowing ? "已关注" : "关注");
     followButton->setTitleColor(isFollowing ? AppColors::textPrimary() : ui::Color::white());
-    followButton->setBackgroundColor(isFollowing ? AppColors::surfaceVariant() : AppColors::primary());
+    followButton->setBackgroundColor(isFollowing ? AppColors::surfaceVariant() : AppColors::primaryDark());
 }
 
 } // namespace OtherUserProfile

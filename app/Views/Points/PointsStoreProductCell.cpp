@@ -55,7 +55,7 @@ void PointsStoreProductCell::setupUI()
     exchangeButton->titleLabel().setFont(ui::Font::systemFont(12, ui::FontWeight::Semibold));
     exchangeButton->setTintColor(ui::Color::white());
     exchangeButton->setTitleColor(ui::Color::white());
-    exchangeButton->setBackgroundColor(AppColors::neonPurple());
+    exchangeButton->setBackgroundColor(AppColors::neonPurpleLight());
     exchangeButton->layer().setCornerRadius(14);
     // A tap on the button is a tap on the card.
     exchangeButton->setUserInteractionEnabled(false);

@@ -1,5 +1,6 @@
 #include "Views/Profile/CertificationViewController.h"
 
+#include "Constants/AppColors.h"
 #include "ViewModels/CertificationViewModel.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/Toast.h"
@@ -27,7 +28,7 @@ StatusLook look(CertificationStatus status)
     case CertificationStatus::notVerified: break;
     case CertificationStatus::pending: return {"认证审核中", ui::Color::systemOrange(), false};
     case CertificationStatus::verified: return {"已认证", ui::Color::systemGreen(), false};
-    case CertificationStatus::rejected: return {"认证被拒绝", ui::Color::systemRed(), true};
+    case CertificationStatus::rejected: return {"认证被拒绝", AppColors::danger(), true};
     }
     return {"尚未认证", ui::Color::systemGray(), true};
 }
@@ -81,8 +82,9 @@ void CertificationViewController::setupViews()
     }
 
     submitButton->setTitle("提交认证");
-    submitButton->setBackgroundColor(ui::Color::systemBlue());
+    submitButton->setBackgroundColor(AppColors::primaryDark());
     submitButton->setTitleColor(ui::Color::white());
+    submitButton->setTitleColor(ui::Color::white(), ui::ControlState::Disabled);
     submitButton->layer().setCornerRadius(10);
 
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();

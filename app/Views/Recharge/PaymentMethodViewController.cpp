@@ -1,5 +1,6 @@
 #include "Views/Recharge/PaymentMethodViewController.h"
 
+#include "Constants/AppColors.h"
 #include "Services/Endpoints/RechargeEndpoints.h"
 #include "Views/Common/Toast.h"
 #include "platform/core/DispatchQueue.h"
@@ -37,7 +38,7 @@ void PaymentMethodViewController::setupViews()
 
     payButton->setTitle(std::string("确认支付"));
     payButton->setTitleColor(ui::Color::white());
-    payButton->setBackgroundColor(ui::Color::systemBlue());
+    payButton->setBackgroundColor(AppColors::primaryDark());
     payButton->layer().setCornerRadius(10);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     payButton->addTarget(weakSelf, [this](ui::Control&) { payTapped(); }, ui::ControlEvent::TouchUpInside);

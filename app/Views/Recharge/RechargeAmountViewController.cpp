@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "Constants/AppColors.h"
 #include "Services/Endpoints/RechargeEndpoints.h"
 #include "Utils/NumberText.h"
 #include "Views/Recharge/PaymentMethodViewController.h"
@@ -78,7 +79,7 @@ void RechargeAmountViewController::setupViews()
     customAmountField->setBorderStyle(ui::TextBorderStyle::RoundedRect);
     continueButton->setTitle(std::string("继续"));
     continueButton->setTitleColor(ui::Color::white());
-    continueButton->setBackgroundColor(ui::Color::systemBlue());
+    continueButton->setBackgroundColor(AppColors::primaryDark());
     continueButton->layer().setCornerRadius(10);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     continueButton->addTarget(

@@ -1,5 +1,6 @@
 #include "Views/Recharge/RechargeSuccessViewController.h"
 
+#include "Constants/AppColors.h"
 #include "Utils/NumberText.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
@@ -44,7 +45,7 @@ void RechargeSuccessViewController::setupViews()
     }
     backButton->setTitle(std::string("返回首页"));
     backButton->setTitleColor(ui::Color::white());
-    backButton->setBackgroundColor(ui::Color::systemBlue());
+    backButton->setBackgroundColor(AppColors::primaryDark());
     backButton->layer().setCornerRadius(10);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     backButton->addTarget(weakSelf, [this](ui::Control&) { backTapped(); }, ui::ControlEvent::TouchUpInside);

@@ -380,7 +380,7 @@ void RechargeViewController::updateConfirmButton()
     if (selectedAmount && selectedPayment) {
         confirmButton->setEnabled(true);
         confirmButton->setAlpha(1.0);
-        confirmButton->setBackgroundColor(AppColors::primary());
+        confirmButton->setBackgroundColor(AppColors::primaryDark());
         confirmButton->setTitle("确认支付 ¥" + twoDecimals(selectedAmount->amount) + "(" + selectedPayment->name + ")");
         return;
     }

@@ -1,5 +1,6 @@
 #include "Views/Social/FriendRequestCell.h"
 
+#include "Constants/AppColors.h"
 #include "Views/Social/FriendRequest.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
@@ -48,7 +49,7 @@ void FriendRequestCell::setupViews()
     messageLabel->snp().makeConstraints([](ui::ConstraintMaker& make) { make.width.equalTo(200); });
 
     acceptButton->setTitleColor(ui::Color::white());
-    acceptButton->setBackgroundColor(ui::Color::systemBlue());
+    acceptButton->setBackgroundColor(AppColors::primaryDark());
     rejectButton->setBackgroundColor(ui::Color::systemGray5());
 
     auto labelStack = std::make_shared<ui::StackView>(

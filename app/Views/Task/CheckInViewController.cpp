@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "Constants/AppColors.h"
 #include "Services/NetworkService.h"
 #include "Views/Common/Toast.h"
 #include "Views/Task/CheckInStatusResponse.h"
@@ -71,7 +72,7 @@ void CheckInViewController::setupUI()
 
     todayButton->setTitle("今日签到");
     todayButton->setTitleColor(ui::Color::white());
-    todayButton->setBackgroundColor(ui::Color::systemBlue());
+    todayButton->setBackgroundColor(AppColors::primaryDark());
     todayButton->layer().setCornerRadius(10);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     todayButton->addTarget(weakSelf, [this](ui::Control&) { checkIn(); }, ui::ControlEvent::TouchUpInside);

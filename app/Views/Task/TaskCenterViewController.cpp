@@ -218,7 +218,7 @@ std::shared_ptr<ui::View> TaskCenterViewController::createDayView(const std::str
     auto cell = std::make_shared<ui::View>();
     cell->layer().setCornerRadius(8);
     cell->layer().setBorderWidth(1);
-    cell->setBackgroundColor(checked ? AppColors::cyberCyan().withAlphaComponent(0.2) : AppColors::darkSurface());
+    cell->setBackgroundColor(checked ? AppColors::cyberCyan().withAlphaComponent(0.15) : AppColors::darkSurface());
     cell->layer().setBorderColor(checked ? AppColors::cyberCyan() : AppColors::border());
     auto label = makeTaskCentreLabel(day, 14, ui::FontWeight::Medium,
                                      checked ? AppColors::cyberCyan() : AppColors::textSecondary());

@@ -351,7 +351,7 @@ void CreateTeamViewController::setupMemberCountSection()
 
 void CreateTeamViewController::styleMemberCountButton(ui::Button& button, bool chosen)
 {
-    button.setBackgroundColor(chosen ? AppColors::primary() : AppColors::surfaceVariant());
+    button.setBackgroundColor(chosen ? AppColors::primaryDark() : AppColors::surfaceVariant());
     button.setTitleColor(chosen ? ui::Color::white() : AppColors::textSecondary());
 }
 
@@ -528,7 +528,7 @@ void CreateTeamViewController::updateSubmitButtonState()
 {
     const bool enabled = core::Text::graphemeCount(titleTextField->text()) >= 2 && selectedGame && !isLoading;
     submitButton->setEnabled(enabled);
-    submitButton->setBackgroundColor(enabled ? AppColors::primary() : AppColors::primary().withAlphaComponent(0.5));
+    submitButton->setBackgroundColor(enabled ? AppColors::primaryDark() : AppColors::primaryDark().withAlphaComponent(0.5));
     submitButton->setTitle(isLoading ? "发布中..." : "发布组队");
     publishBarButton->setEnabled(!isLoading);
 }

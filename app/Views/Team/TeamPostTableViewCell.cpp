@@ -56,7 +56,7 @@ void TeamPostTableViewCell::setupUI()
     joinButton->setTitle("加入");
     joinButton->setTitleColor(AppColors::cyberCyan());
     joinButton->setTintColor(AppColors::cyberCyan());
-    joinButton->setBackgroundColor(AppColors::cyberCyan().withAlphaComponent(0.2));
+    joinButton->setBackgroundColor(AppColors::cyberCyan().withAlphaComponent(0.15));
     joinButton->layer().setCornerRadius(8);
     // The button lives and dies with the row.
     joinButton->addAction(

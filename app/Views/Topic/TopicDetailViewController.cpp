@@ -293,7 +293,7 @@ void TopicDetailViewController::updateFollowButton()
 {
     followButton->setTitle(isFollowing ? "已关注" : "+ 关注");
     followButton->setTitleColor(isFollowing ? AppColors::textSecondary() : AppColors::textPrimary());
-    followButton->setBackgroundColor(isFollowing ? AppColors::surfaceVariant() : AppColors::primary());
+    followButton->setBackgroundColor(isFollowing ? AppColors::surfaceVariant() : AppColors::primaryDark());
     followButton->layer().setBorderColor(isFollowing ? AppColors::border() : AppColors::primary());
 }
 

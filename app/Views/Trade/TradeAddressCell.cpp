@@ -42,7 +42,7 @@ void TradeAddressCell::setupUI()
     const ActionButton buttons[] = {
         {"设为默认", setDefaultAction, AppColors::textSecondary()},
         {"编辑", editAction, AppColors::textSecondary()},
-        {"删除", deleteAction, ui::Color::systemRed()},
+        {"删除", deleteAction, AppColors::danger()},
     };
     for (const ActionButton& spec : buttons) {
         auto button = std::make_shared<ui::Button>(ui::ButtonType::System);

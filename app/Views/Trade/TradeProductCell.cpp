@@ -33,12 +33,12 @@ void TradeProductCell::setupUI()
     containerView->layer().setBorderWidth(1);
     containerView->layer().setBorderColor(AppColors::border());
     hotBadge->setText(" HOT ");
-    hotBadge->setBackgroundColor(AppColors::neonPurple());
+    hotBadge->setBackgroundColor(AppColors::neonPurpleLight());
     hotBadge->layer().setCornerRadius(4);
     hotBadge->setClipsToBounds(true);
     addButton->setImage(ui::Image::systemName("cart.badge.plus"));
     addButton->setTintColor(ui::Color::white());
-    addButton->setBackgroundColor(AppColors::cyberCyan());
+    addButton->setBackgroundColor(AppColors::primaryDark());
     addButton->layer().setCornerRadius(14);
     addButton->setAccessibilityIdentifier("product.addToCart");
     // The button lives and dies with this cell, so its action may hold it plainly.

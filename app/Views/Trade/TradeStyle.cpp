@@ -51,7 +51,7 @@ std::shared_ptr<ui::Button> makeFilledButton(const std::string& title, double fo
     button->setTitle(title);
     button->titleLabel().setFont(ui::Font::systemFont(fontSize, ui::FontWeight::Semibold));
     button->setTintColor(ui::Color::white());
-    button->setBackgroundColor(AppColors::cyberCyan());
+    button->setBackgroundColor(AppColors::primaryDark());
     button->layer().setCornerRadius(cornerRadius);
     return button;
 }

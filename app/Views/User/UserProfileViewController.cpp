@@ -73,7 +73,7 @@ void UserProfileViewController::setupUI()
     followButton->setTitle("已关注", ui::ControlState::Selected);
     followButton->setTitleColor(AppColors::cyberCyan());
     followButton->setTintColor(AppColors::cyberCyan());
-    followButton->setBackgroundColor(AppColors::cyberCyan().withAlphaComponent(0.2));
+    followButton->setBackgroundColor(AppColors::cyberCyan().withAlphaComponent(0.15));
     followButton->layer().setCornerRadius(8);
     // The button lives in this screen's view, so the screen outlives every tap on it.
     followButton->addAction([this](ui::Control&) { followTapped(); }, ui::ControlEvent::TouchUpInside);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "Constants/AppColors.h"
 #include "Services/NetworkService.h"
 #include "Views/Vip/VipRenewViewController.h"
 #include "platform/core/DispatchQueue.h"
@@ -43,7 +44,7 @@ void MyVipStatusViewController::setupViews()
 
     renewButton->setTitle("续费");
     renewButton->setTitleColor(ui::Color::white());
-    renewButton->setBackgroundColor(ui::Color::systemBlue());
+    renewButton->setBackgroundColor(AppColors::primaryDark());
     renewButton->layer().setCornerRadius(10);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     renewButton->addTarget(weakSelf, [this](ui::Control&) { renewTapped(); }, ui::ControlEvent::TouchUpInside);

@@ -115,7 +115,7 @@ void VipCenterViewController::setupUI()
     renewButton->titleLabel().setFont(ui::Font::systemFont(15, ui::FontWeight::Semibold));
     renewButton->setTintColor(ui::Color::white());
     renewButton->setTitleColor(ui::Color::white());
-    renewButton->setBackgroundColor(AppColors::cyberCyan());
+    renewButton->setBackgroundColor(AppColors::primaryDark());
     renewButton->layer().setCornerRadius(22);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     renewButton->addTarget(weakSelf, [this](ui::Control&) { showPackages(); }, ui::ControlEvent::TouchUpInside);

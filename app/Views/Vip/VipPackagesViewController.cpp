@@ -59,7 +59,7 @@ void VipPackagesViewController::setupUI()
     subscribeButton->titleLabel().setFont(ui::Font::systemFont(15, ui::FontWeight::Semibold));
     subscribeButton->setTintColor(ui::Color::white());
     subscribeButton->setTitleColor(ui::Color::white());
-    subscribeButton->setBackgroundColor(AppColors::cyberCyan());
+    subscribeButton->setBackgroundColor(AppColors::primaryDark());
     subscribeButton->layer().setCornerRadius(22);
     subscribeButton->setEnabled(false);
     subscribeButton->setAlpha(0.5);

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "Constants/AppColors.h"
 #include "Models/RechargePayModels.h"
 #include "Services/NetworkService.h"
 #include "Utils/NumberText.h"
@@ -58,7 +59,7 @@ void VipRenewViewController::setupViews()
 
     payButton->setTitle("立即开通");
     payButton->setTitleColor(ui::Color::white());
-    payButton->setBackgroundColor(ui::Color::systemBlue());
+    payButton->setBackgroundColor(AppColors::primaryDark());
     payButton->layer().setCornerRadius(10);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     payButton->addTarget(weakSelf, [this](ui::Control&) { payTapped(); }, ui::ControlEvent::TouchUpInside);

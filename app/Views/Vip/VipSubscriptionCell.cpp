@@ -83,7 +83,7 @@ void VipSubscriptionCell::setupUI()
         make.leading.equalTo(selectedIndicator->snp().trailing).offset(12);
     });
     badgeLabel->setText(" 推荐 ");
-    badgeLabel->setBackgroundColor(AppColors::neonPurple());
+    badgeLabel->setBackgroundColor(AppColors::neonPurpleLight());
     badgeLabel->setTextAlignment(ui::TextAlignment::Center);
     badgeLabel->layer().setCornerRadius(4);
     badgeLabel->setClipsToBounds(true);

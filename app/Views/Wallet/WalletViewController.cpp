@@ -118,7 +118,7 @@ void WalletViewController::setupBalanceCard()
         make.leading.trailing.equalToSuperview().inset(16);
         make.height.equalTo(180);
     });
-    gradientLayer->setColors({AppColors::primary(), AppColors::accentPurple()});
+    gradientLayer->setColors({AppColors::primaryDark(), AppColors::accentPurple()}); // a fill under white text
     gradientLayer->setStartPoint({0, 0});
     gradientLayer->setEndPoint({1, 1});
     gradientLayer->setCornerRadius(20);
@@ -132,7 +132,7 @@ void WalletViewController::setupBalanceCard()
     auto rechargeButton = std::make_shared<ui::Button>(ui::ButtonType::System);
     rechargeButton->setTitle("充值");
     rechargeButton->setBackgroundColor(ui::Color::white());
-    rechargeButton->setTitleColor(AppColors::primary());
+    rechargeButton->setTitleColor(AppColors::primaryDark());
     rechargeButton->titleLabel().setFont(ui::Font::systemFont(14, ui::FontWeight::Semibold));
     rechargeButton->layer().setCornerRadius(20);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();

@@ -32,6 +32,8 @@ constexpr double sheetButtonHeight = 57;
 constexpr double cardCornerRadius = 14;
 
 Color cardColor() { return Color::dynamic(Color::fromHex(0xF2F2F2), Color::fromHex(0x2C2C2E)); }
+// The system red as text: the dark appearance's red is a fill shade, too deep to read on the card.
+Color destructiveColor() { return Color::dynamic(Color::systemRed(), Color::fromHex(0xFF6961)); }
 Color pressedColor() { return Color::dynamic(Color::fromHex(0xD9D9D9), Color::fromHex(0x3A3A3C)); }
 
 double textHeight(const Label& label, double width) { return label.sizeThatFits({width, 1e6}).height; }
@@ -225,7 +227,7 @@ void AlertController::buildContent() {
         const bool bold = preferredAction_ ? action == preferredAction_
                                            : action->style() == AlertActionStyle::Cancel;
         button->titleLabel().setFont(Font::systemFont(fontSize, bold ? FontWeight::Semibold : FontWeight::Regular));
-        button->setTitleColor(action->style() == AlertActionStyle::Destructive ? Color::systemRed() : view()->tintColor());
+        button->setTitleColor(action->style() == AlertActionStyle::Destructive ? destructiveColor() : view()->tintColor());
         button->setTitleColor(Color::tertiaryLabel(), ControlState::Disabled);
         button->setBackgroundImage(Image::fromColor(pressedColor()), ControlState::Highlighted);
         button->setEnabled(action->isEnabled());

@@ -72,9 +72,13 @@ Color Color::orange() { return Color(1, 0.5, 0); }
 Color Color::purple() { return Color(0.5, 0, 0.5); }
 Color Color::brown() { return Color(0.6, 0.4, 0.2); }
 
-Color Color::systemRed() { return adaptive(255, 59, 48, 255, 69, 58); }
+// In the dark appearance each colour takes the shade its uses need: red is mostly a fill under
+// white text (badges, swipe actions, live marks), so it is deep enough for that (4.5:1); blue is
+// mostly text and tint (bar items, links, alert buttons), so it is light enough to read on the dark
+// backgrounds, bars and alert cards.
+Color Color::systemRed() { return adaptive(255, 59, 48, 217, 48, 37); }
 Color Color::systemGreen() { return adaptive(52, 199, 89, 48, 209, 88); }
-Color Color::systemBlue() { return adaptive(0, 122, 255, 10, 132, 255); }
+Color Color::systemBlue() { return adaptive(0, 122, 255, 64, 156, 255); }
 Color Color::systemOrange() { return adaptive(255, 149, 0, 255, 159, 10); }
 Color Color::systemYellow() { return adaptive(255, 204, 0, 255, 214, 10); }
 Color Color::systemPink() { return adaptive(255, 45, 85, 255, 55, 95); }
@@ -92,12 +96,14 @@ Color Color::systemGray5() { return adaptive(229, 229, 234, 44, 44, 46); }
 Color Color::systemGray6() { return adaptive(242, 242, 247, 28, 28, 30); }
 
 Color Color::label() { return adaptive(0, 0, 0, 255, 255, 255); }
-Color Color::secondaryLabel() { return adaptiveAlpha(60, 60, 67, 0.6, 235, 235, 245, 0.6); }
-Color Color::tertiaryLabel() { return adaptiveAlpha(60, 60, 67, 0.3, 235, 235, 245, 0.3); }
+// Secondary and tertiary text read at 4.5:1 on the plain, grouped and card backgrounds of their
+// appearance; tertiary is a step fainter than secondary.
+Color Color::secondaryLabel() { return adaptiveAlpha(60, 60, 67, 0.78, 235, 235, 245, 0.7); }
+Color Color::tertiaryLabel() { return adaptiveAlpha(60, 60, 67, 0.72, 235, 235, 245, 0.56); }
 Color Color::quaternaryLabel() { return adaptiveAlpha(60, 60, 67, 0.18, 235, 235, 245, 0.16); }
 // Strong enough to read (3:1) on the plain and grouped backgrounds of either appearance.
 Color Color::placeholderText() { return adaptiveAlpha(60, 60, 67, 0.6, 235, 235, 245, 0.55); }
-Color Color::link() { return adaptive(0, 122, 255, 9, 132, 255); }
+Color Color::link() { return adaptive(0, 122, 255, 64, 156, 255); }
 Color Color::separator() { return adaptiveAlpha(60, 60, 67, 0.29, 84, 84, 88, 0.6); }
 Color Color::opaqueSeparator() { return adaptive(198, 198, 200, 56, 56, 58); }
 Color Color::systemFill() { return adaptiveAlpha(120, 120, 128, 0.2, 120, 120, 128, 0.36); }

@@ -8,7 +8,8 @@
 
 TEST(AppColorsTest, NamedColoursAndSharedObjects)
 {
-    EXPECT_EQ(hexString(AppColors::primary()), "#1677FF");
+    EXPECT_EQ(hexString(AppColors::primary()), "#60A0FF");
+    EXPECT_EQ(hexString(AppColors::gradientPrimaryStart()), "#1677FF");
     EXPECT_EQ(hexString(AppColors::background()), "#0A0E17");
     EXPECT_EQ(hexString(AppColors::scrim()), "#80000000");
     EXPECT_EQ(&AppColors::primary(), &AppColors::primary()) << "made once";

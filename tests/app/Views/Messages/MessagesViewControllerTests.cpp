@@ -100,7 +100,7 @@ TEST_F(MessagesViewControllerTest, ConversationRowsShowNamePreviewTimeAndUnreadB
         // An empty preview label is still there; compare what a user reads.
         EXPECT_EQ(texts, cases[row].texts);
         auto* badge = harness->find([&](const ui::View& v) {
-            return v.isDescendant(cell.get()) && v.backgroundColor() == std::optional<ui::Color>(AppColors::danger());
+            return v.isDescendant(cell.get()) && v.backgroundColor() == std::optional<ui::Color>(AppColors::dangerDark());
         });
         EXPECT_EQ(badge != nullptr, cases[row].badgeShows);
     }
