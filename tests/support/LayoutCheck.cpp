@@ -432,6 +432,8 @@ std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window) {
     for (const Seen& s : seen) {
         if (!s.ownContent || s.underControl || s.inScrollContent) continue;
         if (area(s.frame) <= 0) continue;
+        // A view in flight is drawn on its way, not where its frame already says: judged at rest.
+        if (s.view->layer().hasAnimations()) continue;
         const Rect& f = s.frame;
         const double outside = std::max({s.clip.minX() - f.minX(), f.maxX() - s.clip.maxX(), s.clip.minY() - f.minY(),
                                          f.maxY() - s.clip.maxY(), 0.0});

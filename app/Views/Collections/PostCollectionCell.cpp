@@ -26,11 +26,16 @@ void PostCollectionCell::setupUI()
     ui::View& content = contentView();
     for (const auto& view : std::initializer_list<std::shared_ptr<ui::View>>{imageView, titleLabel, subtitleLabel})
         content.addSubview(view);
+    // The picture takes 65 % of the card unless a title on two lines needs a few points of it: the
+    // title never runs into the line below.
+    auto pictureShare = imageView->heightAnchor().constraintEqualTo(content.heightAnchor(), 0.65);
+    pictureShare->setPriority(700);
     ui::LayoutConstraint::activate({
         imageView->topAnchor().constraintEqualTo(content.topAnchor()),
         imageView->leadingAnchor().constraintEqualTo(content.leadingAnchor()),
         imageView->trailingAnchor().constraintEqualTo(content.trailingAnchor()),
-        imageView->heightAnchor().constraintEqualTo(content.heightAnchor(), 0.65),
+        pictureShare,
+        titleLabel->bottomAnchor().constraintLessThanOrEqualTo(subtitleLabel->topAnchor(), -2),
 
         titleLabel->topAnchor().constraintEqualTo(imageView->bottomAnchor(), 8),
         titleLabel->leadingAnchor().constraintEqualTo(content.leadingAnchor(), 8),

@@ -156,7 +156,8 @@ std::shared_ptr<ui::CollectionViewCell> LiveCategoriesViewController::cellForIte
 
 ui::Size LiveCategoriesViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&, ui::IndexPath)
 {
-    return {(grid.bounds().size.width - 48) / 2, 100};
+    // Tall enough for the icon, the name and the count one below the other (100 pt cut the name).
+    return {(grid.bounds().size.width - 48) / 2, 116};
 }
 
 void LiveCategoriesViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath)

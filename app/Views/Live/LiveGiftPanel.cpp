@@ -161,15 +161,21 @@ void LiveGiftPanel::setupConstraints()
         make.centerY.equalTo(countLabel);
         make.size.equalTo(core::Size{28, 28});
     });
+    // On a phone-wide panel a total of four digits needs more than the row leaves it: the gap
+    // before it and then the send button (down to 72 pt) give way, so the total is read whole.
     priceLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
-        make.leading.equalTo(plusButton->snp().trailing).offset(20);
+        make.leading.greaterThanOrEqualTo(plusButton->snp().trailing).offset(8);
+        make.leading.equalTo(plusButton->snp().trailing).offset(20).priority(ui::ConstraintPriority::low);
         make.trailing.equalTo(sendButton->snp().leading).offset(-12);
         make.centerY.equalTo(countLabel);
     });
     sendButton->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.trailing.equalToSuperview().offset(-20);
         make.centerY.equalTo(countLabel);
-        make.size.equalTo(core::Size{100, 40});
+        make.height.equalTo(40);
+        make.width.lessThanOrEqualTo(100);
+        make.width.greaterThanOrEqualTo(72);
+        make.width.equalTo(100).priority(700);
     });
 }
 

@@ -13,7 +13,8 @@
 using LiveList::LiveStreamTableViewCell;
 
 namespace {
-constexpr double rowHeight = 340;
+// What a card with a one-line title takes; a longer title makes its row taller.
+constexpr double estimatedRowHeight = 340;
 } // namespace
 
 LiveListViewController::LiveListViewController(std::function<void(int64_t)> onLiveTap)
@@ -114,7 +115,12 @@ std::shared_ptr<ui::TableViewCell> LiveListViewController::cellForRowAt(ui::Tabl
 
 double LiveListViewController::heightForRowAt(ui::TableView&, ui::IndexPath)
 {
-    return rowHeight;
+    return ui::TableView::automaticDimension;
+}
+
+double LiveListViewController::estimatedHeightForRowAt(ui::TableView&, ui::IndexPath)
+{
+    return estimatedRowHeight;
 }
 
 void LiveListViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)

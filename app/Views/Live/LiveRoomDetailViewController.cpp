@@ -147,14 +147,16 @@ void LiveRoomDetailViewController::setupControls()
         make.leading.trailing.equalToSuperview();
         make.height.equalTo(60);
     });
+    // 8 pt above and below: with 10 the title and the viewer count (a line with an emoji is taller)
+    // ran into each other in the 60 pt strip.
     titleLabel->snp().makeConstraints([](ui::ConstraintMaker& make) {
         make.leading.equalToSuperview().offset(16);
-        make.top.equalToSuperview().offset(10);
+        make.top.equalToSuperview().offset(8);
         make.trailing.equalToSuperview().offset(-100);
     });
     viewerCountLabel->snp().makeConstraints([](ui::ConstraintMaker& make) {
         make.leading.equalToSuperview().offset(16);
-        make.bottom.equalToSuperview().offset(-10);
+        make.bottom.equalToSuperview().offset(-8);
     });
     buttons->snp().makeConstraints([](ui::ConstraintMaker& make) {
         make.trailing.equalToSuperview().offset(-16);

@@ -532,6 +532,8 @@ void LiveStartViewController::showStreamingUI()
         make.size.equalTo(core::Size{110, 44});
     });
     root.bringSubviewToFront(stopButton.get());
+    // The title field stays usable beside the stop button instead of under it.
+    titleTextField->snp().updateConstraints([](ui::ConstraintMaker& make) { make.trailing.equalToSuperview().offset(-134); });
 }
 
 void LiveStartViewController::stopLiveTapped()
@@ -582,6 +584,7 @@ void LiveStartViewController::tearDownStreaming(std::function<void()> done)
     mediaMixer.reset();
     previewView->removeFromSuperview();
     stopButton->setHidden(true);
+    titleTextField->snp().updateConstraints([](ui::ConstraintMaker& make) { make.trailing.equalToSuperview().offset(-20); });
 
     // Every step runs whatever the one before answered.
     auto steps = std::make_shared<std::vector<Step>>();

@@ -316,7 +316,9 @@ void GameNewsDetailViewController::setupBottomBar()
         line->leadingAnchor().constraintEqualTo(bottomBar->leadingAnchor()),
         line->trailingAnchor().constraintEqualTo(bottomBar->trailingAnchor()),
         line->heightAnchor().constraintEqualToConstant(1),
-        stack->topAnchor().constraintEqualTo(bottomBar->topAnchor(), 4),
+        // The buttons' own 4 pt above the icon clear the line: a further 4 pt here left the counts
+        // too little height in the 56 pt bar.
+        stack->topAnchor().constraintEqualTo(bottomBar->topAnchor()),
         stack->leadingAnchor().constraintEqualTo(bottomBar->leadingAnchor()),
         stack->trailingAnchor().constraintEqualTo(bottomBar->trailingAnchor()),
         stack->bottomAnchor().constraintEqualTo(bottomBar->bottomAnchor()),

@@ -75,7 +75,9 @@ void NotificationsViewController::setupTableView()
     tableView->registerClass<SystemNotificationTableViewCell>(SystemNotificationTableViewCell::reuseIdentifier);
     tableView->setBackgroundColor(ui::Color::clear());
     tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    tableView->setRowHeight(100);
+    // Rows as tall as their card: a title, two lines of content and the time do not fit in 100 pt.
+    tableView->setRowHeight(ui::TableView::automaticDimension);
+    tableView->setEstimatedRowHeight(100);
 
     ui::View& root = *view();
     root.addSubview(tableView);

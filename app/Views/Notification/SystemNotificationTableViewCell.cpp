@@ -78,7 +78,7 @@ void SystemNotificationTableViewCell::setupUI()
     timeLabel->snp().makeConstraints([this](ui::ConstraintMaker& make) {
         make.top.equalTo(contentLabel->snp().bottom).offset(6);
         make.leading.equalTo(iconImageView->snp().trailing).offset(12);
-        make.bottom.lessThanOrEqualToSuperview().offset(-12);
+        make.bottom.equalToSuperview().offset(-12);
     });
 }
 

@@ -17,7 +17,8 @@ std::shared_ptr<ui::Button> makeAnswerButton(const std::string& title)
     auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
     button->setTitle(title);
     button->layer().setCornerRadius(8);
-    button->snp().makeConstraints([](ui::ConstraintMaker& make) { make.width.equalTo(60); });
+    // Just below required, so that the row's stack folds a hidden button away without a conflict.
+    button->snp().makeConstraints([](ui::ConstraintMaker& make) { make.width.equalTo(60).priority(999); });
     return button;
 }
 
@@ -46,7 +47,14 @@ void FriendRequestCell::setupViews()
     messageLabel->setFont(ui::Font::systemFont(13));
     messageLabel->setTextColor(ui::Color::secondaryLabel());
     messageLabel->setNumberOfLines(2);
-    messageLabel->snp().makeConstraints([](ui::ConstraintMaker& make) { make.width.equalTo(200); });
+    // 200 pt where the row has room; on a narrow screen the texts give way to the buttons.
+    messageLabel->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.width.lessThanOrEqualTo(200);
+        make.width.equalTo(200).priority(ui::ConstraintPriority::low);
+    });
+    messageLabel->setContentCompressionResistancePriority(ui::ConstraintPriority::low, ui::LayoutAxis::Horizontal);
+    nameLabel->setContentCompressionResistancePriority(ui::ConstraintPriority::low, ui::LayoutAxis::Horizontal);
+    rankLabel->setContentCompressionResistancePriority(ui::ConstraintPriority::low, ui::LayoutAxis::Horizontal);
 
     acceptButton->setTitleColor(ui::Color::white());
     acceptButton->setBackgroundColor(AppColors::primaryDark());

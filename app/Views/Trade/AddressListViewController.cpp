@@ -257,7 +257,13 @@ std::shared_ptr<ui::TableViewCell> AddressListViewController::cellForRowAt(ui::T
     return cell;
 }
 
+// As tall as the card: at 120 pt the address line was cut, and a long address takes two lines.
 double AddressListViewController::heightForRowAt(ui::TableView&, ui::IndexPath)
+{
+    return ui::TableView::automaticDimension;
+}
+
+double AddressListViewController::estimatedHeightForRowAt(ui::TableView&, ui::IndexPath)
 {
     return 120;
 }

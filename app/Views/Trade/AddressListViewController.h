@@ -50,6 +50,7 @@ public:
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
     double heightForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+    double estimatedHeightForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
 
 private:
     void setupUI();

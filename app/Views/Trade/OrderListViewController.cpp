@@ -201,9 +201,11 @@ std::shared_ptr<ui::TableViewCell> OrderListViewController::cellForRowAt(ui::Tab
     return cell;
 }
 
+// Tall enough for the card's lines one below the other (number, thumbnails, total, buttons, with
+// their gaps): at 160 the order number was squeezed out of sight.
 double OrderListViewController::heightForRowAt(ui::TableView&, ui::IndexPath)
 {
-    return 160;
+    return 192;
 }
 
 void OrderListViewController::didSelectRowAt(ui::TableView&, ui::IndexPath indexPath)

@@ -228,15 +228,22 @@ void ProductDetailViewController::setupBottomBar()
         make.centerY.equalToSuperview();
         make.size.equalTo(core::Size{32, 32});
     });
-    cartButton->snp().makeConstraints([&](ui::ConstraintMaker& make) {
-        make.leading.equalTo(plusButton->snp().trailing).offset(20);
-        make.centerY.equalToSuperview();
-        make.size.equalTo(core::Size{110, 44});
-    });
+    // Two 110 pt buttons 20 pt after the stepper need 404 pt: on a narrower screen the gaps and
+    // then the buttons' widths (equally) give way, so they never overlap.
     buyButton->snp().makeConstraints([](ui::ConstraintMaker& make) {
         make.trailing.equalToSuperview().offset(-16);
         make.centerY.equalToSuperview();
-        make.size.equalTo(core::Size{110, 44});
+        make.height.equalTo(44);
+        make.width.lessThanOrEqualTo(110);
+    });
+    cartButton->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.leading.greaterThanOrEqualTo(plusButton->snp().trailing).offset(12);
+        make.leading.equalTo(plusButton->snp().trailing).offset(20).priority(ui::ConstraintPriority::low);
+        make.trailing.lessThanOrEqualTo(buyButton->snp().leading).offset(-8);
+        make.centerY.equalToSuperview();
+        make.height.equalTo(44);
+        make.width.equalTo(buyButton->snp().width);
+        make.width.equalTo(110).priority(ui::ConstraintPriority::high);
     });
 }
 

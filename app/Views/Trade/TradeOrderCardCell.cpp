@@ -76,8 +76,8 @@ void TradeOrderCardCell::setupUI()
         make.trailing.lessThanOrEqualToSuperview().offset(-16);
         make.height.equalTo(50);
     });
-    // The card is shorter than its lines want: the gaps above the total give way first, so the
-    // lines keep their order and the buttons keep the bottom edge.
+    // Should the card be shorter than its lines want, the gap above the total gives way first, so
+    // the lines keep their order and the buttons keep the bottom edge.
     actionStackView->snp().makeConstraints([](ui::ConstraintMaker& make) {
         make.trailing.equalToSuperview().offset(-16);
         make.bottom.equalToSuperview().offset(-12);

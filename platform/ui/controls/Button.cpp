@@ -231,7 +231,14 @@ Rect Button::titleRect() const {
     const double x = block.minX() + i.width + gap;
     const double w = std::max(0.0, std::min(t.width, content.maxX() - x));
     const Rect area{x, content.minY(), w, content.size.height};
-    return place({w, t.height}, area, ContentHorizontalAlignment::Left, contentVerticalAlignment()).inset(titleInsets_);
+    // The insets move the title (left and top push it right and down); it is shortened only where
+    // the moved title would pass the content's far edge less the right inset.
+    Rect title = place({w, t.height}, area, ContentHorizontalAlignment::Left, contentVerticalAlignment());
+    title.origin.x += titleInsets_.left;
+    title.origin.y += titleInsets_.top;
+    title.size.width = std::max(0.0, std::min(title.size.width, content.maxX() - titleInsets_.right - title.minX()));
+    title.size.height = std::max(0.0, std::min(title.size.height, content.maxY() - titleInsets_.bottom - title.minY()));
+    return title;
 }
 
 void Button::layoutSubviews() {

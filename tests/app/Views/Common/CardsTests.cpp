@@ -77,7 +77,7 @@ TEST_F(CardsTest, BadgesShowTheirWordOutlinedInTheirColour) {
         EXPECT_EQ(label.text(), c.text);
         EXPECT_EQ(label.textColor(), c.color);
         EXPECT_EQ(label.font(), ui::Font::systemFont(10, ui::FontWeight::Bold));
-        EXPECT_EQ(badge->backgroundColor(), c.color.withAlphaComponent(0.2));
+        EXPECT_EQ(badge->backgroundColor(), c.color.withAlphaComponent(0.15));
         EXPECT_EQ(badge->layer().borderColor(), c.color);
         EXPECT_EQ(badge->layer().borderWidth(), 1);
         EXPECT_EQ(badge->layer().cornerRadius(), 4);

@@ -100,7 +100,7 @@ TEST_F(ChatDetailViewControllerTest, TheConversationComesFirstThenItsMessagesNew
         SCOPED_TRACE(c.row);
         ui::View* shown = bubble(c.row);
         ASSERT_TRUE(shown);
-        EXPECT_EQ(shown->backgroundColor(), std::optional<ui::Color>(c.own ? AppColors::primary() : AppColors::surface()));
+        EXPECT_EQ(shown->backgroundColor(), std::optional<ui::Color>(c.own ? AppColors::primaryDark() : AppColors::surface()));
         const core::Rect frame = ScreenHarness::frameInWindow(*shown);
         const double width = harness->window().bounds().width();
         if (c.own)
@@ -124,7 +124,7 @@ TEST_F(ChatDetailViewControllerTest, ASendShowsAtOnceAndIsReplacedOrTakenBack)
     EXPECT_EQ(field()->text(), "");
     send("第二条");
     EXPECT_EQ(shownTexts(), (std::vector<std::string>{"第二条", "第一条", "在吗"}));
-    EXPECT_EQ(bubble(0)->backgroundColor(), std::optional<ui::Color>(AppColors::primary()));
+    EXPECT_EQ(bubble(0)->backgroundColor(), std::optional<ui::Color>(AppColors::primaryDark()));
     waitFor([&] { return toastShows("发送失败: 对方已拒收"); }, "the refused send");
     EXPECT_EQ(shownTexts(), (std::vector<std::string>{"第一条", "在吗"}));
     EXPECT_EQ(field()->text(), "");

@@ -66,7 +66,7 @@ protected:
         for (int count : CreateTeamViewController::memberCountPresets) {
             ui::Button* button = preset(count);
             EXPECT_TRUE(button) << count;
-            if (button && button->backgroundColor() == AppColors::primary()) {
+            if (button && button->backgroundColor() == AppColors::primaryDark()) {
                 EXPECT_EQ(button->currentTitleColor(), ui::Color::white());
                 chosen.push_back(count);
             } else if (button) {
@@ -120,7 +120,7 @@ TEST_F(CreateTeamTest, OpensEmptyWithThePresetForFiveChosen)
     EXPECT_EQ(textOf(byId("createTeam.gameIcon")), "+");
     EXPECT_EQ(chosenPresets(), std::vector<int>{5});
     EXPECT_FALSE(ScreenHarness::isEnabled(*submitButton()));
-    EXPECT_EQ(submitButton()->backgroundColor(), AppColors::primary().withAlphaComponent(0.5));
+    EXPECT_EQ(submitButton()->backgroundColor(), AppColors::primaryDark().withAlphaComponent(0.5));
     EXPECT_EQ(submitButton()->currentTitle(), "发布组队");
     ASSERT_TRUE(TextViewPlaceholder::of(*descriptionView()));
     EXPECT_EQ(placeholder(*descriptionView()), "详细描述你的组队需求...");
@@ -252,7 +252,7 @@ TEST_F(CreateTeamTest, TheSubmitButtonWaitsForAGameAndATwoCharacterTitle)
             typeInto(titleField(), c.title);
         EXPECT_EQ(ScreenHarness::isEnabled(*submitButton()), c.enabled);
         EXPECT_EQ(submitButton()->backgroundColor(),
-                  c.enabled ? AppColors::primary() : AppColors::primary().withAlphaComponent(0.5));
+                  c.enabled ? AppColors::primaryDark() : AppColors::primaryDark().withAlphaComponent(0.5));
     }
 }
 
