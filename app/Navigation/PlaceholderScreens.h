@@ -21,8 +21,6 @@
     }
 
 ORV_PLACEHOLDER_SCREEN(ToolsViewController, "工具");
-ORV_PLACEHOLDER_SCREEN(GameDetailViewController, "游戏详情");
-ORV_PLACEHOLDER_SCREEN(ReportContentViewController, "举报");
 ORV_PLACEHOLDER_SCREEN(SettingsViewController, "设置");
 ORV_PLACEHOLDER_SCREEN(AccountSecurityViewController, "账号安全");
 ORV_PLACEHOLDER_SCREEN(PrivacySettingsViewController, "隐私设置");

@@ -20,6 +20,7 @@
 #include "Views/Community/CommunityViewController.h"
 #include "Views/CustomerService/CustomerServiceViewController.h"
 #include "Views/Dashboard/DataDashboardViewController.h"
+#include "Views/Feedback/FeedbackViewController.h"
 #include "Views/Home/HomeViewController.h"
 #include "Views/Live/LiveHomeViewController.h"
 #include "Views/Live/LiveRoomDetailViewController.h"
@@ -36,8 +37,10 @@
 #include "Views/Post/PostDetailViewController.h"
 #include "Views/Post/PostEditorViewController.h"
 #include "Views/Profile/CertificationViewController.h"
+#include "Views/Profile/GameDetailViewController.h"
 #include "Views/Profile/ProfileViewController.h"
 #include "Views/Recharge/RechargeRecordsViewController.h"
+#include "Views/Report/ReportContentViewController.h"
 #include "Views/Recharge/RechargeViewController.h"
 #include "Views/Social/FriendRequestsViewController.h"
 #include "Views/Steam/SteamBindViewController.h"
@@ -148,6 +151,7 @@ std::shared_ptr<ui::ViewController> makeOtherUserProfile(int64_t userId)
 }
 
 std::shared_ptr<ui::ViewController> makeSettings() { return std::make_shared<SettingsViewController>(); }
+std::shared_ptr<ui::ViewController> makeFeedback() { return std::make_shared<FeedbackViewController>(); }
 std::shared_ptr<ui::ViewController> makeAccountSecurity() { return std::make_shared<AccountSecurityViewController>(); }
 std::shared_ptr<ui::ViewController> makePrivacySettings() { return std::make_shared<PrivacySettingsViewController>(); }
 std::shared_ptr<ui::ViewController> makeAbout() { return std::make_shared<AboutViewController>(); }

@@ -81,6 +81,8 @@ std::shared_ptr<ui::ViewController> makeRechargeRecords();
 
 // Reached from the Me tab; each made with nothing to open.
 std::shared_ptr<ui::ViewController> makeSettings();
+// The feedback form the settings list opens.
+std::shared_ptr<ui::ViewController> makeFeedback();
 std::shared_ptr<ui::ViewController> makeAccountSecurity();
 std::shared_ptr<ui::ViewController> makePrivacySettings();
 std::shared_ptr<ui::ViewController> makeAbout();

@@ -175,7 +175,7 @@ TEST_F(ChatDetailViewControllerTest, TheEllipsisOpensThePartnersPageOrTheReportF
     };
     const Case cases[] = {
         {"查看个人资料", [](ui::ViewController* top) { return dynamic_cast<OtherUserProfileViewController*>(top) != nullptr; }},
-        {"举报", [](ui::ViewController* top) { return top && top->title() == "举报"; }},
+        {"举报", [](ui::ViewController* top) { return top && top->title() == "举报用户"; }},
         {"取消", [](ui::ViewController* top) { return dynamic_cast<ChatDetailViewController*>(top) != nullptr; }},
     };
     for (const Case& c : cases) {

@@ -80,6 +80,7 @@ TEST_F(OtherUserPageTest, FollowTogglesAndBlockOnlyTells)
     harness->chooseAlertAction("举报");
     harness->advance(0.5);
     EXPECT_EQ(navigation->viewControllers().size(), 2u) << "the report form for this user";
+    EXPECT_EQ(navigation->topViewController()->title(), "举报用户");
 }
 
 TEST_F(OtherUserPageTest, AMessageAsksForTheConversationFirst)

@@ -1,0 +1,277 @@
+#include "Views/Profile/GameDetailViewController.h"
+
+#include <string>
+
+#include "Constants/AppColors.h"
+#include "Services/Network/NetworkError.h"
+#include "Utils/NumberText.h"
+#include "ViewModels/GameDetailViewModel.h"
+#include "Views/Common/LoadingView.h"
+#include "Views/Common/NeonButton.h"
+#include "Views/Common/TechCardView.h"
+#include "Views/Common/Toast.h"
+#include "Views/Profile/GameRatingCell.h"
+#include "Views/Profile/GameScreenshotCell.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/ConstraintMaker.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
+#include "platform/ui/lists/ScrollView.h"
+
+using GameDetail::GameRatingCell;
+using GameDetail::GameScreenshotCell;
+
+namespace {
+
+std::shared_ptr<ui::Label> makeGameLabel(const ui::Font& font, const ui::Color& color, const std::string& text = {})
+{
+    auto label = std::make_shared<ui::Label>();
+    label->setFont(font);
+    label->setTextColor(color);
+    label->setText(text);
+    return label;
+}
+
+} // namespace
+
+GameDetailViewController::GameDetailViewController(int64_t gameId)
+    : viewModel(std::make_unique<GameDetailViewModel>()), gameId(gameId),
+      scrollView(std::make_shared<ui::ScrollView>()), contentView(std::make_shared<ui::View>()),
+      coverImageView(std::make_shared<ui::ImageView>()),
+      infoCard(std::make_shared<TechCardView>(TechCardView::Style::normal)),
+      titleLabel(makeGameLabel(ui::Font::boldSystemFont(22), AppColors::textPrimary())),
+      genreLabel(makeGameLabel(ui::Font::systemFont(13), AppColors::cyberCyan())),
+      ratingLabel(makeGameLabel(ui::Font::systemFont(16, ui::FontWeight::Semibold), AppColors::warning())),
+      downloadsLabel(makeGameLabel(ui::Font::systemFont(13), AppColors::textSecondary())),
+      descriptionLabel(makeGameLabel(ui::Font::systemFont(15), AppColors::textSecondary())),
+      screenshotsTitleLabel(makeGameLabel(ui::Font::boldSystemFont(18), AppColors::textPrimary(), "游戏截图")),
+      screenshotsLayout(std::make_shared<ui::CollectionViewFlowLayout>()),
+      ratingsTitleLabel(makeGameLabel(ui::Font::boldSystemFont(18), AppColors::textPrimary(), "用户评价")),
+      ratingsTableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
+      installButton(std::make_shared<NeonButton>(NeonButton::Style::primary))
+{
+    screenshotsLayout->setScrollDirection(ui::CollectionViewScrollDirection::Horizontal);
+    screenshotsLayout->setMinimumLineSpacing(12);
+    screenshotsLayout->setSectionInset({0, 16, 0, 16});
+    screenshotsCollectionView = std::make_shared<ui::CollectionView>(ui::Rect{}, screenshotsLayout);
+}
+
+GameDetailViewController::~GameDetailViewController() = default;
+
+void GameDetailViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupUI();
+    setupViewModel();
+    viewModel->loadGameDetail(gameId);
+}
+
+// ---- Layout ------------------------------------------------------------------------------------
+
+void GameDetailViewController::setupUI()
+{
+    ui::View& root = *view();
+    root.setBackgroundColor(AppColors::deepSpaceBlack());
+    setTitle("游戏详情");
+    if (ui::NavigationController* navigation = navigationController())
+        navigation->navigationBar().setTintColor(AppColors::cyberCyan());
+
+    coverImageView->setBackgroundColor(AppColors::darkSurface());
+    coverImageView->setContentMode(ui::ContentMode::ScaleAspectFill);
+    coverImageView->setClipsToBounds(true);
+    genreLabel->setBackgroundColor(AppColors::cyberCyan().withAlphaComponent(0.15));
+    genreLabel->layer().setCornerRadius(4);
+    genreLabel->setClipsToBounds(true);
+    genreLabel->setTextAlignment(ui::TextAlignment::Center);
+    descriptionLabel->setNumberOfLines(0);
+
+    auto self = std::static_pointer_cast<GameDetailViewController>(shared_from_this());
+    screenshotsCollectionView->setBackgroundColor(ui::Color::clear());
+    screenshotsCollectionView->setShowsHorizontalScrollIndicator(false);
+    screenshotsCollectionView->registerClass<GameScreenshotCell>(GameScreenshotCell::reuseIdentifier);
+    screenshotsCollectionView->setDataSource(std::weak_ptr<ui::CollectionViewDataSource>(self));
+    screenshotsCollectionView->setDelegate(std::weak_ptr<ui::CollectionViewDelegate>(self));
+    ratingsTableView->setBackgroundColor(ui::Color::clear());
+    ratingsTableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    ratingsTableView->setScrollEnabled(false);
+    ratingsTableView->registerClass<GameRatingCell>(GameRatingCell::reuseIdentifier);
+    ratingsTableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    ratingsTableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    installButton->setTitle("立即下载");
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    installButton->addTarget(weakSelf, [this](ui::Control&) { installButtonTapped(); },
+                             ui::ControlEvent::TouchUpInside);
+
+    root.addSubview(scrollView);
+    scrollView->addSubview(contentView);
+    contentView->addSubview(coverImageView);
+    contentView->addSubview(infoCard);
+    for (const auto& label : {titleLabel, genreLabel, ratingLabel, downloadsLabel})
+        infoCard->addSubview(label);
+    contentView->addSubview(descriptionLabel);
+    contentView->addSubview(screenshotsTitleLabel);
+    contentView->addSubview(screenshotsCollectionView);
+    contentView->addSubview(ratingsTitleLabel);
+    contentView->addSubview(ratingsTableView);
+    root.addSubview(installButton);
+
+    scrollView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(root.safeAreaLayoutGuide().snp().top);
+        make.leading.trailing.equalToSuperview();
+        make.bottom.equalTo(installButton->snp().top).offset(-16);
+    });
+    contentView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.edges.equalToSuperview();
+        make.width.equalTo(scrollView->snp().width);
+    });
+    coverImageView->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.top.leading.trailing.equalToSuperview();
+        make.height.equalTo(220);
+    });
+    infoCard->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(coverImageView->snp().bottom).offset(-24);
+        make.leading.trailing.equalToSuperview().inset(16);
+    });
+    titleLabel->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.top.leading.trailing.equalToSuperview().inset(16);
+    });
+    genreLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(titleLabel->snp().bottom).offset(10);
+        make.leading.equalToSuperview().offset(16);
+        make.height.equalTo(24);
+        make.trailing.lessThanOrEqualTo(ratingLabel->snp().leading).offset(-8);
+    });
+    ratingLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.centerY.equalTo(genreLabel->snp().centerY);
+        make.trailing.equalToSuperview().offset(-16);
+    });
+    downloadsLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(genreLabel->snp().bottom).offset(8);
+        make.leading.trailing.equalToSuperview().inset(16);
+        make.bottom.equalToSuperview().offset(-16);
+    });
+    descriptionLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(infoCard->snp().bottom).offset(20);
+        make.leading.trailing.equalToSuperview().inset(16);
+    });
+    screenshotsTitleLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(descriptionLabel->snp().bottom).offset(24);
+        make.leading.equalToSuperview().offset(16);
+    });
+    screenshotsCollectionView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(screenshotsTitleLabel->snp().bottom).offset(12);
+        make.leading.trailing.equalToSuperview();
+        make.height.equalTo(screenshotHeight);
+    });
+    ratingsTitleLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(screenshotsCollectionView->snp().bottom).offset(24);
+        make.leading.equalToSuperview().offset(16);
+    });
+    ratingsTableView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(ratingsTitleLabel->snp().bottom).offset(12);
+        make.leading.trailing.equalToSuperview();
+        make.height.equalTo(400);
+        make.bottom.equalToSuperview().offset(-16);
+    });
+    installButton->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.leading.trailing.equalToSuperview().inset(24);
+        make.bottom.equalTo(root.safeAreaLayoutGuide().snp().bottom).offset(-16);
+        make.height.equalTo(48);
+    });
+}
+
+void GameDetailViewController::setupViewModel()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    viewModel->onLoading = [weakSelf, this](bool isLoading) {
+        if (!weakSelf.lock())
+            return;
+        if (isLoading)
+            LoadingView::show(*view());
+        else
+            LoadingView::hide(*view());
+    };
+    viewModel->onUpdate = [weakSelf, this] {
+        if (weakSelf.lock())
+            updateUI();
+    };
+    viewModel->onError = [weakSelf, this](const NetworkError& error) {
+        if (weakSelf.lock())
+            Toast::showError(error.localizedDescription(), *view());
+    };
+}
+
+void GameDetailViewController::updateUI()
+{
+    if (!viewModel->game)
+        return;
+    const GameDetailItem& game = *viewModel->game;
+    titleLabel->setText(game.name);
+    // The spaces are the tinted label's inner margins.
+    genreLabel->setText("  " + game.category.value_or("") + "  ");
+    ratingLabel->setText("★ " + shortestDecimal(game.rating) + " (" + std::to_string(game.ratingCount) + "人评价)");
+    downloadsLabel->setText(std::to_string(game.downloadCount) + " 次下载");
+    descriptionLabel->setText(game.description);
+    screenshotsCollectionView->reloadData();
+    ratingsTableView->reloadData();
+}
+
+void GameDetailViewController::installButtonTapped()
+{
+    Toast::showInfo("开始下载游戏...", *view());
+}
+
+// ---- Screenshot strip ----------------------------------------------------------------------------
+
+int GameDetailViewController::numberOfItemsInSection(ui::CollectionView&, int)
+{
+    if (!viewModel->game || !viewModel->game->screenshots)
+        return 0;
+    return static_cast<int>(viewModel->game->screenshots->size());
+}
+
+std::shared_ptr<ui::CollectionViewCell> GameDetailViewController::cellForItemAt(ui::CollectionView& collectionView,
+                                                                                ui::IndexPath indexPath)
+{
+    auto cell = std::static_pointer_cast<GameScreenshotCell>(
+        collectionView.dequeueReusableCell(GameScreenshotCell::reuseIdentifier, indexPath));
+    const auto item = static_cast<std::size_t>(indexPath.item());
+    if (indexPath.item() >= 0 && viewModel->game && viewModel->game->screenshots &&
+        item < viewModel->game->screenshots->size())
+        cell->configure((*viewModel->game->screenshots)[item]);
+    return cell;
+}
+
+ui::Size GameDetailViewController::sizeForItemAt(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath)
+{
+    return {screenshotWidth, screenshotHeight};
+}
+
+// ---- Ratings -------------------------------------------------------------------------------------
+
+int GameDetailViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return viewModel->game ? static_cast<int>(viewModel->game->ratings().size()) : 0;
+}
+
+std::shared_ptr<ui::TableViewCell> GameDetailViewController::cellForRowAt(ui::TableView& tableView,
+                                                                          ui::IndexPath indexPath)
+{
+    auto cell = std::static_pointer_cast<GameRatingCell>(
+        tableView.dequeueReusableCell(GameRatingCell::reuseIdentifier, indexPath));
+    if (viewModel->game) {
+        const std::vector<GameRatingItem> ratings = viewModel->game->ratings();
+        if (indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < ratings.size())
+            cell->configure(ratings[static_cast<std::size_t>(indexPath.row)]);
+    }
+    return cell;
+}
+
+double GameDetailViewController::heightForRowAt(ui::TableView&, ui::IndexPath)
+{
+    return GameRatingCell::rowHeight;
+}
