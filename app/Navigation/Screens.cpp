@@ -46,6 +46,8 @@
 #include "Views/Steam/SteamBindViewController.h"
 #include "Views/Task/CheckInViewController.h"
 #include "Views/Topic/TopicDetailViewController.h"
+#include "Views/Tournament/TeamDetailViewController.h"
+#include "Views/Tournament/TeamManageViewController.h"
 #include "Views/Trade/AddressListViewController.h"
 #include "Views/Trade/OrderListViewController.h"
 #include "Views/Trade/ProductListViewController.h"
@@ -101,6 +103,20 @@ std::shared_ptr<ui::ViewController> makeUserProfile(int64_t userId)
 std::shared_ptr<ui::ViewController> makeGameDetail(int64_t gameId)
 {
     return std::make_shared<GameDetailViewController>(gameId);
+}
+
+std::shared_ptr<ui::ViewController> makeTeamDetail(int64_t teamId)
+{
+    auto screen = std::make_shared<TeamDetailViewController>();
+    screen->teamId = teamId;
+    return screen;
+}
+
+std::shared_ptr<ui::ViewController> makeTeamManage(int64_t teamId)
+{
+    auto screen = std::make_shared<TeamManageViewController>();
+    screen->teamId = teamId;
+    return screen;
 }
 
 std::shared_ptr<ui::ViewController> makeLiveHome() { return std::make_shared<LiveHomeViewController>(); }

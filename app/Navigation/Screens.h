@@ -48,6 +48,11 @@ std::shared_ptr<ui::ViewController> makeReportContent(ReportContentType contentT
 std::shared_ptr<ui::ViewController> makeUserProfile(int64_t userId);
 std::shared_ptr<ui::ViewController> makeGameDetail(int64_t gameId);
 
+// Esports teams. The team page is opened from the tournament rankings and standings; its
+// "管理战队" opens the captain's tools of the same team.
+std::shared_ptr<ui::ViewController> makeTeamDetail(int64_t teamId);
+std::shared_ptr<ui::ViewController> makeTeamManage(int64_t teamId);
+
 // Live discovery. The live home hides the navigation bar; push it with the bottom bar hidden.
 std::shared_ptr<ui::ViewController> makeLiveHome();
 

@@ -16,3 +16,8 @@ std::string lastCharacters(std::string_view text, std::size_t count)
         return std::string(text);
     return std::string(text.substr(core::Text::graphemePrefix(text, total - count).size()));
 }
+
+std::string nameInitial(std::string_view name)
+{
+    return firstCharacter(name, "?");
+}

@@ -11,3 +11,7 @@
 std::string firstCharacter(std::string_view text, std::string_view fallback = {});
 // The last `count` characters of `text` ("08" of "2025-08"), the whole text when it is shorter.
 std::string lastCharacters(std::string_view text, std::size_t count);
+
+// A name's initial for the letter circles of teams, players and members: its first character, "?"
+// for an empty name.
+std::string nameInitial(std::string_view name);

@@ -11,7 +11,7 @@
 #include "Views/Common/NeonButton.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/ScrollColumn.h"
-#include "Views/Profile/AvatarCompression.h"
+#include "Views/Common/UploadCompression.h"
 #include "platform/core/Date.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/core/DispatchQueue.h"
@@ -342,7 +342,7 @@ void EditProfileViewController::uploadAvatar(std::shared_ptr<ui::Image> picked)
 {
     if (isUploading)
         return;
-    EditProfile::CompressedAvatar compressed = EditProfile::compressAvatar(*picked);
+    CompressedUpload compressed = compressForUpload(*picked);
     if (compressed.data.empty()) {
         Toast::showError("图片压缩失败", *view());
         return;

@@ -472,7 +472,7 @@ void CreateTeamViewController::showGameSelector()
 void CreateTeamViewController::selectGame(const GameItem& game)
 {
     selectedGame = game;
-    gameIconLabel->setText(firstCharacter(game.name.value_or(""), "?"));
+    gameIconLabel->setText(nameInitial(game.name.value_or("")));
     gameNameLabel->setText(game.name.value_or(""));
     gameCategoryLabel->setText(game.category.value_or(""));
     updateSubmitButtonState();

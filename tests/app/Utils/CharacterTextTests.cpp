@@ -41,4 +41,23 @@ TEST(CharacterTextTest, LastCharactersAreWholeOrTheWholeText)
         EXPECT_EQ(lastCharacters(c.text, 2), c.expected) << c.text;
 }
 
+TEST(CharacterTextTest, NameInitialIsTheFirstWholeCharacterOrAQuestionMark)
+{
+    struct Case {
+        const char* name;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", "?"},
+        {"雷霆战队", "雷"},
+        {"alpha", "a"},
+        {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7 家族", // a family emoji
+         "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"},
+        {"A\xCC\x8A\xCC\x81ngstr", "A\xCC\x8A\xCC\x81"}, // a letter with two combining marks
+        {" ", " "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(nameInitial(c.name), c.expected) << c.name;
+}
+
 } // namespace

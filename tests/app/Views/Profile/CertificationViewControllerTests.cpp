@@ -114,8 +114,6 @@ protected:
     std::vector<ui::TextField*> fields;
 };
 
-} // namespace
-
 TEST_F(CertificationViewControllerTest, StatusLineFollowsTheReply)
 {
     struct Case {
@@ -257,3 +255,5 @@ TEST_F(CertificationViewControllerTest, AFailureIsToldAndTheFormStaysReady)
     EXPECT_TRUE(statusLine("尚未认证"));
     EXPECT_TRUE(harness->snapshot("profile/certification.png"));
 }
+
+} // namespace

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "Views/Profile/AvatarCompression.h"
+#include "Views/Common/UploadCompression.h"
 #include "Views/Profile/EditProfileViewController.h"
 #include "Views/Common/LoadingView.h"
 #include "platform/core/DateFormatter.h"
@@ -196,18 +196,18 @@ TEST_F(EditProfileTest, APickedAvatarIsCompressedAndUploaded)
 
 TEST(AvatarCompressionTest, PassesStopAtTheTargetOrAfterFive)
 {
-    const auto small = EditProfile::compressAvatar(*ui::Image::fromColor(ui::Color(1, 0, 0, 1), {64, 64}));
+    const auto small = compressForUpload(*ui::Image::fromColor(ui::Color(1, 0, 0, 1), {64, 64}));
     EXPECT_EQ(small.passes, 1);
     EXPECT_FALSE(small.data.empty());
 
-    const auto noisy = EditProfile::compressAvatar(*noisePicture(900));
+    const auto noisy = compressForUpload(*noisePicture(900));
     EXPECT_GT(noisy.passes, 1);
     EXPECT_LE(noisy.passes, 5);
-    EXPECT_TRUE(noisy.data.size() <= EditProfile::avatarTargetBytes || noisy.passes == 5);
+    EXPECT_TRUE(noisy.data.size() <= uploadTargetBytes || noisy.passes == 5);
     EXPECT_EQ(noisy.data.at(0), 0xFF);
     EXPECT_EQ(noisy.data.at(1), 0xD8);
 
-    const auto huge = EditProfile::compressAvatar(*noisePicture(2000));
+    const auto huge = compressForUpload(*noisePicture(2000));
     EXPECT_EQ(huge.passes, 5) << "the quality floor ends it whatever the size";
 }
 

@@ -1,7 +1,8 @@
-// The avatar's JPEG compression before its upload runs on the main queue, so its time is time the
-// screen stands still. Measures one compression of a picked picture: a photo-like picture (smooth
-// gradients, one pass suffices) and a noisy one that needs every pass, at a phone camera's size.
-// Reports `passes` (JPEG encodings run) and `kB` (the bytes sent).
+// The JPEG compression of a picked avatar or team logo before its upload runs on the main queue, so
+// its time is time the screen stands still. Measures one compression of a picked picture: a
+// photo-like picture (smooth gradients, one pass suffices) and a noisy one that needs every pass,
+// at a phone camera's size and at a large photo's (24 megapixels). Reports `passes` (JPEG
+// encodings run) and `kB` (the bytes sent).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,7 +10,7 @@
 #include <memory>
 #include <random>
 
-#include "Views/Profile/AvatarCompression.h"
+#include "Views/Common/UploadCompression.h"
 #include "platform/ui/drawing/PixelBuffer.h"
 #include "platform/ui/images/Image.h"
 
@@ -37,22 +38,27 @@ std::shared_ptr<ui::Image> picture(int width, int height, bool noisy)
 void compress(benchmark::State& state, bool noisy)
 {
     const auto image = picture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), noisy);
-    EditProfile::CompressedAvatar result;
+    CompressedUpload result;
     for (auto _ : state) {
-        result = EditProfile::compressAvatar(*image);
+        result = compressForUpload(*image);
         benchmark::DoNotOptimize(result.data.data());
     }
     state.counters["passes"] = result.passes;
     state.counters["kB"] = static_cast<double>(result.data.size()) / 1000.0;
 }
 
-void BM_AvatarCompressionPhoto(benchmark::State& state) { compress(state, false); }
-void BM_AvatarCompressionNoise(benchmark::State& state) { compress(state, true); }
+void BM_UploadCompressionPhoto(benchmark::State& state) { compress(state, false); }
+void BM_UploadCompressionNoise(benchmark::State& state) { compress(state, true); }
 
 } // namespace
 
-// A square crop as the picker's editing gives it, and a whole 12-megapixel frame.
-BENCHMARK(BM_AvatarCompressionPhoto)->Args({3024, 3024})->Args({4032, 3024})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AvatarCompressionNoise)->Args({3024, 3024})->Unit(benchmark::kMillisecond)->Iterations(3);
+// A square crop as the picker's editing gives it (an avatar, a team logo), a whole 12-megapixel
+// frame, and a large 24-megapixel photo.
+BENCHMARK(BM_UploadCompressionPhoto)
+    ->Args({3024, 3024})
+    ->Args({4032, 3024})
+    ->Args({6000, 4000})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UploadCompressionNoise)->Args({3024, 3024})->Args({6000, 4000})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

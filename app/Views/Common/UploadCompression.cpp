@@ -1,8 +1,6 @@
-#include "Views/Profile/AvatarCompression.h"
+#include "Views/Common/UploadCompression.h"
 
 #include "platform/ui/images/Image.h"
-
-namespace EditProfile {
 
 namespace {
 constexpr double firstQuality = 0.85;
@@ -10,9 +8,9 @@ constexpr double qualityStep = 0.15;
 constexpr double qualityFloor = 0.1;
 } // namespace
 
-CompressedAvatar compressAvatar(const ui::Image& image)
+CompressedUpload compressForUpload(const ui::Image& image)
 {
-    CompressedAvatar result;
+    CompressedUpload result;
     // Counted in hundredths, so that five steps land exactly on 0.25 and stop above the floor.
     int quality = static_cast<int>(firstQuality * 100 + 0.5);
     const int step = static_cast<int>(qualityStep * 100 + 0.5);
@@ -21,8 +19,6 @@ CompressedAvatar compressAvatar(const ui::Image& image)
         result.data = image.jpegData(quality / 100.0);
         ++result.passes;
         quality -= step;
-    } while (quality > floor && result.data.size() > avatarTargetBytes);
+    } while (quality > floor && result.data.size() > uploadTargetBytes);
     return result;
 }
-
-} // namespace EditProfile

@@ -1,0 +1,203 @@
+#include "Views/Team/TeamManagementViewController.h"
+
+#include <charconv>
+#include <utility>
+
+#include "Services/NetworkService.h"
+#include "Views/Common/ListBinding.h"
+#include "Views/Common/Toast.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/lists/ContextualAction.h"
+#include "platform/ui/lists/SwipeActionsConfiguration.h"
+
+TeamManagementViewController::TeamManagementViewController(int64_t teamId)
+    : teamId(teamId), tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
+      inviteButton(std::make_shared<ui::Button>(ui::ButtonType::System))
+{
+}
+
+TeamManagementViewController::~TeamManagementViewController() = default;
+
+std::optional<int64_t> TeamManagementViewController::parseUserId(std::string_view text)
+{
+    // from_chars takes a minus sign but no plus; a plus must be followed by a digit.
+    if (text.starts_with('+')) {
+        text.remove_prefix(1);
+        if (text.empty() || text.front() < '0' || text.front() > '9')
+            return std::nullopt;
+    }
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+void TeamManagementViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupViews();
+    loadData();
+}
+
+void TeamManagementViewController::setupViews()
+{
+    setTitle("战队管理");
+    ui::View& root = *view();
+    root.setBackgroundColor(ui::Color::systemBackground());
+
+    auto self = std::static_pointer_cast<TeamManagementViewController>(shared_from_this());
+    tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    tableView->registerClass<ui::TableViewCell>("MemberCell");
+    tableView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(tableView);
+
+    inviteButton->setTitle("邀请成员");
+    inviteButton->setTitleColor(ui::Color::white());
+    inviteButton->setBackgroundColor(ui::Color::systemBlue());
+    inviteButton->layer().setCornerRadius(10);
+    inviteButton->addTarget(weak_from_this(), [this](ui::Control&) { inviteTapped(); }, ui::ControlEvent::TouchUpInside);
+    inviteButton->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(inviteButton);
+
+    ui::LayoutConstraint::activate({
+        tableView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
+        tableView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        tableView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        tableView->bottomAnchor().constraintEqualTo(inviteButton->topAnchor(), -12),
+        inviteButton->leadingAnchor().constraintEqualTo(root.leadingAnchor(), 20),
+        inviteButton->trailingAnchor().constraintEqualTo(root.trailingAnchor(), -20),
+        inviteButton->heightAnchor().constraintEqualToConstant(50),
+        inviteButton->bottomAnchor().constraintEqualTo(root.safeAreaLayoutGuide().bottomAnchor(), -12),
+    });
+}
+
+// Both lists are replaced by every reply that reads; a failure keeps them, silently.
+void TeamManagementViewController::loadData()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::request<TeamManagement::TeamManagementData>(
+        "/team/" + std::to_string(teamId) + "/members", "GET", std::nullopt, TeamManagement::readTeamManagementData,
+        [weakSelf, this](Result<TeamManagement::TeamManagementData> result) {
+            core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)] {
+                if (!weakSelf.lock() || !result)
+                    return;
+                members = result->members;
+                invitations = result->invitations;
+                tableView->reloadData();
+            });
+        });
+}
+
+// ---- List --------------------------------------------------------------------------------------
+
+int TeamManagementViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return static_cast<int>(members.size() + invitations.size());
+}
+
+std::shared_ptr<ui::TableViewCell> TeamManagementViewController::cellForRowAt(ui::TableView&, ui::IndexPath indexPath)
+{
+    auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, "MemberCell");
+    if (const TeamManagement::ManageMember* member = ListBinding::row(members, indexPath.row)) {
+        cell->textLabel()->setText(member->username);
+        cell->detailTextLabel()->setText(member->role + " · 加入于 " + member->joinedAt);
+    } else if (const TeamManagement::TeamInvitation* invitation =
+                   ListBinding::row(invitations, indexPath.row - static_cast<int>(members.size()))) {
+        cell->textLabel()->setText(invitation->username);
+        cell->detailTextLabel()->setText("邀请中");
+        cell->detailTextLabel()->setTextColor(ui::Color::systemOrange());
+    }
+    return cell;
+}
+
+// Members swipe to removal; an invitation has nothing to offer.
+std::shared_ptr<ui::SwipeActionsConfiguration>
+TeamManagementViewController::trailingSwipeActionsConfigurationForRowAt(ui::TableView&, ui::IndexPath indexPath)
+{
+    const TeamManagement::ManageMember* member = ListBinding::row(members, indexPath.row);
+    if (!member)
+        return nullptr;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto remove = ui::ContextualAction::make(
+        ui::ContextualActionStyle::Destructive, "移除",
+        [weakSelf, this, userId = member->userId](ui::ContextualAction&, ui::View&, auto completion) {
+            if (weakSelf.lock())
+                removeMember(userId);
+            completion(true);
+        });
+    remove->setBackgroundColor(ui::Color::systemRed());
+    return ui::SwipeActionsConfiguration::make({remove});
+}
+
+// ---- Actions -----------------------------------------------------------------------------------
+
+void TeamManagementViewController::inviteTapped()
+{
+    if (inviting)
+        return;
+    auto alert = ui::AlertController::make("邀请成员", "输入用户 ID");
+    alert->addTextField([](ui::TextField& field) { field.setPlaceholder("用户 ID"); });
+    alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    // The action holds the field, not the alert, which is gone by the time the handler runs.
+    std::shared_ptr<ui::TextField> field = alert->textFields().front();
+    alert->addAction(ui::AlertAction::make("邀请", ui::AlertActionStyle::Default, [weakSelf, field, this](ui::AlertAction&) {
+        if (!weakSelf.lock())
+            return;
+        if (std::optional<int64_t> userId = parseUserId(field->text()))
+            invite(*userId);
+    }));
+    present(alert, true);
+}
+
+// Only a yes is an invitation sent: a no is a refusal, and shows nothing.
+void TeamManagementViewController::invite(int64_t userId)
+{
+    if (inviting)
+        return;
+    inviting = true;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::request<bool>("/team/" + std::to_string(teamId) + "/invite", "POST", Params{{"user_id", userId}},
+                                  [weakSelf, this](Result<bool> result) {
+                                      core::DispatchQueue::main().async([weakSelf, this, result] {
+                                          if (!weakSelf.lock())
+                                              return;
+                                          inviting = false;
+                                          if (!result || !*result)
+                                              return;
+                                          Toast::showSuccess("邀请已发送", *view());
+                                          loadData();
+                                      });
+                                  });
+}
+
+void TeamManagementViewController::removeMember(int64_t userId)
+{
+    auto alert = ui::AlertController::make("移除成员", "确定移除该成员？");
+    alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    alert->addAction(ui::AlertAction::make("移除", ui::AlertActionStyle::Destructive, [weakSelf, this, userId](ui::AlertAction&) {
+        if (!weakSelf.lock() || !removing.insert(userId).second)
+            return;
+        NetworkService::request<bool>(
+            "/team/" + std::to_string(teamId) + "/members/" + std::to_string(userId), "DELETE", std::nullopt,
+            [weakSelf, this, userId](Result<bool> result) {
+                core::DispatchQueue::main().async([weakSelf, this, userId, result] {
+                    if (!weakSelf.lock())
+                        return;
+                    removing.erase(userId);
+                    if (result)
+                        loadData();
+                });
+            });
+    }));
+    present(alert, true);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Views/Tournament/TeamDetail.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/lists/TableView.h"
+
+namespace ui {
+class Button;
+class Label;
+class ScrollView;
+class StackView;
+} // namespace ui
+
+// "战队详情": one esports team's letter logo, name and description, its wins, losses and ranking,
+// its members with their roles, and "管理战队", which opens the captain's tools for the same team
+// at any time (before the reply too: the back end decides who may manage). The opener sets
+// `teamId` before the view loads; the page reads the team once and shows a failure as a toast.
+class TeamDetailViewController : public ui::ViewController, public ui::TableViewDataSource {
+public:
+    // The member list's fixed height: four rows; a longer team shows its first four.
+    static constexpr double memberRowHeight = 60;
+    static constexpr double membersHeight = 240;
+
+    TeamDetailViewController();
+    ~TeamDetailViewController() override;
+
+    int64_t teamId = 0;
+
+    void viewDidLoad() override;
+
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+
+private:
+    void setupViews();
+    void setupHeader();
+    void setupStatsCard();
+    void setupMembers();
+    std::shared_ptr<ui::View> makeStatColumn(const std::string& title, const std::shared_ptr<ui::Label>& label);
+    void loadTeam();
+    void show(const TeamDetail::TeamDetail& loaded);
+    void manageTapped();
+
+    std::optional<TeamDetail::TeamDetail> team;
+    std::shared_ptr<ui::ScrollView> scrollView;
+    std::shared_ptr<ui::StackView> contentStack;
+    std::shared_ptr<ui::View> logoContainer;
+    std::shared_ptr<ui::Label> logoLabel;
+    std::shared_ptr<ui::Label> teamNameLabel;
+    std::shared_ptr<ui::Label> teamDescLabel;
+    std::shared_ptr<ui::View> statsCard;
+    std::shared_ptr<ui::Label> winsLabel;
+    std::shared_ptr<ui::Label> lossesLabel;
+    std::shared_ptr<ui::Label> rankingLabel;
+    std::shared_ptr<ui::Label> membersTitleLabel;
+    std::shared_ptr<ui::TableView> membersTableView;
+    std::shared_ptr<ui::Button> manageButton;
+};

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Services/Network/ParamValue.h"
+#include "Views/Tournament/TeamManageInfo.h"
+#include "platform/ui/controllers/ImagePickerController.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/layout/LayoutConstraint.h"
+#include "platform/ui/lists/TableView.h"
+
+class LoadingView;
+
+namespace ui {
+class AlertController;
+class Button;
+class Image;
+class ImageView;
+class Label;
+class ScrollView;
+class StackView;
+class TextField;
+class TextView;
+} // namespace ui
+
+// "战队管理", the captain's tools of one team: its name, description and logo (a picked picture,
+// compressed and uploaded as "team_logo"), its members with a role change and a removal on every
+// row, adding a member by id or nickname, handing over the captaincy and disbanding. The client
+// checks no role: the back end decides who may do what. The opener sets `teamId` before the view
+// loads. Each write runs once at a time; a second tap on it while it runs does nothing.
+class TeamManageViewController : public ui::ViewController,
+                                 public ui::TableViewDataSource,
+                                 public ui::ImagePickerControllerDelegate {
+public:
+    static constexpr double memberRowHeight = 70;
+
+    TeamManageViewController();
+    ~TeamManageViewController() override;
+
+    int64_t teamId = 0;
+
+    void viewDidLoad() override;
+
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+
+    void didFinishPickingMediaWithInfo(ui::ImagePickerController& picker, const ui::ImagePickerInfo& info) override;
+    void imagePickerControllerDidCancel(ui::ImagePickerController& picker) override;
+
+private:
+    void setupViews();
+    void setupInfoSection();
+    void setupMembersSection();
+    void setupSettingsSection();
+    std::shared_ptr<ui::Label> makeCaption(const std::string& text);
+    std::shared_ptr<ui::View> makeCard();
+
+    void loadTeamData();
+    void changeLogoTapped();
+    void uploadLogo(std::shared_ptr<ui::Image> picked);
+    void saveLogo(const std::string& url, std::shared_ptr<ui::Image> picked, std::shared_ptr<LoadingView> overlay);
+    void showLogoPicture(std::shared_ptr<ui::Image> picked);
+    void saveInfoTapped();
+    void addMemberTapped();
+    void addMember(const std::string& identifier);
+    void transferTapped();
+    void performTransfer();
+    void transfer(const TeamManage::TeamManageMember& member);
+    void disbandTapped();
+    void performDisband();
+    void removeMember(const TeamManage::TeamManageMember& member);
+    void changeRoleOfMember(const TeamManage::TeamManageMember& member);
+    void changeRole(const TeamManage::TeamManageMember& member, const std::string& role);
+    void presentSheet(const std::shared_ptr<ui::AlertController>& sheet);
+
+    // Runs a payload-free write once at a time under `key`: the reply, on the main queue and only
+    // while the screen is there, shows its failure as a toast or calls `succeeded`.
+    void write(const std::string& key, std::string path, std::string method, std::optional<Params> params,
+               std::function<void()> succeeded);
+
+    std::optional<TeamManage::TeamManageInfo> team;
+    std::vector<TeamManage::TeamManageMember> members;
+    // The name and description as the last successful save left them on the server.
+    std::optional<std::pair<std::string, std::string>> savedInfo;
+    std::set<std::string> writesRunning;
+
+    std::shared_ptr<ui::ScrollView> scrollView;
+    std::shared_ptr<ui::StackView> contentStack;
+    std::shared_ptr<ui::View> infoCard;
+    std::shared_ptr<ui::View> logoContainer;
+    std::shared_ptr<ui::Label> logoLabel;
+    std::shared_ptr<ui::TextField> teamNameField;
+    std::shared_ptr<ui::TextView> teamDescTextView;
+    std::shared_ptr<ui::Button> saveInfoButton;
+    std::shared_ptr<ui::View> membersCard;
+    std::shared_ptr<ui::Label> membersHeaderLabel;
+    std::shared_ptr<ui::Button> addMemberButton;
+    std::shared_ptr<ui::TableView> membersTableView;
+    std::shared_ptr<ui::LayoutConstraint> membersHeight;
+    std::shared_ptr<ui::View> settingsCard;
+    std::shared_ptr<ui::Button> transferButton;
+    std::shared_ptr<ui::Button> disbandButton;
+};

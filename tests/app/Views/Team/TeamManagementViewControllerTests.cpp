@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TeamScreenTest.h"
+#include "Views/Team/TeamManagementData.h"
+#include "Views/Team/TeamManagementViewController.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/TableView.h"
+
+namespace {
+
+using nlohmann::json;
+using testsupport::MockReply;
+
+constexpr const char* membersPath = "/team/9/members";
+
+json listed(int64_t userId, const std::string& name, const std::string& role)
+{
+    return {{"user_id", userId}, {"username", name}, {"role", role}, {"joined_at", "2025-06-01 20:00:00"}};
+}
+
+json threeAndTwo()
+{
+    return {{"members", json::array({listed(10001, "夜行者", "captain"), listed(10002, "星辰大海", "vice_captain"),
+                                     {{"userId", 10003}, {"username", "枪神小白"}, {"role", "member"}, {"joinedAt", "昨天"}}})},
+            {"invitations", json::array({{{"id", 1}, {"username", "喵喵拳"}, {"status", "pending"}},
+                                         {{"id", 2}, {"username", "风之旅人"}, {"status", "whatever"}}})}};
+}
+
+// The list pushed on a tab's stack, as whoever constructs it would push it.
+class TeamManagementTest : public TeamScreenTest {
+protected:
+    void open(MockReply reply)
+    {
+        backend().on("GET", membersPath, std::move(reply));
+        showInTab(std::make_shared<ui::ViewController>());
+        navigation->pushViewController(std::make_shared<TeamManagementViewController>(9), false);
+        harness->advance(0.1);
+        waitForRequests("GET", membersPath, 1);
+    }
+    ui::TableView& table() const { return *harness->find<ui::TableView>(); }
+    std::size_t loads() { return backend().requests("GET", membersPath).size(); }
+    // Types `text` into the invite alert and sends it.
+    void inviteWith(const std::string& text)
+    {
+        ASSERT_TRUE(harness->tap("邀请成员"));
+        harness->advance(0.5);
+        ASSERT_TRUE(harness->alert());
+        EXPECT_EQ(harness->alert()->message(), "输入用户 ID");
+        if (!text.empty()) {
+            ASSERT_TRUE(harness->fillAlertTextField(0, text));
+            harness->advance(0.5); // the keyboard settles
+        }
+        ASSERT_TRUE(harness->chooseAlertAction("邀请"));
+        settle();
+    }
+};
+
+TEST_F(TeamManagementTest, MembersComeFirstThenInvitations)
+{
+    open(MockReply::envelope(threeAndTwo()));
+    EXPECT_EQ(navigation->topViewController()->title(), "战队管理");
+    ASSERT_EQ(table().numberOfRows(0), 5);
+    const std::vector<std::string> rows[] = {{"夜行者", "captain · 加入于 2025-06-01 20:00:00"},
+                                             {"星辰大海", "vice_captain · 加入于 2025-06-01 20:00:00"},
+                                             {"枪神小白", "member · 加入于 昨天"},
+                                             {"喵喵拳", "邀请中"},
+                                             {"风之旅人", "邀请中"}};
+    for (int row = 0; row < 5; ++row)
+        EXPECT_EQ(rowTexts(table(), row), rows[row]) << row;
+    auto invitation = table().cellForRowAt({0, 3});
+    ASSERT_TRUE(invitation && invitation->detailTextLabel());
+    EXPECT_EQ(invitation->detailTextLabel()->textColor(), ui::Color::systemOrange());
+    EXPECT_TRUE(harness->snapshot("esports/team-members.png"));
+}
+
+TEST_F(TeamManagementTest, AnUnreadableReplyChangesNothing)
+{
+    json withoutRole = threeAndTwo();
+    withoutRole["members"][1].erase("role");
+    open(MockReply::json(threeAndTwo()));
+    backend().on("GET", membersPath, MockReply::json(withoutRole));
+    backend().on("POST", "/team/9/invite", MockReply::envelope(true));
+    inviteWith("10005");
+    waitForRequests("GET", membersPath, 2);
+    EXPECT_EQ(table().numberOfRows(0), 5) << "the list keeps what it held";
+
+    auto read = [](const json& reply) {
+        return decodeJson<TeamManagement::TeamManagementData>(reply.dump(), TeamManagement::readTeamManagementData);
+    };
+    EXPECT_FALSE(read(withoutRole));
+    EXPECT_FALSE(read(json{{"members", json::array()}}));
+    auto empty = read(json{{"members", json::array()}, {"invitations", json::array()}});
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->members.empty());
+}
+
+TEST_F(TeamManagementTest, OnlyAWholeDecimalIdIsInvitedAndOnlyAYesIsSent)
+{
+    struct Case {
+        const char* typed;
+        std::optional<int64_t> sent;
+    };
+    const Case cases[] = {
+        {"007", 7},     {"-5", -5},      {"+12", 12},     {" 5", std::nullopt},   {"5 ", std::nullopt},
+        {"1.5", std::nullopt}, {"12a", std::nullopt}, {"", std::nullopt}, {"+-5", std::nullopt}, {"-", std::nullopt},
+        {"9223372036854775807", INT64_MAX}, {"9223372036854775808", std::nullopt},
+        {"-9223372036854775809", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TeamManagementViewController::parseUserId(c.typed), c.sent) << "'" << c.typed << "'";
+
+    open(MockReply::json(threeAndTwo()));
+    backend().on("POST", "/team/9/invite", std::vector<MockReply>{MockReply::envelope(false), MockReply::json(true)});
+    inviteWith("1.5");
+    inviteWith("");
+    EXPECT_TRUE(backend().requests("POST", "/team/9/invite").empty());
+
+    inviteWith("007");
+    waitForRequests("POST", "/team/9/invite", 1);
+    settle();
+    EXPECT_TRUE(harness->toastTexts().empty()) << "a no is a refused invitation";
+    EXPECT_EQ(loads(), 1u);
+
+    inviteWith("-5");
+    EXPECT_TRUE(waitForToast("邀请已发送"));
+    waitForRequests("GET", membersPath, 2);
+    const auto invites = backend().requests("POST", "/team/9/invite");
+    ASSERT_EQ(invites.size(), 2u);
+    EXPECT_EQ(invites[0].json(), (json{{"user_id", 7}}));
+    EXPECT_EQ(invites[1].json(), (json{{"user_id", -5}}));
+}
+
+TEST_F(TeamManagementTest, AMemberSwipesToRemovalAfterAConfirmation)
+{
+    open(MockReply::json(threeAndTwo()));
+    backend().on("DELETE", "/team/9/members/{id}", MockReply::envelope(true));
+    ASSERT_TRUE(harness->swipe(table(), {0, 0}, "移除"));
+    harness->advance(0.5);
+    ASSERT_TRUE(harness->alert());
+    EXPECT_EQ(harness->alert()->title(), "移除成员");
+    EXPECT_EQ(harness->alert()->message(), "确定移除该成员？");
+    ASSERT_TRUE(harness->chooseAlertAction("取消"));
+    settle();
+    EXPECT_TRUE(backend().requests("DELETE", "/team/9/members/10001").empty());
+
+    ASSERT_TRUE(harness->swipe(table(), {0, 0}, "移除"));
+    harness->advance(0.5);
+    ASSERT_TRUE(harness->chooseAlertAction("移除"));
+    waitForRequests("DELETE", "/team/9/members/10001", 1);
+    waitForRequests("GET", membersPath, 2);
+    EXPECT_TRUE(harness->toastTexts().empty()) << "a removal shows itself by the reload alone";
+
+    EXPECT_FALSE(table().revealSwipeActions({0, 3})) << "an invitation offers no action";
+}
+
+} // namespace

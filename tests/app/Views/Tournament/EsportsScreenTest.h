@@ -1,0 +1,62 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Models/Coding/Coding.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/views/View.h"
+#include "support/FeedScreenTest.h"
+
+// The esports team screens pushed above a plain first screen inside the tab bar, against the mock
+// back end, as the tournament screens open them.
+class EsportsScreenTest : public testsupport::FeedScreenTest {
+protected:
+    // Pushes `screen` above a plain root and lets it appear.
+    void push(std::shared_ptr<ui::ViewController> screen)
+    {
+        if (!navigation)
+            showInTab(std::make_shared<ui::ViewController>());
+        navigation->pushViewController(std::move(screen), false);
+        harness->advance(0.1);
+    }
+    // Runs the loop until a toast shows `text` (replies come over loopback).
+    bool waitForToast(const std::string& text)
+    {
+        const bool shown = harness->waitUntil([&] { return toastShows(text); });
+        harness->layout();
+        return shown;
+    }
+    // The visible label showing exactly `text`.
+    ui::Label* labelShowing(const std::string& text) const
+    {
+        return harness->find<ui::Label>([&](const ui::Label& label) {
+            return label.text() == text && testsupport::ScreenHarness::isVisible(label);
+        });
+    }
+    // The label inside `view` showing exactly `text`.
+    static const ui::Label* labelIn(const ui::View& view, const std::string& text)
+    {
+        if (auto* label = dynamic_cast<const ui::Label*>(&view); label && label->text() == text)
+            return label;
+        for (const auto& child : view.subviews())
+            if (const ui::Label* found = labelIn(*child, text))
+                return found;
+        return nullptr;
+    }
+    ui::Button* buttonTitled(const std::string& title) const
+    {
+        return harness->find<ui::Button>([&](const ui::Button& button) { return button.currentTitle() == title; });
+    }
+};
+
+// Reads `value` with `read` as the API client reads replies.
+template <class T>
+Decoded<T> readAsReply(const nlohmann::json& value, RecordReader<T> read)
+{
+    return decodeJson<T>(value.dump(), read, DecodeOptions::api());
+}

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Constants/AppColors.h"
+#include "EsportsScreenTest.h"
+#include "Navigation/Screens.h"
+#include "Views/Tournament/TeamDetail.h"
+#include "Views/Tournament/TeamDetailViewController.h"
+#include "platform/ui/lists/TableView.h"
+
+namespace {
+
+using nlohmann::json;
+using testsupport::MockReply;
+using testsupport::ScreenHarness;
+
+json member(int64_t userId, const std::string& username, const std::string& role)
+{
+    return {{"user_id", userId}, {"username", username}, {"role", role}, {"avatar", "http://127.0.0.1:1/a.png"}};
+}
+
+json sampleTeam(int memberCount = 3)
+{
+    const json members[] = {member(10001, "夜行者", "captain"), member(10002, "星辰大海", "vice_captain"),
+                            member(10003, "枪神小白", "member"), member(10004, "喵喵拳", "member"),
+                            member(10005, "风之旅人", "member")};
+    json list = json::array();
+    for (int i = 0; i < memberCount; ++i)
+        list.push_back(members[i]);
+    return {{"id", 7},   {"name", "雷霆战队"}, {"logo", "http://127.0.0.1:1/logo.png"},
+            {"description", "周末固定训练，欢迎打野和辅助。"}, {"members", list},
+            {"wins", 24}, {"losses", 9},   {"ranking", 3}};
+}
+
+json with(json team, const std::string& key, const json& value)
+{
+    if (value.is_discarded())
+        team.erase(key);
+    else
+        team[key] = value;
+    return team;
+}
+
+const json absent = json::value_t::discarded;
+
+TEST(TeamDetailRecordTest, ReadsTheTeamOrRefusesItWhole)
+{
+    struct Case {
+        const char* name;
+        json reply;
+        bool reads;
+    };
+    json memberWithoutRole = sampleTeam();
+    memberWithoutRole["members"][1].erase("role");
+    json memberWithoutAvatar = sampleTeam();
+    memberWithoutAvatar["members"][0].erase("avatar");
+    const Case cases[] = {
+        {"the whole team", sampleTeam(), true},
+        {"no members", with(sampleTeam(), "members", json::array()), true},
+        {"a null description", with(sampleTeam(), "description", nullptr), true},
+        {"no logo", with(sampleTeam(), "logo", absent), true},
+        {"a member without an avatar", memberWithoutAvatar, true},
+        {"no ranking", with(sampleTeam(), "ranking", absent), false},
+        {"null members", with(sampleTeam(), "members", nullptr), false},
+        {"the id as text", with(sampleTeam(), "id", "7"), false},
+        {"wins as a fraction", with(sampleTeam(), "wins", 2.5), false},
+        {"a member without a role", memberWithoutRole, false},
+    };
+    for (const Case& c : cases) {
+        Decoded<TeamDetail::TeamDetail> read = readAsReply(c.reply, TeamDetail::readTeamDetail);
+        EXPECT_EQ(read.has_value(), c.reads) << c.name;
+    }
+    Decoded<TeamDetail::TeamDetail> team = readAsReply(with(sampleTeam(), "description", nullptr), TeamDetail::readTeamDetail);
+    ASSERT_TRUE(team);
+    EXPECT_FALSE(team->description);
+    ASSERT_EQ(team->members.size(), 3u);
+    EXPECT_EQ(team->members[1].username, "星辰大海");
+    EXPECT_EQ(team->members[1].userId, 10002);
+}
+
+// The team page pushed as the tournament screens push it, its team answered as given.
+class TeamDetailTest : public EsportsScreenTest {
+protected:
+    void open(MockReply reply, int64_t teamId = 7, bool waitForReply = true)
+    {
+        const std::string path = "/teams/" + std::to_string(teamId);
+        backend().clearRequests();
+        backend().on("GET", path, std::move(reply));
+        push(Screens::makeTeamDetail(teamId));
+        if (waitForReply)
+            waitForRequests("GET", path.c_str(), 1);
+    }
+    void leave()
+    {
+        navigation->popToRootViewController(false);
+        harness->advance(0.5);
+        Toast::hide();
+    }
+    ui::TableView& members() const
+    {
+        return *harness->find<ui::TableView>([](const ui::TableView& table) { return table.rowHeight() == 60; });
+    }
+    // The texts of member row `row`.
+    std::vector<std::string> memberRow(int row) { return rowTexts(members(), row); }
+};
+
+TEST_F(TeamDetailTest, ShowsTheTeamAsSent)
+{
+    struct Case {
+        const char* name;
+        json team;
+        std::vector<std::string> shown; // logo letter, name, description, wins, losses, ranking
+    };
+    const Case cases[] = {
+        {"the whole team, in the envelope", sampleTeam(), {"雷", "雷霆战队", "周末固定训练，欢迎打野和辅助。", "24", "9", "#3"}},
+        {"no description", with(sampleTeam(), "description", absent), {"雷", "雷霆战队", "暂无简介", "24", "9", "#3"}},
+        {"a null description", with(sampleTeam(), "description", nullptr), {"雷", "雷霆战队", "暂无简介", "24", "9", "#3"}},
+        {"an empty description stays empty", with(sampleTeam(), "description", ""), {"雷", "雷霆战队", "", "24", "9", "#3"}},
+        {"an empty name and zero figures",
+         with(with(with(with(sampleTeam(), "name", ""), "wins", 0), "losses", 0), "ranking", 0),
+         {"?", "", "周末固定训练，欢迎打野和辅助。", "0", "0", "#0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(MockReply::envelope(c.team));
+        auto* page = dynamic_cast<TeamDetailViewController*>(navigation->topViewController());
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->title(), "战队详情");
+        for (const char* caption : {"胜场", "败场", "排名"})
+            EXPECT_TRUE(labelShowing(caption)) << caption;
+        const std::vector<std::string> texts = textsIn(*page->view());
+        // Logo letter, name and description come first, then the three columns (caption, value).
+        ASSERT_GE(texts.size(), 9u);
+        EXPECT_EQ((std::vector<std::string>{texts[0], texts[1], texts[2], texts[4], texts[6], texts[8]}), c.shown);
+        EXPECT_TRUE(harness->toastTexts().empty());
+        leave();
+    }
+}
+
+TEST_F(TeamDetailTest, MemberRowsShowTheInitialNameAndRoleBadge)
+{
+    struct Case {
+        const char* role;
+        const char* badge;
+        ui::Color colour;
+    };
+    const Case cases[] = {
+        {"captain", "队长", AppColors::accentGold()},     {"vice_captain", "副队长", AppColors::cyberCyan()},
+        {"member", "队员", AppColors::textTertiary()},    {"Captain", "队员", AppColors::textTertiary()},
+        {"CAPTAIN", "队员", AppColors::textTertiary()},   {"", "队员", AppColors::textTertiary()},
+    };
+    json team = sampleTeam(0);
+    for (const Case& c : cases)
+        team["members"].push_back(member(1, std::string("成员") + c.role, c.role));
+    team["members"].push_back(member(2, "", "member"));
+    open(MockReply::json(team));
+    ASSERT_EQ(members().numberOfRows(0), 7);
+    for (int row = 0; row < 6; ++row) {
+        const Case& c = cases[row];
+        SCOPED_TRACE(c.role);
+        EXPECT_EQ(memberRow(row), (std::vector<std::string>{"成", std::string("成员") + c.role, c.badge}));
+        auto cell = members().cellForRowAt({0, row});
+        ASSERT_TRUE(cell);
+        const ui::Label* badge = labelIn(*cell, c.badge);
+        ASSERT_TRUE(badge);
+        EXPECT_EQ(badge->textColor(), c.colour);
+    }
+    EXPECT_EQ(memberRow(6), (std::vector<std::string>{"?", "", "队员"})) << "an empty name shows a question mark";
+}
+
+TEST_F(TeamDetailTest, TheListKeepsFourRowsOfRoomAndTheFailureIsAToast)
+{
+    open(MockReply::json(sampleTeam(5)));
+    harness->layout();
+    EXPECT_DOUBLE_EQ(members().frame().height(), 240);
+    EXPECT_FALSE(members().isScrollEnabled());
+    EXPECT_EQ(members().numberOfRows(0), 5);
+    EXPECT_EQ(members().visibleCells().size(), 4u) << "the fifth member lies below the list's box";
+    EXPECT_TRUE(harness->snapshot("esports/team-detail.png"));
+    leave();
+
+    open(MockReply::envelope(json(nullptr), 500, "战队服务维护中"));
+    EXPECT_TRUE(waitForToast("战队服务维护中"));
+    EXPECT_EQ(textsIn(*navigation->topViewController()->view())[1], "") << "the page stays blank";
+    leave();
+
+    open(MockReply::json(with(sampleTeam(), "ranking", absent)));
+    EXPECT_TRUE(waitForToast("数据解析失败"));
+}
+
+TEST_F(TeamDetailTest, ManagingOpensTheCaptainsToolsOfTheSameTeamBeforeAnyReply)
+{
+    open(MockReply(MockReply::json(sampleTeam())).withDelay(400), 42, false);
+    ASSERT_TRUE(harness->tap("管理战队"));
+    harness->advance(0.5);
+    EXPECT_EQ(navigation->topViewController()->title(), "战队管理");
+    EXPECT_EQ(navigation->viewControllers().size(), 3u);
+    waitForRequests("GET", "/teams/42", 1);
+}
+
+TEST_F(TeamDetailTest, AnUnsetTeamAsksForTeamZero)
+{
+    backend().on("GET", "/teams/0", MockReply::json(sampleTeam()));
+    push(std::make_shared<TeamDetailViewController>());
+    waitForRequests("GET", "/teams/0", 1);
+    EXPECT_TRUE(labelShowing("雷霆战队"));
+}
+
+} // namespace
