@@ -124,7 +124,8 @@ void SegmentedControl::draw(GraphicsContext& context, const Rect&) {
         const Rect r = segmentRect(i);
         const bool selected = i == selected_;
         if (selected) {
-            context.setFillColor(selectedTint_.value_or(Color::white()));
+            // White on the light track; in the dark the raised grey, so that the label's white shows.
+            context.setFillColor(selectedTint_.value_or(Color::dynamic(Color::white(), Color::fromHex(0x636366))));
             context.fill(BezierPath::roundedRect(r.insetBy(2, 2), 7));
         }
         TextLayout layout(AttributedString(items_[static_cast<std::size_t>(i)],

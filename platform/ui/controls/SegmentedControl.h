@@ -31,7 +31,7 @@ public:
     // Out-of-range values select nothing.
     void setSelectedSegmentIndex(int index);
 
-    // The selected segment's fill (default white on a light grey track).
+    // The selected segment's fill (default white on a light grey track, raised grey in the dark).
     std::optional<Color> selectedSegmentTintColor() const { return selectedTint_; }
     void setSelectedSegmentTintColor(std::optional<Color> color);
     // Text font and colour for a state: Normal, or Selected for the selected segment.

@@ -6,7 +6,9 @@
 
 #include "Services/NetworkService.h"
 #include "Services/Network/Uploads.h"
+#include "Views/Match/MatchTeam.h"
 #include "Views/Team/TeamManagementData.h"
+#include "Views/Tournament/MatchmakingItem.h"
 #include "Views/Tournament/TeamDetail.h"
 #include "Views/Tournament/TeamManageInfo.h"
 #include "support/SampleBackendTest.h"
@@ -103,6 +105,34 @@ TEST_F(EsportsSampleRoutesTest, MembersAndInvitationsListAndAnInviteAnswersYesOn
                   NetworkService::request<bool>("/team/1/members/10003", "DELETE", std::nullopt, done);
               }),
               true);
+}
+
+TEST_F(EsportsSampleRoutesTest, RecruitingTeamsAndMatchmakingAnswerWhatTheirScreensRead)
+{
+    for (const char* game : {"all", "honor", "lol", "dota2", "pubg"}) {
+        auto teams = value<std::vector<TeamMatch::MatchTeam>>([game](auto done) {
+            NetworkService::request<std::vector<TeamMatch::MatchTeam>>("/team/match", "GET", Params{{"game", game}},
+                                                                       listOf(TeamMatch::readMatchTeam), done);
+        });
+        ASSERT_TRUE(teams) << game;
+        if (std::string(game) == "all") {
+            EXPECT_GE(teams->size(), 3u);
+        }
+    }
+    for (const char* path : {"/matchmaking/teams?skill=50", "/matchmaking/players?skill=72"}) {
+        auto found = value<std::vector<TeamMatchmaking::MatchmakingItem>>([path](auto done) {
+            NetworkService::request<std::vector<TeamMatchmaking::MatchmakingItem>>(
+                path, "GET", std::nullopt, listOf(TeamMatchmaking::readMatchmakingItem), done);
+        });
+        ASSERT_TRUE(found) << path;
+        ASSERT_FALSE(found->empty()) << path;
+    }
+    signInAsSample();
+    auto sent = call<bool>([](auto done) {
+        NetworkService::requestSimple("/invitations", "POST", Params{{"target_id", 10003}, {"type", "matchmaking"}}, done);
+    });
+    ASSERT_TRUE(sent);
+    EXPECT_TRUE(*sent);
 }
 
 } // namespace
