@@ -3,6 +3,7 @@
 #include <charconv>
 #include <utility>
 
+#include "Constants/AppColors.h"
 #include "Services/NetworkService.h"
 #include "Views/Common/ListBinding.h"
 #include "Views/Common/Toast.h"
@@ -61,7 +62,7 @@ void TeamManagementViewController::setupViews()
 
     inviteButton->setTitle("邀请成员");
     inviteButton->setTitleColor(ui::Color::white());
-    inviteButton->setBackgroundColor(ui::Color::systemBlue());
+    inviteButton->setBackgroundColor(AppColors::primaryDark());
     inviteButton->layer().setCornerRadius(10);
     inviteButton->addTarget(weak_from_this(), [this](ui::Control&) { inviteTapped(); }, ui::ControlEvent::TouchUpInside);
     inviteButton->setTranslatesAutoresizingMaskIntoConstraints(false);

@@ -50,7 +50,7 @@ void MatchmakingCell::setupUI()
     gameLabel->setContentCompressionResistancePriority(250, ui::LayoutAxis::Horizontal);
     skillBadge->setFont(ui::Font::boldSystemFont(10));
     skillBadge->setTextColor(ui::Color::white());
-    skillBadge->setBackgroundColor(AppColors::primary());
+    skillBadge->setBackgroundColor(AppColors::primaryDark());
     skillBadge->layer().setCornerRadius(4);
     skillBadge->setClipsToBounds(true);
     skillBadge->setTextAlignment(ui::TextAlignment::Center);

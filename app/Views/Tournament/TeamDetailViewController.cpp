@@ -76,7 +76,7 @@ void TeamDetailViewController::setupViews()
     manageButton->setTitle("管理战队");
     manageButton->setTitleColor(ui::Color::white());
     manageButton->titleLabel().setFont(ui::Font::boldSystemFont(18));
-    manageButton->setBackgroundColor(AppColors::primary());
+    manageButton->setBackgroundColor(AppColors::primaryDark());
     manageButton->layer().setCornerRadius(10);
     manageButton->heightAnchor().constraintEqualToConstant(50)->setActive(true);
     manageButton->addTarget(weak_from_this(), [this](ui::Control&) { manageTapped(); }, ui::ControlEvent::TouchUpInside);

@@ -127,7 +127,7 @@ void TeamManageViewController::setupInfoSection()
     saveInfoButton->setTitle("保存修改");
     saveInfoButton->setTitleColor(ui::Color::white());
     saveInfoButton->titleLabel().setFont(ui::Font::boldSystemFont(16));
-    saveInfoButton->setBackgroundColor(AppColors::primary());
+    saveInfoButton->setBackgroundColor(AppColors::primaryDark());
     saveInfoButton->layer().setCornerRadius(10);
     saveInfoButton->addTarget(weak_from_this(), [this](ui::Control&) { saveInfoTapped(); },
                               ui::ControlEvent::TouchUpInside);

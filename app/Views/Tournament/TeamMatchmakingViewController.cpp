@@ -60,7 +60,7 @@ void TeamMatchmakingViewController::setupViews()
     root.setBackgroundColor(AppColors::background());
 
     matchModeSegment->setBackgroundColor(AppColors::surface());
-    matchModeSegment->setSelectedSegmentTintColor(AppColors::primary());
+    matchModeSegment->setSelectedSegmentTintColor(AppColors::primaryDark());
     ui::TextAttributes normal;
     normal.foregroundColor = AppColors::textSecondary();
     matchModeSegment->setTitleTextAttributes(normal, ui::ControlState::Normal);
@@ -139,7 +139,7 @@ void TeamMatchmakingViewController::setupFilterCard()
     searchButton->setTitle("开始匹配");
     searchButton->setTitleColor(ui::Color::white());
     searchButton->titleLabel().setFont(ui::Font::boldSystemFont(16));
-    searchButton->setBackgroundColor(AppColors::primary());
+    searchButton->setBackgroundColor(AppColors::primaryDark());
     searchButton->layer().setCornerRadius(10);
     searchButton->addTarget(weak_from_this(), [this](ui::Control&) { searchTapped(); }, ui::ControlEvent::TouchUpInside);
 
