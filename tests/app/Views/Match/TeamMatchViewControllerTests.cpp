@@ -149,7 +149,8 @@ TEST_F(TeamMatchTest, AFailureKeepsTheListAndAPullAsksAgain)
         MockReply::json(json::array())});
     open();
     EXPECT_EQ(names(), (std::vector<std::string>{"雷霆战队", "星辰电竞"}));
-    EXPECT_TRUE(harness->snapshot("esports/team-match.png"));
+    harness->expectLegibleLayout("team-match");
+    EXPECT_TRUE(harness->snapshot("team/team-match.png"));
 
     tapSegment(3);
     waitForRequests("GET", "/team/match", 2);

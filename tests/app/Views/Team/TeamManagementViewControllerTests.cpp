@@ -79,7 +79,8 @@ TEST_F(TeamManagementTest, MembersComeFirstThenInvitations)
     auto invitation = table().cellForRowAt({0, 3});
     ASSERT_TRUE(invitation && invitation->detailTextLabel());
     EXPECT_EQ(invitation->detailTextLabel()->textColor(), ui::Color::systemOrange());
-    EXPECT_TRUE(harness->snapshot("esports/team-members.png"));
+    expectLaidOut("team-members");
+    EXPECT_TRUE(harness->snapshot("team/team-members.png"));
 }
 
 TEST_F(TeamManagementTest, AnUnreadableReplyChangesNothing)

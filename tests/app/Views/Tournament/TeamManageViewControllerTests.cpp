@@ -167,7 +167,8 @@ TEST_F(TeamManageTest, ShowsTheTeamWithBothButtonsOnEveryRow)
             buttons += found->isDescendant(cell.get()) ? 1 : 0;
         EXPECT_EQ(buttons, 2) << "row " << row;
     }
-    EXPECT_TRUE(harness->snapshot("esports/team-manage.png"));
+    expectLaidOut("team-manage");
+    EXPECT_TRUE(harness->snapshot("team/team-manage.png"));
 
     navigation->popToRootViewController(false);
     harness->advance(0.5);
