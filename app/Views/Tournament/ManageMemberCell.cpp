@@ -106,7 +106,8 @@ void ManageMemberCell::configure(const TeamManageMember& member)
         roleLabel->setBackgroundColor(AppColors::accentGold().withAlphaComponent(0.2));
         roleLabel->setTextColor(AppColors::accentGold());
     } else if (member.role == "vice_captain") {
-        roleLabel->setBackgroundColor(AppColors::cyberCyan().withAlphaComponent(0.2));
+        // A faint tint: the row's card is lighter than the surfaces the brand blue is made for.
+        roleLabel->setBackgroundColor(AppColors::cyberCyan().withAlphaComponent(0.1));
         roleLabel->setTextColor(AppColors::cyberCyan());
     } else {
         roleLabel->setBackgroundColor(AppColors::surface());

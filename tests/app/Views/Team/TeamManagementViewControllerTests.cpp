@@ -79,7 +79,7 @@ TEST_F(TeamManagementTest, MembersComeFirstThenInvitations)
     auto invitation = table().cellForRowAt({0, 3});
     ASSERT_TRUE(invitation && invitation->detailTextLabel());
     EXPECT_EQ(invitation->detailTextLabel()->textColor(), ui::Color::systemOrange());
-    expectLaidOut("team-members");
+    harness->expectLegibleLayout("team-members");
     EXPECT_TRUE(harness->snapshot("team/team-members.png"));
 }
 

@@ -11,7 +11,6 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/views/View.h"
 #include "support/FeedScreenTest.h"
-#include "support/LayoutCheck.h"
 
 // The esports team screens pushed above a plain first screen inside the tab bar, against the mock
 // back end, as the tournament screens open them.
@@ -32,15 +31,8 @@ protected:
         harness->layout();
         return shown;
     }
-    // The layout check on the screen as it is now, less the contrast of the brand blue (#1677FF) as
-    // text on the dark surfaces, which the palette mends for every screen at once.
-    void expectLaidOut(const std::string& screen) const
-    {
-        for (const testsupport::LayoutFinding& finding : harness->layoutFindings())
-            if (finding.kind != testsupport::LayoutFinding::Kind::LowContrast ||
-                finding.detail.find("#1677FF on") == std::string::npos)
-                ADD_FAILURE() << screen << ": " << finding.describe();
-    }
+    // The whole layout and legibility check on the screen as it is now.
+    void expectLaidOut(const std::string& screen) const { harness->expectLegibleLayout(screen); }
     // The visible label showing exactly `text`.
     ui::Label* labelShowing(const std::string& text) const
     {
