@@ -118,6 +118,11 @@ void ChatDetailViewController::setupKeyboardObservers()
             inputBar->snp().updateConstraints([&](ui::ConstraintMaker& make) {
                 make.bottom.equalTo(root.safeAreaLayoutGuide().snp().bottom).offset(-height);
             });
+            // The list ends where the bar starts, so its newest message (drawn at its bottom)
+            // stays in sight above the raised bar.
+            tableView->snp().updateConstraints([&](ui::ConstraintMaker& make) {
+                make.bottom.equalTo(root.safeAreaLayoutGuide().snp().bottom).offset(-inputBarHeight - height);
+            });
             root.layoutIfNeeded();
         },
         keyboardAnimationDuration);
@@ -189,14 +194,17 @@ void ChatDetailViewController::sendMessage(const std::string& text)
     inputBar->clearText();
 
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::sendMessage(*conversationId, text, [weakSelf, this, pendingId = pending.id](Result<MessageItem> result) {
-        core::DispatchQueue::main().async([weakSelf, this, pendingId, result = std::move(result)] {
+    NetworkService::sendMessage(*conversationId, text, [weakSelf, this, text, pendingId = pending.id](Result<MessageItem> result) {
+        core::DispatchQueue::main().async([weakSelf, this, text, pendingId, result = std::move(result)] {
             if (!weakSelf.lock())
                 return;
             if (!result) {
                 Toast::showError("发送失败: " + result.error().localizedDescription(), *view());
                 std::erase_if(messages, [pendingId](const ChatMessage& message) { return message.id == pendingId; });
                 tableView->reloadData();
+                // The message is not lost: it goes back into the field unless the user typed anew.
+                if (inputBar->textField->text().empty())
+                    inputBar->textField->setText(text);
                 return;
             }
             auto found = std::find_if(messages.begin(), messages.end(),

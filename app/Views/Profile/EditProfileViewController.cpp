@@ -101,6 +101,8 @@ void EditProfileViewController::setupUI()
     setupFormCard(*contentView);
 
     saveButton->setTitle("保存");
+    // Nothing to save until the form shows the stored profile: a save sends every field.
+    saveButton->setEnabled(false);
     saveButton->setTranslatesAutoresizingMaskIntoConstraints(false);
     contentView->addSubview(saveButton);
     ui::LayoutConstraint::activate({
@@ -242,6 +244,8 @@ void EditProfileViewController::loadCurrentProfile()
             return;
         }
         fill(*result);
+        profileLoaded = true;
+        saveButton->setEnabled(true);
     });
 }
 
@@ -275,7 +279,7 @@ void EditProfileViewController::genderChanged()
 
 void EditProfileViewController::saveTapped()
 {
-    if (isSaving)
+    if (isSaving || !profileLoaded)
         return;
     const std::string nickname = nicknameField->text();
     if (nickname.empty()) {

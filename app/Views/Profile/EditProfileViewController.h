@@ -81,6 +81,8 @@ private:
     // picker: a profile without one must not get the picker's starting date saved as its birthday.
     std::string loadedBirthday;
     bool birthdayChanged = false;
+    // Saving sends every field, so it waits for the form to hold the stored profile.
+    bool profileLoaded = false;
     bool isSaving = false;
     bool isUploading = false;
 };

@@ -127,7 +127,8 @@ TEST_F(ChatDetailViewControllerTest, ASendShowsAtOnceAndIsReplacedOrTakenBack)
     EXPECT_EQ(bubble(0)->backgroundColor(), std::optional<ui::Color>(AppColors::primaryDark()));
     waitFor([&] { return toastShows("发送失败: 对方已拒收"); }, "the refused send");
     EXPECT_EQ(shownTexts(), (std::vector<std::string>{"第一条", "在吗"}));
-    EXPECT_EQ(field()->text(), "");
+    EXPECT_EQ(field()->text(), "第二条") << "the refused text comes back to be sent again";
+    field()->setText("");
     const auto sends = backend().requests("POST", sendPath);
     ASSERT_EQ(sends.size(), 2u);
     EXPECT_EQ(sends[0].json(), (json{{"conversation_id", 31}, {"content", "第一条"}}));
@@ -197,9 +198,14 @@ TEST_F(ChatDetailViewControllerTest, TheEllipsisOpensThePartnersPageOrTheReportF
     }
 }
 
-TEST_F(ChatDetailViewControllerTest, TheBarRisesWithTheKeyboard)
+TEST_F(ChatDetailViewControllerTest, TheBarRisesWithTheKeyboardAndTheNewestMessageStaysAboveIt)
 {
-    open(MockReply::envelope({{"id", 31}}));
+    json page = json::array();
+    for (int i = 0; i < 30; ++i)
+        page.push_back(message(i + 1, i % 2 ? me : partner, "第" + std::to_string(i + 1) + "条",
+                               "2026-12-13 21:" + std::to_string(10 + i) + ":00"));
+    open(MockReply::envelope({{"id", 31}}), MockReply::envelope(page));
+    waitFor([&] { return table()->numberOfRows(0) == 30; }, "the messages");
     ui::View* bar = field()->superview();
     const core::Rect resting = ScreenHarness::frameInWindow(*bar);
 
@@ -210,10 +216,18 @@ TEST_F(ChatDetailViewControllerTest, TheBarRisesWithTheKeyboard)
 
     ASSERT_TRUE(harness->tap(field()));
     harness->advance(ChatDetailViewController::keyboardAnimationDuration + 0.1);
-    EXPECT_NEAR(ScreenHarness::frameInWindow(*bar).maxY(), ui::Keyboard::shared().frame().minY(), 0.5);
+    const core::Rect raised = ScreenHarness::frameInWindow(*bar);
+    EXPECT_NEAR(raised.maxY(), ui::Keyboard::shared().frame().minY(), 0.5);
+    ASSERT_TRUE(bubble(0));
+    EXPECT_EQ(cellTexts(*cellAt(0)).front(), "第30条");
+    const core::Rect newest = ScreenHarness::frameInWindow(*bubble(0));
+    EXPECT_LE(newest.maxY(), raised.minY() + 0.5) << "the newest message is not under the bar";
+    EXPECT_GT(newest.minY(), raised.minY() - 100) << "it sits right above the bar";
+    EXPECT_TRUE(harness->snapshot("messages/chat-detail-keyboard.png"));
     field()->resignFirstResponder();
     harness->advance(ChatDetailViewController::keyboardAnimationDuration + 0.1);
     EXPECT_EQ(ScreenHarness::frameInWindow(*bar), resting);
+    EXPECT_NEAR(ScreenHarness::frameInWindow(*bubble(0)).maxY(), resting.minY() - 4, 0.5);
 }
 
 TEST(ChatDetailMessages, TemporaryIdsNeverMeetServerIdsAndKindsReadAsText)

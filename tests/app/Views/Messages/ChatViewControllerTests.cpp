@@ -199,10 +199,12 @@ TEST_F(ChatViewControllerTest, AFailedLoadSaysSoAndLeavesAnEmptyList)
 
 TEST_F(ChatViewControllerTest, TheBarRisesWithTheKeyboardAndTheNewestMessagesStayAboveIt)
 {
+    // More messages than the screen holds: the list is scrolled to its newest end.
     json page = json::array();
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 30; ++i)
         page.push_back(chatMessage(i + 1, 200, "消息" + std::to_string(i + 1)));
     open(MockReply::envelope(page));
+    ASSERT_EQ(bubbleText(0), "消息30");
     const core::Rect restingBar = ScreenHarness::frameInWindow(*inputBar());
     const double raise = ui::Keyboard::height - 34;
 

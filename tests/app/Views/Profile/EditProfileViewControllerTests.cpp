@@ -9,6 +9,7 @@
 #include "Views/Common/UploadCompression.h"
 #include "Views/Profile/EditProfileViewController.h"
 #include "Views/Common/LoadingView.h"
+#include "Views/Common/NeonButton.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/DatePicker.h"
@@ -104,6 +105,24 @@ TEST_F(EditProfileTest, TheFormComesFromTheServerAndGoesBackWhole)
         EXPECT_EQ(save(), c.sent) << "no birthday is invented, the gender text goes back as it came";
         harness->advance(1.5);
     }
+}
+
+TEST_F(EditProfileTest, AFailedLoadLeavesNothingToSave)
+{
+    // Saving a form that was never filled would send empty texts over the stored bio, region and
+    // birthday.
+    backend().on("PUT", "/user/profile", MockReply::envelope(json{{"id", 1}}));
+    open(MockReply::envelope(nullptr, 500, "服务器开小差了"));
+    EXPECT_TRUE(toastShows("服务器开小差了"));
+    harness->typeText(field("请输入昵称"), "新名字");
+    backend().clearRequests();
+    tapSave();
+    harness->advance(0.5);
+    EXPECT_TRUE(backend().requests("PUT", "/user/profile").empty()) << "nothing is saved over the unseen profile";
+    auto* button = harness->find<NeonButton>();
+    ASSERT_TRUE(button);
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(navigation->topViewController(), editor.get());
 }
 
 TEST_F(EditProfileTest, GenderAndBirthdayFollowTheUser)
