@@ -96,6 +96,7 @@ void CertificationViewModel::uploadImagesAndSubmit(Submission submission)
                 return;
             }
             // Whatever yes or no the reply carries, the application is in.
+            ++self.applicationsAccepted_;
             self.isLoading = false;
             self.certificationStatus = CertificationStatus::pending;
             self.successMessage = std::string(submittedMessage);
@@ -110,9 +111,9 @@ void CertificationViewModel::endSubmission(const std::optional<std::string>& err
 
 void CertificationViewModel::fetchStatus()
 {
-    NetworkService::getCertificationStatus(inTurnOfItsOwn<CertificationStatusResponse>(
-        self_.wrap([](CertificationViewModel& self, const Result<CertificationStatusResponse>& result) {
-            if (result)
+    NetworkService::getCertificationStatus(inTurnOfItsOwn<CertificationStatusResponse>(self_.wrap(
+        [sentAfter = applicationsAccepted_](CertificationViewModel& self, const Result<CertificationStatusResponse>& result) {
+            if (result && sentAfter == self.applicationsAccepted_)
                 self.certificationStatus = result->resolvedStatus();
         })));
 }

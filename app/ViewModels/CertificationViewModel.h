@@ -33,7 +33,8 @@ public:
     void submitCertification(std::string realName, std::string idNumber, std::optional<std::string> frontImage,
                              std::optional<std::string> backImage, std::optional<std::string> phone,
                              std::optional<std::string> email);
-    // A failure changes nothing and says nothing.
+    // A failure changes nothing and says nothing; a reply to a request sent before the last
+    // successful application is dropped, as it tells of a moment before it.
     void fetchStatus();
 
 private:
@@ -42,5 +43,7 @@ private:
     void uploadImagesAndSubmit(Submission submission);
     void endSubmission(const std::optional<std::string>& error);
 
+    // Counts successful applications: a status request remembers the count it was sent under.
+    unsigned applicationsAccepted_ = 0;
     WeakSelf<CertificationViewModel> self_{this};
 };

@@ -256,4 +256,24 @@ TEST_F(CertificationViewControllerTest, AFailureIsToldAndTheFormStaysReady)
     EXPECT_TRUE(harness->snapshot("profile/certification.png"));
 }
 
+TEST_F(CertificationViewControllerTest, AStatusReplyOlderThanTheApplicationIsDropped)
+{
+    // The status asked for on opening answers only after the application went in: it tells of a
+    // moment before the application and must not put the form back to "not certified".
+    backend().on("GET", "/certification/status", MockReply::envelope(nlohmann::json::object()).withDelay(700));
+    backend().on("POST", "/certification/apply", MockReply::envelope(true));
+    showScreen();
+    ASSERT_TRUE(backend().waitForRequests(1));
+    fillIn(kName, kIdNumber);
+    harness->tap(submit);
+    ASSERT_TRUE(waitFor([&] { return statusLine("认证审核中") != nullptr; }));
+    ASSERT_TRUE(backend().requests("GET", "/certification/status").size() == 1u);
+    // The status reply is still on its way; wait it out.
+    harness->waitUntil([] { return false; }, 1.5);
+    harness->drain();
+    EXPECT_TRUE(statusLine("认证审核中"));
+    EXPECT_FALSE(statusLine("尚未认证"));
+    EXPECT_FALSE(harness->isEnabled(*submit)) << "nothing more to apply for";
+}
+
 } // namespace
