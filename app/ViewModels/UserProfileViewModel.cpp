@@ -15,7 +15,7 @@ void UserProfileViewModel::loadUserInfo(int64_t userId)
     const unsigned generation = ++userGeneration;
     setLoading(true);
     NetworkService::getUserById(
-        userId, whileAlive<UserProfileViewModel>([generation](UserProfileViewModel& self, Result<UserItem> result) {
+        userId, whileAlive<UserProfileViewModel>([userId, generation](UserProfileViewModel& self, Result<UserItem> result) {
             if (generation != self.userGeneration)
                 return;
             if (!result) {
@@ -24,14 +24,14 @@ void UserProfileViewModel::loadUserInfo(int64_t userId)
                 return;
             }
             self.user = std::move(*result);
-            self.loadUserStats(generation);
+            self.loadUserStats(userId, generation);
         }));
 }
 
-void UserProfileViewModel::loadUserStats(unsigned generation)
+void UserProfileViewModel::loadUserStats(int64_t userId, unsigned generation)
 {
     NetworkService::getUserStats(
-        whileAlive<UserProfileViewModel>([generation](UserProfileViewModel& self, Result<UserStatsItem> result) {
+        userId, whileAlive<UserProfileViewModel>([generation](UserProfileViewModel& self, Result<UserStatsItem> result) {
             if (generation != self.userGeneration)
                 return;
             self.setLoading(false);
@@ -44,13 +44,13 @@ void UserProfileViewModel::loadUserStats(unsigned generation)
         }));
 }
 
-void UserProfileViewModel::loadUserPosts(bool refresh)
+void UserProfileViewModel::loadUserPosts(int64_t userId, bool refresh)
 {
     const std::optional<PageTicket> ticket = paging.begin(refresh ? PageLoad::refresh : PageLoad::next);
     if (!ticket)
         return;
     NetworkService::getUserPosts(
-        static_cast<int>(ticket->page), AppConstants::pageSize,
+        userId, static_cast<int>(ticket->page), AppConstants::pageSize,
         whileAlive<UserProfileViewModel>([ticket = *ticket](UserProfileViewModel& self, Result<std::vector<Post>> result) {
             if (!self.paging.accept(ticket))
                 return;

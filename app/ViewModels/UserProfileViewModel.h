@@ -12,7 +12,7 @@
 
 // One user's page: the user record, a statistics record, the posts page by page and whether the
 // signed-in user follows the shown user. The id is given to each call; none is kept. The
-// statistics and posts requests name no user: the back end answers them for the signed-in user.
+// statistics and posts requests name the shown user, so the page is that user's, not the caller's.
 //
 // One page of posts is in flight at a time: asking for the next page while one is out sends
 // nothing, and a refresh supersedes the page still out, whose reply is then dropped. Likewise a
@@ -38,7 +38,7 @@ public:
     void loadUserInfo(int64_t userId);
     // The next page, or page 1 again with refresh (which replaces the list when it comes). Then
     // onSuccess, or onError with the list and paging kept. Never onLoading.
-    void loadUserPosts(bool refresh = false);
+    void loadUserPosts(int64_t userId, bool refresh = false);
     // Follows when not following, else unfollows. A reply of true flips the state (onUpdate); the
     // completion (when given) gets the reply, false on a failure (after onError). Nothing is sent,
     // and the completion is not called, while another change is still out.
@@ -46,7 +46,7 @@ public:
     bool isChangingFollow() const { return followInFlight; }
 
 private:
-    void loadUserStats(unsigned generation);
+    void loadUserStats(int64_t userId, unsigned generation);
 
     unsigned userGeneration = 0;
     PagedList<Post, int64_t> paging{userPosts, currentPage, hasMoreData};

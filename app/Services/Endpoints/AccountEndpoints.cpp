@@ -70,9 +70,12 @@ void updateUserProfile(std::optional<std::string> nickname, std::optional<std::s
     requestSimple(User::update, "PUT", std::move(params), std::move(completion));
 }
 
-void getUserStats(Completion<UserStatsItem> completion)
+void getUserStats(std::optional<int64_t> userId, Completion<UserStatsItem> completion)
 {
-    request<UserStatsItem>(User::stats, "GET", std::nullopt, readUserStatsItem, std::move(completion));
+    std::optional<Params> params;
+    if (userId)
+        params = Params{{"user_id", *userId}};
+    request<UserStatsItem>(User::stats, "GET", std::move(params), readUserStatsItem, std::move(completion));
 }
 
 void checkIn(Completion<CheckInResponseItem> completion)

@@ -46,7 +46,12 @@ void getUserProfile(Completion<UserItem> completion);
 // Changes only what is given; with nothing given the body is an empty JSON object.
 void updateUserProfile(std::optional<std::string> nickname, std::optional<std::string> bio,
                        std::optional<std::string> avatar, Completion<bool> completion);
-void getUserStats(Completion<UserStatsItem> completion);
+// The counters of the user `userId` (the query item "user_id"); without it, the signed-in user's.
+void getUserStats(std::optional<int64_t> userId, Completion<UserStatsItem> completion);
+inline void getUserStats(Completion<UserStatsItem> completion)
+{
+    getUserStats(std::nullopt, std::move(completion));
+}
 void checkIn(Completion<CheckInResponseItem> completion);
 void getCheckInStatus(Completion<CheckInResponseItem> completion);
 void getUserById(int64_t id, Completion<UserItem> completion);

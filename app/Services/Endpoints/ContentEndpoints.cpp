@@ -56,10 +56,11 @@ void getCollections(int page, int pageSize, Completion<std::vector<Post>> comple
                                listOf(readPost), std::move(completion));
 }
 
-void getUserPosts(int page, int pageSize, Completion<std::vector<Post>> completion)
+void getUserPosts(std::optional<int64_t> userId, int page, int pageSize, Completion<std::vector<Post>> completion)
 {
-    request<std::vector<Post>>("/content/user/posts", "GET", Params{{"page", page}, {"page_size", pageSize}},
-                               listOf(readPost), std::move(completion));
+    Params params = pageParams(page, pageSize);
+    addIfPresent(params, "user_id", userId);
+    request<std::vector<Post>>("/content/user/posts", "GET", std::move(params), listOf(readPost), std::move(completion));
 }
 
 void getComments(int64_t postId, Completion<std::vector<Comment>> completion)

@@ -59,11 +59,12 @@ inline void getCollections(Completion<std::vector<Post>> completion)
 {
     getCollections(1, 20, std::move(completion));
 }
-void getUserPosts(int page, int pageSize, Completion<std::vector<Post>> completion);
-// Page 1 of 20.
+// The posts of the user `userId` (the query item "user_id"); without it, the signed-in user's own.
+void getUserPosts(std::optional<int64_t> userId, int page, int pageSize, Completion<std::vector<Post>> completion);
+// The signed-in user's own, page 1 of 20.
 inline void getUserPosts(Completion<std::vector<Post>> completion)
 {
-    getUserPosts(1, 20, std::move(completion));
+    getUserPosts(std::nullopt, 1, 20, std::move(completion));
 }
 void getComments(int64_t postId, Completion<std::vector<Comment>> completion);
 void addComment(int64_t postId, std::string content, Completion<Comment> completion);

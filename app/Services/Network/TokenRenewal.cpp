@@ -28,10 +28,11 @@ Decoded<RefreshResponse> readRefreshResponse(JsonObjectReader& r)
 // The renewal's reply: the usual envelope around the new tokens.
 using RefreshApiResponse = ApiResponse<RefreshResponse>;
 
-// The back end refuses the refresh token. 408 and 429 say "not now", not "no".
+// The back end refuses the refresh token. 408 and 429 say "not now", not "no". A redirect
+// answers with no tokens at all, which is a refusal too.
 bool refusesRefreshToken(int status)
 {
-    return status >= 400 && status <= 499 && status != 408 && status != 429;
+    return (status >= 300 && status <= 399) || (status >= 400 && status <= 499 && status != 408 && status != 429);
 }
 
 TokenRenewal::Outcome failure(NetworkError error, bool sessionRejected = false)
@@ -55,8 +56,12 @@ TokenRenewal::Outcome readAnswer(const TransportAnswer& answer)
     const int status = answer.response->statusCode;
     if (refusesRefreshToken(status))
         return rejected(NetworkError::unauthorized());
-    if (status < 200 || status > 299 || !answer.data || answer.data->empty())
+    if (status < 200 || status > 299)
         return failure(NetworkError::serverError(status, TokenRenewal::refreshFailedMessage));
+    // A 2xx answer that brings no usable tokens refuses the renewal: keeping the session would
+    // only send every later request into the same 401.
+    if (!answer.data || answer.data->empty())
+        return rejected(NetworkError::serverError(status, TokenRenewal::refreshFailedMessage));
 
     Decoded<JsonDocument> document = JsonDocument::parse(*answer.data);
     if (!document)
@@ -72,7 +77,7 @@ TokenRenewal::Outcome readAnswer(const TransportAnswer& answer)
     if (envelope->data && envelope->data->token && !envelope->data->token->empty()) {
         const RefreshResponse& fresh = *envelope->data;
         if (std::optional<DecodeError> unusable = checkArrivingTokens(fresh.token, fresh.refreshToken, "data."))
-            return failure(NetworkError::decodingError(std::move(*unusable)));
+            return rejected(NetworkError::decodingError(std::move(*unusable)));
         // Both tokens in one write; without a new refresh token the stored one stays.
         if (fresh.refreshToken)
             CacheService::shared().setSession(*fresh.token, fresh.refreshToken);
@@ -81,7 +86,7 @@ TokenRenewal::Outcome readAnswer(const TransportAnswer& answer)
         return TokenRenewal::Outcome{*fresh.token, false};
     }
     // A success code without a token: the server's "ok" is no reason to show.
-    return failure(NetworkError::serverError(envelope->code, TokenRenewal::refreshFailedMessage));
+    return rejected(NetworkError::serverError(envelope->code, TokenRenewal::refreshFailedMessage));
 }
 
 } // namespace

@@ -12,8 +12,9 @@
 // Renews the session with the stored refresh token (POST /auth/refresh). One renewal is in flight
 // at a time: whoever asks meanwhile waits for its outcome. New tokens are stored before anyone is
 // told. The session is given up (`sessionRejected`) when there is no refresh token or the back end
-// refuses it: a 4xx status (but 408 and 429, which only say "not now") or an envelope with a
-// failure code. A network failure, a time-out, a 5xx or a reply that cannot be read leave the
+// refuses it: a 3xx or 4xx status (but 408 and 429, which only say "not now"), an envelope with a
+// failure code, or a 2xx answer without usable tokens (no body, no token, or tokens that could
+// not be sent back). A network failure, a time-out, a 5xx or a reply that cannot be read leave the
 // stored session as it was.
 class TokenRenewal {
 public:

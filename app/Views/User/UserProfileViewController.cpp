@@ -38,7 +38,7 @@ void UserProfileViewController::viewDidLoad()
     setupUI();
     setupViewModel();
     viewModel->loadUserInfo(userId);
-    viewModel->loadUserPosts();
+    viewModel->loadUserPosts(userId);
 }
 
 // ---- Layout ------------------------------------------------------------------------------------
@@ -127,11 +127,12 @@ void UserProfileViewController::setupUI()
 }
 
 std::shared_ptr<ui::View> UserProfileViewController::createStatItem(const std::string& label,
-                                                                    const std::string& value) const
+                                                                    const std::string& value)
 {
     auto item = std::make_shared<ui::View>();
     auto valueLabel = std::make_shared<ui::Label>();
     valueLabel->setText(value);
+    statValueLabels.push_back(valueLabel);
     valueLabel->setFont(AppFonts::title());
     valueLabel->setTextColor(AppColors::textPrimary());
     valueLabel->setTextAlignment(ui::TextAlignment::Center);
@@ -180,13 +181,18 @@ void UserProfileViewController::updateHeader()
         nicknameLabel->setText(user->nickname ? *user->nickname : user->username.value_or(""));
         bioLabel->setText(user->bio.value_or("这个人很懒，什么也没写"));
     }
+    if (const std::optional<UserStatsItem>& stats = viewModel->stats; stats && statValueLabels.size() == 3) {
+        const int64_t counts[] = {stats->postCount, stats->followerCount, stats->followingCount};
+        for (std::size_t i = 0; i < 3; ++i)
+            statValueLabels[i]->setText(std::to_string(counts[i]));
+    }
     followButton->setSelected(viewModel->isFollowing);
 }
 
 void UserProfileViewController::loadData()
 {
     viewModel->loadUserInfo(userId);
-    viewModel->loadUserPosts(true);
+    viewModel->loadUserPosts(userId, true);
 }
 
 void UserProfileViewController::followTapped()

@@ -21,8 +21,8 @@ class RefreshControl;
 class StackView;
 } // namespace ui
 
-// One community user chosen by id: a glass header with the avatar symbol, name, bio, three counts
-// and a follow button, over the posts (the first page; pulling shows the first page again). A post
+// One community user chosen by id: a glass header with the avatar symbol, name, bio, the user's
+// three counts and a follow button, over the posts (the first page; pulling shows the first page again). A post
 // opens its detail. The follow state is not loaded: every opening starts as not following.
 class UserProfileViewController : public ui::ViewController,
                                   public ui::TableViewDataSource,
@@ -39,7 +39,7 @@ public:
 
 private:
     void setupUI();
-    std::shared_ptr<ui::View> createStatItem(const std::string& label, const std::string& value) const;
+    std::shared_ptr<ui::View> createStatItem(const std::string& label, const std::string& value);
     void setupViewModel();
     void updateHeader();
     void loadData();
@@ -53,6 +53,8 @@ private:
     std::shared_ptr<ui::Label> nicknameLabel;
     std::shared_ptr<ui::Label> bioLabel;
     std::shared_ptr<ui::StackView> statsStackView;
+    // The values of the posts, followers and following counts, in that order.
+    std::vector<std::shared_ptr<ui::Label>> statValueLabels;
     std::shared_ptr<ui::Button> followButton;
     std::shared_ptr<ui::RefreshControl> refreshControl;
     // The posts the table was last reloaded with: rows and taps read these, never a list the view

@@ -58,7 +58,7 @@ TEST_F(UserProfileViewModelTest, UserThenStatisticsInOneLoad)
         const auto stats = backend().requests("GET", "/user/stats");
         EXPECT_EQ(stats.size(), c.statsAsked ? 1u : 0u);
         if (!stats.empty()) {
-            EXPECT_FALSE(stats[0].rawQuery) << "the statistics name no user";
+            EXPECT_EQ(stats[0].queryValue("user_id"), "42") << "the statistics are the shown user's";
         }
     }
 }
@@ -82,7 +82,7 @@ TEST_F(UserProfileViewModelTest, PagesAppendAndFullPagesMeanMore)
         SCOPED_TRACE(testing::Message() << c.count << (c.refresh ? " refresh" : ""));
         log.clear();
         backend().on("GET", "/content/user/posts", MockReply::envelope(postsPage(c.count)));
-        model->loadUserPosts(c.refresh);
+        model->loadUserPosts(42, c.refresh);
         ASSERT_TRUE(waitForLog(2)) << testing::PrintToString(log);
         EXPECT_EQ(log, (std::vector<std::string>{"success", "update"}));
         EXPECT_EQ(model->userPosts.size(), c.held);
@@ -95,18 +95,18 @@ TEST_F(UserProfileViewModelTest, PagesAppendAndFullPagesMeanMore)
     for (std::size_t i = 0; i < sent.size(); ++i) {
         EXPECT_EQ(sent[i].queryValue("page"), pages[i]);
         EXPECT_EQ(sent[i].queryValue("page_size"), "20");
-        EXPECT_FALSE(sent[i].queryValue("user_id")) << "the posts name no user";
+        EXPECT_EQ(sent[i].queryValue("user_id"), "42") << "the posts are the shown user's";
     }
 }
 
 TEST_F(UserProfileViewModelTest, AFailedRefreshKeepsThePostsAndStartsAgainAtPageOne)
 {
     backend().on("GET", "/content/user/posts", MockReply::envelope(postsPage(20)));
-    model->loadUserPosts();
+    model->loadUserPosts(42);
     ASSERT_TRUE(waitForLog(2)) << testing::PrintToString(log);
     log.clear();
     backend().on("GET", "/content/user/posts", MockReply::envelope(nullptr, 500, "稍后再试"));
-    model->loadUserPosts(true);
+    model->loadUserPosts(42, true);
     ASSERT_TRUE(waitForLog(1)) << testing::PrintToString(log);
     EXPECT_EQ(log, (std::vector<std::string>{"error 稍后再试"}));
     EXPECT_EQ(model->userPosts.size(), 20u);
@@ -119,10 +119,10 @@ TEST_F(UserProfileViewModelTest, OnePageAtATimeAndARefreshDropsThePageItSupersed
     backend().on("GET", "/content/user/posts",
                  std::vector<MockReply>{MockReply::envelope(postsPage(20, 100)).withDelay(300),
                                         MockReply::envelope(postsPage(3, 1))});
-    model->loadUserPosts();
-    model->loadUserPosts();
+    model->loadUserPosts(42);
+    model->loadUserPosts(42);
     ASSERT_TRUE(backend().waitForRequests(1));
-    model->loadUserPosts(true);
+    model->loadUserPosts(42, true);
     ASSERT_TRUE(waitForLog(2)) << testing::PrintToString(log);
     harness->waitUntil([] { return false; }, 0.5);
     harness->drain();

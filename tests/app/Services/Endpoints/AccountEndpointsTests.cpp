@@ -70,6 +70,12 @@ TEST_F(AccountEndpointsTest, EveryOperationSendsItsRequestAndReadsItsReply)
                 EXPECT_EQ(stats.checkInDays, 5);
                 EXPECT_FALSE(stats.level);
             }),
+        expectValue<UserStatsItem>(
+            "another user's statistics", noBody("GET", "/user/stats", {{"user_id", "42"}}),
+            MockReply::envelope({{"post_count", 3}, {"follower_count", 10}, {"following_count", 2}, {"total_points", 0},
+                                 {"check_in_days", 0}}),
+            [](auto done) { NetworkService::getUserStats(42, done); },
+            [](const UserStatsItem& stats) { EXPECT_EQ(stats.followerCount, 10); }),
         // The check-in state reads from any object, so the envelope must not be taken for one.
         expectValue<CheckInResponseItem>("check in", noBody("POST", "/user/check-in"),
                                          MockReply::envelope(kCheckIn), [](auto done) { NetworkService::checkIn(done); },

@@ -83,8 +83,13 @@ TEST_F(ContentEndpointsTest, EveryOperationSendsItsRequestAndReadsItsReply)
             [](const std::vector<Post>& posts) { ASSERT_EQ(posts.size(), 1u); }),
         expectValue<std::vector<Post>>(
             "own posts", noBody("GET", "/content/user/posts", {{"page", "2"}, {"page_size", "10"}}),
-            MockReply::envelope(json::array({kPost, kPost})), [](auto done) { NetworkService::getUserPosts(2, 10, done); },
+            MockReply::envelope(json::array({kPost, kPost})), [](auto done) { NetworkService::getUserPosts(std::nullopt, 2, 10, done); },
             [](const std::vector<Post>& posts) { EXPECT_EQ(posts.size(), 2u); }),
+        expectValue<std::vector<Post>>(
+            "another user's posts",
+            noBody("GET", "/content/user/posts", {{"page", "1"}, {"page_size", "20"}, {"user_id", "42"}}),
+            MockReply::envelope(json::array({kPost})), [](auto done) { NetworkService::getUserPosts(42, 1, 20, done); },
+            [](const std::vector<Post>& posts) { EXPECT_EQ(posts.size(), 1u); }),
         expectValue<std::vector<Comment>>(
             "comments of a post", noBody("GET", "/content/comments/42/comments"),
             MockReply::envelope(json::array({{{"id", 1}, {"post_id", 42}, {"user_id", 7}, {"parent_id", nullptr}},

@@ -51,7 +51,17 @@ TEST_F(UserProfileScreenTest, HeaderAndPostsFromTheirRequests)
     waitFor([&] { return table()->numberOfRows(0) == 3 && harness->findByText("qiang"); }, "header and posts");
     EXPECT_EQ(navigation->topViewController()->title(), "用户资料");
     EXPECT_TRUE(harness->findByText("这个人很懒，什么也没写"));
-    EXPECT_EQ(harness->findAllByText("0").size(), 3u) << "the counts are not shown";
+    // The page is the shown user's: the posts and the counts are asked for by that user's id.
+    const auto postRequests = backend().requests("GET", "/content/user/posts");
+    ASSERT_FALSE(postRequests.empty());
+    EXPECT_EQ(postRequests.front().queryValue("user_id"), "42");
+    const auto statsRequests = backend().requests("GET", "/user/stats");
+    ASSERT_FALSE(statsRequests.empty());
+    EXPECT_EQ(statsRequests.front().queryValue("user_id"), "42");
+    waitFor([&] { return harness->findByText("3") != nullptr; }, "the counts");
+    for (const char* count : {"3", "1", "2"})
+        EXPECT_TRUE(harness->findByText(count)) << count;
+    EXPECT_TRUE(harness->findAllByText("0").empty()) << "no count left at its starting 0";
     EXPECT_TRUE(harness->findByText("帖子1"));
     EXPECT_TRUE(harness->findAllByText("♥ 0").size() > 0);
     EXPECT_TRUE(harness->findAllByText("💬 0").size() > 0);
