@@ -2,17 +2,23 @@
 
 #include <cstdio>
 
+#include "Navigation/RootRouter.h"
 #include "Services/CacheService.h"
 #include "Services/Endpoints/DeviceEndpoints.h"
 #include "Views/Splash/SplashViewController.h"
 #include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/services/PushService.h"
 #include "platform/ui/system/Device.h"
 #include "platform/ui/views/Window.h"
 
 AppDelegate::AppDelegate() = default;
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate()
+{
+    if (sessionEndObservation_)
+        core::NotificationCenter::defaultCenter().removeObserver(sessionEndObservation_);
+}
 
 bool AppDelegate::didFinishLaunching()
 {
@@ -30,6 +36,7 @@ bool AppDelegate::didFinishLaunching()
     window = windowProvider_ ? windowProvider_() : std::make_shared<ui::Window>(ui::Screen::main().bounds);
     window->setRootViewController(std::make_shared<SplashViewController>(window));
     window->makeKeyAndVisible();
+    sessionEndObservation_ = RootRouter::followSessionEnd(window);
     return true;
 }
 

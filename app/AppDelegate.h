@@ -47,4 +47,6 @@ public:
 
 private:
     WindowProvider windowProvider_;
+    // Takes the window back to sign-in when the back end refuses to renew the session.
+    std::uint64_t sessionEndObservation_ = 0;
 };

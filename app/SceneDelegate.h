@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/core/Geometry.h"
@@ -24,4 +25,8 @@ public:
     // A window scene gets a window filling `bounds`, made key and visible with a new splash
     // screen as its root; any other scene gets nothing.
     void sceneWillConnect(SceneKind kind, const core::Rect& bounds);
+
+private:
+    // Takes the window back to sign-in when the back end refuses to renew the session.
+    std::uint64_t sessionEndObservation_ = 0;
 };

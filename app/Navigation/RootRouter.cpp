@@ -3,6 +3,9 @@
 #include "Navigation/MainTabBarController.h"
 #include "Navigation/Screens.h"
 #include "Services/CacheService.h"
+#include "Services/Network/TokenRenewal.h"
+#include "Views/Common/Toast.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/views/Window.h"
 
@@ -45,6 +48,23 @@ void finishSignIn(ui::ViewController& signInScreen)
         }
     }
     signInScreen.dismiss(true);
+}
+
+std::uint64_t followSessionEnd(std::weak_ptr<ui::Window> window)
+{
+    return core::NotificationCenter::defaultCenter().addObserver(
+        TokenRenewal::sessionEndedNotification, nullptr, [window](const core::Notification& notification) {
+            std::shared_ptr<ui::Window> shown = window.lock();
+            if (!shown || isSignedIn() || !dynamic_cast<MainTabBarController*>(shown->rootViewController().get()))
+                return;
+            std::shared_ptr<ui::ViewController> signIn = makeRootForSession();
+            const std::string message =
+                notification.value<std::string>(TokenRenewal::sessionEndedMessageKey).value_or("");
+            shown->transitionToRootViewController(signIn, rootTransitionDuration, [signIn, message](bool) {
+                if (!message.empty())
+                    Toast::showError(message, *signIn->view());
+            });
+        });
 }
 
 } // namespace RootRouter

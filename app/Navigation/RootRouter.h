@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 namespace ui {
@@ -28,5 +29,12 @@ void replaceRoot(ui::Window& window, std::shared_ptr<ui::ViewController> target)
 // dismissed, back to that screen; a sign-in stack that is its window's root gives way to the
 // main tabs.
 void finishSignIn(ui::ViewController& signInScreen);
+
+// When the back end refuses to renew the session while `window` shows the main tabs, the
+// window's root becomes the sign-in screen in a navigation stack, as after signing out, showing
+// the renewal's message; a window that is not at the tabs (already at sign-in, still starting)
+// is left alone, so several refused requests swap it once. Returns the observation, for
+// core::NotificationCenter::removeObserver.
+std::uint64_t followSessionEnd(std::weak_ptr<ui::Window> window);
 
 } // namespace RootRouter

@@ -9,6 +9,8 @@
 #include "Services/Network/RequestBuilder.h"
 #include "Services/Network/Transport.h"
 #include "Services/NetworkService.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/NotificationCenter.h"
 
 namespace {
 
@@ -173,4 +175,11 @@ void TokenRenewal::finish(const Outcome& outcome)
     }
     for (const Waiter& waiter : waiters)
         waiter(outcome);
+    if (outcome.sessionRejected && !outcome.token) {
+        core::DispatchQueue::main().async([message = outcome.token.error().localizedDescription()] {
+            core::NotificationCenter::defaultCenter().post(
+                core::Notification{std::string(sessionEndedNotification), nullptr,
+                                   core::NotificationUserInfo{{std::string(sessionEndedMessageKey), message}}});
+        });
+    }
 }

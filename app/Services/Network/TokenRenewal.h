@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Services/Network/NetworkError.h"
@@ -40,6 +41,10 @@ public:
                       std::function<void(NetworkError error)> fail);
 
     static constexpr const char* refreshFailedMessage = "Token刷新失败";
+    // Posted on the main queue when the back end refused a renewal that was sent, so the session
+    // has ended under the user's feet; `sessionEndedMessageKey` holds the renewal's message.
+    static constexpr std::string_view sessionEndedNotification = "TokenRenewalSessionEnded";
+    static constexpr std::string_view sessionEndedMessageKey = "message";
 
 private:
     // Holding `lock`: sends the renewal, or returns the outcome when nothing can be sent.
