@@ -37,7 +37,13 @@ def update_profile(req, store):
 
 @route("GET", "/user/stats", auth="required")
 def stats(req, store):
-    user_id = req.user["id"]
+    user_id = req.int_arg("user_id", req.user["id"])
+    if user_id != req.user["id"]:
+        # Another user's page shows their public counters; points and check-ins stay private.
+        return {"post_count": len(store.where("posts", user_id=user_id)),
+                "follower_count": len(followers_of(store, user_id)),
+                "following_count": len(followings_of(store, user_id)),
+                "total_points": 0, "check_in_days": 0}
     purse = wallet(store, user_id)
     exp = purse.get("points", 0) // 2 + len(store.where("posts", user_id=user_id)) * 50
     return {"post_count": len(store.where("posts", user_id=user_id)),

@@ -78,6 +78,24 @@ class ServerTest(unittest.TestCase):
             self.assertEqual(self.call(method, "/api/v1/social/follow/424242", token=token)[0], 200)
         self.assertEqual(self.call("POST", "/api/v1/social/follow/10001", token=token)[0], 400)
 
+    def test_another_users_page_and_the_collections_samples_answer(self):
+        token = self.sign_in()
+        _, own = self.call("GET", "/api/v1/content/user/posts", token=token)
+        _, theirs = self.call("GET", "/api/v1/content/user/posts?user_id=10002", token=token)
+        self.assertTrue(theirs["data"])
+        self.assertTrue(all(p["user"]["id"] == 10002 for p in theirs["data"]))
+        self.assertNotEqual([p["id"] for p in own["data"]], [p["id"] for p in theirs["data"]])
+        _, stats = self.call("GET", "/api/v1/user/stats?user_id=10002", token=token)
+        self.assertEqual(stats["data"]["post_count"], len(self.store.where("posts", user_id=10002)))
+        self.assertEqual((stats["data"]["total_points"], stats["data"]["check_in_days"]), (0, 0))
+        self.assertEqual(self.call("GET", "/api/v1/user/stats?user_id=x", token=token)[0], 400)
+        # The collections screen's fixed samples open real posts.
+        for post_id, title in ((1, "王者峡谷上分指南：打野节奏全解析"), (2, "新版本深度解读：英雄平衡调整一览")):
+            status, post = self.call("GET", f"/api/v1/content/posts/{post_id}")
+            self.assertEqual(status, 200)
+            self.assertEqual(post["data"]["title"], title)
+            self.assertEqual(self.call("GET", f"/api/v1/content/comments/{post_id}/comments")[0], 200)
+
     def test_failures_answer_in_the_envelope(self):
         token = self.sign_in()
         cases = [
