@@ -231,7 +231,7 @@ void SteamBindViewController::renderUnbound(std::optional<std::string> reason)
     nameLabel->setText("未绑定 Steam");
     steam64Label->setText("SteamID:--");
     statusLabel->setText(reason.value_or(SteamBind::defaultStatus));
-    actionButton->setBackgroundColor(AppColors::primary());
+    actionButton->setBackgroundColor(AppColors::primaryDark());
     actionButton->setTitle("去绑定 Steam");
 }
 
