@@ -45,6 +45,7 @@
 #include "Views/Social/FriendRequestsViewController.h"
 #include "Views/Steam/SteamBindViewController.h"
 #include "Views/Task/CheckInViewController.h"
+#include "Views/Tools/ToolsViewController.h"
 #include "Views/Topic/TopicDetailViewController.h"
 #include "Views/Tournament/TeamDetailViewController.h"
 #include "Views/Tournament/TeamManageViewController.h"

@@ -6,6 +6,7 @@
 #include "Views/Home/HomeViewController.h"
 #include "Views/Messages/MessagesViewController.h"
 #include "Views/Profile/ProfileViewController.h"
+#include "Views/Tools/ToolsViewController.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/TabBar.h"
 #include "platform/ui/controllers/TabBarItem.h"
@@ -24,14 +25,6 @@ bool isRoot(const ui::ViewController& tab)
            dynamic_cast<Screen*>(navigation->viewControllers().front().get());
 }
 
-// The tools tab's screen is not built yet: it is known by its title.
-bool isToolsRoot(const ui::ViewController& tab)
-{
-    auto* navigation = dynamic_cast<const ui::NavigationController*>(&tab);
-    return navigation && navigation->viewControllers().size() == 1 &&
-           navigation->viewControllers().front()->title() == "工具";
-}
-
 } // namespace
 
 TEST_F(AppScreenTest, FiveTabsEachWithItsOwnStack)
@@ -48,7 +41,7 @@ TEST_F(AppScreenTest, FiveTabsEachWithItsOwnStack)
     const Case cases[] = {
         {"首页", "house.fill", isRoot<HomeViewController>},
         {"社区", "person.3.fill", isRoot<CommunityViewController>},
-        {"工具", "wrench.and.screwdriver.fill", isToolsRoot},
+        {"工具", "wrench.and.screwdriver.fill", isRoot<ToolsViewController>},
         {"消息", "bell.fill", isRoot<MessagesViewController>},
         {"我的", "person.fill", isRoot<ProfileViewController>},
     };

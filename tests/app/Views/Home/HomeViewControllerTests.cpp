@@ -16,6 +16,7 @@
 #include "Views/Post/PostDetailViewController.h"
 #include "Views/Post/PostEditorViewController.h"
 #include "Views/Task/CheckInViewController.h"
+#include "Views/Tools/ToolsViewController.h"
 #include "Views/Trade/ProductListViewController.h"
 #include "Views/Vip/VipCenterViewController.h"
 #include "platform/ui/controls/PageControl.h"
@@ -338,11 +339,11 @@ TEST_F(HomeScreenTest, EntriesOpenTheirScreens)
         bool tabBarHidden;
     };
     const Case cases[] = {
-        {"基础入口", [](auto* c) { return c && c->title() == "工具"; }, true},
+        {"基础入口", [](auto* c) { return dynamic_cast<ToolsViewController*>(c) != nullptr; }, true},
         {"会员商城", [](auto* c) { return c && c->title() == "会员中心"; }, true},
         {"商城", [](auto* c) { return dynamic_cast<ProductListViewController*>(c) != nullptr; }, true},
         {"直播", [](auto* c) { return dynamic_cast<LiveHomeViewController*>(c) != nullptr; }, true},
-        {"AI工具", [](auto* c) { return c && c->title() == "工具"; }, true},
+        {"AI工具", [](auto* c) { return dynamic_cast<ToolsViewController*>(c) != nullptr; }, true},
         {"签到", [](auto* c) { return dynamic_cast<CheckInViewController*>(c) != nullptr; }, true},
         {"帖子1", [](auto* c) { return dynamic_cast<PostDetailViewController*>(c) != nullptr; }, false},
     };

@@ -1,0 +1,202 @@
+#include "Views/Tools/ToolsViewController.h"
+
+#include <utility>
+
+#include "Constants/AppFonts.h"
+#include "Navigation/PermissionHelper.h"
+#include "ViewModels/ToolsViewModel.h"
+#include "Views/Common/Toast.h"
+#include "Views/Tools/EncyclopediaCell.h"
+#include "Views/Tools/RecordCell.h"
+#include "Views/Tools/ToolsGiftCell.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutConstraint.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/lists/RefreshControl.h"
+#include "platform/ui/system/Pasteboard.h"
+
+ToolsViewController::ToolsViewController()
+    : viewModel(std::make_unique<ToolsViewModel>()),
+      segmentedControl(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"礼包", "战绩", "百科"})),
+      tableView(std::make_shared<ui::TableView>()), refreshControl(std::make_shared<ui::RefreshControl>())
+{
+}
+
+ToolsViewController::~ToolsViewController() = default;
+
+void ToolsViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupUI();
+    setupViewModel();
+    loadData();
+}
+
+// ---- Layout ------------------------------------------------------------------------------------
+
+void ToolsViewController::setupUI()
+{
+    setTitle("工具");
+    ui::View& root = *view();
+    root.setBackgroundColor(ui::Color::systemBackground());
+
+    segmentedControl->setSelectedSegmentIndex(giftSegment);
+    segmentedControl->addTarget(weak_from_this(), [this](ui::Control&) { segmentChanged(); },
+                                ui::ControlEvent::ValueChanged);
+    segmentedControl->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(segmentedControl);
+
+    tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    tableView->setRowHeight(ui::TableView::automaticDimension);
+    tableView->setEstimatedRowHeight(150);
+    tableView->registerClass<Tools::ToolsGiftCell>(Tools::ToolsGiftCell::reuseIdentifier);
+    tableView->registerClass<Tools::RecordCell>(Tools::RecordCell::reuseIdentifier);
+    tableView->registerClass<Tools::EncyclopediaCell>(Tools::EncyclopediaCell::reuseIdentifier);
+    auto self = std::static_pointer_cast<ToolsViewController>(shared_from_this());
+    tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    tableView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(tableView);
+
+    ui::LayoutConstraint::activate({
+        segmentedControl->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor(), 8),
+        segmentedControl->leadingAnchor().constraintEqualTo(root.leadingAnchor(), 16),
+        segmentedControl->trailingAnchor().constraintEqualTo(root.trailingAnchor(), -16),
+        tableView->topAnchor().constraintEqualTo(segmentedControl->bottomAnchor(), 12),
+        tableView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        tableView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        tableView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
+    });
+}
+
+// ---- View model --------------------------------------------------------------------------------
+
+// The overlay covers every request of the view model, a load or a claim; every answer ends it and
+// the pull's spinner. Only a successful load changes the rows, so a claim leaves the counts shown
+// as they were until the next load. An empty list shows no placeholder.
+void ToolsViewController::setupViewModel()
+{
+    list.attach(*this, tableView, refreshControl,
+                {.rowCount = [this] { return currentSegment == giftSegment ? gifts.size() : 0; },
+                 .refresh = [this] { refreshData(); }},
+                {.loadingOverlay = true});
+    list.bind(*viewModel);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    viewModel->onSuccess = [weakSelf, this] {
+        if (weakSelf.lock())
+            gifts = viewModel->gifts;
+    };
+}
+
+void ToolsViewController::loadData()
+{
+    if (currentSegment == giftSegment)
+        viewModel->loadGifts();
+}
+
+void ToolsViewController::refreshData()
+{
+    if (currentSegment == giftSegment)
+        viewModel->loadGifts();
+    else
+        refreshControl->endRefreshing();
+}
+
+void ToolsViewController::segmentChanged()
+{
+    currentSegment = segmentedControl->selectedSegmentIndex();
+    list.reload();
+    loadData();
+}
+
+// ---- List --------------------------------------------------------------------------------------
+
+int ToolsViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return currentSegment == giftSegment ? static_cast<int>(gifts.size()) : 0;
+}
+
+std::shared_ptr<ui::TableViewCell> ToolsViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath)
+{
+    switch (currentSegment) {
+    case giftSegment: {
+        auto cell = std::static_pointer_cast<Tools::ToolsGiftCell>(
+            table.dequeueReusableCell(Tools::ToolsGiftCell::reuseIdentifier, indexPath));
+        const GiftItem* shown = ListBinding::row(gifts, indexPath.row);
+        if (!shown)
+            return cell;
+        cell->configure(*shown);
+        std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+        cell->onClaim = [weakSelf, this, gift = *shown] {
+            if (weakSelf.lock())
+                handleClaimGift(gift);
+        };
+        return cell;
+    }
+    case recordSegment: {
+        auto cell = std::static_pointer_cast<Tools::RecordCell>(
+            table.dequeueReusableCell(Tools::RecordCell::reuseIdentifier, indexPath));
+        cell->configure(indexPath.row);
+        return cell;
+    }
+    case encyclopediaSegment: {
+        auto cell = std::static_pointer_cast<Tools::EncyclopediaCell>(
+            table.dequeueReusableCell(Tools::EncyclopediaCell::reuseIdentifier, indexPath));
+        cell->configure(indexPath.row);
+        return cell;
+    }
+    default:
+        return std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "");
+    }
+}
+
+void ToolsViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
+{
+    table.deselectRow(indexPath, true);
+}
+
+// ---- Claiming ----------------------------------------------------------------------------------
+
+bool ToolsViewController::checkPermission()
+{
+    PermissionHelper& gate = PermissionHelper::shared();
+    if (gate.hasPermission(PermissionHelper::PermissionLevel::verified))
+        return true;
+    gate.checkPermission(PermissionHelper::PermissionLevel::verified, *this, nullptr);
+    return false;
+}
+
+// The claim's own answer comes first: a failure says "领取失败", and the error's message that the
+// view model reports right after replaces it.
+void ToolsViewController::handleClaimGift(const GiftItem& gift)
+{
+    if (claiming || !checkPermission())
+        return;
+    claiming = true;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    viewModel->claimGift(gift.id, [weakSelf, this](bool success, std::optional<std::string> code) {
+        if (!weakSelf.lock())
+            return;
+        claiming = false;
+        if (success && code)
+            showClaimedCode(*code);
+        else
+            Toast::showError("领取失败", *view());
+    });
+}
+
+void ToolsViewController::showClaimedCode(const std::string& code)
+{
+    auto alert = ui::AlertController::make("领取成功", "兑换码: " + code, ui::AlertControllerStyle::Alert);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    alert->addAction(ui::AlertAction::make("复制", ui::AlertActionStyle::Default, [weakSelf, this, code](ui::AlertAction&) {
+        if (!weakSelf.lock())
+            return;
+        ui::Pasteboard::general().setString(code);
+        Toast::showSuccess("已复制到剪贴板", *view());
+    }));
+    alert->addAction(ui::AlertAction::make("关闭", ui::AlertActionStyle::Cancel));
+    present(alert, true);
+}

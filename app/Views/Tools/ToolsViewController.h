@@ -1,0 +1,59 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "Models/GiftPackModels.h"
+#include "Views/Common/ListBinding.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/lists/TableView.h"
+
+class ToolsViewModel;
+
+namespace ui {
+class RefreshControl;
+class SegmentedControl;
+} // namespace ui
+
+// The Tools tab: the platform's gift packs, each claimed with its button once the user is signed
+// in and verified; a claimed pack's code shows in an alert that copies it. The "战绩" and "百科"
+// segments list nothing. The tab bar makes one as its third tab; Home's entries push more, each
+// loading and claiming on its own.
+class ToolsViewController : public ui::ViewController,
+                            public ui::TableViewDataSource,
+                            public ui::TableViewDelegate {
+public:
+    ToolsViewController();
+    ~ToolsViewController() override;
+
+    void viewDidLoad() override;
+
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+    void didSelectRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+
+private:
+    enum Segment : int { giftSegment = 0, recordSegment = 1, encyclopediaSegment = 2 };
+
+    void setupUI();
+    void setupViewModel();
+    void loadData();
+    void refreshData();
+    void segmentChanged();
+    // Whether a claim may go ahead: signed in and verified. Otherwise offers sign-in or
+    // verification and answers false.
+    bool checkPermission();
+    void handleClaimGift(const GiftItem& gift);
+    void showClaimedCode(const std::string& code);
+
+    std::unique_ptr<ToolsViewModel> viewModel;
+    // The rows: the view model's packs as of the last load that succeeded.
+    std::vector<GiftItem> gifts;
+    std::shared_ptr<ui::SegmentedControl> segmentedControl;
+    std::shared_ptr<ui::TableView> tableView;
+    std::shared_ptr<ui::RefreshControl> refreshControl;
+    int currentSegment = giftSegment;
+    ListBinding list;
+    // A claim is on its way: further claim taps wait for its answer.
+    bool claiming = false;
+};

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Views/Auth/LoginViewController.h"
+#include "Views/Auth/VerifyViewController.h"
+#include "Views/Tools/ToolsGiftCell.h"
+#include "Views/Tools/ToolsViewController.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/lists/RefreshControl.h"
+#include "platform/ui/system/Pasteboard.h"
+#include "support/FeedScreenTest.h"
+
+namespace {
+
+using nlohmann::json;
+using testsupport::MockReply;
+
+constexpr const char* giftsPath = "/tool/gifts";
+constexpr const char* claimPath = "/tool/gifts/{id}/claim";
+
+json giftPack(int64_t id, std::optional<const char*> name, std::optional<const char*> title, std::optional<int> total,
+              std::optional<int> used)
+{
+    json pack = {{"id", id}, {"description", "金币 ×1000，经验卡 ×2"}};
+    if (name)
+        pack["name"] = *name;
+    if (title)
+        pack["title"] = *title;
+    if (total)
+        pack["codes_count"] = *total;
+    if (used)
+        pack["used_count"] = *used;
+    return pack;
+}
+
+json samplePacks()
+{
+    return json::array({giftPack(1, "新手礼包", "标题不显示", 100, 30), giftPack(2, std::nullopt, "周末礼包", 50, 10),
+                        giftPack(3, "空白礼包", std::nullopt, std::nullopt, std::nullopt),
+                        giftPack(4, "超发礼包", std::nullopt, 5, 8)});
+}
+
+// The Tools tab at the root of a tab's navigation stack, with its packs answered.
+class ToolsTabTest : public testsupport::FeedScreenTest {
+protected:
+    void TearDown() override
+    {
+        ui::Pasteboard::general().clear();
+        FeedScreenTest::TearDown();
+    }
+    void open(MockReply packs = MockReply::envelope(samplePacks()))
+    {
+        backend().on("GET", giftsPath, std::move(packs));
+        showInTab(std::make_shared<ToolsViewController>());
+        waitForRequests("GET", giftsPath, 1);
+    }
+    ui::TableView& table() const { return *harness->find<ui::TableView>(); }
+    std::size_t loads() { return backend().requests("GET", giftsPath).size(); }
+    std::size_t claims() { return backend().requests("POST", claimPath).size(); }
+    void switchTo(int segment)
+    {
+        auto* control = harness->find<ui::SegmentedControl>();
+        control->setSelectedSegmentIndex(segment);
+        control->sendActions(ui::ControlEvent::ValueChanged);
+        harness->drain();
+        harness->layout();
+    }
+    bool overlayShows() const { return harness->findContainingText("加载中") != nullptr; }
+    // Taps the claim button of row `row`.
+    bool claim(int row)
+    {
+        table().scrollToRow({0, row}, ui::TableViewScrollPosition::None, false);
+        harness->layout();
+        auto cell = table().cellForRowAt({0, row});
+        if (!cell)
+            return false;
+        for (ui::View* button : harness->findAllByText("领取"))
+            for (const ui::View* up = button; up; up = up->superview())
+                if (up == cell.get())
+                    return harness->tap(button);
+        return false;
+    }
+};
+
+TEST_F(ToolsTabTest, GiftRowsShowNameOrTitleAndTheCodesLeft)
+{
+    open();
+    EXPECT_EQ(navigation->topViewController()->title(), "工具");
+    ASSERT_EQ(table().numberOfRows(0), 4);
+    struct Case {
+        const char* title;
+        const char* count;
+    };
+    const Case cases[] = {
+        {"新手礼包", "剩余: 70/100"},
+        {"周末礼包", "剩余: 40/50"}, // no name: the title
+        {"空白礼包", "剩余: 0/0"},   // no counts
+        {"超发礼包", "剩余: -3/5"},  // more used than issued
+    };
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(cases[row].title);
+        EXPECT_EQ(rowTexts(table(), row),
+                  (std::vector<std::string>{cases[row].title, "金币 ×1000，经验卡 ×2", cases[row].count, "领取"}));
+    }
+    EXPECT_FALSE(harness->findByText("标题不显示")) << "a name wins over the title";
+    table().scrollToRow({0, 0}, ui::TableViewScrollPosition::None, false);
+    harness->advance(1);
+    EXPECT_TRUE(tabBarShows());
+    harness->expectLegibleLayout("tools");
+    EXPECT_TRUE(harness->snapshot("tools/gifts.png"));
+}
+
+TEST_F(ToolsTabTest, APackWithNeitherNameNorTitleShowsAnEmptyTitleLine)
+{
+    open(MockReply::envelope(json::array({giftPack(9, std::nullopt, std::nullopt, 3, 1)})));
+    ASSERT_EQ(table().numberOfRows(0), 1);
+    EXPECT_EQ(rowTexts(table(), 0), (std::vector<std::string>{"", "金币 ×1000，经验卡 ×2", "剩余: 2/3", "领取"}));
+}
+
+TEST_F(ToolsTabTest, OtherSegmentsListNothingAndSendNothingAndReturningReloads)
+{
+    open();
+    backend().on("GET", giftsPath, MockReply::envelope(samplePacks()).withDelay(300));
+    for (int segment : {1, 2}) {
+        SCOPED_TRACE(segment);
+        switchTo(segment);
+        EXPECT_EQ(table().numberOfRows(0), 0) << "the rows vanish at once";
+        EXPECT_FALSE(harness->findByText("新手礼包"));
+        harness->pullToRefresh(table());
+        EXPECT_FALSE(table().refreshControl()->isRefreshing()) << "a pull here ends at once";
+        settle();
+        EXPECT_EQ(loads(), 1u) << "neither the switch nor the pull asks for anything";
+    }
+    switchTo(0);
+    EXPECT_TRUE(overlayShows()) << "back on the packs, they load again under the overlay";
+    EXPECT_EQ(table().numberOfRows(0), 4) << "the rows held are shown meanwhile";
+    waitForRequests("GET", giftsPath, 2);
+    harness->waitUntil([&] { return !overlayShows(); });
+    EXPECT_FALSE(overlayShows());
+    EXPECT_EQ(table().numberOfRows(0), 4);
+}
+
+TEST_F(ToolsTabTest, APullReloadsAndAFailureKeepsTheRowsWithTheErrorsMessage)
+{
+    open();
+    backend().on("GET", giftsPath, MockReply::envelope(nullptr, 500, "礼包服务维护中"));
+    harness->pullToRefresh(table());
+    waitForRequests("GET", giftsPath, 2);
+    EXPECT_FALSE(table().refreshControl()->isRefreshing());
+    EXPECT_FALSE(overlayShows());
+    EXPECT_TRUE(toastShows("礼包服务维护中"));
+    EXPECT_EQ(table().numberOfRows(0), 4);
+
+    backend().on("GET", giftsPath, MockReply::envelope(json::array()));
+    harness->pullToRefresh(table());
+    waitForRequests("GET", giftsPath, 3);
+    EXPECT_EQ(table().numberOfRows(0), 0) << "an empty reply leaves the list blank";
+}
+
+TEST_F(ToolsTabTest, TheClaimGateAsksForWhatIsMissingAndSendsNothingUntilThen)
+{
+    struct Case {
+        Account account;
+        const char* alertTitle;
+        const char* accept;
+        bool (*opens)(ui::ViewController*);
+    };
+    const Case cases[] = {
+        {Account::guest, "请先登录", "去登录",
+         [](ui::ViewController* c) { return dynamic_cast<LoginViewController*>(c) != nullptr; }},
+        {Account::signedIn, "需要实名认证", "去认证",
+         [](ui::ViewController* c) { return dynamic_cast<VerifyViewController*>(c) != nullptr; }},
+        {Account::verified, nullptr, nullptr, nullptr},
+    };
+    open();
+    backend().on("POST", claimPath, MockReply::envelope("QV12345678"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.account));
+        signIn(c.account);
+        ASSERT_TRUE(claim(0));
+        settle();
+        harness->advance(1);
+        if (!c.alertTitle) {
+            waitForRequests("POST", claimPath, 1);
+            EXPECT_EQ(claims(), 1u);
+            ASSERT_TRUE(harness->alert());
+            EXPECT_EQ(harness->alert()->title(), "领取成功");
+            ASSERT_TRUE(harness->chooseAlertAction("关闭"));
+            continue;
+        }
+        EXPECT_EQ(claims(), 0u);
+        ASSERT_TRUE(harness->alert());
+        EXPECT_EQ(harness->alert()->title(), c.alertTitle);
+        ASSERT_TRUE(harness->chooseAlertAction(c.accept));
+        harness->advance(1);
+        auto* presented = harness->presented<ui::NavigationController>();
+        ASSERT_TRUE(presented) << "in a navigation stack of its own";
+        EXPECT_TRUE(c.opens(presented->viewControllers().front().get()));
+        presented->dismiss(false);
+        harness->advance(1);
+        EXPECT_EQ(claims(), 0u);
+    }
+}
+
+TEST_F(ToolsTabTest, AClaimShowsTheCodeWhichCopiesAndTheCountsStayUntilTheNextLoad)
+{
+    open();
+    signIn(Account::verified);
+    struct Case {
+        MockReply reply;
+        const char* message;
+    };
+    const Case cases[] = {
+        {MockReply::envelope("QVA1B2C3D4"), "兑换码: QVA1B2C3D4"},
+        {MockReply::envelope(""), "兑换码: "}, // an empty code still shows, and copies as empty
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const std::size_t before = claims();
+        backend().on("POST", claimPath, c.reply);
+        ui::Pasteboard::general().setString("something else");
+        ASSERT_TRUE(claim(0));
+        waitForRequests("POST", claimPath, before + 1);
+        EXPECT_EQ(backend().requests("POST", claimPath).back().path, "/tool/gifts/1/claim");
+        ui::AlertController* alert = harness->alert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), "领取成功");
+        EXPECT_EQ(alert->message(), c.message);
+        harness->advance(1);
+        ASSERT_TRUE(harness->chooseAlertAction("复制"));
+        const std::string code = std::string(c.message).substr(std::string("兑换码: ").size());
+        EXPECT_EQ(ui::Pasteboard::general().string(), code);
+        EXPECT_TRUE(toastShows("已复制到剪贴板"));
+        EXPECT_FALSE(overlayShows());
+        EXPECT_EQ(rowTexts(table(), 0)[2], "剩余: 70/100") << "the counts wait for the next load";
+        harness->advance(3);
+    }
+    EXPECT_EQ(loads(), 1u) << "a claim reloads nothing";
+}
+
+TEST_F(ToolsTabTest, AFailedClaimEndsWithTheErrorsOwnMessage)
+{
+    open();
+    signIn(Account::verified);
+    backend().on("POST", claimPath, MockReply::envelope(nullptr, 400, "礼包已领完").withDelay(200));
+    ASSERT_TRUE(claim(1));
+    waitForRequests("POST", claimPath, 1);
+    harness->waitUntil([&] { return toastShows("礼包已领完"); });
+    settle();
+    EXPECT_EQ(claims(), 1u);
+    EXPECT_EQ(backend().requests("POST", claimPath).back().path, "/tool/gifts/2/claim");
+    EXPECT_TRUE(toastShows("礼包已领完"));
+    EXPECT_FALSE(toastShows("领取失败")) << "replaced by the error's message";
+    EXPECT_FALSE(harness->alert());
+    EXPECT_FALSE(overlayShows());
+    EXPECT_EQ(table().numberOfRows(0), 4);
+}
+
+} // namespace
