@@ -42,6 +42,7 @@
 #include "Views/Recharge/RechargeRecordsViewController.h"
 #include "Views/Report/ReportContentViewController.h"
 #include "Views/Recharge/RechargeViewController.h"
+#include "Views/Search/SearchViewController.h"
 #include "Views/Social/FriendRequestsViewController.h"
 #include "Views/Steam/SteamBindViewController.h"
 #include "Views/Task/CheckInViewController.h"
@@ -79,7 +80,9 @@ std::shared_ptr<ui::ViewController> makeTopicDetail(int64_t topicId)
 
 std::shared_ptr<ui::ViewController> makeSearch(const std::string& query)
 {
-    return std::make_shared<SearchViewController>(query);
+    auto search = std::make_shared<SearchViewController>();
+    search->searchQuery = query;
+    return search;
 }
 std::shared_ptr<ui::ViewController> makeQRCodeScanner() { return std::make_shared<QRCodeScannerViewController>(); }
 std::shared_ptr<ui::ViewController> makeCheckIn() { return std::make_shared<CheckInViewController>(); }

@@ -8,13 +8,13 @@
 #include <typeinfo>
 #include <vector>
 
-#include "Navigation/PlaceholderViewController.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Home/HomeViewController.h"
 #include "Views/Live/LiveHomeViewController.h"
 #include "Views/Post/PostDetailViewController.h"
 #include "Views/Post/PostEditorViewController.h"
+#include "Views/Search/SearchViewController.h"
 #include "Views/Task/CheckInViewController.h"
 #include "Views/Tools/ToolsViewController.h"
 #include "Views/Trade/ProductListViewController.h"
@@ -321,10 +321,10 @@ TEST_F(HomeScreenTest, SearchOpensWithTheTypedTextAsItIs)
     harness->pressReturn();
     harness->advance(1);
     ASSERT_EQ(harness->navigationStack().size(), 2u);
-    auto* search = dynamic_cast<PlaceholderViewController*>(harness->navigationStack().back());
+    auto* search = dynamic_cast<SearchViewController*>(harness->navigationStack().back());
     ASSERT_TRUE(search);
     EXPECT_EQ(search->title(), "搜索");
-    EXPECT_EQ(search->openedWith, std::vector<std::string>{"  王者 "}) << "not trimmed";
+    EXPECT_EQ(search->searchQuery, "  王者 ") << "not trimmed";
     EXPECT_TRUE(tabBarShows());
     EXPECT_FALSE(field->isFirstResponder());
 }
