@@ -53,3 +53,8 @@ std::string shortestDecimal(double value)
         text += ".0";
     return text;
 }
+
+std::string starRatingText(std::optional<double> rating)
+{
+    return "⭐ " + shortestDecimal(rating.value_or(0));
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 // Numbers written for people, the same on every device (no locale, no grouping). A number that
@@ -15,3 +16,6 @@ std::string roundedWholeText(double value);
 // The shortest text that reads back as the same number, with ".0" after a whole one: 10 gives
 // "10.0", 5.5 gives "5.5".
 std::string shortestDecimal(double value);
+// A star and a rating in the shortest form, 0 when there is none: 4 gives "⭐ 4.0", 4.25 gives
+// "⭐ 4.25".
+std::string starRatingText(std::optional<double> rating);

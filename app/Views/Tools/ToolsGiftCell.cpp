@@ -49,8 +49,7 @@ void ToolsGiftCell::setupUI()
     stackView->setAlignment(ui::StackView::Alignment::Leading);
 
     countLabel->setFont(AppFonts::caption());
-    // The tertiary label colour is too faint to read on the dark background.
-    countLabel->setTextColor(ui::Color::secondaryLabel());
+    countLabel->setTextColor(ui::Color::tertiaryLabel());
 
     claimButton->setTitle("领取");
     claimButton->titleLabel().setFont(AppFonts::subtitle());

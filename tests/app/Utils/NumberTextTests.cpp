@@ -43,4 +43,13 @@ TEST(NumberTextTest, NumbersAreWrittenWithoutFailingOnBrokenOrHugeValues)
     EXPECT_EQ(roundedWholeText(2.5), "2");
 }
 
+TEST(NumberTextTest, StarRatingsReadInTheShortestFormWithAPointAlways)
+{
+    EXPECT_EQ(starRatingText(4), "⭐ 4.0");
+    EXPECT_EQ(starRatingText(4.5), "⭐ 4.5");
+    EXPECT_EQ(starRatingText(4.25), "⭐ 4.25");
+    EXPECT_EQ(starRatingText(0.1 + 0.2), "⭐ 0.30000000000000004") << "reads back as the same number";
+    EXPECT_EQ(starRatingText(std::nullopt), "⭐ 0.0");
+}
+
 } // namespace
