@@ -1,0 +1,56 @@
+#include "ViewModels/GameRecordViewModel.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "Services/Endpoints/SettingsEndpoints.h"
+#include "platform/core/DispatchQueue.h"
+
+GameRecordViewModel::GameRecordViewModel() = default;
+
+GameRecordViewModel::~GameRecordViewModel() = default;
+
+void GameRecordViewModel::loadGameRecords()
+{
+    if (onLoading)
+        onLoading(true);
+    const uint64_t generation = ++loadGeneration;
+    NetworkService::getGameRecords([weakSelf = self_.handle(), generation](Result<std::vector<GameItem>> result) {
+        core::DispatchQueue::main().async([weakSelf, generation, result = std::move(result)]() mutable {
+            std::shared_ptr<GameRecordViewModel*> alive = weakSelf.lock();
+            if (!alive)
+                return;
+            GameRecordViewModel& self = **alive;
+            if (generation != self.loadGeneration)
+                return;
+            if (self.onLoading)
+                self.onLoading(false);
+            if (!result) {
+                if (self.onError)
+                    self.onError(result.error());
+                return;
+            }
+            self.arrived(std::move(*result));
+            if (self.onSuccess)
+                self.onSuccess();
+        });
+    });
+}
+
+void GameRecordViewModel::arrived(std::vector<GameItem> games)
+{
+    records_ = std::move(games);
+    totalGames_ = static_cast<int64_t>(records_.size());
+    double ratingSum = 0;
+    int64_t downloads = 0;
+    for (const GameItem& game : records_) {
+        ratingSum += game.rating.value_or(0);
+        // Counts from a reply can be anything; a sum past the range stays at its end.
+        if (__builtin_add_overflow(downloads, game.downloadCount.value_or(0), &downloads))
+            downloads = game.downloadCount.value_or(0) < 0 ? std::numeric_limits<int64_t>::min()
+                                                           : std::numeric_limits<int64_t>::max();
+    }
+    avgRating_ = ratingSum / static_cast<double>(std::max<int64_t>(totalGames_, 1));
+    totalDownloads_ = downloads;
+}

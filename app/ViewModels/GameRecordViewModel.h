@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "Models/GameModels.h"
+#include "ViewModels/WeakSelf.h"
+
+class NetworkError;
+
+// The signed-in user's games and three figures over them. Unlike the other view models it reports
+// through three callbacks of its own, each on the main queue after the reply, never inside the call
+// that starts a load, and only while the view model exists. A load that a later one supersedes is
+// dropped.
+class GameRecordViewModel {
+public:
+    GameRecordViewModel();
+    ~GameRecordViewModel();
+    GameRecordViewModel(const GameRecordViewModel&) = delete;
+    GameRecordViewModel& operator=(const GameRecordViewModel&) = delete;
+
+    std::function<void(bool isLoading)> onLoading;
+    std::function<void()> onSuccess;
+    std::function<void(const NetworkError& error)> onError;
+
+    // The games of the last load that succeeded, in reply order, and their figures.
+    const std::vector<GameItem>& records() const { return records_; }
+    int64_t totalGames() const { return totalGames_; }
+    // The mean rating, a game without one counting as 0; 0 without games.
+    double avgRating() const { return avgRating_; }
+    // The downloads of all the games, a game without a count adding 0.
+    int64_t totalDownloads() const { return totalDownloads_; }
+
+    // onLoading(true) at once; on the reply onLoading(false), then onSuccess with the games and
+    // figures replaced, or onError with them kept.
+    void loadGameRecords();
+
+private:
+    void arrived(std::vector<GameItem> games);
+
+    std::vector<GameItem> records_;
+    int64_t totalGames_ = 0;
+    double avgRating_ = 0;
+    int64_t totalDownloads_ = 0;
+    uint64_t loadGeneration = 0;
+    WeakSelf<GameRecordViewModel> self_{this};
+};

@@ -1,0 +1,84 @@
+#include "Views/GameRecord/GameRecordCell.h"
+
+#include <initializer_list>
+
+#include "Constants/AppColors.h"
+#include "Models/GameModels.h"
+#include "Utils/NumberText.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/layout/ConstraintMaker.h"
+
+namespace GameRecordDetail {
+
+GameRecordCell::GameRecordCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
+    : ui::TableViewCell(style, std::move(reuseIdentifier)), containerView(std::make_shared<ui::View>()),
+      resultLabel(std::make_shared<ui::Label>()), modeLabel(std::make_shared<ui::Label>()),
+      scoreLabel(std::make_shared<ui::Label>()), dateLabel(std::make_shared<ui::Label>())
+{
+    setupUI();
+}
+
+GameRecordCell::~GameRecordCell() = default;
+
+void GameRecordCell::setupUI()
+{
+    setBackgroundColor(ui::Color::clear());
+    contentView().setBackgroundColor(ui::Color::clear());
+    setSelectionStyle(SelectionStyle::None);
+    containerView->setBackgroundColor(AppColors::surface());
+    containerView->layer().setCornerRadius(12);
+
+    resultLabel->setFont(ui::Font::systemFont(16, ui::FontWeight::Bold));
+    resultLabel->setTextColor(AppColors::primary());
+    resultLabel->setTextAlignment(ui::TextAlignment::Center);
+    // The column is narrow: a longer name shrinks to fit it on one line.
+    resultLabel->setNumberOfLines(1);
+    resultLabel->setAdjustsFontSizeToFitWidth(true);
+    resultLabel->setMinimumScaleFactor(0.5);
+    modeLabel->setFont(ui::Font::systemFont(14, ui::FontWeight::Medium));
+    modeLabel->setTextColor(AppColors::textPrimary());
+    dateLabel->setFont(ui::Font::systemFont(12));
+    dateLabel->setTextColor(AppColors::textTertiary());
+    scoreLabel->setFont(ui::Font::systemFont(20, ui::FontWeight::Bold));
+    scoreLabel->setTextColor(AppColors::primary());
+    scoreLabel->setTextAlignment(ui::TextAlignment::Right);
+    scoreLabel->setContentCompressionResistancePriority(ui::ConstraintPriority::required, ui::LayoutAxis::Horizontal);
+
+    contentView().addSubview(containerView);
+    for (const auto& label : std::initializer_list<std::shared_ptr<ui::View>>{resultLabel, modeLabel, scoreLabel, dateLabel})
+        containerView->addSubview(label);
+
+    containerView->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.top.bottom.equalToSuperview().inset(4);
+        make.leading.trailing.equalToSuperview().inset(16);
+    });
+    resultLabel->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.leading.equalToSuperview().offset(16);
+        make.centerY.equalToSuperview();
+        make.width.equalTo(60);
+    });
+    scoreLabel->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.trailing.equalToSuperview().offset(-16);
+        make.centerY.equalToSuperview();
+    });
+    modeLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.leading.equalTo(resultLabel->snp().trailing).offset(16);
+        make.top.equalToSuperview().offset(16);
+        make.trailing.lessThanOrEqualTo(scoreLabel->snp().leading).offset(-8);
+    });
+    dateLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.leading.equalTo(modeLabel->snp().leading);
+        make.bottom.equalToSuperview().offset(-16);
+        make.trailing.lessThanOrEqualTo(scoreLabel->snp().leading).offset(-8);
+    });
+}
+
+void GameRecordCell::configure(const GameItem& game)
+{
+    resultLabel->setText(game.name.value_or("游戏"));
+    modeLabel->setText(game.category.value_or("未分类"));
+    dateLabel->setText(game.developer.value_or(""));
+    scoreLabel->setText(starRatingText(game.rating));
+}
+
+} // namespace GameRecordDetail
