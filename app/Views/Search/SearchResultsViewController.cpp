@@ -68,7 +68,7 @@ void SearchResultsViewController::setupSegmentedControl()
     ui::View& root = *view();
     segmentedControl->setSelectedSegmentIndex(static_cast<int>(ResultType::all));
     segmentedControl->setBackgroundColor(AppColors::surface());
-    segmentedControl->setSelectedSegmentTintColor(AppColors::primary());
+    segmentedControl->setSelectedSegmentTintColor(AppColors::primaryDark());
     ui::TextAttributes normal;
     normal.foregroundColor = AppColors::textSecondary();
     segmentedControl->setTitleTextAttributes(normal, ui::ControlState::Normal);

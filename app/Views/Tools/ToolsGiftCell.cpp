@@ -54,7 +54,7 @@ void ToolsGiftCell::setupUI()
     claimButton->setTitle("领取");
     claimButton->titleLabel().setFont(AppFonts::subtitle());
     claimButton->setTitleColor(ui::Color::white());
-    claimButton->setBackgroundColor(AppColors::primary());
+    claimButton->setBackgroundColor(AppColors::primaryDark());
     claimButton->layer().setCornerRadius(8);
     // The button lives and dies with this cell, so its action may hold it plainly.
     claimButton->addAction([this](ui::Control&) { claimButtonTapped(); }, ui::ControlEvent::TouchUpInside);
