@@ -11,21 +11,46 @@
 # therefore differ between the files of a folder; the compiler says so when they don't.
 option(ORV_UNITY "Compile sources in batches (unity build)" OFF)
 set(ORV_UNITY_BATCH 8 CACHE STRING "Most sources one unity batch holds")
+# Sources that compile alone, outside any batch: those built on Boost.Beast and Asio (the WebSocket
+# and TLS sources, the loopback listener, the test back end). Each is already a heavy unit of its
+# own; batched together they made one unit of two minutes that every other batch waited behind,
+# and a one-line edit of one of them rebuilt them all.
+set(ORV_UNITY_ALONE_REGEX
+    "#include [<\"](boost/(beast|asio)|platform/core/WebSocketTask(Connection|State|Tls)\\.h|support/MockBackendServer\\.h)")
 
 # Sets `out` to the sources `target` compiles: the sources as given, or their batches.
+#
+# Batches are numbered within their folder (unity/<target>/<folder>-<n>.cpp), so that a file added
+# to one folder moves only that folder's batches, not every later batch of the target.
 function(orv_unity_sources target out)
   set(sources ${ARGN})
   if(NOT ORV_UNITY)
     set(${out} ${sources} PARENT_SCOPE)
     return()
   endif()
-  list(SORT sources)
+  # Sorted by folder, then by name, so that a folder's own files stand together even where its
+  # subfolders sort between them (app/Services/Network/ comes before app/Services/NetworkService.cpp).
+  set(keyed)
+  foreach(source ${sources})
+    get_filename_component(dir "${source}" DIRECTORY)
+    get_filename_component(name "${source}" NAME)
+    list(APPEND keyed "${dir}|${name}")
+  endforeach()
+  list(SORT keyed)
+  list(TRANSFORM keyed REPLACE "\\|" "/" OUTPUT_VARIABLE sources)
   set(result)
   set(batch)
   set(batch_dir)
   set(index 0)
   # Appending a sentinel flushes the last batch.
   foreach(source ${sources} "<end>")
+    if(NOT source STREQUAL "<end>")
+      file(STRINGS ${source} alone REGEX "${ORV_UNITY_ALONE_REGEX}" LIMIT_COUNT 1)
+      if(alone)
+        list(APPEND result ${source})
+        continue()
+      endif()
+    endif()
     get_filename_component(dir "${source}" DIRECTORY)
     list(LENGTH batch count)
     if(batch AND (NOT dir STREQUAL batch_dir OR count EQUAL ORV_UNITY_BATCH OR source STREQUAL "<end>"))
@@ -37,7 +62,9 @@ function(orv_unity_sources target out)
           file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${member})
           string(APPEND content "#include \"${relative}\"\n")
         endforeach()
-        set(file ${CMAKE_BINARY_DIR}/unity/${target}/${index}.cpp)
+        file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${batch_dir})
+        string(REGEX REPLACE "[^A-Za-z0-9_]" "_" folder "${folder}")
+        set(file ${CMAKE_BINARY_DIR}/unity/${target}/${folder}-${index}.cpp)
         # Rewritten only when it changes, so that a configure run rebuilds nothing by itself.
         if(EXISTS ${file})
           file(READ ${file} old)
@@ -51,6 +78,9 @@ function(orv_unity_sources target out)
         math(EXPR index "${index} + 1")
       endif()
       set(batch)
+    endif()
+    if(NOT dir STREQUAL batch_dir)
+      set(index 0)
     endif()
     list(APPEND batch "${source}")
     set(batch_dir "${dir}")
