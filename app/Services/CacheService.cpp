@@ -22,7 +22,7 @@ constexpr const char* token = AppConstants::tokenKey;
 constexpr const char* user = AppConstants::userKey;
 } // namespace CacheKeys
 
-core::KeychainQuery itemQuery(const char* account)
+core::KeychainQuery sessionItemQuery(const char* account)
 {
     core::KeychainQuery query;
     query.service = CacheService::keychainServiceName;
@@ -52,7 +52,7 @@ void CacheService::saveToKeychain(const std::optional<std::string>& value, const
         return;
     }
     core::Keychain& keychain = core::Keychain::shared();
-    const core::KeychainQuery query = itemQuery(account);
+    const core::KeychainQuery query = sessionItemQuery(account);
     if (keychain.update(query, *value) == core::KeychainStatus::itemNotFound) {
         core::KeychainQuery item = query;
         item.value = *value;
@@ -62,7 +62,7 @@ void CacheService::saveToKeychain(const std::optional<std::string>& value, const
 
 std::optional<std::string> CacheService::loadFromKeychain(const char* account) const
 {
-    std::expected<std::string, core::KeychainStatus> value = core::Keychain::shared().copyMatching(itemQuery(account));
+    std::expected<std::string, core::KeychainStatus> value = core::Keychain::shared().copyMatching(sessionItemQuery(account));
     if (!value || !isValidUtf8(*value))
         return std::nullopt;
     return std::move(*value);
@@ -70,7 +70,7 @@ std::optional<std::string> CacheService::loadFromKeychain(const char* account) c
 
 void CacheService::removeFromKeychain(const char* account) const
 {
-    core::Keychain::shared().deleteItems(itemQuery(account));
+    core::Keychain::shared().deleteItems(sessionItemQuery(account));
 }
 
 bool CacheService::isUsableToken(std::string_view token)
