@@ -1,0 +1,71 @@
+#include "ViewModels/WallpaperViewModel.h"
+
+#include <string>
+#include <utility>
+
+#include "Services/Endpoints/CommunityEndpoints.h"
+
+WallpaperCategoryItem WallpaperViewModel::allCategory()
+{
+    return WallpaperCategoryItem{0, "全部", "square.grid.2x2", 0};
+}
+
+WallpaperViewModel::WallpaperViewModel() = default;
+
+WallpaperViewModel::~WallpaperViewModel() = default;
+
+void WallpaperViewModel::loadCategories()
+{
+    if (categories.empty())
+        categories.push_back(allCategory());
+    notifyUpdate();
+}
+
+void WallpaperViewModel::loadWallpapers(std::optional<int64_t> categoryId)
+{
+    std::optional<std::string> category;
+    if (categoryId && *categoryId > 0)
+        category = std::to_string(*categoryId);
+    const uint64_t generation = ++loadGeneration;
+    setLoading(true);
+    NetworkService::getWallpapers(
+        std::move(category), whileAlive<WallpaperViewModel>([generation](WallpaperViewModel& self,
+                                                                          Result<std::vector<WallpaperItem>> result) {
+            if (generation != self.loadGeneration)
+                return;
+            self.setLoading(false);
+            if (!result) {
+                self.handleError(result.error());
+                return;
+            }
+            self.wallpapers = std::move(*result);
+            self.notifyUpdate();
+        }));
+}
+
+void WallpaperViewModel::likeWallpaper(int64_t wallpaperId)
+{
+    if (!likingWallpaperIds.insert(wallpaperId).second)
+        return;
+    NetworkService::toggleWallpaperLike(
+        wallpaperId, whileAlive<WallpaperViewModel>([wallpaperId](WallpaperViewModel& self,
+                                                                  Result<std::map<std::string, bool>> result) {
+            self.likingWallpaperIds.erase(wallpaperId);
+            if (!result) {
+                self.handleError(result.error());
+                return;
+            }
+            self.notifyUpdate();
+        }));
+}
+
+void WallpaperViewModel::downloadWallpaper(int64_t wallpaperId)
+{
+    NetworkService::downloadWallpaper(
+        wallpaperId, whileAlive<WallpaperViewModel>([](WallpaperViewModel& self, Result<bool> result) {
+            if (!result)
+                self.handleError(result.error());
+            if (self.onWallpaperDownloaded)
+                self.onWallpaperDownloaded(result.has_value());
+        }));
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Views/Common/ListBinding.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/lists/TableView.h"
+
+struct OrderItem;
+class OrdersViewModel;
+
+namespace ui {
+class RefreshControl;
+} // namespace ui
+
+// "我的订单" of the profile: the user's orders, one card each, refreshed on a pull. An order
+// awaiting payment can be cancelled after a confirmation; a tap on a card opens a sheet with the
+// order's details and an action that loads the list again. It has its own orders and endpoints,
+// apart from the mall's order list. Nothing opens it: it is pushed by whoever makes it.
+class MyOrdersViewController : public ui::ViewController,
+                               public ui::TableViewDataSource,
+                               public ui::TableViewDelegate {
+public:
+    MyOrdersViewController();
+    ~MyOrdersViewController() override;
+
+    // The detail sheet's nine lines of `order`: number, product, amount (the total text as
+    // received, else "¥" and the shortest form of the amount), the back end's status text, payment
+    // method, creation and payment times (zh_CN, "yyyy-MM-dd HH:mm"), shipping and remark, "-"
+    // (and "—" for the remark) standing in for what is missing.
+    static std::string detailMessage(const OrderItem& order);
+
+    void viewDidLoad() override;
+
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+    double heightForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+    void didSelectRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+
+private:
+    void setupUI();
+    void setupViewModel();
+    void loadData();
+    void presentOrderDetail(const OrderItem& order);
+    void cancelOrder(const OrderItem& order);
+
+    std::unique_ptr<OrdersViewModel> viewModel;
+    std::shared_ptr<ui::TableView> tableView;
+    std::shared_ptr<ui::RefreshControl> refreshControl;
+    ListBinding list;
+};

@@ -1,0 +1,130 @@
+#include "Views/Profile/ProfileOrderTableViewCell.h"
+
+#include <initializer_list>
+#include <utility>
+
+#include "Constants/AppColors.h"
+#include "Constants/AppFonts.h"
+#include "Models/OrderModels.h"
+#include "Utils/NumberText.h"
+#include "Views/Common/LiquidGlassView.h"
+#include "platform/core/DateFormatter.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/layout/Anchors.h"
+
+namespace MyOrders {
+
+ProfileOrderTableViewCell::ProfileOrderTableViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      containerGlassView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::prominent)),
+      orderNoLabel(std::make_shared<ui::Label>()), productNameLabel(std::make_shared<ui::Label>()),
+      amountLabel(std::make_shared<ui::Label>()), statusLabel(std::make_shared<ui::Label>()),
+      cancelButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      createdAtLabel(std::make_shared<ui::Label>())
+{
+    setupUI();
+}
+
+ProfileOrderTableViewCell::~ProfileOrderTableViewCell() = default;
+
+void ProfileOrderTableViewCell::setupUI()
+{
+    setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    setBackgroundColor(ui::Color::clear());
+    ui::View& content = contentView();
+    content.setBackgroundColor(ui::Color::clear());
+    containerGlassView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    content.addSubview(containerGlassView);
+
+    orderNoLabel->setFont(AppFonts::caption());
+    orderNoLabel->setTextColor(AppColors::textTertiary());
+    statusLabel->setFont(AppFonts::body());
+    statusLabel->setTextAlignment(ui::TextAlignment::Right);
+    productNameLabel->setFont(AppFonts::subtitle());
+    productNameLabel->setTextColor(AppColors::textPrimary());
+    productNameLabel->setNumberOfLines(2);
+    amountLabel->setFont(AppFonts::title());
+    amountLabel->setTextColor(AppColors::cyberCyan());
+    createdAtLabel->setFont(AppFonts::caption());
+    createdAtLabel->setTextColor(AppColors::textTertiary());
+
+    cancelButton->setTitle("取消订单");
+    cancelButton->setTitleColor(AppColors::neonRed());
+    cancelButton->setTintColor(AppColors::neonRed());
+    cancelButton->titleLabel().setFont(AppFonts::caption());
+    cancelButton->setBackgroundColor(AppColors::neonRed().withAlphaComponent(0.2));
+    cancelButton->layer().setCornerRadius(8);
+    // The button lives and dies with the row.
+    cancelButton->addAction([this](ui::Control&) { cancelTapped(); }, ui::ControlEvent::TouchUpInside);
+
+    for (const std::shared_ptr<ui::View>& member : std::initializer_list<std::shared_ptr<ui::View>>{
+             orderNoLabel, statusLabel, productNameLabel, amountLabel, createdAtLabel, cancelButton}) {
+        member->setTranslatesAutoresizingMaskIntoConstraints(false);
+        containerGlassView->addSubview(member);
+    }
+
+    ui::View& box = *containerGlassView;
+    ui::LayoutConstraint::activate({
+        box.topAnchor().constraintEqualTo(content.topAnchor(), 8),
+        box.leadingAnchor().constraintEqualTo(content.leadingAnchor(), 8),
+        box.trailingAnchor().constraintEqualTo(content.trailingAnchor(), -8),
+        box.bottomAnchor().constraintEqualTo(content.bottomAnchor(), -8),
+
+        orderNoLabel->topAnchor().constraintEqualTo(box.topAnchor(), 16),
+        orderNoLabel->leadingAnchor().constraintEqualTo(box.leadingAnchor(), 16),
+        orderNoLabel->trailingAnchor().constraintLessThanOrEqualTo(statusLabel->leadingAnchor(), -8),
+        statusLabel->centerYAnchor().constraintEqualTo(orderNoLabel->centerYAnchor()),
+        statusLabel->trailingAnchor().constraintEqualTo(box.trailingAnchor(), -16),
+
+        productNameLabel->topAnchor().constraintEqualTo(orderNoLabel->bottomAnchor(), 8),
+        productNameLabel->leadingAnchor().constraintEqualTo(box.leadingAnchor(), 16),
+        productNameLabel->trailingAnchor().constraintEqualTo(box.trailingAnchor(), -16),
+
+        amountLabel->topAnchor().constraintEqualTo(productNameLabel->bottomAnchor(), 12),
+        amountLabel->leadingAnchor().constraintEqualTo(box.leadingAnchor(), 16),
+        amountLabel->trailingAnchor().constraintLessThanOrEqualTo(cancelButton->leadingAnchor(), -8),
+
+        createdAtLabel->topAnchor().constraintEqualTo(amountLabel->bottomAnchor(), 8),
+        createdAtLabel->leadingAnchor().constraintEqualTo(box.leadingAnchor(), 16),
+
+        cancelButton->centerYAnchor().constraintEqualTo(amountLabel->centerYAnchor()),
+        cancelButton->trailingAnchor().constraintEqualTo(box.trailingAnchor(), -16),
+        cancelButton->widthAnchor().constraintEqualToConstant(80),
+        cancelButton->heightAnchor().constraintEqualToConstant(32),
+    });
+}
+
+void ProfileOrderTableViewCell::configure(const OrderItem& order, const std::string& statusText)
+{
+    // The device's own locale and time zone, as every other date on the cards.
+    static const core::DateFormatter createdAtFormat("yyyy-MM-dd HH:mm");
+    orderNoLabel->setText("订单号: " + order.orderNoString());
+    productNameLabel->setText(order.productNameString());
+    amountLabel->setText("¥" + twoDecimals(order.amountValue()));
+    statusLabel->setText(statusText);
+    createdAtLabel->setText(createdAtFormat.format(order.createdAtDate()));
+
+    const int64_t status = order.statusValue();
+    switch (status) {
+    case 0:
+        statusLabel->setTextColor(AppColors::neonOrange());
+        break;
+    case 1:
+    case 2:
+        statusLabel->setTextColor(AppColors::neonGreen());
+        break;
+    default:
+        statusLabel->setTextColor(AppColors::textTertiary());
+        break;
+    }
+    cancelButton->setHidden(status != 0);
+}
+
+void ProfileOrderTableViewCell::cancelTapped()
+{
+    if (onCancel)
+        onCancel();
+}
+
+} // namespace MyOrders

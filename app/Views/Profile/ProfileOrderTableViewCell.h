@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/ui/lists/TableViewCell.h"
+
+struct OrderItem;
+class LiquidGlassView;
+
+namespace ui {
+class Button;
+class Label;
+} // namespace ui
+
+namespace MyOrders {
+
+// One order of "我的订单" on a glass card: its number, the product, the amount, the status in its
+// colour, the creation time and, while the order awaits payment, a cancel button that reports
+// through onCancel. Everything is set on every use, so a reused row carries nothing over.
+class ProfileOrderTableViewCell : public ui::TableViewCell {
+public:
+    static constexpr const char* reuseIdentifier = "OrderCell";
+
+    ProfileOrderTableViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier);
+    ~ProfileOrderTableViewCell() override;
+
+    // Called on each release of the cancel button; the row itself changes nothing.
+    std::function<void()> onCancel;
+
+    // `statusText` is what the row shows as the status; its colour and the cancel button follow
+    // the order's status number, a missing one counting as awaiting payment.
+    void configure(const OrderItem& order, const std::string& statusText);
+
+private:
+    void setupUI();
+    void cancelTapped();
+
+    std::shared_ptr<LiquidGlassView> containerGlassView;
+    std::shared_ptr<ui::Label> orderNoLabel;
+    std::shared_ptr<ui::Label> productNameLabel;
+    std::shared_ptr<ui::Label> amountLabel;
+    std::shared_ptr<ui::Label> statusLabel;
+    std::shared_ptr<ui::Button> cancelButton;
+    std::shared_ptr<ui::Label> createdAtLabel;
+};
+
+} // namespace MyOrders

@@ -1,0 +1,239 @@
+#include "Views/Wallpaper/WallpaperLibraryViewController.h"
+
+#include <utility>
+
+#include "Constants/AppColors.h"
+#include "ViewModels/WallpaperViewModel.h"
+#include "Views/Common/Toast.h"
+#include "Views/Wallpaper/LibraryWallpaperCell.h"
+#include "Views/Wallpaper/WallpaperCategoryCell.h"
+#include "Views/Wallpaper/WallpaperDetailViewController.h"
+#include "Views/Wallpaper/WallpaperPictureSaver.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
+#include "platform/ui/lists/RefreshControl.h"
+
+using WallpaperLibrary::LibraryWallpaperCell;
+using WallpaperLibrary::WallpaperCategoryCell;
+
+namespace {
+
+std::shared_ptr<ui::CollectionViewFlowLayout> makeChipLayout()
+{
+    auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
+    layout->setScrollDirection(ui::CollectionViewScrollDirection::Horizontal);
+    layout->setMinimumInteritemSpacing(12);
+    layout->setSectionInset({0, 16, 0, 16});
+    return layout;
+}
+
+std::shared_ptr<ui::CollectionViewFlowLayout> makeGridLayout()
+{
+    auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
+    layout->setScrollDirection(ui::CollectionViewScrollDirection::Vertical);
+    layout->setMinimumInteritemSpacing(12);
+    layout->setMinimumLineSpacing(12);
+    layout->setSectionInset({16, 16, 16, 16});
+    return layout;
+}
+
+} // namespace
+
+WallpaperLibraryViewController::WallpaperLibraryViewController()
+    : viewModel(std::make_unique<WallpaperViewModel>()),
+      categoryCollectionView(std::make_shared<ui::CollectionView>(ui::Rect{}, makeChipLayout())),
+      wallpaperCollectionView(std::make_shared<ui::CollectionView>(ui::Rect{}, makeGridLayout())),
+      refreshControl(std::make_shared<ui::RefreshControl>())
+{
+}
+
+WallpaperLibraryViewController::~WallpaperLibraryViewController() = default;
+
+void WallpaperLibraryViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupUI();
+    setupViewModel();
+    viewModel->loadCategories();
+    viewModel->loadWallpapers(std::nullopt);
+}
+
+// ---- Layout ------------------------------------------------------------------------------------
+
+void WallpaperLibraryViewController::setupUI()
+{
+    setTitle("壁纸库");
+    ui::View& root = *view();
+    root.setBackgroundColor(AppColors::deepSpaceBlack());
+    if (ui::NavigationController* navigation = navigationController())
+        navigation->navigationBar().setTintColor(AppColors::cyberCyan());
+    auto self = std::static_pointer_cast<WallpaperLibraryViewController>(shared_from_this());
+
+    categoryCollectionView->setBackgroundColor(ui::Color::clear());
+    categoryCollectionView->setShowsHorizontalScrollIndicator(false);
+    categoryCollectionView->setDataSource(std::weak_ptr<ui::CollectionViewDataSource>(self));
+    categoryCollectionView->setDelegate(std::weak_ptr<ui::CollectionViewDelegate>(self));
+    categoryCollectionView->registerClass<WallpaperCategoryCell>(WallpaperCategoryCell::reuseIdentifier);
+    categoryCollectionView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(categoryCollectionView);
+
+    wallpaperCollectionView->setBackgroundColor(ui::Color::clear());
+    wallpaperCollectionView->setDataSource(std::weak_ptr<ui::CollectionViewDataSource>(self));
+    wallpaperCollectionView->setDelegate(std::weak_ptr<ui::CollectionViewDelegate>(self));
+    wallpaperCollectionView->registerClass<LibraryWallpaperCell>(LibraryWallpaperCell::reuseIdentifier);
+    wallpaperCollectionView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    refreshControl->setTintColor(AppColors::cyberCyan());
+    root.addSubview(wallpaperCollectionView);
+
+    ui::LayoutConstraint::activate({
+        categoryCollectionView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor(), 12),
+        categoryCollectionView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        categoryCollectionView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        categoryCollectionView->heightAnchor().constraintEqualToConstant(44),
+        wallpaperCollectionView->topAnchor().constraintEqualTo(categoryCollectionView->bottomAnchor(), 12),
+        wallpaperCollectionView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        wallpaperCollectionView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        wallpaperCollectionView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
+    });
+}
+
+// ---- View model --------------------------------------------------------------------------------
+
+// Every load covers the screen with the overlay, and every answer ends it and the pull's spinner:
+// the lists redraw, or the failure shows its message and the grid keeps what it showed. An empty
+// grid shows no placeholder.
+void WallpaperLibraryViewController::setupViewModel()
+{
+    list.attach(*this, wallpaperCollectionView, refreshControl,
+                {.rowCount = [this] { return viewModel->wallpapers.size(); }, .refresh = [this] { refreshData(); }},
+                {.loadingOverlay = true});
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    viewModel->onLoading = [weakSelf, this](bool isLoading) {
+        if (weakSelf.lock())
+            list.setLoading(isLoading);
+    };
+    viewModel->onUpdate = [weakSelf, this] {
+        if (!weakSelf.lock())
+            return;
+        categoryCollectionView->reloadData();
+        list.loaded();
+    };
+    viewModel->onError = [weakSelf, this](const NetworkError& error) {
+        if (weakSelf.lock())
+            list.failed(error);
+    };
+    viewModel->onWallpaperDownloaded = [weakSelf, this](bool downloaded) {
+        if (weakSelf.lock())
+            wallpaperDownloaded(downloaded);
+    };
+}
+
+// ---- Lists -------------------------------------------------------------------------------------
+
+int WallpaperLibraryViewController::numberOfItemsInSection(ui::CollectionView& collectionView, int)
+{
+    if (&collectionView == categoryCollectionView.get())
+        return static_cast<int>(viewModel->categories.size());
+    return static_cast<int>(viewModel->wallpapers.size());
+}
+
+std::shared_ptr<ui::CollectionViewCell> WallpaperLibraryViewController::cellForItemAt(ui::CollectionView& collectionView,
+                                                                                      ui::IndexPath indexPath)
+{
+    if (&collectionView == categoryCollectionView.get()) {
+        auto chip = std::static_pointer_cast<WallpaperCategoryCell>(
+            collectionView.dequeueReusableCell(WallpaperCategoryCell::reuseIdentifier, indexPath));
+        if (const WallpaperCategoryItem* category = ListBinding::row(viewModel->categories, indexPath.item()))
+            chip->configure(*category, viewModel->selectedCategory && viewModel->selectedCategory->id == category->id);
+        return chip;
+    }
+    auto cell = std::static_pointer_cast<LibraryWallpaperCell>(
+        collectionView.dequeueReusableCell(LibraryWallpaperCell::reuseIdentifier, indexPath));
+    const WallpaperItem* shown = ListBinding::row(viewModel->wallpapers, indexPath.item());
+    if (!shown) {
+        cell->onLike = nullptr;
+        cell->onDownload = nullptr;
+        return cell;
+    }
+    const WallpaperItem& wallpaper = *shown;
+    cell->configure(wallpaper);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    cell->onLike = [weakSelf, this, id = wallpaper.id] {
+        if (weakSelf.lock())
+            viewModel->likeWallpaper(id);
+    };
+    cell->onDownload = [weakSelf, this, wallpaper] {
+        if (weakSelf.lock())
+            downloadWallpaper(wallpaper);
+    };
+    return cell;
+}
+
+ui::Size WallpaperLibraryViewController::sizeForItemAt(ui::CollectionView& collectionView, ui::CollectionViewLayout&,
+                                                       ui::IndexPath indexPath)
+{
+    if (&collectionView == categoryCollectionView.get()) {
+        const WallpaperCategoryItem* category = ListBinding::row(viewModel->categories, indexPath.item());
+        return {WallpaperCategoryCell::width(category ? category->name : std::string()), WallpaperCategoryCell::height};
+    }
+    const double width = (collectionView.bounds().size.width - 44) / 2;
+    return {width, width * 1.5};
+}
+
+void WallpaperLibraryViewController::didSelectItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath)
+{
+    if (&collectionView == categoryCollectionView.get()) {
+        const WallpaperCategoryItem* category = ListBinding::row(viewModel->categories, indexPath.item());
+        if (!category)
+            return;
+        viewModel->selectedCategory = *category;
+        viewModel->loadWallpapers(category->id);
+        return;
+    }
+    const WallpaperItem* wallpaper = ListBinding::row(viewModel->wallpapers, indexPath.item());
+    ui::NavigationController* navigation = navigationController();
+    if (!wallpaper || !navigation)
+        return;
+    navigation->pushViewController(std::make_shared<WallpaperDetailViewController>(*wallpaper), true);
+}
+
+// ---- Actions -----------------------------------------------------------------------------------
+
+void WallpaperLibraryViewController::refreshData()
+{
+    viewModel->loadWallpapers(viewModel->selectedCategory ? std::optional(viewModel->selectedCategory->id)
+                                                          : std::nullopt);
+}
+
+void WallpaperLibraryViewController::downloadWallpaper(const WallpaperItem& wallpaper)
+{
+    if (downloadingWallpaper)
+        return;
+    downloadingWallpaper = wallpaper;
+    viewModel->downloadWallpaper(wallpaper.id);
+}
+
+// The back end counted the download (or refused it, which the error callback reports): only then
+// is the picture fetched and saved, and the toast says what became of it.
+void WallpaperLibraryViewController::wallpaperDownloaded(bool downloaded)
+{
+    if (!downloadingWallpaper)
+        return;
+    if (!downloaded) {
+        downloadingWallpaper.reset();
+        return;
+    }
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    WallpaperLibrary::savePicture(downloadingWallpaper->imageUrl, [weakSelf, this](bool saved) {
+        if (!weakSelf.lock())
+            return;
+        downloadingWallpaper.reset();
+        if (saved)
+            Toast::showSuccess("壁纸已保存", *view());
+        else
+            Toast::showError("保存失败", *view());
+    });
+}
