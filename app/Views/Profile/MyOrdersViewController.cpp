@@ -20,8 +20,6 @@ using MyOrders::ProfileOrderTableViewCell;
 
 namespace {
 
-constexpr double orderRowHeight = 140;
-
 std::string detailAmount(const OrderItem& order)
 {
     if (order.totalAmount)
@@ -73,7 +71,9 @@ void MyOrdersViewController::setupUI()
 
     tableView->setBackgroundColor(ui::Color::clear());
     tableView->setSeparatorStyle(ui::TableView::SeparatorStyle::None);
-    tableView->setRowHeight(orderRowHeight);
+    // Rows as tall as their card: at a fixed 140 the creation time fell below the card's edge.
+    tableView->setRowHeight(ui::TableView::automaticDimension);
+    tableView->setEstimatedRowHeight(ProfileOrderTableViewCell::estimatedHeight);
     tableView->registerClass<ProfileOrderTableViewCell>(ProfileOrderTableViewCell::reuseIdentifier);
     auto self = std::static_pointer_cast<MyOrdersViewController>(shared_from_this());
     tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
@@ -122,11 +122,6 @@ std::shared_ptr<ui::TableViewCell> MyOrdersViewController::cellForRowAt(ui::Tabl
             cancelOrder(order);
     };
     return cell;
-}
-
-double MyOrdersViewController::heightForRowAt(ui::TableView&, ui::IndexPath)
-{
-    return orderRowHeight;
 }
 
 void MyOrdersViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)

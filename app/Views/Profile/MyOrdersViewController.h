@@ -35,7 +35,6 @@ public:
 
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
-    double heightForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
     void didSelectRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
 
 private:

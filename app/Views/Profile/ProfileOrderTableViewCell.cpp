@@ -87,6 +87,7 @@ void ProfileOrderTableViewCell::setupUI()
 
         createdAtLabel->topAnchor().constraintEqualTo(amountLabel->bottomAnchor(), 8),
         createdAtLabel->leadingAnchor().constraintEqualTo(box.leadingAnchor(), 16),
+        createdAtLabel->bottomAnchor().constraintEqualTo(box.bottomAnchor(), -16),
 
         cancelButton->centerYAnchor().constraintEqualTo(amountLabel->centerYAnchor()),
         cancelButton->trailingAnchor().constraintEqualTo(box.trailingAnchor(), -16),

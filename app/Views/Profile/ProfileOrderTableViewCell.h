@@ -22,6 +22,8 @@ namespace MyOrders {
 class ProfileOrderTableViewCell : public ui::TableViewCell {
 public:
     static constexpr const char* reuseIdentifier = "OrderCell";
+    // A row with a one-line product name; a two-line one makes it taller.
+    static constexpr double estimatedHeight = 164;
 
     ProfileOrderTableViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier);
     ~ProfileOrderTableViewCell() override;

@@ -28,7 +28,7 @@ json orderPage(int64_t first, int count)
     return page;
 }
 
-std::vector<int64_t> idRange(int64_t first, int count)
+std::vector<int64_t> orderIdRange(int64_t first, int count)
 {
     std::vector<int64_t> ids;
     for (int64_t id = first; id < first + count; ++id)
@@ -80,9 +80,9 @@ TEST_F(OrdersViewModelTest, PagesOfTwentyKeepPagingAndNineteenEndIt)
         bool hasMoreData;
     };
     const Step steps[] = {
-        {false, 1, 20, "1", idRange(1, 20), 2, true},
-        {false, 21, 19, "2", idRange(1, 39), 3, false},
-        {true, 100, 19, "1", idRange(100, 19), 2, false},
+        {false, 1, 20, "1", orderIdRange(1, 20), 2, true},
+        {false, 21, 19, "2", orderIdRange(1, 39), 3, false},
+        {true, 100, 19, "1", orderIdRange(100, 19), 2, false},
         {true, 200, 0, "1", {}, 2, false},
     };
     for (const Step& step : steps) {
@@ -108,7 +108,7 @@ TEST_F(OrdersViewModelTest, ARefreshCrossingTheFirstLoadListsEachOrderOnce)
     ASSERT_TRUE(waitForLog(5));
     settle(0.7);
     EXPECT_EQ(pagesAskedFor(), (Strings{"1", "1"}));
-    EXPECT_EQ(orderIds(), idRange(1, 3)) << "the superseded reply is dropped, not appended";
+    EXPECT_EQ(orderIds(), orderIdRange(1, 3)) << "the superseded reply is dropped, not appended";
     EXPECT_EQ(log, (Strings{"loading", "loading", "loaded", "success", "update"}));
 
     // A further page asked for while one is out sends nothing.
@@ -118,7 +118,7 @@ TEST_F(OrdersViewModelTest, ARefreshCrossingTheFirstLoadListsEachOrderOnce)
     model->loadOrders();
     ASSERT_TRUE(waitForLog(4, 0.4));
     EXPECT_EQ(pagesAskedFor(), (Strings{"1", "1", "2"}));
-    EXPECT_EQ(orderIds(), idRange(1, 5));
+    EXPECT_EQ(orderIds(), orderIdRange(1, 5));
 }
 
 TEST_F(OrdersViewModelTest, AFailedLoadKeepsTheRowsAndThePage)
@@ -131,7 +131,7 @@ TEST_F(OrdersViewModelTest, AFailedLoadKeepsTheRowsAndThePage)
         model->loadOrders(refresh);
         ASSERT_TRUE(waitForLog(3));
         EXPECT_EQ(log, (Strings{"loading", "loaded", "error 服务繁忙"}));
-        EXPECT_EQ(orderIds(), idRange(1, 20));
+        EXPECT_EQ(orderIds(), orderIdRange(1, 20));
         EXPECT_EQ(model->currentPage, refresh ? 1 : 2);
     }
 }

@@ -18,7 +18,7 @@ using testsupport::MockReply;
 
 using Strings = std::vector<std::string>;
 
-constexpr const char* listPath = "/wallpaper/list";
+constexpr const char* wallpaperListPath = "/wallpaper/list";
 
 json wallpaperPage(int64_t first, int count)
 {
@@ -45,7 +45,7 @@ std::vector<int64_t> wallpaperIdRange(int64_t first, int count)
     return ids;
 }
 
-MockReply refusal(const std::string& message)
+MockReply wallpaperRefusal(const std::string& message)
 {
     return MockReply::envelope(nullptr, 400, message, 400);
 }
@@ -88,14 +88,14 @@ TEST_F(WallpaperViewModelTest, TheCategoryTextOfEachId)
         std::optional<std::string> category;
     };
     const Case cases[] = {{std::nullopt, std::nullopt}, {0, std::nullopt}, {-1, std::nullopt}, {12, "12"}};
-    backend().on("GET", listPath, MockReply::envelope(wallpaperPage(1, 2)));
+    backend().on("GET", wallpaperListPath, MockReply::envelope(wallpaperPage(1, 2)));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id.value_or(-99));
         log.clear();
         model->loadWallpapers(c.id);
         ASSERT_TRUE(waitForLog(3));
         EXPECT_EQ(log, (Strings{"loading", "loaded", "update"}));
-        const auto request = backend().requests("GET", listPath).back();
+        const auto request = backend().requests("GET", wallpaperListPath).back();
         EXPECT_EQ(request.queryValue("page"), "1");
         EXPECT_EQ(request.queryValue("page_size"), "20");
         EXPECT_EQ(request.queryValue("category"), c.category);
@@ -104,20 +104,20 @@ TEST_F(WallpaperViewModelTest, TheCategoryTextOfEachId)
 
 TEST_F(WallpaperViewModelTest, ALoadReplacesTheListAndAFailureKeepsIt)
 {
-    backend().on("GET", listPath, MockReply::envelope(wallpaperPage(1, 3)));
+    backend().on("GET", wallpaperListPath, MockReply::envelope(wallpaperPage(1, 3)));
     model->loadWallpapers();
     ASSERT_TRUE(waitForLog(3));
     EXPECT_EQ(wallpaperIds(*model), wallpaperIdRange(1, 3));
 
     log.clear();
-    backend().on("GET", listPath, refusal("服务繁忙"));
+    backend().on("GET", wallpaperListPath, wallpaperRefusal("服务繁忙"));
     model->loadWallpapers();
     ASSERT_TRUE(waitForLog(3));
     EXPECT_EQ(log, (Strings{"loading", "loaded", "error 服务繁忙"}));
     EXPECT_EQ(wallpaperIds(*model), wallpaperIdRange(1, 3));
 
     log.clear();
-    backend().on("GET", listPath, MockReply::envelope(json::array()));
+    backend().on("GET", wallpaperListPath, MockReply::envelope(json::array()));
     model->loadWallpapers();
     ASSERT_TRUE(waitForLog(3));
     EXPECT_EQ(log, (Strings{"loading", "loaded", "update"}));
@@ -126,10 +126,10 @@ TEST_F(WallpaperViewModelTest, ALoadReplacesTheListAndAFailureKeepsIt)
 
 TEST_F(WallpaperViewModelTest, TheLatestLoadWinsWhateverOrderTheRepliesCome)
 {
-    backend().on("GET", listPath, MockReply(MockReply::envelope(wallpaperPage(1, 3))).withDelay(400));
+    backend().on("GET", wallpaperListPath, MockReply(MockReply::envelope(wallpaperPage(1, 3))).withDelay(400));
     model->loadWallpapers(12);
     ASSERT_TRUE(backend().waitForRequests(1));
-    backend().on("GET", listPath, MockReply::envelope(wallpaperPage(50, 2)));
+    backend().on("GET", wallpaperListPath, MockReply::envelope(wallpaperPage(50, 2)));
     model->loadWallpapers();
     ASSERT_TRUE(waitForLog(4, 0.7));
     EXPECT_EQ(log, (Strings{"loading", "loading", "loaded", "update"}));
@@ -153,11 +153,11 @@ TEST_F(WallpaperViewModelTest, LikesAndDownloadsReportInTheirOrder)
     const Case cases[] = {
         {"a like", [&] { model->likeWallpaper(3); }, "/wallpaper/3/like", MockReply::envelope(json{{"liked", false}}),
          {"update"}},
-        {"a refused like", [&] { model->likeWallpaper(3); }, "/wallpaper/3/like", refusal("请先登录"),
+        {"a refused like", [&] { model->likeWallpaper(3); }, "/wallpaper/3/like", wallpaperRefusal("请先登录"),
          {"error 请先登录"}},
         {"a download", [&] { model->downloadWallpaper(3); }, "/wallpaper/3/download", MockReply::envelope(nullptr),
          {"downloaded yes"}},
-        {"a failed download", [&] { model->downloadWallpaper(3); }, "/wallpaper/3/download", refusal("壁纸不存在"),
+        {"a failed download", [&] { model->downloadWallpaper(3); }, "/wallpaper/3/download", wallpaperRefusal("壁纸不存在"),
          {"downloaded no", "error 壁纸不存在"}},
     };
     for (const Case& c : cases) {
@@ -182,7 +182,7 @@ TEST_F(WallpaperViewModelTest, AViewModelGoneBeforeTheReplyHearsNothing)
 {
     bool downloaded = false;
     model->onWallpaperDownloaded = [&](bool) { downloaded = true; };
-    backend().on("GET", listPath, MockReply(MockReply::envelope(wallpaperPage(1, 2))).withDelay(200));
+    backend().on("GET", wallpaperListPath, MockReply(MockReply::envelope(wallpaperPage(1, 2))).withDelay(200));
     backend().on("POST", "/wallpaper/1/download", MockReply(MockReply::envelope(nullptr)).withDelay(200));
     model->loadWallpapers();
     model->downloadWallpaper(1);
@@ -201,7 +201,7 @@ protected:
     void load(bool refresh, const json& page)
     {
         log.clear();
-        backend().on("GET", listPath, MockReply::envelope(page));
+        backend().on("GET", wallpaperListPath, MockReply::envelope(page));
         model->loadWallpapers(refresh);
         ASSERT_TRUE(waitForLog(4));
         EXPECT_EQ(log, (Strings{"loading", "loaded", "success", "update"}));
@@ -233,7 +233,7 @@ TEST_F(WallpapersViewModelTest, PagesAppendAndARefreshStartsOver)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.pageAskedFor);
         load(step.refresh, wallpaperPage(step.first, step.count));
-        const auto request = backend().requests("GET", listPath).back();
+        const auto request = backend().requests("GET", wallpaperListPath).back();
         EXPECT_EQ(request.queryValue("page"), step.pageAskedFor);
         EXPECT_EQ(request.queryValue("page_size"), "20");
         EXPECT_EQ(request.queryValue("category"), std::nullopt);
@@ -243,7 +243,7 @@ TEST_F(WallpapersViewModelTest, PagesAppendAndARefreshStartsOver)
     }
 
     log.clear();
-    backend().on("GET", listPath, refusal("服务繁忙"));
+    backend().on("GET", wallpaperListPath, wallpaperRefusal("服务繁忙"));
     model->loadWallpapers();
     ASSERT_TRUE(waitForLog(3));
     EXPECT_EQ(log, (Strings{"loading", "loaded", "error 服务繁忙"}));
@@ -253,14 +253,14 @@ TEST_F(WallpapersViewModelTest, PagesAppendAndARefreshStartsOver)
 
 TEST_F(WallpapersViewModelTest, ARefreshDropsThePageItSupersedes)
 {
-    backend().on("GET", listPath, MockReply(MockReply::envelope(wallpaperPage(1, 20))).withDelay(400));
+    backend().on("GET", wallpaperListPath, MockReply(MockReply::envelope(wallpaperPage(1, 20))).withDelay(400));
     model->loadWallpapers();
     model->loadWallpapers();
     ASSERT_TRUE(backend().waitForRequests(1));
-    backend().on("GET", listPath, MockReply::envelope(wallpaperPage(1, 20)));
+    backend().on("GET", wallpaperListPath, MockReply::envelope(wallpaperPage(1, 20)));
     model->loadWallpapers(true);
     ASSERT_TRUE(waitForLog(5, 0.7));
-    EXPECT_EQ(backend().requests("GET", listPath).size(), 2u) << "the second next page while one is out sent nothing";
+    EXPECT_EQ(backend().requests("GET", wallpaperListPath).size(), 2u) << "the second next page while one is out sent nothing";
     EXPECT_EQ(wallpaperIds(*model), wallpaperIdRange(1, 20));
 }
 
@@ -279,11 +279,11 @@ TEST_F(WallpapersViewModelTest, LikesAndDownloadsAnswerTheirCompletionFirst)
         {"a like", [&] { model->toggleLike(wallpaper, recordAnswer()); }, "/wallpaper/4/like",
          MockReply::envelope(json{{"liked", true}}), {"answer yes"}},
         {"a refused like", [&] { model->toggleLike(wallpaper, recordAnswer()); }, "/wallpaper/4/like",
-         refusal("请先登录"), {"answer no", "error 请先登录"}},
+         wallpaperRefusal("请先登录"), {"answer no", "error 请先登录"}},
         {"a download", [&] { model->downloadWallpaper(wallpaper, recordAnswer()); }, "/wallpaper/4/download",
          MockReply::envelope(nullptr), {"answer yes"}},
         {"a failed download", [&] { model->downloadWallpaper(wallpaper, recordAnswer()); }, "/wallpaper/4/download",
-         refusal("壁纸不存在"), {"answer no", "error 壁纸不存在"}},
+         wallpaperRefusal("壁纸不存在"), {"answer no", "error 壁纸不存在"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

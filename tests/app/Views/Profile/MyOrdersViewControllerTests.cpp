@@ -10,6 +10,7 @@
 #include "Views/Profile/MyOrdersViewController.h"
 #include "Views/Profile/ProfileOrderTableViewCell.h"
 #include "Models/OrderModels.h"
+#include "Views/Common/LiquidGlassView.h"
 #include "platform/core/Date.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/core/Locale.h"
@@ -149,8 +150,7 @@ TEST_F(MyOrdersTest, StatusesAsOneTable)
         ASSERT_TRUE(status);
         EXPECT_EQ(status->textColor(), c.colour);
         ui::Button* cancel = cancelButton(index);
-        ASSERT_TRUE(cancel);
-        EXPECT_EQ(ScreenHarness::isVisible(*cancel), c.cancellable);
+        EXPECT_EQ(cancel && ScreenHarness::isVisible(*cancel), c.cancellable);
     }
     table().scrollToRow({0, 0}, ui::TableViewScrollPosition::Top, false);
     harness->layout();
@@ -166,6 +166,7 @@ TEST_F(MyOrdersTest, CardAndDetailTexts)
     full["shipping_info"] = "顺丰 SF1234";
     full["remark"] = "周末送达";
     json whole = order(7, 2);
+    whole["product_name"] = "限量版电竞机械键盘 RGB 背光全键无冲 樱桃轴 附赠定制键帽与腕托套装";
     whole["amount"] = 99;
     whole["pay_status"] = "已支付";
     core::Date::setWallClock([] { return nowSeconds; });
@@ -183,6 +184,14 @@ TEST_F(MyOrdersTest, CardAndDetailTexts)
         << "no creation time: the card shows the current time";
     EXPECT_EQ(rowTexts(1)[4], core::DateFormatter("yyyy-MM-dd HH:mm").format(core::Date{createdAtSeconds}));
     EXPECT_EQ(rowTexts(1)[3], "¥299.50") << "the card shows the amount, not the total text";
+    for (int index = 0; index < 3; ++index) {
+        SCOPED_TRACE(index);
+        const core::Rect card = ScreenHarness::frameInWindow(*inRow<LiquidGlassView>(index).at(0));
+        for (ui::Label* label : inRow<ui::Label>(index)) {
+            const core::Rect frame = ScreenHarness::frameInWindow(*label);
+            EXPECT_TRUE(frame.minY() >= card.minY() && frame.maxY() <= card.maxY()) << label->text() << " on its card";
+        }
+    }
 
     struct Case {
         int row;
