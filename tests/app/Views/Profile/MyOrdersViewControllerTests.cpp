@@ -272,7 +272,7 @@ TEST_F(MyOrdersTest, CancellingAsksFirstThenToastsAndTakesTheOrderOut)
 
 TEST_F(MyOrdersTest, ARefreshCrossingTheFirstLoadShowsEachOrderOnce)
 {
-    backend().on("GET", ordersPath, MockReply(MockReply::envelope(orderRange(1, 3))).withDelay(500));
+    backend().on("GET", ordersPath, MockReply(MockReply::envelope(orderRange(1, 3))).withDelay(1500));
     show(std::make_shared<ui::ViewController>());
     navigation->pushViewController(std::make_shared<MyOrdersViewController>(), false);
     harness->advance(0.1);
@@ -280,10 +280,13 @@ TEST_F(MyOrdersTest, ARefreshCrossingTheFirstLoadShowsEachOrderOnce)
     backend().on("GET", ordersPath, MockReply::envelope(orderRange(1, 3)));
     harness->pullToRefresh(table());
     waitForRequests("GET", ordersPath, 2);
-    harness->waitUntil([] { return false; }, 0.8);
+    EXPECT_EQ(table().numberOfRows(0), 3) << "the pull's answer came first";
+    harness->waitUntil([] { return false; }, 1.8);
     harness->advance(0.1);
-    EXPECT_EQ(table().numberOfRows(0), 3);
+    EXPECT_EQ(table().numberOfRows(0), 3) << "the first load's late answer is dropped";
     EXPECT_FALSE(spinner().isRefreshing());
+    for (const auto& request : backend().requests("GET", ordersPath))
+        EXPECT_EQ(request.queryValue("page"), "1");
 }
 
 TEST_F(MyOrdersTest, AFailedRefreshEndsTheSpinnerAndKeepsTheRows)

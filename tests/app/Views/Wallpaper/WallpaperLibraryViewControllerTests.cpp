@@ -80,7 +80,7 @@ protected:
 TEST_F(WallpaperLibraryTest, FirstDisplayOneChipAllWallpapersAndTheOverlay)
 {
     backend().on("GET", listPath,
-                 MockReply(MockReply::envelope(json{wallpaper(1), wallpaper(2, nullptr, 1), wallpaper(3, 5)})).withDelay(300));
+                 MockReply(MockReply::envelope(json{wallpaper(1), wallpaper(2, nullptr, 1), wallpaper(3, 5)})).withDelay(1500));
     push(std::make_shared<WallpaperLibraryViewController>());
     ASSERT_TRUE(backend().waitForRequests(1));
     EXPECT_TRUE(harness->find<LoadingView>()) << "the overlay while the list loads";
@@ -145,12 +145,14 @@ TEST_F(WallpaperLibraryTest, TheChipAndThePullAskForAllWallpapers)
     waitForLoads(3);
     EXPECT_EQ(lastCategory(), std::nullopt) << "\"全部\" is id 0: no category";
     EXPECT_EQ(chipTitle().textColor(), AppColors::cyberCyan()) << "highlighted once the list arrived";
+    EXPECT_TRUE(harness->snapshot("wallpaper/library-chosen.png"));
 
     harness->pullToRefresh(grid());
     waitForLoads(4);
     EXPECT_EQ(lastCategory(), std::nullopt);
     EXPECT_EQ(chipTitle().textColor(), AppColors::cyberCyan()) << "a refresh keeps the chosen chip";
-    EXPECT_TRUE(harness->snapshot("wallpaper/library-chosen.png"));
+    EXPECT_FALSE(harness->find<ui::RefreshControl>()->isRefreshing());
+    EXPECT_EQ(loads(), 4u);
 }
 
 TEST_F(WallpaperLibraryTest, AFailedLoadShowsItsMessageAndKeepsTheGrid)
