@@ -185,6 +185,14 @@ void ScrollView::adjustedInsetMaybeChanged() {
     }
     if (auto d = delegate()) d->scrollViewDidChangeAdjustedContentInset(*this);
     changeOffset(offset);
+    // A settle still heading for the old top edge (a refresh that ended before the release's
+    // settle did) heads for the new one instead, from where it is, rather than resting past it.
+    if (!dragging_ && motion_ != Motion::None) {
+        Point target = motionTo_;
+        if (std::abs(target.y + before.top) < offsetEpsilon) target.y = -after.top;
+        if (std::abs(target.x + before.left) < offsetEpsilon) target.x = -after.left;
+        if (target != motionTo_) startMotion(motion_, target, scrollAnimationDuration, false);
+    }
 }
 
 Point ScrollView::minimumContentOffset() const {

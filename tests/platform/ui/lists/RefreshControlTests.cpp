@@ -67,6 +67,17 @@ TEST_F(RefreshControlTests, PullingPastTheThresholdRefreshesOnceAndHoldsTheSpinn
     EXPECT_EQ(fired, 2);
 }
 
+TEST_F(RefreshControlTests, ARefreshEndingBeforeTheReleaseSettlesStillReturnsToTheTop) {
+    // An answer that comes at once: the spinner goes while the content is still sliding back.
+    scroll->performDrag({0, 250});
+    ASSERT_TRUE(refresh->isRefreshing());
+    advance(0.05);
+    refresh->endRefreshing();
+    advance(1);
+    EXPECT_EQ(scroll->adjustedContentInset().top, 47);
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().y, -47) << "no room left for a spinner that is gone";
+}
+
 TEST_F(RefreshControlTests, ShortPullsAndCodeDoNotSendValueChanged) {
     struct Case {
         const char* name;
