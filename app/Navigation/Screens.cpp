@@ -123,6 +123,11 @@ std::shared_ptr<ui::ViewController> makeTeamManage(int64_t teamId)
     return screen;
 }
 
+std::shared_ptr<ui::ViewController> makeTournamentSchedule(int64_t tournamentId)
+{
+    return std::make_shared<TournamentScheduleViewController>(tournamentId);
+}
+
 std::shared_ptr<ui::ViewController> makeLiveHome() { return std::make_shared<LiveHomeViewController>(); }
 
 std::shared_ptr<ui::ViewController> makeLiveRoomEnhanced(const LiveRoomItem& room)

@@ -53,6 +53,9 @@ std::shared_ptr<ui::ViewController> makeGameDetail(int64_t gameId);
 std::shared_ptr<ui::ViewController> makeTeamDetail(int64_t teamId);
 std::shared_ptr<ui::ViewController> makeTeamManage(int64_t teamId);
 
+// Tournaments. The schedule of one tournament by round, opened from its detail page.
+std::shared_ptr<ui::ViewController> makeTournamentSchedule(int64_t tournamentId);
+
 // Live discovery. The live home hides the navigation bar; push it with the bottom bar hidden.
 std::shared_ptr<ui::ViewController> makeLiveHome();
 
