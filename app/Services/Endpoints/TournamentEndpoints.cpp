@@ -63,4 +63,18 @@ void getMyTournaments(int page, int pageSize, Completion<std::vector<TournamentI
                                          listOf(readTournamentItem), std::move(completion));
 }
 
+void createTeam(std::string name, std::optional<std::string> description, int maxMembers, int64_t tournamentId,
+                Completion<int64_t> completion)
+{
+    Params params{{"name", std::move(name)}, {"max_members", maxMembers}, {"tournament_id", tournamentId}};
+    addIfPresent(params, "description", std::move(description));
+    request<int64_t>("/teams/create", "POST", std::move(params), std::move(completion));
+}
+
+void joinTournament(int64_t tournamentId, int64_t teamId, Completion<bool> completion)
+{
+    requestSimple("/tournaments/" + std::to_string(tournamentId) + "/join", "POST",
+                  Params{{"team_id", teamId}, {"tournament_id", tournamentId}}, std::move(completion));
+}
+
 } // namespace NetworkService

@@ -38,4 +38,11 @@ inline void getMyTournaments(Completion<std::vector<TournamentItem>> completion)
     getMyTournaments(1, 20, std::move(completion));
 }
 
+// Makes an esports team for a tournament: "name", "max_members" and "tournament_id" always,
+// "description" only when given. The reply is the new team's id.
+void createTeam(std::string name, std::optional<std::string> description, int maxMembers, int64_t tournamentId,
+                Completion<int64_t> completion);
+// Enters a tournament with a team ("team_id" and "tournament_id" in the body).
+void joinTournament(int64_t tournamentId, int64_t teamId, Completion<bool> completion);
+
 } // namespace NetworkService

@@ -50,6 +50,17 @@ protected:
                 return found;
         return nullptr;
     }
+    // The first view of type T inside `view`, shown or hidden.
+    template <class T>
+    static T* firstIn(ui::View& view)
+    {
+        if (auto* found = dynamic_cast<T*>(&view))
+            return found;
+        for (const auto& child : view.subviews())
+            if (T* found = firstIn<T>(*child))
+                return found;
+        return nullptr;
+    }
     ui::Button* buttonTitled(const std::string& title) const
     {
         return harness->find<ui::Button>([&](const ui::Button& button) { return button.currentTitle() == title; });

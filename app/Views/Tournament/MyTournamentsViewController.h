@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Views/Tournament/MyTournament.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/lists/TableView.h"
+
+class EmptyStateView;
+
+namespace ui {
+class SegmentedControl;
+}
+
+// "我的赛事": the tournaments the signed-in user takes part in, under the filters "全部",
+// "进行中" and "已结束", each loaded when chosen; a card opens the tournament's detail. An empty
+// or failed load shows "暂无赛事". Only the reply of the filter chosen last is shown.
+class MyTournamentsViewController : public ui::ViewController,
+                                    public ui::TableViewDataSource,
+                                    public ui::TableViewDelegate {
+public:
+    MyTournamentsViewController();
+    ~MyTournamentsViewController() override;
+
+    void viewDidLoad() override;
+
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+    void didSelectRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+
+private:
+    void setupViews();
+    void loadTournaments();
+    void show(std::vector<MyTournaments::MyTournament> loaded);
+    void filterChanged();
+
+    std::vector<MyTournaments::MyTournament> tournaments;
+    std::shared_ptr<ui::SegmentedControl> segmentedControl;
+    std::shared_ptr<ui::TableView> tableView;
+    std::shared_ptr<EmptyStateView> emptyStateView;
+    // Raised by every load: a reply for a filter chosen before is dropped.
+    uint64_t loadGeneration = 0;
+};

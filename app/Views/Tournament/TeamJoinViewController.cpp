@@ -1,0 +1,398 @@
+#include "Views/Tournament/TeamJoinViewController.h"
+
+#include <charconv>
+#include <utility>
+
+#include "Constants/AppColors.h"
+#include "Services/Endpoints/TournamentEndpoints.h"
+#include "Services/NetworkService.h"
+#include "Views/Common/KeyboardAvoidance.h"
+#include "Views/Common/ListBinding.h"
+#include "Views/Common/TextViewPlaceholder.h"
+#include "Views/Common/Toast.h"
+#include "Views/Tournament/ExistingTeamCell.h"
+#include "Views/Tournament/TournamentStyle.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/Text.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/controls/TextView.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/layout/StackView.h"
+#include "platform/ui/lists/ScrollView.h"
+
+using TeamJoin::ExistingTeam;
+using TeamJoin::ExistingTeamCell;
+
+namespace {
+
+constexpr double teamListHeight = 210;
+
+// A decimal integer with an optional leading sign and nothing else; none for anything more, less
+// or too large.
+std::optional<int> parseMemberCount(std::string_view text)
+{
+    if (text.starts_with('+'))
+        text.remove_prefix(1);
+    if (text.empty() || text.starts_with('+'))
+        return std::nullopt;
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+std::shared_ptr<ui::Label> makeCaption(const std::string& text)
+{
+    auto caption = std::make_shared<ui::Label>();
+    caption->setText(text);
+    caption->setFont(ui::Font::systemFont(14, ui::FontWeight::Medium));
+    caption->setTextColor(AppColors::textPrimary());
+    caption->setTranslatesAutoresizingMaskIntoConstraints(false);
+    return caption;
+}
+
+} // namespace
+
+TeamJoinViewController::TeamJoinViewController()
+    : segmentedControl(
+          std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"加入已有战队", "创建新战队"})),
+      scrollView(std::make_shared<ui::ScrollView>()), contentStack(std::make_shared<ui::StackView>()),
+      existingTeamCard(std::make_shared<ui::View>()), teamSearchField(std::make_shared<ui::TextField>()),
+      searchButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      teamListTableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
+      createTeamCard(std::make_shared<ui::View>()), teamNameField(std::make_shared<ui::TextField>()),
+      teamDescField(std::make_shared<ui::TextView>()), memberCountField(std::make_shared<ui::TextField>()),
+      submitButton(std::make_shared<ui::Button>(ui::ButtonType::System))
+{
+}
+
+TeamJoinViewController::~TeamJoinViewController() = default;
+
+void TeamJoinViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupViews();
+}
+
+// ---- Layout ------------------------------------------------------------------------------------
+
+void TeamJoinViewController::setupViews()
+{
+    setTitle("报名参赛");
+    ui::View& root = *view();
+    root.setBackgroundColor(AppColors::background());
+
+    segmentedControl->setSelectedSegmentIndex(0);
+    TournamentStyle::styleSegments(*segmentedControl);
+    segmentedControl->addTarget(weak_from_this(), [this](ui::Control&) { modeChanged(); },
+                                ui::ControlEvent::ValueChanged);
+    segmentedControl->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(segmentedControl);
+
+    scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(scrollView);
+    contentStack->setAxis(ui::LayoutAxis::Vertical);
+    contentStack->setSpacing(16);
+    contentStack->setTranslatesAutoresizingMaskIntoConstraints(false);
+    scrollView->addSubview(contentStack);
+    ui::LayoutConstraint::activate({
+        segmentedControl->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor(), 8),
+        segmentedControl->leadingAnchor().constraintEqualTo(root.leadingAnchor(), 16),
+        segmentedControl->trailingAnchor().constraintEqualTo(root.trailingAnchor(), -16),
+        scrollView->topAnchor().constraintEqualTo(segmentedControl->bottomAnchor(), 8),
+        scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        scrollView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
+        contentStack->topAnchor().constraintEqualTo(scrollView->topAnchor(), 8),
+        contentStack->bottomAnchor().constraintEqualTo(scrollView->bottomAnchor(), -8),
+        contentStack->leadingAnchor().constraintEqualTo(scrollView->leadingAnchor(), 16),
+        contentStack->trailingAnchor().constraintEqualTo(scrollView->trailingAnchor(), -16),
+        contentStack->widthAnchor().constraintEqualTo(scrollView->widthAnchor(), 1, -32),
+    });
+    KeyboardAvoidance::insetContent(*this, scrollView);
+
+    setupExistingTeamCard();
+    setupCreateTeamCard();
+    setupSubmitButton();
+    updateCardVisibility();
+}
+
+void TeamJoinViewController::setupExistingTeamCard()
+{
+    existingTeamCard->setBackgroundColor(AppColors::surface());
+    existingTeamCard->layer().setCornerRadius(12);
+
+    TournamentStyle::styleField(*teamSearchField, "输入战队名称或ID搜索", AppColors::surfaceVariant());
+    teamSearchField->setReturnKeyType(ui::ReturnKeyType::Search);
+    searchButton->setTitle("搜索");
+    searchButton->setTitleColor(ui::Color::white());
+    searchButton->titleLabel().setFont(ui::Font::systemFont(14, ui::FontWeight::Medium));
+    searchButton->setBackgroundColor(AppColors::primaryDark());
+    searchButton->layer().setCornerRadius(8);
+    searchButton->addTarget(weak_from_this(), [this](ui::Control&) { searchTapped(); },
+                            ui::ControlEvent::TouchUpInside);
+
+    auto self = std::static_pointer_cast<TeamJoinViewController>(shared_from_this());
+    teamListTableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    teamListTableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    teamListTableView->setBackgroundColor(ui::Color::clear());
+    teamListTableView->setSeparatorColor(AppColors::divider());
+    teamListTableView->setRowHeight(ExistingTeamCell::rowHeight);
+    teamListTableView->registerClass<ExistingTeamCell>(ExistingTeamCell::reuseIdentifier);
+
+    for (const std::shared_ptr<ui::View>& part : {std::static_pointer_cast<ui::View>(teamSearchField),
+                                                  std::static_pointer_cast<ui::View>(searchButton),
+                                                  std::static_pointer_cast<ui::View>(teamListTableView)}) {
+        part->setTranslatesAutoresizingMaskIntoConstraints(false);
+        existingTeamCard->addSubview(part);
+    }
+    ui::LayoutConstraint::activate({
+        teamSearchField->topAnchor().constraintEqualTo(existingTeamCard->topAnchor(), 16),
+        teamSearchField->leadingAnchor().constraintEqualTo(existingTeamCard->leadingAnchor(), 16),
+        teamSearchField->heightAnchor().constraintEqualToConstant(44),
+        searchButton->leadingAnchor().constraintEqualTo(teamSearchField->trailingAnchor(), 8),
+        searchButton->trailingAnchor().constraintEqualTo(existingTeamCard->trailingAnchor(), -16),
+        searchButton->topAnchor().constraintEqualTo(teamSearchField->topAnchor()),
+        searchButton->widthAnchor().constraintEqualToConstant(70),
+        searchButton->heightAnchor().constraintEqualToConstant(44),
+        teamListTableView->topAnchor().constraintEqualTo(teamSearchField->bottomAnchor(), 12),
+        teamListTableView->leadingAnchor().constraintEqualTo(existingTeamCard->leadingAnchor(), 16),
+        teamListTableView->trailingAnchor().constraintEqualTo(existingTeamCard->trailingAnchor(), -16),
+        teamListTableView->heightAnchor().constraintEqualToConstant(teamListHeight),
+    });
+    // Gives way while the card is hidden in the other mode and takes no room.
+    auto cardBottom = teamListTableView->bottomAnchor().constraintEqualTo(existingTeamCard->bottomAnchor(), -16);
+    cardBottom->setPriority(999);
+    cardBottom->setActive(true);
+    contentStack->addArrangedSubview(existingTeamCard);
+    loadExistingTeams();
+}
+
+void TeamJoinViewController::setupCreateTeamCard()
+{
+    createTeamCard->setBackgroundColor(AppColors::surface());
+    createTeamCard->layer().setCornerRadius(12);
+
+    TournamentStyle::styleField(*teamNameField, "输入战队名称 (2-20字符)", AppColors::surfaceVariant());
+    teamDescField->setFont(ui::Font::systemFont(14));
+    teamDescField->setTextColor(AppColors::textPrimary());
+    teamDescField->setBackgroundColor(AppColors::surfaceVariant());
+    teamDescField->layer().setCornerRadius(8);
+    teamDescField->setTextContainerInset({12, 8, 12, 8});
+    // A hint, not a text: an untouched box describes nothing.
+    setPlaceholder(*teamDescField, "介绍你的战队...");
+    TextViewPlaceholder::of(*teamDescField)->setTextColor(AppColors::textTertiary());
+    TournamentStyle::styleField(*memberCountField, "输入成员人数", AppColors::surfaceVariant());
+    memberCountField->setKeyboardType(ui::KeyboardType::NumberPad);
+
+    struct Input {
+        const char* caption;
+        std::shared_ptr<ui::View> field;
+        double height;
+    };
+    const Input inputs[] = {{"战队名称", teamNameField, 44}, {"战队简介", teamDescField, 80}, {"成员人数", memberCountField, 44}};
+    std::shared_ptr<ui::View> above;
+    for (const Input& input : inputs) {
+        auto caption = makeCaption(input.caption);
+        createTeamCard->addSubview(caption);
+        input.field->setTranslatesAutoresizingMaskIntoConstraints(false);
+        createTeamCard->addSubview(input.field);
+        ui::LayoutConstraint::activate({
+            above ? caption->topAnchor().constraintEqualTo(above->bottomAnchor(), 16)
+                  : caption->topAnchor().constraintEqualTo(createTeamCard->topAnchor(), 16),
+            caption->leadingAnchor().constraintEqualTo(createTeamCard->leadingAnchor(), 16),
+            input.field->topAnchor().constraintEqualTo(caption->bottomAnchor(), 8),
+            input.field->leadingAnchor().constraintEqualTo(createTeamCard->leadingAnchor(), 16),
+            input.field->trailingAnchor().constraintEqualTo(createTeamCard->trailingAnchor(), -16),
+            input.field->heightAnchor().constraintEqualToConstant(input.height),
+        });
+        above = input.field;
+    }
+    auto cardBottom = memberCountField->bottomAnchor().constraintEqualTo(createTeamCard->bottomAnchor(), -16);
+    cardBottom->setPriority(999);
+    cardBottom->setActive(true);
+    contentStack->addArrangedSubview(createTeamCard);
+}
+
+void TeamJoinViewController::setupSubmitButton()
+{
+    submitButton->setTitle("确认报名");
+    submitButton->setTitleColor(ui::Color::white());
+    submitButton->titleLabel().setFont(ui::Font::boldSystemFont(18));
+    submitButton->setBackgroundColor(AppColors::primaryDark());
+    submitButton->layer().setCornerRadius(10);
+    submitButton->heightAnchor().constraintEqualToConstant(50)->setActive(true);
+    submitButton->addTarget(weak_from_this(), [this](ui::Control&) { submitTapped(); },
+                            ui::ControlEvent::TouchUpInside);
+    contentStack->addArrangedSubview(submitButton);
+}
+
+void TeamJoinViewController::updateCardVisibility()
+{
+    existingTeamCard->setHidden(!isExistingTeam);
+    createTeamCard->setHidden(isExistingTeam);
+}
+
+// ---- Team list ---------------------------------------------------------------------------------
+
+// The tournament's own teams; a failure lists none, without a message.
+void TeamJoinViewController::loadExistingTeams()
+{
+    const uint64_t generation = ++listGeneration;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::request<std::vector<ExistingTeam>>(
+        "/teams", "GET", Params{{"tournament_id", tournamentId}}, listOf(TeamJoin::readExistingTeam),
+        [weakSelf, this, generation](Result<std::vector<ExistingTeam>>&& result) {
+            core::DispatchQueue::main().async([weakSelf, this, generation, result = std::move(result)]() mutable {
+                if (!weakSelf.lock() || generation != listGeneration)
+                    return;
+                showTeams(result ? std::move(*result) : std::vector<ExistingTeam>{});
+            });
+        });
+}
+
+void TeamJoinViewController::showTeams(std::vector<ExistingTeam> teams)
+{
+    existingTeams = std::move(teams);
+    teamListTableView->reloadData();
+}
+
+int TeamJoinViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return static_cast<int>(existingTeams.size());
+}
+
+std::shared_ptr<ui::TableViewCell> TeamJoinViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath)
+{
+    auto cell = std::static_pointer_cast<ExistingTeamCell>(
+        table.dequeueReusableCell(ExistingTeamCell::reuseIdentifier, indexPath));
+    if (const ExistingTeam* team = ListBinding::row(existingTeams, indexPath.row))
+        cell->configure(*team);
+    return cell;
+}
+
+double TeamJoinViewController::heightForRowAt(ui::TableView&, ui::IndexPath)
+{
+    return ExistingTeamCell::rowHeight;
+}
+
+// ---- Actions -----------------------------------------------------------------------------------
+
+void TeamJoinViewController::modeChanged()
+{
+    isExistingTeam = segmentedControl->selectedSegmentIndex() == 0;
+    updateCardVisibility();
+}
+
+// By name or id among all teams; the text goes as a query item, so any text makes one request.
+void TeamJoinViewController::searchTapped()
+{
+    const std::string text = teamSearchField->text();
+    if (text.empty()) {
+        loadExistingTeams();
+        return;
+    }
+    const uint64_t generation = ++listGeneration;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::request<std::vector<ExistingTeam>>(
+        "/teams", "GET", Params{{"search", text}}, listOf(TeamJoin::readExistingTeam),
+        [weakSelf, this, generation](Result<std::vector<ExistingTeam>>&& result) {
+            core::DispatchQueue::main().async([weakSelf, this, generation, result = std::move(result)]() mutable {
+                if (!weakSelf.lock() || generation != listGeneration)
+                    return;
+                if (!result) {
+                    Toast::showError("搜索失败", *view());
+                    return;
+                }
+                showTeams(std::move(*result));
+            });
+        });
+}
+
+void TeamJoinViewController::submitTapped()
+{
+    if (isSubmitting)
+        return;
+    if (isExistingTeam) {
+        const std::optional<ui::IndexPath> chosen = teamListTableView->indexPathForSelectedRow();
+        const ExistingTeam* team = chosen ? ListBinding::row(existingTeams, chosen->row) : nullptr;
+        if (!team) {
+            Toast::showError("请选择一个战队", *view());
+            return;
+        }
+        joinTeam(team->id);
+        return;
+    }
+    const std::string name = teamNameField->text();
+    if (core::Text::graphemeCount(name) < 2) {
+        Toast::showError("请输入战队名称", *view());
+        return;
+    }
+    const std::optional<int> memberCount = parseMemberCount(memberCountField->text());
+    if (!memberCount || *memberCount < 1) {
+        Toast::showError("请输入有效的成员人数", *view());
+        return;
+    }
+    const std::string& description = teamDescField->text();
+    createAndJoinTeam(name, description.empty() ? std::nullopt : std::optional<std::string>(description), *memberCount);
+}
+
+// A team made before a join that failed is joined again rather than made twice.
+void TeamJoinViewController::createAndJoinTeam(std::string name, std::optional<std::string> description,
+                                               int maxMembers)
+{
+    if (createdTeamId) {
+        joinTeam(*createdTeamId);
+        return;
+    }
+    setSubmitting(true);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::createTeam(
+        std::move(name), std::move(description), maxMembers, tournamentId,
+        [weakSelf, this](Result<int64_t>&& result) {
+            core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)] {
+                if (!weakSelf.lock())
+                    return;
+                if (!result) {
+                    setSubmitting(false);
+                    Toast::showError(result.error().localizedDescription(), *view());
+                    return;
+                }
+                createdTeamId = *result;
+                joinTeam(*result);
+            });
+        });
+}
+
+void TeamJoinViewController::joinTeam(int64_t teamId)
+{
+    setSubmitting(true);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::joinTournament(tournamentId, teamId, [weakSelf, this](Result<bool>&& result) {
+        core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)] {
+            if (!weakSelf.lock())
+                return;
+            setSubmitting(false);
+            if (!result) {
+                Toast::showError(result.error().localizedDescription(), *view());
+                return;
+            }
+            createdTeamId.reset();
+            Toast::showSuccess("报名成功！", *view());
+            if (ui::NavigationController* navigation = navigationController())
+                navigation->popViewController(true);
+        });
+    });
+}
+
+void TeamJoinViewController::setSubmitting(bool submitting)
+{
+    isSubmitting = submitting;
+    submitButton->setEnabled(!submitting);
+}

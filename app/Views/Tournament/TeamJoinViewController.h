@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Views/Tournament/ExistingTeam.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/lists/TableView.h"
+
+namespace ui {
+class Button;
+class ScrollView;
+class SegmentedControl;
+class StackView;
+class TextField;
+class TextView;
+} // namespace ui
+
+// "报名参赛": enters a tournament as a team, either with a team of the tournament's list (or one
+// found by name or id) or with a new team made on the spot. The chosen row shows the choice; the
+// list scrolls. A sign-up that runs ignores further submits, and a team made before a failed join
+// is the one joined on the next try. A successful join leaves the screen. The opener sets
+// `tournamentId` before the view loads.
+class TeamJoinViewController : public ui::ViewController,
+                               public ui::TableViewDataSource,
+                               public ui::TableViewDelegate {
+public:
+    TeamJoinViewController();
+    ~TeamJoinViewController() override;
+
+    int64_t tournamentId = 0;
+
+    void viewDidLoad() override;
+
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+    double heightForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+
+private:
+    void setupViews();
+    void setupExistingTeamCard();
+    void setupCreateTeamCard();
+    void setupSubmitButton();
+    void updateCardVisibility();
+    void loadExistingTeams();
+    void showTeams(std::vector<TeamJoin::ExistingTeam> teams);
+    void modeChanged();
+    void searchTapped();
+    void submitTapped();
+    void createAndJoinTeam(std::string name, std::optional<std::string> description, int maxMembers);
+    void joinTeam(int64_t teamId);
+    void setSubmitting(bool submitting);
+
+    bool isExistingTeam = true;
+    std::vector<TeamJoin::ExistingTeam> existingTeams;
+    std::shared_ptr<ui::SegmentedControl> segmentedControl;
+    std::shared_ptr<ui::ScrollView> scrollView;
+    std::shared_ptr<ui::StackView> contentStack;
+    std::shared_ptr<ui::View> existingTeamCard;
+    std::shared_ptr<ui::TextField> teamSearchField;
+    std::shared_ptr<ui::Button> searchButton;
+    std::shared_ptr<ui::TableView> teamListTableView;
+    std::shared_ptr<ui::View> createTeamCard;
+    std::shared_ptr<ui::TextField> teamNameField;
+    std::shared_ptr<ui::TextView> teamDescField;
+    std::shared_ptr<ui::TextField> memberCountField;
+    std::shared_ptr<ui::Button> submitButton;
+    // Raised by every load and search: the reply of an earlier one is dropped.
+    uint64_t listGeneration = 0;
+    bool isSubmitting = false;
+    // The team a create made whose join has not gone through yet.
+    std::optional<int64_t> createdTeamId;
+};

@@ -1,0 +1,46 @@
+#include "Views/Tournament/TournamentDetail.h"
+
+namespace TournamentDetail {
+
+std::string TournamentDetail::statusText() const
+{
+    if (status == "registration")
+        return "报名中";
+    if (status == "ongoing")
+        return "进行中";
+    if (status == "finished")
+        return "已结束";
+    return status;
+}
+
+Decoded<TournamentDetail> readTournamentDetail(JsonObjectReader& r)
+{
+    TournamentDetail tournament;
+    r.required("id", tournament.id);
+    r.required("title", tournament.title);
+    r.required("description", tournament.description);
+    r.optional("banner_url", tournament.bannerUrl);
+    r.required("status", tournament.status);
+    r.required("start_date", tournament.startDate);
+    r.required("end_date", tournament.endDate);
+    r.required("prize_pool", tournament.prizePool);
+    r.required("max_teams", tournament.maxTeams);
+    r.required("current_teams", tournament.currentTeams);
+    return r.finish(std::move(tournament));
+}
+
+void writeTournamentDetail(JsonObjectWriter& w, const TournamentDetail& tournament)
+{
+    w.always("id", tournament.id);
+    w.always("title", tournament.title);
+    w.always("description", tournament.description);
+    w.whenPresent("banner_url", tournament.bannerUrl);
+    w.always("status", tournament.status);
+    w.always("start_date", tournament.startDate);
+    w.always("end_date", tournament.endDate);
+    w.always("prize_pool", tournament.prizePool);
+    w.always("max_teams", tournament.maxTeams);
+    w.always("current_teams", tournament.currentTeams);
+}
+
+} // namespace TournamentDetail

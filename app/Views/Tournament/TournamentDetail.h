@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "Models/Coding/Coding.h"
+
+namespace TournamentDetail {
+
+// One tournament as its detail page reads "/tournaments/{id}". Every member but the banner is
+// required and typed: a prize pool sent as a number does not read. The dates and the prize pool
+// are shown as they came.
+struct TournamentDetail {
+    int64_t id = 0;
+    std::string title;
+    std::string description;
+    std::optional<std::string> bannerUrl;
+    std::string status;
+    std::string startDate;
+    std::string endDate;
+    std::string prizePool;
+    int64_t maxTeams = 0;
+    int64_t currentTeams = 0;
+
+    // "报名中", "进行中" or "已结束" for "registration", "ongoing" and "finished" exactly; any
+    // other status as it came.
+    std::string statusText() const;
+};
+
+Decoded<TournamentDetail> readTournamentDetail(JsonObjectReader& r);
+void writeTournamentDetail(JsonObjectWriter& w, const TournamentDetail& tournament);
+
+} // namespace TournamentDetail

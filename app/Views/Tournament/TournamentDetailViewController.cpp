@@ -1,0 +1,231 @@
+#include "Views/Tournament/TournamentDetailViewController.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Constants/AppColors.h"
+#include "Navigation/Screens.h"
+#include "Services/NetworkService.h"
+#include "Views/Common/Toast.h"
+#include "Views/Tournament/TeamJoinViewController.h"
+#include "Views/Tournament/TournamentRankingsViewController.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/layout/StackView.h"
+#include "platform/ui/lists/ScrollView.h"
+
+namespace {
+
+// The state line's colour, by the exact status text.
+const ui::Color& statusColor(const std::string& status)
+{
+    if (status == "registration")
+        return AppColors::warning();
+    if (status == "ongoing")
+        return AppColors::success();
+    return AppColors::textTertiary();
+}
+
+} // namespace
+
+TournamentDetailViewController::TournamentDetailViewController(int64_t tournamentId)
+    : tournamentId(tournamentId), scrollView(std::make_shared<ui::ScrollView>()),
+      contentStack(std::make_shared<ui::StackView>()), bannerImageView(std::make_shared<ui::ImageView>()),
+      titleLabel(std::make_shared<ui::Label>()), statusLabel(std::make_shared<ui::Label>()),
+      descriptionLabel(std::make_shared<ui::Label>()), infoCard(std::make_shared<ui::View>()),
+      prizeLabel(std::make_shared<ui::Label>()), teamsLabel(std::make_shared<ui::Label>()),
+      timeLabel(std::make_shared<ui::Label>()), joinButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      scheduleButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      rankingsButton(std::make_shared<ui::Button>(ui::ButtonType::System))
+{
+}
+
+TournamentDetailViewController::~TournamentDetailViewController() = default;
+
+void TournamentDetailViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupViews();
+    loadTournament();
+}
+
+// ---- Layout ------------------------------------------------------------------------------------
+
+void TournamentDetailViewController::setupViews()
+{
+    setTitle("赛事详情");
+    ui::View& root = *view();
+    root.setBackgroundColor(AppColors::background());
+
+    scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(scrollView);
+    contentStack->setAxis(ui::LayoutAxis::Vertical);
+    contentStack->setSpacing(16);
+    contentStack->setAlignment(ui::StackView::Alignment::Fill);
+    contentStack->setTranslatesAutoresizingMaskIntoConstraints(false);
+    scrollView->addSubview(contentStack);
+    ui::LayoutConstraint::activate({
+        scrollView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
+        scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        scrollView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
+        contentStack->topAnchor().constraintEqualTo(scrollView->topAnchor()),
+        contentStack->bottomAnchor().constraintEqualTo(scrollView->bottomAnchor()),
+        contentStack->leadingAnchor().constraintEqualTo(scrollView->leadingAnchor(), 16),
+        contentStack->trailingAnchor().constraintEqualTo(scrollView->trailingAnchor(), -16),
+        contentStack->widthAnchor().constraintEqualTo(scrollView->widthAnchor(), 1, -32),
+    });
+
+    bannerImageView->setContentMode(ui::ContentMode::ScaleAspectFill);
+    bannerImageView->setClipsToBounds(true);
+    bannerImageView->setBackgroundColor(AppColors::surfaceVariant());
+    bannerImageView->setImage(ui::Image::systemName("trophy.fill"));
+    bannerImageView->setTintColor(AppColors::accentGold());
+    bannerImageView->heightAnchor().constraintEqualToConstant(180)->setActive(true);
+    contentStack->addArrangedSubview(bannerImageView);
+
+    titleLabel->setFont(ui::Font::boldSystemFont(24));
+    titleLabel->setTextColor(AppColors::textPrimary());
+    titleLabel->setNumberOfLines(0);
+    contentStack->addArrangedSubview(titleLabel);
+
+    statusLabel->setFont(ui::Font::systemFont(14, ui::FontWeight::Medium));
+    statusLabel->setTextAlignment(ui::TextAlignment::Center);
+    statusLabel->setTextColor(AppColors::warning());
+    contentStack->addArrangedSubview(statusLabel);
+
+    descriptionLabel->setFont(ui::Font::systemFont(14));
+    descriptionLabel->setTextColor(AppColors::textSecondary());
+    descriptionLabel->setNumberOfLines(0);
+    contentStack->addArrangedSubview(descriptionLabel);
+
+    setupInfoCard();
+    setupButtons();
+}
+
+void TournamentDetailViewController::setupInfoCard()
+{
+    infoCard->setBackgroundColor(AppColors::surface());
+    infoCard->layer().setCornerRadius(12);
+    infoCard->heightAnchor().constraintGreaterThanOrEqualToConstant(100)->setActive(true);
+    prizeLabel->setFont(ui::Font::systemFont(16, ui::FontWeight::Semibold));
+    prizeLabel->setTextColor(AppColors::accentGold());
+    for (const auto& label : {teamsLabel, timeLabel}) {
+        label->setFont(ui::Font::systemFont(14));
+        label->setTextColor(AppColors::textSecondary());
+    }
+    // Long dates wrap rather than run past the card.
+    timeLabel->setNumberOfLines(0);
+    auto lines = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{prizeLabel, teamsLabel, timeLabel});
+    lines->setAxis(ui::LayoutAxis::Vertical);
+    lines->setSpacing(8);
+    lines->setTranslatesAutoresizingMaskIntoConstraints(false);
+    infoCard->addSubview(lines);
+    ui::LayoutConstraint::activate({
+        lines->topAnchor().constraintEqualTo(infoCard->topAnchor(), 16),
+        lines->leadingAnchor().constraintEqualTo(infoCard->leadingAnchor(), 16),
+        lines->trailingAnchor().constraintEqualTo(infoCard->trailingAnchor(), -16),
+        lines->bottomAnchor().constraintEqualTo(infoCard->bottomAnchor(), -16),
+    });
+    contentStack->addArrangedSubview(infoCard);
+}
+
+void TournamentDetailViewController::setupButtons()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    scheduleButton->setTitle("查看赛程");
+    rankingsButton->setTitle("查看排行");
+    for (const auto& button : {scheduleButton, rankingsButton}) {
+        button->setBackgroundColor(AppColors::surfaceVariant());
+        button->setTitleColor(AppColors::textPrimary());
+        button->titleLabel().setFont(ui::Font::systemFont(16, ui::FontWeight::Medium));
+        button->layer().setCornerRadius(10);
+        button->heightAnchor().constraintEqualToConstant(44)->setActive(true);
+    }
+    scheduleButton->addTarget(weakSelf, [this](ui::Control&) { scheduleTapped(); }, ui::ControlEvent::TouchUpInside);
+    rankingsButton->addTarget(weakSelf, [this](ui::Control&) { rankingsTapped(); }, ui::ControlEvent::TouchUpInside);
+    auto entries =
+        std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{scheduleButton, rankingsButton});
+    entries->setAxis(ui::LayoutAxis::Horizontal);
+    entries->setSpacing(12);
+    entries->setDistribution(ui::StackView::Distribution::FillEqually);
+    contentStack->addArrangedSubview(entries);
+
+    // The deep brand blue, so that the white title stays legible.
+    joinButton->setTitle("立即报名");
+    joinButton->setBackgroundColor(AppColors::primaryDark());
+    joinButton->setTitleColor(ui::Color::white());
+    joinButton->titleLabel().setFont(ui::Font::boldSystemFont(18));
+    joinButton->layer().setCornerRadius(10);
+    joinButton->heightAnchor().constraintEqualToConstant(50)->setActive(true);
+    joinButton->addTarget(weakSelf, [this](ui::Control&) { joinTapped(); }, ui::ControlEvent::TouchUpInside);
+    contentStack->addArrangedSubview(joinButton);
+}
+
+// ---- Loading -----------------------------------------------------------------------------------
+
+void TournamentDetailViewController::loadTournament()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::request<TournamentDetail::TournamentDetail>(
+        "/tournaments/" + std::to_string(tournamentId), "GET", std::nullopt, TournamentDetail::readTournamentDetail,
+        [weakSelf, this](Result<TournamentDetail::TournamentDetail>&& result) {
+            core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)] {
+                if (!weakSelf.lock())
+                    return;
+                if (!result) {
+                    Toast::showError(result.error().localizedDescription(), *view());
+                    return;
+                }
+                show(*result);
+            });
+        });
+}
+
+void TournamentDetailViewController::show(const TournamentDetail::TournamentDetail& loaded)
+{
+    tournament = loaded;
+    titleLabel->setText(loaded.title);
+    descriptionLabel->setText(loaded.description);
+    prizeLabel->setText("奖金池: " + loaded.prizePool);
+    teamsLabel->setText("队伍: " + std::to_string(loaded.currentTeams) + "/" + std::to_string(loaded.maxTeams));
+    timeLabel->setText("时间: " + loaded.startDate + " - " + loaded.endDate);
+    statusLabel->setText("状态: " + loaded.statusText());
+    statusLabel->setTextColor(statusColor(loaded.status));
+    joinButton->setHidden(loaded.status != "registration");
+}
+
+// ---- Actions -----------------------------------------------------------------------------------
+
+void TournamentDetailViewController::joinTapped()
+{
+    ui::NavigationController* navigation = navigationController();
+    if (!navigation)
+        return;
+    auto screen = std::make_shared<TeamJoinViewController>();
+    screen->tournamentId = tournamentId;
+    navigation->pushViewController(screen, true);
+}
+
+void TournamentDetailViewController::scheduleTapped()
+{
+    if (ui::NavigationController* navigation = navigationController())
+        navigation->pushViewController(Screens::makeTournamentSchedule(tournamentId), true);
+}
+
+void TournamentDetailViewController::rankingsTapped()
+{
+    ui::NavigationController* navigation = navigationController();
+    if (!navigation)
+        return;
+    auto screen = std::make_shared<TournamentRankingsViewController>();
+    screen->tournamentId = tournamentId;
+    navigation->pushViewController(screen, true);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "Views/Tournament/TournamentDetail.h"
+#include "platform/ui/controllers/ViewController.h"
+
+namespace ui {
+class Button;
+class ImageView;
+class Label;
+class ScrollView;
+class StackView;
+} // namespace ui
+
+// "赛事详情": one tournament's banner, title, state, description and a card with its prize pool,
+// teams and dates, then "查看赛程", "查看排行" and, while registration is open, "立即报名". The
+// detail is read once; a failure shows a toast and leaves the labels empty. The three entries work
+// whether or not the detail came.
+class TournamentDetailViewController : public ui::ViewController {
+public:
+    explicit TournamentDetailViewController(int64_t tournamentId);
+    ~TournamentDetailViewController() override;
+
+    void viewDidLoad() override;
+
+private:
+    void setupViews();
+    void setupInfoCard();
+    void setupButtons();
+    void loadTournament();
+    void show(const TournamentDetail::TournamentDetail& loaded);
+    void joinTapped();
+    void scheduleTapped();
+    void rankingsTapped();
+
+    const int64_t tournamentId;
+    std::optional<TournamentDetail::TournamentDetail> tournament;
+    std::shared_ptr<ui::ScrollView> scrollView;
+    std::shared_ptr<ui::StackView> contentStack;
+    std::shared_ptr<ui::ImageView> bannerImageView;
+    std::shared_ptr<ui::Label> titleLabel;
+    std::shared_ptr<ui::Label> statusLabel;
+    std::shared_ptr<ui::Label> descriptionLabel;
+    std::shared_ptr<ui::View> infoCard;
+    std::shared_ptr<ui::Label> prizeLabel;
+    std::shared_ptr<ui::Label> teamsLabel;
+    std::shared_ptr<ui::Label> timeLabel;
+    std::shared_ptr<ui::Button> joinButton;
+    std::shared_ptr<ui::Button> scheduleButton;
+    std::shared_ptr<ui::Button> rankingsButton;
+};

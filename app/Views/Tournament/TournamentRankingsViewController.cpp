@@ -1,0 +1,121 @@
+#include "Views/Tournament/TournamentRankingsViewController.h"
+
+#include <string>
+#include <utility>
+
+#include "Constants/AppColors.h"
+#include "Navigation/Screens.h"
+#include "Services/NetworkService.h"
+#include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ListBinding.h"
+#include "Views/Tournament/RankCell.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutGuide.h"
+
+using TournamentRankings::RankCell;
+using TournamentRankings::TeamRank;
+
+TournamentRankingsViewController::TournamentRankingsViewController()
+    : tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
+      emptyStateView(std::make_shared<EmptyStateView>())
+{
+}
+
+TournamentRankingsViewController::~TournamentRankingsViewController() = default;
+
+void TournamentRankingsViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupViews();
+    loadRankings();
+}
+
+void TournamentRankingsViewController::setupViews()
+{
+    setTitle("赛事排行");
+    ui::View& root = *view();
+    root.setBackgroundColor(AppColors::background());
+
+    auto self = std::static_pointer_cast<TournamentRankingsViewController>(shared_from_this());
+    tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    tableView->setBackgroundColor(ui::Color::clear());
+    tableView->setSeparatorColor(AppColors::divider());
+    tableView->setRowHeight(RankCell::rowHeight);
+    tableView->registerClass<RankCell>(RankCell::reuseIdentifier);
+    tableView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(tableView);
+
+    emptyStateView->configure(ui::Image::systemName("trophy"), "暂无排行", std::string("比赛开始后将显示排名"));
+    emptyStateView->setHidden(true);
+    emptyStateView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(emptyStateView);
+
+    ui::LayoutConstraint::activate({
+        tableView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
+        tableView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        tableView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        tableView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
+        emptyStateView->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
+        emptyStateView->centerYAnchor().constraintEqualTo(root.centerYAnchor()),
+        emptyStateView->widthAnchor().constraintEqualTo(root.widthAnchor(), 0.8),
+    });
+}
+
+// ---- Loading -----------------------------------------------------------------------------------
+
+// A failure looks like an empty list: the placeholder, and no message.
+void TournamentRankingsViewController::loadRankings()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::request<std::vector<TeamRank>>(
+        "/tournaments/" + std::to_string(tournamentId) + "/rankings", "GET", std::nullopt,
+        listOf(TournamentRankings::readTeamRank), [weakSelf, this](Result<std::vector<TeamRank>>&& result) {
+            core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)]() mutable {
+                if (!weakSelf.lock())
+                    return;
+                show(result ? std::move(*result) : std::vector<TeamRank>{});
+            });
+        });
+}
+
+void TournamentRankingsViewController::show(std::vector<TeamRank> loaded)
+{
+    rankings = std::move(loaded);
+    emptyStateView->setHidden(!rankings.empty());
+    tableView->setHidden(rankings.empty());
+    tableView->reloadData();
+}
+
+// ---- Table -------------------------------------------------------------------------------------
+
+int TournamentRankingsViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return static_cast<int>(rankings.size());
+}
+
+std::shared_ptr<ui::TableViewCell> TournamentRankingsViewController::cellForRowAt(ui::TableView& table,
+                                                                                 ui::IndexPath indexPath)
+{
+    auto cell = std::static_pointer_cast<RankCell>(table.dequeueReusableCell(RankCell::reuseIdentifier, indexPath));
+    if (const TeamRank* team = ListBinding::row(rankings, indexPath.row))
+        cell->configure(*team, indexPath.row + 1);
+    return cell;
+}
+
+double TournamentRankingsViewController::heightForRowAt(ui::TableView&, ui::IndexPath)
+{
+    return RankCell::rowHeight;
+}
+
+void TournamentRankingsViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
+{
+    table.deselectRow(indexPath, true);
+    const TeamRank* team = ListBinding::row(rankings, indexPath.row);
+    ui::NavigationController* navigation = navigationController();
+    if (team && navigation)
+        navigation->pushViewController(Screens::makeTeamDetail(team->teamId), true);
+}

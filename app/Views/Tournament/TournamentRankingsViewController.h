@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Views/Tournament/TeamRank.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/lists/TableView.h"
+
+class EmptyStateView;
+
+// "赛事排行": the teams of one tournament as cards in the order the back end sends them, a medal
+// for the first three places and "#" and the place beyond. A card opens the team's page. An empty
+// list, or one that could not be read, gives way to "暂无排行". The opener sets `tournamentId`
+// before the view loads; the rankings are read once.
+class TournamentRankingsViewController : public ui::ViewController,
+                                         public ui::TableViewDataSource,
+                                         public ui::TableViewDelegate {
+public:
+    TournamentRankingsViewController();
+    ~TournamentRankingsViewController() override;
+
+    int64_t tournamentId = 0;
+
+    void viewDidLoad() override;
+
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+    double heightForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+    void didSelectRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+
+private:
+    void setupViews();
+    void loadRankings();
+    void show(std::vector<TournamentRankings::TeamRank> loaded);
+
+    std::vector<TournamentRankings::TeamRank> rankings;
+    std::shared_ptr<ui::TableView> tableView;
+    std::shared_ptr<EmptyStateView> emptyStateView;
+};

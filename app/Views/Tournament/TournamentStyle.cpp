@@ -1,0 +1,35 @@
+#include "Views/Tournament/TournamentStyle.h"
+
+#include "Constants/AppColors.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/controls/TextField.h"
+
+namespace TournamentStyle {
+
+void styleSegments(ui::SegmentedControl& segments)
+{
+    segments.setBackgroundColor(AppColors::surface());
+    segments.setSelectedSegmentTintColor(AppColors::primaryDark());
+    ui::TextAttributes normal;
+    normal.foregroundColor = AppColors::textSecondary();
+    segments.setTitleTextAttributes(normal, ui::ControlState::Normal);
+    ui::TextAttributes selected;
+    selected.foregroundColor = ui::Color::white();
+    segments.setTitleTextAttributes(selected, ui::ControlState::Selected);
+}
+
+void styleField(ui::TextField& field, const std::string& placeholder, const ui::Color& fill)
+{
+    ui::TextAttributes placeholderLook;
+    placeholderLook.foregroundColor = AppColors::textTertiary();
+    field.setPlaceholder(placeholder);
+    field.setAttributedPlaceholder(ui::AttributedString(placeholder, placeholderLook));
+    field.setFont(ui::Font::systemFont(14));
+    field.setTextColor(AppColors::textPrimary());
+    field.setBackgroundColor(fill);
+    field.layer().setCornerRadius(8);
+    field.setLeftView(std::make_shared<ui::View>(ui::Rect{0, 0, 12, 0}));
+    field.setLeftViewMode(ui::TextFieldViewMode::Always);
+}
+
+} // namespace TournamentStyle

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Constants/AppColors.h"
+#include "EsportsScreenTest.h"
+#include "Views/Common/Toast.h"
+#include "Views/Tournament/TournamentDetail.h"
+#include "Views/Tournament/TournamentDetailViewController.h"
+
+namespace {
+
+using nlohmann::json;
+using testsupport::MockReply;
+using testsupport::ScreenHarness;
+
+json detail(const std::string& status = "registration")
+{
+    return {{"id", 5},
+            {"title", "新春杯"},
+            {"description", "五人组队参赛，单败淘汰。"},
+            {"banner_url", "http://127.0.0.1:1/banner.png"},
+            {"status", status},
+            {"start_date", "2027-01-10"},
+            {"end_date", "2027-01-24 22:00"},
+            {"prize_pool", "¥50,000"},
+            {"max_teams", 16},
+            {"current_teams", 12}};
+}
+
+class TournamentDetailTest : public EsportsScreenTest {
+protected:
+    void open(MockReply reply, int64_t id = 5)
+    {
+        const std::string path = "/tournaments/" + std::to_string(id);
+        const std::size_t before = backend().requests("GET", path).size();
+        backend().on("GET", path, std::move(reply));
+        push(std::make_shared<TournamentDetailViewController>(id));
+        waitForRequests("GET", path.c_str(), before + 1);
+    }
+    void leave()
+    {
+        navigation->popToRootViewController(false);
+        harness->advance(0.5);
+        Toast::hide();
+    }
+    bool joinShows() const
+    {
+        ui::Button* join = buttonTitled("立即报名");
+        return join && ScreenHarness::isVisible(*join);
+    }
+};
+
+TEST_F(TournamentDetailTest, TheStateLineAndSignUpFollowTheStatus)
+{
+    struct Case {
+        const char* status;
+        const char* line;
+        ui::Color colour;
+        bool signUp;
+    };
+    const Case cases[] = {
+        {"registration", "状态: 报名中", AppColors::warning(), true},
+        {"ongoing", "状态: 进行中", AppColors::success(), false},
+        {"finished", "状态: 已结束", AppColors::textTertiary(), false},
+        {"upcoming", "状态: upcoming", AppColors::textTertiary(), false},
+        {"Registration", "状态: Registration", AppColors::textTertiary(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        open(MockReply::envelope(detail(c.status)));
+        const ui::Label* line = labelShowing(c.line);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->textColor(), c.colour);
+        EXPECT_EQ(joinShows(), c.signUp);
+        for (const char* text : {"新春杯", "五人组队参赛，单败淘汰。", "奖金池: ¥50,000", "队伍: 12/16",
+                                 "时间: 2027-01-10 - 2027-01-24 22:00", "查看赛程", "查看排行"})
+            EXPECT_TRUE(harness->findByText(text)) << text;
+        if (c.signUp) {
+            expectLaidOut("tournament-detail");
+            EXPECT_TRUE(harness->snapshot("tournament/detail.png"));
+        }
+        leave();
+    }
+}
+
+TEST_F(TournamentDetailTest, DatesAreShownVerbatimAndANumericPrizeIsRefused)
+{
+    json empty = detail();
+    empty["start_date"] = "";
+    empty["end_date"] = "";
+    empty.erase("banner_url");
+    open(MockReply::json(empty));
+    EXPECT_TRUE(labelShowing("时间:  - "));
+    leave();
+
+    json numeric = detail();
+    numeric["prize_pool"] = 50000;
+    open(MockReply::envelope(numeric));
+    EXPECT_TRUE(waitForToast("数据解析失败"));
+    EXPECT_FALSE(harness->findByText("新春杯")) << "the labels stay empty";
+    EXPECT_TRUE(joinShows());
+}
+
+TEST_F(TournamentDetailTest, EntriesOpenTheirScreensBeforeAndAfterAFailedLoad)
+{
+    struct Entry {
+        const char* button;
+        const char* title;
+    };
+    const Entry entries[] = {{"立即报名", "报名参赛"}, {"查看赛程", "赛程安排"}, {"查看排行", "赛事排行"}};
+    for (bool failed : {false, true}) {
+        for (const Entry& entry : entries) {
+            SCOPED_TRACE(std::string(entry.button) + (failed ? " after a failure" : " before the reply"));
+            if (failed) {
+                open(MockReply::envelope(nullptr, 500, "赛事服务维护中"), 77);
+                EXPECT_TRUE(waitForToast("赛事服务维护中"));
+            } else
+                open(MockReply(MockReply::envelope(detail())).withDelay(600), 77);
+            ASSERT_TRUE(harness->tap(entry.button));
+            harness->advance(0.5);
+            EXPECT_EQ(navigation->topViewController()->title(), entry.title);
+            EXPECT_EQ(navigation->viewControllers().size(), 3u);
+            settle();
+            leave();
+        }
+    }
+    // Each screen asked for tournament 77's own data.
+    EXPECT_EQ(backend().requests("GET", "/teams").back().queryValue("tournament_id"), "77");
+    EXPECT_EQ(backend().requests("GET", "/tournaments/77/rankings").size(), 2u);
+}
+
+TEST(TournamentDetailRecordTest, EveryKeyButTheBannerIsRequiredAndTyped)
+{
+    struct Case {
+        const char* name;
+        const char* key;
+        json value;
+        bool reads;
+    };
+    const json absent = json::value_t::discarded;
+    const Case cases[] = {
+        {"as sent", "id", 5, true},
+        {"no banner", "banner_url", absent, true},
+        {"a null banner", "banner_url", nullptr, true},
+        {"a numeric prize", "prize_pool", 50000, false},
+        {"no title", "title", absent, false},
+        {"teams as text", "max_teams", "16", false},
+        {"no end date", "end_date", absent, false},
+    };
+    for (const Case& c : cases) {
+        json reply = detail();
+        if (c.value.is_discarded())
+            reply.erase(c.key);
+        else
+            reply[c.key] = c.value;
+        EXPECT_EQ(readAsReply(reply, TournamentDetail::readTournamentDetail).has_value(), c.reads) << c.name;
+    }
+}
+
+} // namespace

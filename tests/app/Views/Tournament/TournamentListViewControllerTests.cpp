@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Constants/AppColors.h"
+#include "EsportsScreenTest.h"
+#include "Views/Common/LoadingView.h"
+#include "Views/Common/Toast.h"
+#include "Views/Tournament/TournamentDetailViewController.h"
+#include "Views/Tournament/TournamentListViewController.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewCell.h"
+
+namespace {
+
+using nlohmann::json;
+using testsupport::MockReply;
+using testsupport::ScreenHarness;
+
+json tournament(int64_t id, const std::string& name, const std::string& status)
+{
+    return {{"id", id},          {"name", name},        {"game_name", "CS2"},
+            {"status", status}, {"prize_pool", 50000}, {"current_participants", 24}};
+}
+
+// One of each status the centre meets, in this order.
+json mixedReply()
+{
+    json list = json::array({tournament(1, "进行赛", "ongoing"), tournament(2, "即将赛", "upcoming"),
+                             tournament(3, "报名赛", "registering"), tournament(4, "结束赛", "ended"),
+                             tournament(5, "大写赛", "Ended"), tournament(6, "取消赛", "cancelled")});
+    return list;
+}
+
+class TournamentListTest : public EsportsScreenTest {
+protected:
+    void open(MockReply reply)
+    {
+        backend().on("GET", "/tournament/list", std::move(reply));
+        auto screen = std::make_shared<TournamentListViewController>();
+        showInTab(screen);
+        grid = firstIn<ui::CollectionView>(*screen->view());
+        waitForRequests("GET", "/tournament/list", 1);
+    }
+    // Hidden or not.
+    ui::CollectionView& cards() const { return *grid; }
+    ui::CollectionView* grid = nullptr;
+    void switchTo(int segment)
+    {
+        auto* control = harness->find<ui::SegmentedControl>();
+        control->setSelectedSegmentIndex(segment);
+        control->sendActions(ui::ControlEvent::ValueChanged);
+        harness->layout();
+    }
+    // The texts of card `item`: badge, game, name, prize, teams.
+    std::vector<std::string> cardTexts(int item)
+    {
+        cards().scrollToItem(ui::IndexPath::forItem(item, 0), ui::CollectionViewScrollPosition::Top, false);
+        harness->layout();
+        auto cell = cards().cellForItemAt(ui::IndexPath::forItem(item, 0));
+        return cell ? textsIn(*cell) : std::vector<std::string>{};
+    }
+    std::vector<std::string> names()
+    {
+        std::vector<std::string> shown;
+        for (int item = 0; item < cards().numberOfItems(0); ++item)
+            shown.push_back(cardTexts(item).at(2));
+        return shown;
+    }
+    bool emptyStateShows() const { return labelShowing("暂无赛事") != nullptr; }
+};
+
+TEST_F(TournamentListTest, SegmentsFilterTheReplyLocallyAndBadgesFollowTheStatus)
+{
+    open(MockReply::envelope(mixedReply()));
+    const auto query = backend().requests("GET", "/tournament/list").back();
+    EXPECT_EQ(query.queryValue("page"), "1");
+    EXPECT_EQ(query.queryValue("page_size"), "20");
+    EXPECT_EQ(query.queryValue("status"), std::nullopt);
+
+    struct Segment {
+        int index;
+        std::vector<std::string> names;
+    };
+    const Segment segments[] = {
+        {0, {"进行赛", "即将赛", "报名赛"}},
+        {1, {"结束赛"}},
+        {2, {"进行赛", "即将赛", "报名赛", "结束赛", "大写赛", "取消赛"}},
+    };
+    for (const Segment& segment : segments) {
+        SCOPED_TRACE(segment.index);
+        switchTo(segment.index);
+        EXPECT_EQ(names(), segment.names);
+        EXPECT_FALSE(emptyStateShows());
+    }
+    EXPECT_EQ(backend().requests("GET", "/tournament/list").size(), 1u) << "switching sends nothing";
+
+    struct Badge {
+        const char* text;
+        ui::Color fill;
+    };
+    const Badge badges[] = {{"进行中", AppColors::success()},      {"即将开始", AppColors::warning()},
+                            {"即将开始", AppColors::warning()},    {"已结束", AppColors::textTertiary()},
+                            {"Ended", AppColors::primary()},       {"cancelled", AppColors::primary()}};
+    for (int item = 0; item < 6; ++item) {
+        SCOPED_TRACE(item);
+        const std::vector<std::string> texts = cardTexts(item);
+        ASSERT_EQ(texts.size(), 5u);
+        EXPECT_EQ(texts[0], badges[item].text);
+        const ui::Label* badge = labelIn(*cards().cellForItemAt(ui::IndexPath::forItem(item, 0)), badges[item].text);
+        ASSERT_TRUE(badge);
+        EXPECT_EQ(badge->backgroundColor(), badges[item].fill);
+    }
+    switchTo(0);
+    cards().scrollToItem(ui::IndexPath::forItem(0, 0), ui::CollectionViewScrollPosition::Top, false);
+    harness->layout();
+    expectLaidOut("tournament-centre");
+    EXPECT_TRUE(harness->snapshot("tournament/centre.png"));
+}
+
+TEST_F(TournamentListTest, ACardShowsItsFiguresAsDigitsAndAMissingGameAsAWord)
+{
+    json bare = {{"id", 9}, {"name", "草根杯"}, {"status", "ongoing"}};
+    open(MockReply::envelope(json::array({tournament(1, "新春杯", "ongoing"), bare})));
+    EXPECT_EQ(cardTexts(0), (std::vector<std::string>{"进行中", "CS2", "新春杯", "奖金: 50000", "24支队伍"}));
+    EXPECT_EQ(cardTexts(1), (std::vector<std::string>{"进行中", "游戏", "草根杯", "奖金: 0", "0支队伍"}));
+}
+
+TEST_F(TournamentListTest, EmptyOrFailedRepliesLeaveAPlaceholderWithARetry)
+{
+    open(MockReply::envelope(json::array()));
+    for (int segment : {0, 1, 2}) {
+        switchTo(segment);
+        EXPECT_TRUE(emptyStateShows()) << segment;
+        EXPECT_FALSE(ScreenHarness::isVisible(cards()));
+    }
+    expectLaidOut("tournament-centre-empty");
+
+    // The empty state's retry loads again, and the list comes back.
+    backend().on("GET", "/tournament/list", MockReply::envelope(mixedReply()));
+    ASSERT_TRUE(harness->tap("重试"));
+    waitForRequests("GET", "/tournament/list", 2);
+    EXPECT_EQ(cards().numberOfItems(0), 6);
+    EXPECT_FALSE(emptyStateShows());
+
+    // A failed pull empties every segment and offers the error placeholder's retry.
+    switchTo(1);
+    backend().on("GET", "/tournament/list", MockReply::envelope(nullptr, 500, "赛事服务维护中"));
+    harness->pullToRefresh(cards());
+    waitForRequests("GET", "/tournament/list", 3);
+    EXPECT_TRUE(waitForToast("赛事服务维护中"));
+    EXPECT_EQ(cards().numberOfItems(0), 0);
+    EXPECT_FALSE(ScreenHarness::isVisible(cards()));
+    EXPECT_TRUE(harness->findByText("重试"));
+    expectLaidOut("tournament-centre-failed");
+    for (int segment : {0, 2}) {
+        switchTo(segment);
+        EXPECT_EQ(cards().numberOfItems(0), 0) << segment;
+    }
+    Toast::hide();
+    backend().on("GET", "/tournament/list", MockReply::envelope(mixedReply()));
+    ASSERT_TRUE(harness->tap("重试"));
+    waitForRequests("GET", "/tournament/list", 4);
+    EXPECT_EQ(cards().numberOfItems(0), 6);
+    EXPECT_TRUE(harness->find<LoadingView>() == nullptr) << "no overlay is left";
+}
+
+TEST_F(TournamentListTest, ATapUnderEndedOpensTheFilteredTournament)
+{
+    open(MockReply::envelope(json::array({tournament(1, "进行赛", "ongoing"), tournament(4, "结束赛", "ended"),
+                                          tournament(8, "又结束赛", "ended")})));
+    backend().on("GET", "/tournaments/{id}", MockReply(MockReply::envelope(nullptr)).withDelay(50));
+    switchTo(1);
+    cards().layoutIfNeeded();
+    auto cell = cards().cellForItemAt(ui::IndexPath::forItem(1, 0));
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(harness->tap(cell.get()));
+    harness->advance(0.5);
+    EXPECT_EQ(navigation->topViewController()->title(), "赛事详情");
+    waitForRequests("GET", "/tournaments/{id}", 1);
+    EXPECT_EQ(backend().requests("GET", "/tournaments/{id}").back().path, "/tournaments/8");
+}
+
+TEST_F(TournamentListTest, ASupersededLoadIsDropped)
+{
+    open(MockReply(MockReply::envelope(json::array({tournament(1, "旧赛", "ongoing")}))).withDelay(300));
+    backend().on("GET", "/tournament/list", MockReply::envelope(json::array({tournament(2, "新赛", "ongoing")})));
+    harness->pullToRefresh(cards());
+    waitForRequests("GET", "/tournament/list", 2);
+    settle();
+    harness->waitUntil([] { return false; }, 0.4);
+    harness->layout();
+    EXPECT_EQ(names(), std::vector<std::string>{"新赛"});
+    EXPECT_TRUE(harness->find<LoadingView>() == nullptr);
+}
+
+} // namespace

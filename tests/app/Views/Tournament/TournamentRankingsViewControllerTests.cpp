@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Constants/AppColors.h"
+#include "EsportsScreenTest.h"
+#include "Utils/ColorHelpers.h"
+#include "Views/Tournament/RankCell.h"
+#include "Views/Tournament/TeamRank.h"
+#include "Views/Tournament/TournamentRankingsViewController.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/lists/TableView.h"
+
+namespace {
+
+using nlohmann::json;
+using testsupport::MockReply;
+using testsupport::ScreenHarness;
+
+json rank(int place, int64_t teamId, const std::string& name, int wins, int losses, int points)
+{
+    return {{"rank", place}, {"team_id", teamId}, {"team_name", name}, {"logo", "http://127.0.0.1:1/l.png"},
+            {"wins", wins}, {"losses", losses}, {"points", points}};
+}
+
+class TournamentRankingsTest : public EsportsScreenTest {
+protected:
+    void open(MockReply reply, int64_t tournamentId = 5)
+    {
+        const std::string path = "/tournaments/" + std::to_string(tournamentId) + "/rankings";
+        const std::size_t before = backend().requests("GET", path).size();
+        backend().on("GET", path, std::move(reply));
+        auto screen = std::make_shared<TournamentRankingsViewController>();
+        screen->tournamentId = tournamentId;
+        push(screen);
+        list = firstIn<ui::TableView>(*screen->view());
+        waitForRequests("GET", path.c_str(), before + 1);
+    }
+    // Hidden or not.
+    ui::TableView& table() const { return *list; }
+    ui::TableView* list = nullptr;
+    // The medal of row `row`, when it shows one.
+    const ui::ImageView* medal(int row)
+    {
+        rowTexts(table(), row);
+        auto cell = table().cellForRowAt({0, row});
+        const ui::View* found = cell ? harness->find([&](const ui::View& view) {
+            return ScreenHarness::symbolName(view) == "medal.fill" && ScreenHarness::isVisible(view) &&
+                   view.isDescendant(cell.get());
+        })
+                                     : nullptr;
+        return dynamic_cast<const ui::ImageView*>(found);
+    }
+    bool placeholderShows() const { return labelShowing("暂无排行") && labelShowing("比赛开始后将显示排名"); }
+};
+
+TEST_F(TournamentRankingsTest, RowsKeepTheReplyOrderWithMedalsForTheFirstThree)
+{
+    open(MockReply::envelope(json::array({rank(3, 31, "雷霆战队", 5, 2, 15), rank(1, 32, "😀笑脸队", 4, 3, 12),
+                                          rank(2, 33, "", 0, 0, 0), rank(9, 34, "Alpha", 1, 6, 3)})));
+    EXPECT_EQ(navigation->topViewController()->title(), "赛事排行");
+    EXPECT_FALSE(placeholderShows());
+    ASSERT_EQ(table().numberOfRows(0), 4);
+    struct Row {
+        std::vector<std::string> texts;
+        std::optional<ui::Color> medal;
+    };
+    const Row rows[] = {
+        {{"雷", "雷霆战队", "胜: 5 负: 2", "15分"}, AppColors::accentGold()},
+        {{"😀", "😀笑脸队", "胜: 4 负: 3", "12分"}, colorWithHex("#C0C0C0")},
+        {{"?", "", "胜: 0 负: 0", "0分"}, colorWithHex("#CD7F32")},
+        {{"#4", "A", "Alpha", "胜: 1 负: 6", "3分"}, std::nullopt},
+    };
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(rowTexts(table(), row), rows[row].texts);
+        const ui::ImageView* shown = medal(row);
+        ASSERT_EQ(shown != nullptr, rows[row].medal.has_value());
+        if (shown) {
+            EXPECT_EQ(shown->tintColor(), *rows[row].medal);
+        }
+    }
+    expectLaidOut("tournament-rankings");
+    EXPECT_TRUE(harness->snapshot("tournament/rankings.png"));
+
+    backend().on("GET", "/teams/{id}", MockReply(MockReply::envelope(nullptr)).withDelay(50));
+    auto cell = table().cellForRowAt({0, 1});
+    ASSERT_TRUE(harness->tap(cell.get()));
+    harness->advance(0.5);
+    EXPECT_EQ(navigation->topViewController()->title(), "战队详情");
+    waitForRequests("GET", "/teams/{id}", 1);
+    EXPECT_EQ(backend().requests("GET", "/teams/{id}").back().path, "/teams/32");
+}
+
+TEST_F(TournamentRankingsTest, EmptyAndFailedRepliesShowThePlaceholderWithoutAMessage)
+{
+    const MockReply replies[] = {MockReply::envelope(json::array()), MockReply::envelope(nullptr, 500, "排行维护中"),
+                                 MockReply::envelope(json::array({json{{"rank", 1}, {"team_id", 3}}}))};
+    for (const MockReply& reply : replies) {
+        open(reply);
+        EXPECT_TRUE(placeholderShows());
+        EXPECT_FALSE(ScreenHarness::isVisible(table()));
+        EXPECT_TRUE(harness->toastTexts().empty());
+        expectLaidOut("tournament-rankings-empty");
+        navigation->popToRootViewController(false);
+        harness->advance(0.5);
+    }
+}
+
+TEST_F(TournamentRankingsTest, AnUnsetTournamentAsksForZero)
+{
+    backend().on("GET", "/tournaments/0/rankings", MockReply::envelope(json::array()));
+    push(std::make_shared<TournamentRankingsViewController>());
+    waitForRequests("GET", "/tournaments/0/rankings", 1);
+    EXPECT_TRUE(placeholderShows());
+}
+
+} // namespace
