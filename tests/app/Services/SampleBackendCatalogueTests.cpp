@@ -411,6 +411,8 @@ TEST_F(SampleBackendCatalogueTest, WritesAnswerAndDecode)
             NetworkService::registerTournament(1, std::string("夜行者战队"), std::nullopt, done);
         }),
         answers<bool>("withdraw", [](auto done) { NetworkService::unregisterTournament(1, done); }),
+        answers<int64_t>("create a team", [](auto done) { NetworkService::createTeam("示例战队", std::nullopt, 5, 1, done); }),
+        answers<bool>("enter a tournament with a team", [](auto done) { NetworkService::joinTournament(1, 2, done); }),
         answers<CS2CustomRoom>("create a custom room", [](auto done) {
             NetworkService::createCS2CustomRoom("练枪房", "de_dust2", "competitive", 10, done);
         }),

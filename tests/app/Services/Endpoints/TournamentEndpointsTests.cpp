@@ -70,6 +70,20 @@ TEST_F(TournamentEndpointsTest, EveryOperationSendsItsRequestAndReadsItsReply)
                                                  noBody("GET", "/tournament/my", {{"page", "1"}, {"page_size", "20"}}),
                                                  MockReply::envelope(json::array()),
                                                  [](auto done) { NetworkService::getMyTournaments(done); }),
+        expectValue<int64_t>("create a team without a description",
+                             withBody("POST", "/teams/create", R"({"max_members":5,"name":"雷霆","tournament_id":12})"),
+                             MockReply::envelope(301),
+                             [](auto done) { NetworkService::createTeam("雷霆", std::nullopt, 5, 12, done); },
+                             [](int64_t id) { EXPECT_EQ(id, 301); }),
+        expectValue<int64_t>(
+            "create a team with one",
+            withBody("POST", "/teams/create",
+                     R"({"description":"周末训练","max_members":5,"name":"雷霆","tournament_id":12})"),
+            MockReply::envelope(302),
+            [](auto done) { NetworkService::createTeam("雷霆", std::string("周末训练"), 5, 12, done); }),
+        expectValue<bool>("enter with a team", withBody("POST", "/tournaments/12/join", R"({"team_id":301,"tournament_id":12})"),
+                          MockReply::envelope(nullptr),
+                          [](auto done) { NetworkService::joinTournament(12, 301, done); }),
     });
 }
 
