@@ -50,6 +50,7 @@
 #include "Views/Topic/TopicDetailViewController.h"
 #include "Views/Tournament/TeamDetailViewController.h"
 #include "Views/Tournament/TeamManageViewController.h"
+#include "Views/Tournament/TournamentScheduleViewController.h"
 #include "Views/Trade/AddressListViewController.h"
 #include "Views/Trade/OrderListViewController.h"
 #include "Views/Trade/ProductListViewController.h"
@@ -125,7 +126,9 @@ std::shared_ptr<ui::ViewController> makeTeamManage(int64_t teamId)
 
 std::shared_ptr<ui::ViewController> makeTournamentSchedule(int64_t tournamentId)
 {
-    return std::make_shared<TournamentScheduleViewController>(tournamentId);
+    auto screen = std::make_shared<TournamentScheduleViewController>();
+    screen->tournamentId = tournamentId;
+    return screen;
 }
 
 std::shared_ptr<ui::ViewController> makeLiveHome() { return std::make_shared<LiveHomeViewController>(); }

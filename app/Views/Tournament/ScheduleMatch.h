@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "Models/Coding/Coding.h"
+
+namespace TournamentSchedule {
+
+// One match of a tournament's schedule as "/tournaments/{id}/matches?round=" lists it. The round,
+// the start time and the status are shown as sent; either score may be missing or null.
+struct Match {
+    int64_t id = 0;
+    std::string round;
+    std::string teamA;
+    std::string teamB;
+    std::optional<int64_t> scoreA;
+    std::optional<int64_t> scoreB;
+    std::string startTime;
+    std::string status;
+
+    // "2 : 1"; a missing score is a hyphen ("- : -", "3 : -").
+    std::string scoreText() const;
+    // Only the exact texts count: "Live" is a match that has not started.
+    bool isLive() const { return status == "live"; }
+    bool isFinished() const { return status == "finished"; }
+};
+
+Decoded<Match> readMatch(JsonObjectReader& r);
+void writeMatch(JsonObjectWriter& w, const Match& match);
+
+} // namespace TournamentSchedule

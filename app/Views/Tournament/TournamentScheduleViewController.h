@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "ViewModels/PagedList.h"
+#include "Views/Common/ListBinding.h"
+#include "Views/Tournament/ScheduleMatch.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/lists/TableView.h"
+
+class EmptyStateView;
+
+namespace ui {
+class SegmentedControl;
+}
+
+// "赛程安排": one tournament's matches, one round at a time (小组赛, 淘汰赛, 决赛), each a card with
+// the round, the teams, the score and the start time. A live match opens the match viewer; any
+// other answers with a notice. The opener sets `tournamentId` before the view loads. The previous
+// round's cards stay until the new round's reply; only the reply of the round selected last counts.
+// A failed load looks like an empty round: the placeholder, and nothing names the failure.
+class TournamentScheduleViewController : public ui::ViewController,
+                                         public ui::TableViewDataSource,
+                                         public ui::TableViewDelegate {
+public:
+    TournamentScheduleViewController();
+    ~TournamentScheduleViewController() override;
+
+    int64_t tournamentId = 0;
+
+    void viewDidLoad() override;
+
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+    void didSelectRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+
+private:
+    void setupViews();
+    void roundChanged();
+    void loadSchedule();
+
+    std::vector<TournamentSchedule::Match> matches;
+    std::shared_ptr<ui::SegmentedControl> segmentedControl;
+    std::shared_ptr<ui::TableView> tableView;
+    std::shared_ptr<EmptyStateView> emptyStateView;
+    // One round's list: a load for another round drops the reply of the one before.
+    int currentPage = 1;
+    bool hasMoreData = false;
+    PagedList<TournamentSchedule::Match> paging{matches, currentPage, hasMoreData};
+    ListBinding list;
+};

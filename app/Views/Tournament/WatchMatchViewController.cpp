@@ -1,0 +1,204 @@
+#include "Views/Tournament/WatchMatchViewController.h"
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "Constants/AppColors.h"
+#include "Navigation/Screens.h"
+#include "Services/NetworkService.h"
+#include "Utils/WebURL.h"
+#include "Views/Common/Toast.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/media/playback/Player.h"
+#include "platform/media/playback/PlayerViewController.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutGuide.h"
+
+WatchMatchViewController::WatchMatchViewController()
+    : videoPlayer(std::make_shared<media::PlayerViewController>()), liveIndicatorLabel(std::make_shared<ui::Label>()),
+      scoreLabel(std::make_shared<ui::Label>()), teamANameLabel(std::make_shared<ui::Label>()),
+      teamBNameLabel(std::make_shared<ui::Label>()), vsLabel(std::make_shared<ui::Label>()),
+      infoLabel(std::make_shared<ui::Label>()), chatButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      refreshButton(std::make_shared<ui::Button>(ui::ButtonType::System))
+{
+    // The page runs from the player down to the chat button: the tab bar would cover its foot.
+    setHidesBottomBarWhenPushed(true);
+}
+
+WatchMatchViewController::~WatchMatchViewController() = default;
+
+void WatchMatchViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupViews();
+    loadMatch();
+}
+
+// Pushed over or popped, the stream stops; the player's own button starts it again.
+void WatchMatchViewController::viewWillDisappear(bool animated)
+{
+    ui::ViewController::viewWillDisappear(animated);
+    if (const auto& player = videoPlayer->player())
+        player->pause();
+}
+
+void WatchMatchViewController::setupViews()
+{
+    ui::View& root = *view();
+    root.setBackgroundColor(ui::Color::black());
+    setTitle("观看比赛");
+
+    addChild(videoPlayer);
+    ui::View& playerView = *videoPlayer->view();
+    playerView.setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(videoPlayer->view());
+    videoPlayer->didMoveToParent(this);
+
+    liveIndicatorLabel->setText("🔴 LIVE");
+    liveIndicatorLabel->setFont(ui::Font::boldSystemFont(14));
+    liveIndicatorLabel->setTextColor(ui::Color::white());
+    // The deep red: white reads on it.
+    liveIndicatorLabel->setBackgroundColor(AppColors::dangerDark());
+    liveIndicatorLabel->setTextAlignment(ui::TextAlignment::Center);
+    liveIndicatorLabel->layer().setCornerRadius(6);
+    liveIndicatorLabel->setClipsToBounds(true);
+    scoreLabel->setFont(ui::Font::boldSystemFont(32));
+    scoreLabel->setTextColor(ui::Color::white());
+    scoreLabel->setTextAlignment(ui::TextAlignment::Center);
+    teamANameLabel->setFont(ui::Font::systemFont(16, ui::FontWeight::Medium));
+    teamANameLabel->setTextColor(ui::Color::white());
+    teamANameLabel->setTextAlignment(ui::TextAlignment::Right);
+    teamBNameLabel->setFont(ui::Font::systemFont(16, ui::FontWeight::Medium));
+    teamBNameLabel->setTextColor(ui::Color::white());
+    vsLabel->setText("VS");
+    vsLabel->setFont(ui::Font::systemFont(14, ui::FontWeight::Medium));
+    vsLabel->setTextColor(AppColors::textSecondary());
+    vsLabel->setTextAlignment(ui::TextAlignment::Center);
+    infoLabel->setFont(ui::Font::systemFont(14));
+    infoLabel->setTextColor(ui::Color::white());
+    infoLabel->setTextAlignment(ui::TextAlignment::Center);
+    infoLabel->setNumberOfLines(0);
+
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    chatButton->setImage(ui::Image::systemName("message.fill"), ui::ControlState::Normal);
+    chatButton->setTintColor(ui::Color::white());
+    chatButton->setBackgroundColor(AppColors::primaryDark());
+    chatButton->layer().setCornerRadius(25);
+    chatButton->addTarget(weakSelf, [this](ui::Control&) { chatTapped(); }, ui::ControlEvent::TouchUpInside);
+    refreshButton->setImage(ui::Image::systemName("arrow.clockwise"), ui::ControlState::Normal);
+    refreshButton->setTintColor(ui::Color::white());
+    refreshButton->setBackgroundColor(AppColors::surface());
+    refreshButton->layer().setCornerRadius(20);
+    refreshButton->addTarget(weakSelf, [this](ui::Control&) { refreshTapped(); }, ui::ControlEvent::TouchUpInside);
+
+    for (const auto& view : std::initializer_list<std::shared_ptr<ui::View>>{
+             liveIndicatorLabel, scoreLabel, teamANameLabel, teamBNameLabel, vsLabel, infoLabel, chatButton,
+             refreshButton}) {
+        view->setTranslatesAutoresizingMaskIntoConstraints(false);
+        root.addSubview(view);
+    }
+
+    // "VS" stands between the two names, in the 60 points the names leave free at the centre: over
+    // the score it would cover the score's colon.
+    ui::LayoutConstraint::activate({
+        playerView.topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
+        playerView.leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        playerView.trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        playerView.heightAnchor().constraintEqualTo(root.heightAnchor(), 0.55),
+        liveIndicatorLabel->topAnchor().constraintEqualTo(playerView.bottomAnchor(), 16),
+        liveIndicatorLabel->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
+        liveIndicatorLabel->widthAnchor().constraintEqualToConstant(80),
+        liveIndicatorLabel->heightAnchor().constraintEqualToConstant(24),
+        scoreLabel->topAnchor().constraintEqualTo(teamANameLabel->bottomAnchor(), 8),
+        scoreLabel->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
+        teamANameLabel->topAnchor().constraintEqualTo(liveIndicatorLabel->bottomAnchor(), 20),
+        teamANameLabel->trailingAnchor().constraintEqualTo(root.centerXAnchor(), -30),
+        teamANameLabel->widthAnchor().constraintEqualToConstant(120),
+        teamBNameLabel->topAnchor().constraintEqualTo(teamANameLabel->topAnchor()),
+        teamBNameLabel->leadingAnchor().constraintEqualTo(root.centerXAnchor(), 30),
+        teamBNameLabel->widthAnchor().constraintEqualToConstant(120),
+        vsLabel->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
+        vsLabel->centerYAnchor().constraintEqualTo(teamANameLabel->centerYAnchor()),
+        infoLabel->topAnchor().constraintEqualTo(scoreLabel->bottomAnchor(), 16),
+        infoLabel->leadingAnchor().constraintEqualTo(root.leadingAnchor(), 20),
+        infoLabel->trailingAnchor().constraintEqualTo(root.trailingAnchor(), -20),
+        chatButton->bottomAnchor().constraintEqualTo(root.safeAreaLayoutGuide().bottomAnchor(), -20),
+        chatButton->trailingAnchor().constraintEqualTo(root.trailingAnchor(), -20),
+        chatButton->widthAnchor().constraintEqualToConstant(50),
+        chatButton->heightAnchor().constraintEqualToConstant(50),
+        refreshButton->topAnchor().constraintEqualTo(infoLabel->bottomAnchor(), 20),
+        refreshButton->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
+        refreshButton->widthAnchor().constraintEqualToConstant(40),
+        refreshButton->heightAnchor().constraintEqualToConstant(40),
+    });
+}
+
+// The match set now; every call is a request of its own and every reply that reads is shown, in
+// the order the replies come.
+void WatchMatchViewController::loadMatch()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::request<WatchMatch::MatchDetail>(
+        "/tournaments/matches/" + std::to_string(matchId), "GET", std::nullopt, WatchMatch::readMatchDetail,
+        [weakSelf, this](Result<WatchMatch::MatchDetail>&& result) {
+            core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)] {
+                if (!weakSelf.lock())
+                    return;
+                if (!result) {
+                    Toast::showError(result.error().localizedDescription(), *view());
+                    return;
+                }
+                show(*result);
+            });
+        });
+}
+
+void WatchMatchViewController::show(const WatchMatch::MatchDetail& loaded)
+{
+    matchDetail = loaded;
+    teamANameLabel->setText(loaded.teamAName);
+    teamBNameLabel->setText(loaded.teamBName);
+    scoreLabel->setText(loaded.scoreText());
+    infoLabel->setText(loaded.stage);
+    // Only a web address is played, on a new player each time; anything else leaves the player
+    // as it was, without a word.
+    const std::optional<core::URL> url = webURL(loaded.streamUrl);
+    if (!url)
+        return;
+    auto player = media::Player::make(*url);
+    videoPlayer->setPlayer(player);
+    player->play();
+}
+
+void WatchMatchViewController::chatTapped()
+{
+    auto sheet = ui::AlertController::make(
+        "比赛聊天", "独立比赛聊天室开发中,暂时可通过以下渠道与玩家/客服讨论本场比赛:", ui::AlertControllerStyle::ActionSheet);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto pushing = [weakSelf, this](std::shared_ptr<ui::ViewController> (*make)()) {
+        return [weakSelf, this, make](ui::AlertAction&) {
+            if (!weakSelf.lock())
+                return;
+            if (ui::NavigationController* navigation = navigationController())
+                navigation->pushViewController(make(), true);
+        };
+    };
+    sheet->addAction(ui::AlertAction::make("进入消息中心", ui::AlertActionStyle::Default, pushing(&Screens::makeMessages)));
+    sheet->addAction(
+        ui::AlertAction::make("联系在线客服", ui::AlertActionStyle::Default, pushing(&Screens::makeCustomerService)));
+    sheet->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
+    sheet->popoverPresentationController()->setSourceView(view());
+    present(sheet, true);
+}
+
+void WatchMatchViewController::refreshTapped()
+{
+    loadMatch();
+    Toast::showInfo("刷新中...", *view());
+}

@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Utils/WebURL.h"
+
+namespace {
+
+TEST(WebURLTest, OnlyWebAddressesWithAHostAreOpened)
+{
+    struct Case {
+        const char* text;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8080/hls/a/live.m3u8", true},
+        {"HTTPS://Example.org/x", true},
+        {"", false},
+        {"not a url", false},
+        {"file:///etc/passwd", false},
+        {"rtmp://127.0.0.1/live/key", false},
+        {"http://", false},
+        {"javascript:alert(1)", false},
+        {"/hls/a/live.m3u8", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto url = webURL(c.text);
+        EXPECT_EQ(url.has_value(), c.opened);
+    }
+    EXPECT_EQ(webURL("http://127.0.0.1:8080/a?b=c")->host(), "127.0.0.1");
+}
+
+} // namespace
