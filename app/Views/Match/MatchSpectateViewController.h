@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "Views/Match/SpectateInfo.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/lists/TableView.h"
+
+namespace media {
+class PlayerViewController;
+}
+
+namespace ui {
+class Label;
+class StackView;
+} // namespace ui
+
+// "观战": a live match of the match centre on black: its stream in the player across the top, the
+// score and status under it, and its events ("12' - 狼队 拿下一血") filling the rest. The opener
+// sets `matchId` before the view loads; the match is read once, its stream played when its
+// address is a web address, and a failure leaves the page as built without a word. Playback
+// pauses when the screen leaves the view, so no sound goes on behind another screen.
+class MatchSpectateViewController : public ui::ViewController,
+                                    public ui::TableViewDataSource,
+                                    public ui::TableViewDelegate {
+public:
+    MatchSpectateViewController();
+    ~MatchSpectateViewController() override;
+
+    int64_t matchId = 0;
+
+    void viewDidLoad() override;
+    void viewWillDisappear(bool animated) override;
+
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+
+private:
+    void setupViews();
+    void startSpectating();
+    void configure(const MatchSpectate::SpectateInfo& info);
+
+    std::shared_ptr<media::PlayerViewController> streamPlayer;
+    std::shared_ptr<ui::StackView> infoStack;
+    std::shared_ptr<ui::Label> scoreLabel;
+    std::shared_ptr<ui::Label> statusLabel;
+    std::shared_ptr<ui::TableView> eventsTable;
+    std::optional<MatchSpectate::SpectateInfo> spectateInfo;
+};

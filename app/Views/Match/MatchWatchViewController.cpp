@@ -1,0 +1,187 @@
+#include "Views/Match/MatchWatchViewController.h"
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "Services/NetworkService.h"
+#include "Views/Match/MatchCentreColors.h"
+#include "Views/Common/Toast.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/ui/controllers/ActivityViewController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/layout/StackView.h"
+#include "platform/ui/lists/ScrollView.h"
+
+MatchWatchViewController::MatchWatchViewController()
+    : scrollView(std::make_shared<ui::ScrollView>()), liveContainerView(std::make_shared<ui::View>()),
+      livePlayerView(std::make_shared<ui::View>()), matchInfoLabel(std::make_shared<ui::Label>()),
+      liveStatusLabel(std::make_shared<ui::Label>()), viewerCountLabel(std::make_shared<ui::Label>()),
+      likeButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      shareButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      refreshButton(std::make_shared<ui::Button>(ui::ButtonType::System))
+{
+    matchesStack =
+        std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{likeButton, shareButton, refreshButton});
+    contentStack =
+        std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{liveContainerView, matchesStack});
+}
+
+MatchWatchViewController::~MatchWatchViewController() = default;
+
+void MatchWatchViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupViews();
+    loadLiveMatches();
+}
+
+void MatchWatchViewController::setupViews()
+{
+    setTitle("观战");
+    ui::View& root = *view();
+    root.setBackgroundColor(ui::Color::systemBackground());
+
+    scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(scrollView);
+    contentStack->setAxis(ui::LayoutAxis::Vertical);
+    contentStack->setSpacing(16);
+    contentStack->setTranslatesAutoresizingMaskIntoConstraints(false);
+    scrollView->addSubview(contentStack);
+    ui::LayoutConstraint::activate({
+        scrollView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
+        scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        scrollView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
+        contentStack->topAnchor().constraintEqualTo(scrollView->topAnchor()),
+        contentStack->bottomAnchor().constraintEqualTo(scrollView->bottomAnchor()),
+        contentStack->leadingAnchor().constraintEqualTo(scrollView->leadingAnchor()),
+        contentStack->trailingAnchor().constraintEqualTo(scrollView->trailingAnchor()),
+        contentStack->widthAnchor().constraintEqualTo(scrollView->widthAnchor()),
+    });
+
+    setupLivePanel();
+    setupButtons();
+}
+
+// The grey player area fills the panel; the badge, the viewer count and the match text lie on it.
+void MatchWatchViewController::setupLivePanel()
+{
+    liveContainerView->setBackgroundColor(ui::Color::black());
+    liveContainerView->layer().setCornerRadius(12);
+    liveContainerView->setClipsToBounds(true);
+    livePlayerView->setBackgroundColor(ui::Color::darkGray());
+    liveStatusLabel->setText("● LIVE");
+    liveStatusLabel->setFont(ui::Font::boldSystemFont(12));
+    liveStatusLabel->setTextColor(ui::Color::white());
+    liveStatusLabel->setBackgroundColor(ui::Color::systemRed());
+    liveStatusLabel->setTextAlignment(ui::TextAlignment::Center);
+    liveStatusLabel->layer().setCornerRadius(6);
+    liveStatusLabel->setClipsToBounds(true);
+    viewerCountLabel->setText("👁 0");
+    viewerCountLabel->setFont(ui::Font::systemFont(12));
+    viewerCountLabel->setTextColor(ui::Color::white());
+    matchInfoLabel->setText("暂无直播");
+    matchInfoLabel->setFont(ui::Font::systemFont(16, ui::FontWeight::Semibold));
+    matchInfoLabel->setTextColor(ui::Color::white());
+    matchInfoLabel->setTextAlignment(ui::TextAlignment::Center);
+    matchInfoLabel->setNumberOfLines(0);
+
+    ui::View& panel = *liveContainerView;
+    for (const auto& view : std::initializer_list<std::shared_ptr<ui::View>>{livePlayerView, liveStatusLabel,
+                                                                             viewerCountLabel, matchInfoLabel}) {
+        view->setTranslatesAutoresizingMaskIntoConstraints(false);
+        panel.addSubview(view);
+    }
+    ui::LayoutConstraint::activate({
+        panel.heightAnchor().constraintEqualToConstant(220),
+        livePlayerView->topAnchor().constraintEqualTo(panel.topAnchor()),
+        livePlayerView->bottomAnchor().constraintEqualTo(panel.bottomAnchor()),
+        livePlayerView->leadingAnchor().constraintEqualTo(panel.leadingAnchor()),
+        livePlayerView->trailingAnchor().constraintEqualTo(panel.trailingAnchor()),
+        liveStatusLabel->topAnchor().constraintEqualTo(panel.topAnchor(), 12),
+        liveStatusLabel->leadingAnchor().constraintEqualTo(panel.leadingAnchor(), 12),
+        liveStatusLabel->widthAnchor().constraintEqualToConstant(70),
+        liveStatusLabel->heightAnchor().constraintEqualToConstant(22),
+        viewerCountLabel->topAnchor().constraintEqualTo(panel.topAnchor(), 12),
+        viewerCountLabel->trailingAnchor().constraintEqualTo(panel.trailingAnchor(), -12),
+        matchInfoLabel->centerXAnchor().constraintEqualTo(panel.centerXAnchor()),
+        matchInfoLabel->centerYAnchor().constraintEqualTo(panel.centerYAnchor()),
+        matchInfoLabel->leadingAnchor().constraintGreaterThanOrEqualTo(panel.leadingAnchor(), 16),
+        matchInfoLabel->trailingAnchor().constraintLessThanOrEqualTo(panel.trailingAnchor(), -16),
+    });
+}
+
+void MatchWatchViewController::setupButtons()
+{
+    matchesStack->setAxis(ui::LayoutAxis::Horizontal);
+    matchesStack->setDistribution(ui::StackView::Distribution::FillEqually);
+    matchesStack->setSpacing(12);
+    struct Look {
+        ui::Button* button;
+        const char* title;
+        const char* symbol;
+        ui::Color tint;
+        void (MatchWatchViewController::*action)();
+    };
+    const Look looks[] = {
+        {likeButton.get(), "点赞", "heart", MatchCentre::redText(), &MatchWatchViewController::likeTapped},
+        {shareButton.get(), "分享", "square.and.arrow.up", ui::Color::systemBlue(), &MatchWatchViewController::shareTapped},
+        {refreshButton.get(), "刷新", "arrow.clockwise", ui::Color::systemGray(),
+         &MatchWatchViewController::refreshTapped},
+    };
+    for (const Look& look : looks) {
+        look.button->setTitle(look.title);
+        look.button->setImage(ui::Image::systemName(look.symbol));
+        look.button->setTintColor(look.tint);
+        look.button->addTarget(weak_from_this(), [this, action = look.action](ui::Control&) { (this->*action)(); },
+                               ui::ControlEvent::TouchUpInside);
+        look.button->heightAnchor().constraintEqualToConstant(44)->setActive(true);
+    }
+}
+
+// Every call is a request of its own; the replies are applied in the order they come.
+void MatchWatchViewController::loadLiveMatches()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::request<std::vector<MatchWatch::LiveMatch>>(
+        "/match/" + std::to_string(matchId) + "/live", "GET", std::nullopt, listOf(MatchWatch::readLiveMatch),
+        [weakSelf, this](Result<std::vector<MatchWatch::LiveMatch>>&& result) {
+            core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)]() mutable {
+                if (!weakSelf.lock() || !result)
+                    return;
+                liveMatches = std::move(*result);
+                // An empty list keeps what the panel shows.
+                if (!liveMatches.empty())
+                    updateLiveDisplay(liveMatches.front());
+            });
+        });
+}
+
+void MatchWatchViewController::updateLiveDisplay(const MatchWatch::LiveMatch& match)
+{
+    matchInfoLabel->setText(match.infoText());
+    viewerCountLabel->setText(match.viewerText());
+}
+
+void MatchWatchViewController::likeTapped()
+{
+    Toast::showSuccess("点赞成功", *view());
+}
+
+void MatchWatchViewController::shareTapped()
+{
+    auto sheet = ui::ActivityViewController::make({std::string("一起来看赛事直播!")});
+    sheet->popoverPresentationController()->setSourceView(shareButton);
+    present(sheet, true);
+}
+
+void MatchWatchViewController::refreshTapped()
+{
+    loadLiveMatches();
+    Toast::showInfo("刷新中...", *view());
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Views/Match/LiveMatch.h"
+#include "platform/ui/controllers/ViewController.h"
+
+namespace ui {
+class Button;
+class Label;
+class ScrollView;
+class StackView;
+} // namespace ui
+
+// "观战", the live board: a dark panel with a fixed "● LIVE" badge, the viewer count and the first
+// live entry of "/match/{id}/live" (the teams, the score when either is known, the status under
+// them), over a row of like (a toast; nothing is sent), share (the share sheet with a fixed
+// sentence) and refresh. The panel plays nothing. The opener sets `matchId` (a later change counts
+// from the next refresh); a failure or an empty list leaves the panel as it was, without a word.
+// No screen opens it.
+class MatchWatchViewController : public ui::ViewController {
+public:
+    MatchWatchViewController();
+    ~MatchWatchViewController() override;
+
+    int64_t matchId = 0;
+
+    void viewDidLoad() override;
+
+private:
+    void setupViews();
+    void setupLivePanel();
+    void setupButtons();
+    void loadLiveMatches();
+    void updateLiveDisplay(const MatchWatch::LiveMatch& match);
+    void likeTapped();
+    void shareTapped();
+    void refreshTapped();
+
+    std::shared_ptr<ui::ScrollView> scrollView;
+    std::shared_ptr<ui::StackView> contentStack;
+    std::shared_ptr<ui::View> liveContainerView;
+    std::shared_ptr<ui::View> livePlayerView;
+    std::shared_ptr<ui::Label> matchInfoLabel;
+    std::shared_ptr<ui::Label> liveStatusLabel;
+    std::shared_ptr<ui::Label> viewerCountLabel;
+    std::shared_ptr<ui::Button> likeButton;
+    std::shared_ptr<ui::Button> shareButton;
+    std::shared_ptr<ui::Button> refreshButton;
+    std::shared_ptr<ui::StackView> matchesStack;
+    std::vector<MatchWatch::LiveMatch> liveMatches;
+};

@@ -1,0 +1,154 @@
+#include "Views/Match/MyMatchesViewController.h"
+
+#include <array>
+#include <utility>
+
+#include "Services/NetworkService.h"
+#include "Views/Match/MatchCentreColors.h"
+#include "Views/Match/MatchDetailViewController.h"
+#include "Views/Match/MatchSpectateViewController.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/lists/TableViewCell.h"
+
+namespace {
+
+struct MatchFilter {
+    const char* title;
+    const char* value;
+};
+
+constexpr std::array<MatchFilter, 3> matchFilters = {{
+    {"进行中", "live"},
+    {"已结束", "finished"},
+    {"即将开始", "upcoming"},
+}};
+
+std::vector<std::string> matchFilterTitles()
+{
+    std::vector<std::string> titles;
+    for (const MatchFilter& filter : matchFilters)
+        titles.emplace_back(filter.title);
+    return titles;
+}
+
+} // namespace
+
+MyMatchesViewController::MyMatchesViewController()
+    : segmentedControl(std::make_shared<ui::SegmentedControl>(matchFilterTitles())),
+      tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain))
+{
+}
+
+MyMatchesViewController::~MyMatchesViewController() = default;
+
+void MyMatchesViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupViews();
+    loadMatches();
+}
+
+void MyMatchesViewController::setupViews()
+{
+    setTitle("我的赛事");
+    ui::View& root = *view();
+    root.setBackgroundColor(ui::Color::systemBackground());
+
+    segmentedControl->addTarget(weak_from_this(), [this](ui::Control&) { filterChanged(); },
+                                ui::ControlEvent::ValueChanged);
+    segmentedControl->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(segmentedControl);
+
+    auto self = std::static_pointer_cast<MyMatchesViewController>(shared_from_this());
+    tableView->registerClass<ui::TableViewCell>("MatchCell");
+    tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    tableView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(tableView);
+
+    ui::LayoutConstraint::activate({
+        segmentedControl->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor(), 8),
+        segmentedControl->leadingAnchor().constraintEqualTo(root.leadingAnchor(), 16),
+        segmentedControl->trailingAnchor().constraintEqualTo(root.trailingAnchor(), -16),
+        tableView->topAnchor().constraintEqualTo(segmentedControl->bottomAnchor(), 8),
+        tableView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        tableView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        tableView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
+    });
+
+    // Read-only: no pull, no placeholder, and a failure says nothing.
+    list.attach(*this, tableView, nullptr, {.rowCount = [this] { return matches.size(); }}, {.failureToast = false});
+}
+
+void MyMatchesViewController::filterChanged()
+{
+    const int selected = segmentedControl->selectedSegmentIndex();
+    if (selected < 0 || selected >= static_cast<int>(matchFilters.size()))
+        return;
+    currentFilter = matchFilters[static_cast<std::size_t>(selected)].value;
+    loadMatches();
+}
+
+// The filter is the query of the path itself; the rows shown stay until the reply replaces them.
+void MyMatchesViewController::loadMatches()
+{
+    const std::optional<PageTicket> ticket = paging.begin(PageLoad::refresh);
+    if (!ticket)
+        return;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::request<std::vector<MyMatches::MyMatch>>(
+        "/match/my?filter=" + currentFilter, "GET", std::nullopt, listOf(MyMatches::readMyMatch),
+        [weakSelf, this, ticket = *ticket](Result<std::vector<MyMatches::MyMatch>>&& result) {
+            core::DispatchQueue::main().async([weakSelf, this, ticket, result = std::move(result)]() mutable {
+                if (!weakSelf.lock() || !paging.accept(ticket))
+                    return;
+                if (!result) {
+                    list.failed(result.error());
+                    return;
+                }
+                paging.arrived(ticket, std::move(*result), false);
+                list.loaded();
+            });
+        });
+}
+
+// ---- List --------------------------------------------------------------------------------------
+
+int MyMatchesViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return static_cast<int>(matches.size());
+}
+
+std::shared_ptr<ui::TableViewCell> MyMatchesViewController::cellForRowAt(ui::TableView&, ui::IndexPath indexPath)
+{
+    auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, "MatchCell");
+    if (const MyMatches::MyMatch* match = ListBinding::row(matches, indexPath.row)) {
+        cell->textLabel()->setText(match->titleText());
+        cell->detailTextLabel()->setText(match->subtitleText());
+        cell->detailTextLabel()->setTextColor(match->isLive() ? MatchCentre::redText() : ui::Color::secondaryLabel());
+    }
+    return cell;
+}
+
+void MyMatchesViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
+{
+    table.deselectRow(indexPath, true);
+    const MyMatches::MyMatch* match = ListBinding::row(matches, indexPath.row);
+    ui::NavigationController* navigation = navigationController();
+    if (!match || !navigation)
+        return;
+    if (match->isLive()) {
+        auto spectate = std::make_shared<MatchSpectateViewController>();
+        spectate->matchId = match->id;
+        navigation->pushViewController(spectate, true);
+    } else {
+        auto detail = std::make_shared<MatchDetailViewController>();
+        detail->matchId = match->id;
+        navigation->pushViewController(detail, true);
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ViewModels/PagedList.h"
+#include "Views/Common/ListBinding.h"
+#include "Views/Match/MyMatch.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/lists/TableView.h"
+
+namespace ui {
+class SegmentedControl;
+}
+
+// "我的赛事": the signed-in user's matches, first all of them (no segment selected), then those of
+// the state chosen (进行中, 已结束, 即将开始), in the system's colours. A row names the teams, then
+// the tournament, the status (red when exactly "live") and the start time; a live match opens
+// spectating, any other its detail. The rows of the state left stay until the new state's reply,
+// and only the reply of the state chosen last counts; a failure keeps the rows and says nothing.
+// No screen opens it.
+class MyMatchesViewController : public ui::ViewController,
+                                public ui::TableViewDataSource,
+                                public ui::TableViewDelegate {
+public:
+    MyMatchesViewController();
+    ~MyMatchesViewController() override;
+
+    void viewDidLoad() override;
+
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+    void didSelectRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+
+private:
+    void setupViews();
+    void filterChanged();
+    void loadMatches();
+
+    std::shared_ptr<ui::SegmentedControl> segmentedControl;
+    std::shared_ptr<ui::TableView> tableView;
+    std::vector<MyMatches::MyMatch> matches;
+    std::string currentFilter = "all";
+    // All of one filter's matches come in one reply: a later filter drops an earlier one's reply.
+    int currentPage = 1;
+    bool hasMoreData = false;
+    PagedList<MyMatches::MyMatch> paging{matches, currentPage, hasMoreData};
+    ListBinding list;
+};

@@ -1,0 +1,39 @@
+#include "Views/Match/TeamRank.h"
+
+#include <utility>
+
+namespace MatchRank {
+
+std::string TeamRank::titleText() const
+{
+    return std::to_string(rank) + ". " + teamName;
+}
+
+std::string TeamRank::detailText() const
+{
+    return "胜" + std::to_string(wins) + "/负" + std::to_string(losses) + " · " + std::to_string(points) + "分";
+}
+
+Decoded<TeamRank> readTeamRank(JsonObjectReader& r)
+{
+    TeamRank item;
+    r.required("rank", item.rank);
+    r.required("teamId", item.teamId);
+    r.required("teamName", item.teamName);
+    r.required("wins", item.wins);
+    r.required("losses", item.losses);
+    r.required("points", item.points);
+    return r.finish(std::move(item));
+}
+
+void writeTeamRank(JsonObjectWriter& w, const TeamRank& item)
+{
+    w.always("rank", item.rank);
+    w.always("teamId", item.teamId);
+    w.always("teamName", item.teamName);
+    w.always("wins", item.wins);
+    w.always("losses", item.losses);
+    w.always("points", item.points);
+}
+
+} // namespace MatchRank

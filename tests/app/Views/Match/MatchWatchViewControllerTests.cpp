@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "MatchCentreScreenTest.h"
+#include "Views/Match/LiveMatch.h"
+#include "Views/Match/MatchWatchViewController.h"
+#include "platform/ui/controllers/ActivityViewController.h"
+#include "platform/ui/controls/Button.h"
+
+namespace {
+
+using nlohmann::json;
+using testsupport::MockReply;
+
+const json absent = json::value_t::discarded;
+
+json liveEntry(const json& scoreA, const json& scoreB, const std::string& status = "第三局进行中",
+               int64_t viewers = 12860)
+{
+    json entry = {{"id", 101},       {"team_a", "夜行者战队"},   {"team_b", "星辰战队"},
+                  {"status", status}, {"viewer_count", viewers}, {"stream_url", "http://127.0.0.1:1/x.m3u8"}};
+    if (!scoreA.is_discarded())
+        entry["score_a"] = scoreA;
+    if (!scoreB.is_discarded())
+        entry["score_b"] = scoreB;
+    return entry;
+}
+
+TEST(LiveMatchTest, TheScoreShowsWhenEitherIsKnownAndRequiredKeysFailTheEntry)
+{
+    struct Case {
+        const char* name;
+        json entry;
+        const char* info; // nullptr: does not read
+    };
+    json withoutViewers = liveEntry(1, 1);
+    withoutViewers.erase("viewer_count");
+    json idAsText = liveEntry(1, 1);
+    idAsText["id"] = "101";
+    json withoutStream = liveEntry(1, 1);
+    withoutStream.erase("stream_url");
+    const Case cases[] = {
+        {"both", liveEntry(2, 1), "夜行者战队 2 : 1 星辰战队\n第三局进行中"},
+        {"only the left", liveEntry(3, absent), "夜行者战队 3 : 0 星辰战队\n第三局进行中"},
+        {"only the right, null left", liveEntry(nullptr, 4), "夜行者战队 0 : 4 星辰战队\n第三局进行中"},
+        {"neither", liveEntry(absent, absent), "夜行者战队 VS 星辰战队\n第三局进行中"},
+        {"an empty status", liveEntry(absent, absent, ""), "夜行者战队 VS 星辰战队\n"},
+        {"no stream", withoutStream, "夜行者战队 1 : 1 星辰战队\n第三局进行中"},
+        {"no viewer count", withoutViewers, nullptr},
+        {"the id as text", idAsText, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto read = readReply(c.entry, MatchWatch::readLiveMatch);
+        ASSERT_EQ(read.has_value(), c.info != nullptr);
+        if (read) {
+            EXPECT_EQ(read->infoText(), c.info);
+        }
+    }
+}
+
+class MatchWatchTest : public MatchCentreScreenTest {
+protected:
+    void openBoard(std::vector<MockReply> replies, int64_t matchId = 0)
+    {
+        backend().on("GET", "/match/{id}/live", std::move(replies));
+        screen = std::make_shared<MatchWatchViewController>();
+        screen->matchId = matchId;
+        open(screen, "/match/{id}/live");
+    }
+    void tapButton(const std::string& title)
+    {
+        ASSERT_TRUE(harness->tap(harness->find<ui::Button>([&](const ui::Button& b) { return b.currentTitle() == title; })));
+        harness->advance(0.1);
+    }
+    // The panel's texts: the badge, the viewer count and the match text.
+    bool panelShows(const std::string& viewers, const std::string& info) const
+    {
+        return labelShowing("● LIVE") && labelShowing(viewers) && labelShowing(info);
+    }
+
+    std::shared_ptr<MatchWatchViewController> screen;
+};
+
+TEST_F(MatchWatchTest, TheFirstEntryFillsThePanelAndAnEmptyOrFailedReplyKeepsIt)
+{
+    json withoutViewers = liveEntry(1, 1);
+    withoutViewers.erase("viewer_count");
+    openBoard({MockReply::envelope(json::array()),
+               MockReply::envelope(json::array({liveEntry(3, absent), liveEntry(9, 9, "另一场", 1)})),
+               MockReply::envelope(json::array()), MockReply::envelope(json::array({withoutViewers})),
+               MockReply::envelope(json::array({liveEntry(absent, absent, "", 0)}))});
+    EXPECT_EQ(lastPath("/match/{id}/live"), "/match/0/live") << "an unset match is 0";
+    EXPECT_EQ(screen->title(), "观战");
+    EXPECT_TRUE(panelShows("👁 0", "暂无直播")) << "an empty first reply keeps the panel as built";
+    harness->expectLegibleLayout("match-watch-empty");
+    EXPECT_TRUE(harness->snapshot("match/match-watch-empty.png"));
+
+    struct Case {
+        const char* viewers;
+        const char* info;
+    };
+    const Case cases[] = {
+        {"👁 12860", "夜行者战队 3 : 0 星辰战队\n第三局进行中"}, // only the first of two entries
+        {"👁 12860", "夜行者战队 3 : 0 星辰战队\n第三局进行中"}, // an empty list keeps the panel
+        {"👁 12860", "夜行者战队 3 : 0 星辰战队\n第三局进行中"}, // an unreadable entry fails the reply
+        {"👁 0", "夜行者战队 VS 星辰战队\n"},
+    };
+    std::size_t count = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.info);
+        tapButton("刷新");
+        EXPECT_TRUE(toastShows("刷新中..."));
+        waitForRequests("GET", "/match/{id}/live", ++count);
+        EXPECT_TRUE(panelShows(c.viewers, c.info));
+        if (count == 2) {
+            harness->expectLegibleLayout("match-watch");
+            EXPECT_TRUE(harness->snapshot("match/match-watch.png"));
+        }
+    }
+}
+
+TEST_F(MatchWatchTest, LikeAnswersLocallyAndShareOffersTheFixedSentence)
+{
+    openBoard({MockReply::envelope(json::array({liveEntry(1, 0)}))}, 101);
+    EXPECT_EQ(lastPath("/match/{id}/live"), "/match/101/live");
+    tapButton("点赞");
+    EXPECT_TRUE(toastShows("点赞成功"));
+    EXPECT_EQ(backend().requests().size(), 1u) << "a like sends nothing";
+
+    tapButton("分享");
+    harness->advance(0.5);
+    auto* sheet = harness->presented<ui::ActivityViewController>();
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(sheet->activityItems().size(), 1u);
+    EXPECT_EQ(std::get<std::string>(sheet->activityItems()[0]), "一起来看赛事直播!");
+}
+
+} // namespace

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MatchCentreScreenTest.h"
+#include "Views/Match/MatchCentreColors.h"
+#include "Views/Match/MatchDetailViewController.h"
+#include "Views/Match/MatchSpectateViewController.h"
+#include "Views/Match/MyMatch.h"
+#include "Views/Match/MyMatchesViewController.h"
+#include "platform/ui/lists/TableViewCell.h"
+
+namespace {
+
+using nlohmann::json;
+using testsupport::MockReply;
+
+json myMatch(int64_t id, const std::string& teamA, const std::string& status,
+             const std::string& startTime = "2026-12-14 19:00")
+{
+    return {{"id", id},         {"tournament_name", "周末挑战赛"}, {"team_a_name", teamA}, {"team_b_name", "虎队"},
+            {"score", "1:0"},   {"status", status},               {"start_time", startTime}};
+}
+
+TEST(MyMatchTest, ReadsCamelOrSnakeKeysAndWritesItsRow)
+{
+    json camel = {{"id", 5},          {"tournamentName", "T"}, {"teamAName", "A"},
+                  {"teamBName", "B"}, {"status", ""},          {"startTime", ""}};
+    json nullScore = myMatch(1, "狼队", "live");
+    nullScore["score"] = nullptr;
+    json withoutTime = myMatch(1, "狼队", "live");
+    withoutTime.erase("start_time");
+    json idAsText = myMatch(1, "狼队", "live");
+    idAsText["id"] = "1";
+    struct Case {
+        const char* name;
+        json reply;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"snake keys", myMatch(1, "狼队", "live"), true},
+        {"camel keys without a score", camel, true},
+        {"a null score", nullScore, true},
+        {"no start time", withoutTime, false},
+        {"the id as text", idAsText, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readReply(c.reply, MyMatches::readMyMatch).has_value(), c.reads) << c.name;
+
+    auto read = readReply(camel, MyMatches::readMyMatch);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->titleText(), "A vs B");
+    EXPECT_EQ(read->subtitleText(), "T ·  · ") << "empty texts keep their separators";
+}
+
+class MyMatchesTest : public MatchCentreScreenTest {
+protected:
+    void openScreen() { open(std::make_shared<MyMatchesViewController>(), "/match/my"); }
+    std::string lastTarget()
+    {
+        const auto sent = backend().requests("GET", "/match/my");
+        return sent.empty() ? "" : sent.back().target;
+    }
+    std::vector<std::string> titles()
+    {
+        std::vector<std::string> shown;
+        for (const auto& row : rows(table()))
+            shown.push_back(row.at(0));
+        return shown;
+    }
+};
+
+TEST_F(MyMatchesTest, AllFirstThenEachStateAsksForItsWord)
+{
+    backend().on("GET", "/match/my", [](const testsupport::RecordedRequest& request) {
+        return MockReply::envelope(json::array({myMatch(1, request.queryValue("filter").value_or("?"), "finished")}));
+    });
+    openScreen();
+    EXPECT_EQ(navigation->topViewController()->title(), "我的赛事");
+    EXPECT_EQ(lastTarget(), "/api/v1/match/my?filter=all");
+    EXPECT_EQ(harness->find<ui::SegmentedControl>()->selectedSegmentIndex(), ui::SegmentedControl::noSegment);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"all vs 虎队"}));
+    struct Case {
+        int segment;
+        const char* filter;
+    };
+    const Case cases[] = {{1, "finished"}, {0, "live"}, {2, "upcoming"}};
+    std::size_t count = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        tapSegment(c.segment);
+        waitForRequests("GET", "/match/my", ++count);
+        EXPECT_EQ(lastTarget(), std::string("/api/v1/match/my?filter=") + c.filter);
+        EXPECT_EQ(titles(), (std::vector<std::string>{std::string(c.filter) + " vs 虎队"}));
+    }
+}
+
+TEST_F(MyMatchesTest, OnlyExactlyLiveIsRedAndOpensSpectatingOthersOpenTheDetail)
+{
+    backend().on("GET", "/match/my",
+                 MockReply::envelope(json::array({myMatch(11, "夜行者", "live"), myMatch(12, "狼队", "finished"),
+                                                  myMatch(13, "雷霆", "Live", ""), myMatch(14, "星辰", "", "")})));
+    backend().on("GET", "/match/{id}", MockReply::envelope(nullptr, 404, "比赛不存在", 404));
+    backend().on("GET", "/match/{id}/spectate", MockReply::envelope(nullptr, 404, "比赛不存在", 404));
+    openScreen();
+    struct Case {
+        std::vector<std::string> texts;
+        bool red;
+        const char* path;
+    };
+    const Case cases[] = {
+        {{"夜行者 vs 虎队", "周末挑战赛 · live · 2026-12-14 19:00"}, true, "/match/11/spectate"},
+        {{"狼队 vs 虎队", "周末挑战赛 · finished · 2026-12-14 19:00"}, false, "/match/12"},
+        {{"雷霆 vs 虎队", "周末挑战赛 · Live · "}, false, "/match/13"},
+        {{"星辰 vs 虎队", "周末挑战赛 ·  · "}, false, "/match/14"},
+    };
+    harness->expectLegibleLayout("my-matches");
+    EXPECT_TRUE(harness->snapshot("match/my-matches.png"));
+    for (int row = 0; row < 4; ++row) {
+        const Case& c = cases[row];
+        SCOPED_TRACE(c.texts[0]);
+        EXPECT_EQ(rowTexts(table(), row), c.texts);
+        auto cell = table().cellForRowAt({0, row});
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->detailTextLabel()->textColor(),
+                  c.red ? MatchCentre::redText() : ui::Color::secondaryLabel());
+
+        ASSERT_TRUE(harness->tap(c.texts[0]));
+        harness->advance(0.6);
+        ASSERT_EQ(navigation->viewControllers().size(), 3u);
+        ui::ViewController* opened = navigation->topViewController();
+        if (c.red) {
+            auto* spectate = dynamic_cast<MatchSpectateViewController*>(opened);
+            ASSERT_TRUE(spectate);
+            EXPECT_EQ(spectate->matchId, 11);
+        } else {
+            auto* detail = dynamic_cast<MatchDetailViewController*>(opened);
+            ASSERT_TRUE(detail);
+        }
+        harness->waitUntil([&] {
+            for (const auto& request : backend().requests())
+                if (request.path == c.path)
+                    return true;
+            return false;
+        });
+        navigation->popViewController(false);
+        harness->advance(0.1);
+    }
+}
+
+TEST_F(MyMatchesTest, AFailureKeepsTheRowsAndTheReplyOfAStateLeftIsDropped)
+{
+    backend().on("GET", "/match/my", [](const testsupport::RecordedRequest& request) {
+        const std::string filter = request.queryValue("filter").value_or("?");
+        if (filter == "finished")
+            return MockReply::envelope(json::array({myMatch(1, "x", "finished"), {{"id", 2}}}));
+        MockReply reply = MockReply::envelope(json::array({myMatch(1, filter, "live")}));
+        if (filter == "live")
+            reply.withDelay(800);
+        return reply;
+    });
+    openScreen();
+    tapSegment(1);
+    waitForRequests("GET", "/match/my", 2);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"all vs 虎队"})) << "an unreadable reply keeps the rows";
+    EXPECT_TRUE(harness->toastTexts().empty());
+
+    tapSegment(0);
+    tapSegment(2);
+    waitForRequests("GET", "/match/my", 4);
+    waitReal(1.2);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"upcoming vs 虎队"})) << "the slower reply of 进行中 is dropped";
+}
+
+} // namespace
