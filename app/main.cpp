@@ -19,6 +19,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/WindowHost.h"
+#include "platform/media/capture/CaptureStillCamera.h"
 #include "platform/render/LayerRenderer.h"
 #include "platform/services/PushService.h"
 #include "platform/ui/controllers/ViewController.h"
@@ -135,6 +136,7 @@ int main(int argc, char** argv)
         return 2;
     core::RunLoop::main().bindCurrentThreadAsMain();
     ui::LayerRenderer::install();
+    media::CaptureStillCamera::install();
 
     if (!options->headless && ui::WindowHost::displayAvailable())
         return runWindowed();

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 
+#include "platform/media/capture/CaptureStillCamera.h"
 #include "platform/render/LayerRenderer.h"
 #include "support/TestIsolation.h"
 
@@ -36,11 +38,16 @@ void nameTheRunningCase() {
 
 int main(int argc, char** argv)
 {
+    // The source tree and the build folder this binary was built from, unless the caller names
+    // others; set before the isolation records the environment every case starts from.
+    ::setenv("ORV_SOURCE_DIR", ORV_TEST_SOURCE_DIR, 0);
+    ::setenv("ORV_BUILD_DIR", ORV_TEST_BUILD_DIR, 0);
     ::testing::InitGoogleTest(&argc, argv);
 #if defined(__SANITIZE_ADDRESS__)
     __sanitizer_set_death_callback(nameTheRunningCase);
 #endif
     ui::LayerRenderer::install();
+    media::CaptureStillCamera::install();
     testsupport::installTestIsolation();
     return RUN_ALL_TESTS();
 }

@@ -16,6 +16,7 @@
 
 #include "Services/NetworkService.h"
 #include "platform/core/RunLoop.h"
+#include "platform/media/capture/CaptureStillCamera.h"
 #include "platform/render/LayerRenderer.h"
 #include "support/MainJobWalk.h"
 #include "support/SampleBackend.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv)
         return 2;
     core::RunLoop::main().bindCurrentThreadAsMain();
     ui::LayerRenderer::install();
+    media::CaptureStillCamera::install();
     fs::create_directories(options->snapshots);
     const fs::path snapshots = fs::absolute(options->snapshots);
 

@@ -20,6 +20,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/WindowHost.h"
+#include "platform/media/capture/CaptureStillCamera.h"
 #include "platform/render/LayerRenderer.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -200,6 +201,7 @@ int main(int argc, char** argv) {
     if (!options) return 2;
     core::RunLoop::main().bindCurrentThreadAsMain();
     ui::LayerRenderer::install();
+    media::CaptureStillCamera::install();
 
     // Asking for pictures asks for the headless run, display or not.
     if (!options->snapshots && ui::WindowHost::displayAvailable()) return runWindowed();

@@ -9,6 +9,7 @@
 #include "Utils/DateHelpers.h"
 #include "Views/Common/CornerBadge.h"
 #include "Views/Common/CyberAvatarView.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/NeonTextField.h"
 #include "Views/Common/TechCardView.h"
@@ -89,6 +90,7 @@ PostDetailViewController::PostDetailViewController(Post post)
       commentButton(makeActionButton("bubble.left", countTitle(0))),
       shareButton(makeActionButton("square.and.arrow.up", " 分享")),
       commentsHeaderLabel(std::make_shared<ui::Label>()), commentsTableView(std::make_shared<ui::TableView>()),
+      commentsErrorView(std::make_shared<ErrorView>()),
       commentInputBar(std::make_shared<TechCardView>(TechCardView::Style::highlighted)),
       commentTextField(std::make_shared<NeonTextField>()),
       sendCommentButton(std::make_shared<ui::Button>(ui::ButtonType::System))
@@ -291,6 +293,15 @@ void PostDetailViewController::setupComments()
     commentsTableView->setTranslatesAutoresizingMaskIntoConstraints(false);
     contentView->addSubview(commentsTableView);
 
+    commentsErrorView->setHidden(true);
+    commentsErrorView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    commentsErrorView->retryAction = [weakSelf, this] {
+        if (weakSelf.lock())
+            loadComments();
+    };
+    contentView->addSubview(commentsErrorView);
+
     commentsTableHeight = commentsTableView->heightAnchor().constraintEqualToConstant(commentRowHeight);
     ui::LayoutConstraint::activate({
         commentsHeaderLabel->topAnchor().constraintEqualTo(actionBar->bottomAnchor(), 24),
@@ -300,6 +311,10 @@ void PostDetailViewController::setupComments()
         commentsTableView->trailingAnchor().constraintEqualTo(contentView->trailingAnchor()),
         commentsTableHeight,
         commentsTableView->bottomAnchor().constraintEqualTo(contentView->bottomAnchor(), -16),
+        commentsErrorView->topAnchor().constraintEqualTo(commentsTableView->topAnchor()),
+        commentsErrorView->leadingAnchor().constraintEqualTo(commentsTableView->leadingAnchor()),
+        commentsErrorView->trailingAnchor().constraintEqualTo(commentsTableView->trailingAnchor()),
+        commentsErrorView->bottomAnchor().constraintEqualTo(commentsTableView->bottomAnchor()),
     });
     updateCommentsSection();
 }
@@ -382,6 +397,14 @@ void PostDetailViewController::configureWithPost()
 
 void PostDetailViewController::updateCommentsSection()
 {
+    // A failed load says so, with a retry, instead of passing for a post nobody commented on.
+    commentsErrorView->setHidden(!commentsLoadFailed);
+    commentsTableView->setHidden(commentsLoadFailed);
+    if (commentsLoadFailed) {
+        commentsHeaderLabel->setText("评论");
+        commentsTableHeight->setConstant(commentsErrorHeight);
+        return;
+    }
     commentsHeaderLabel->setText("评论 (" + std::to_string(comments.size()) + ")");
     commentsTableHeight->setConstant(commentRowHeight * static_cast<double>(std::max<std::size_t>(comments.size(), 1)));
     commentsTableView->reloadData();
@@ -394,12 +417,20 @@ std::string PostDetailViewController::formatDate(const std::optional<core::Date>
 
 void PostDetailViewController::loadComments()
 {
+    if (isLoadingComments)
+        return;
+    isLoadingComments = true;
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::getComments(post.id, [weakSelf, this](Result<std::vector<Comment>> result) {
         auto self = weakSelf.lock();
-        if (!self || !result)
+        if (!self)
             return;
-        comments = std::move(*result);
+        isLoadingComments = false;
+        commentsLoadFailed = !result;
+        if (result)
+            comments = std::move(*result);
+        else
+            commentsErrorView->configure(result.error().localizedDescription());
         updateCommentsSection();
     });
 }
@@ -493,7 +524,9 @@ void PostDetailViewController::likeTapped()
 void PostDetailViewController::updateLikeUI()
 {
     likeButton->setImage(ui::Image::systemName(isLiked ? "heart.fill" : "heart"));
-    likeButton->setTintColor(isLiked ? AppColors::danger() : ui::Color::label());
+    // Unliked, the heart keeps the bar's own colour: the system's label colour is black in a light
+    // appearance, which vanishes on this screen's dark background.
+    likeButton->setTintColor(isLiked ? AppColors::danger() : AppColors::textSecondary());
 }
 
 void PostDetailViewController::commentTapped()
@@ -595,7 +628,11 @@ void PostDetailViewController::sendComment()
             Toast::showError("评论发送失败: " + result.error().localizedDescription(), *view());
             return;
         }
-        comments.push_back(std::move(*result));
+        // Appended to a list that never loaded, it would pass for the only comment: load them all.
+        if (commentsLoadFailed)
+            loadComments();
+        else
+            comments.push_back(std::move(*result));
         updateCommentsSection();
         commentTextField->setText("");
         Toast::showSuccess("评论发送成功", *view());

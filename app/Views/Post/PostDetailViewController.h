@@ -14,6 +14,7 @@
 
 class CornerBadge;
 class CyberAvatarView;
+class ErrorView;
 class NeonTextField;
 class TechCardView;
 
@@ -37,6 +38,8 @@ class PostDetailViewController : public ui::ViewController,
                                  public ui::CollectionViewDelegate {
 public:
     static constexpr double commentRowHeight = 70;
+    // Room for the failed load's picture, message and retry button.
+    static constexpr double commentsErrorHeight = 200;
     static constexpr double inputBarHeight = 60;
     // The five reasons a post can be reported for, in the order offered.
     static const std::vector<std::string>& reportReasons();
@@ -100,6 +103,10 @@ private:
     bool isCollecting = false;
     bool isReporting = false;
     bool isSendingComment = false;
+    // The last comment load failed: the list shows the error with a retry, and the count is not
+    // known.
+    bool commentsLoadFailed = false;
+    bool isLoadingComments = false;
 
     std::shared_ptr<ui::ScrollView> scrollView;
     std::shared_ptr<ui::View> contentView;
@@ -118,6 +125,7 @@ private:
     std::shared_ptr<ui::Button> shareButton;
     std::shared_ptr<ui::Label> commentsHeaderLabel;
     std::shared_ptr<ui::TableView> commentsTableView;
+    std::shared_ptr<ErrorView> commentsErrorView;
     std::shared_ptr<TechCardView> commentInputBar;
     std::shared_ptr<NeonTextField> commentTextField;
     std::shared_ptr<ui::Button> sendCommentButton;

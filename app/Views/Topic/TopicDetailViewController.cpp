@@ -213,6 +213,8 @@ void TopicDetailViewController::loadData()
         list.setLoading(true);
 
     auto rows = std::make_shared<std::vector<Post>>(posts);
+    // What the list showed before this load: a failed pull keeps it instead of emptying the list.
+    auto shown = std::make_shared<const std::vector<Post>>(posts);
     auto group = std::make_shared<core::DispatchGroup>();
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
 
@@ -230,13 +232,13 @@ void TopicDetailViewController::loadData()
         group->leave();
     });
     group->enter();
-    NetworkService::getTopicPosts(topicId, 1, pageSize, [weakSelf, this, rows, group](Result<std::vector<Post>> result) {
+    NetworkService::getTopicPosts(topicId, 1, pageSize, [weakSelf, this, rows, shown, group](Result<std::vector<Post>> result) {
         if (weakSelf.lock()) {
             if (result) {
                 *rows = std::move(*result);
             } else {
                 Toast::showError(result.error().localizedDescription(), *view());
-                rows->clear();
+                *rows = *shown;
             }
         }
         group->leave();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
 #include <system_error>
 
 #include "platform/core/Log.h"
@@ -40,6 +41,9 @@ bool resolvesInside(const fs::path& path, const fs::path& root) {
     return !relative.empty() && *relative.begin() != ".." && !relative.is_absolute();
 }
 
+std::mutex cameraMutex;
+std::shared_ptr<ImagePickerCamera> installedCamera;
+
 } // namespace
 
 void ImagePickerControllerDelegate::didFinishPickingMediaWithInfo(ImagePickerController& picker, const ImagePickerInfo&) {
@@ -55,11 +59,18 @@ ImagePickerController::~ImagePickerController() = default;
 
 bool ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType type) {
     if (type != ImagePickerSourceType::Camera) return true;
-    std::error_code ec;
-    for (fs::directory_iterator it("/dev", ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->path().filename().string().starts_with("video")) return true;
-    }
-    return false;
+    const std::shared_ptr<ImagePickerCamera> installed = camera();
+    return installed && installed->isAvailable();
+}
+
+void ImagePickerController::setCamera(std::shared_ptr<ImagePickerCamera> camera) {
+    std::lock_guard lock(cameraMutex);
+    installedCamera = std::move(camera);
+}
+
+std::shared_ptr<ImagePickerCamera> ImagePickerController::camera() {
+    std::lock_guard lock(cameraMutex);
+    return installedCamera;
 }
 
 std::vector<fs::path> ImagePickerController::libraryFiles() {
@@ -166,6 +177,15 @@ void ImagePickerController::loadView() {
     emptyLabel_->setTextAlignment(TextAlignment::Center);
     emptyLabel_->setNumberOfLines(0);
     root->addSubview(emptyLabel_);
+
+    shutterButton_ = std::make_shared<Button>();
+    shutterButton_->setTitle(systemText("拍照", "Take Photo"));
+    shutterButton_->titleLabel().setFont(Font::systemFont(17, FontWeight::Semibold));
+    shutterButton_->setAccessibilityIdentifier("imagePicker.shutter");
+    shutterButton_->addAction([self](Control&) { if (auto* me = self()) me->shutterTapped(); },
+                              ControlEvent::TouchUpInside);
+    shutterButton_->setHidden(true);
+    root->addSubview(shutterButton_);
 }
 
 void ImagePickerController::viewWillAppear(bool animated) {
@@ -178,10 +198,9 @@ void ImagePickerController::reloadLibrary() {
     cells_.clear();
     const bool camera = sourceType_ == ImagePickerSourceType::Camera;
     titleLabel_->setText(camera ? systemText("相机", "Camera") : systemText("照片", "Photos"));
+    shutterButton_->setHidden(!camera);
     if (camera) {
-        emptyLabel_->setText(systemText("此设备无法拍照，请从照片中选择",
-                                        "Taking pictures is not supported here; choose one from Photos"));
-        emptyLabel_->setHidden(false);
+        emptyLabel_->setHidden(true);
         view()->setNeedsLayout();
         return;
     }
@@ -221,6 +240,25 @@ void ImagePickerController::reloadLibrary() {
     view()->setNeedsLayout();
 }
 
+void ImagePickerController::shutterTapped() {
+    const std::shared_ptr<ImagePickerCamera> installed = camera();
+    if (answered_ || !installed || !shutterButton_->isEnabled()) return;
+    shutterButton_->setEnabled(false);
+    std::weak_ptr<ViewController> weakSelf = weak_from_this();
+    installed->takePicture([weakSelf](std::shared_ptr<Image> picture, std::string failure) {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        auto& picker = static_cast<ImagePickerController&>(*self);
+        picker.shutterButton_->setEnabled(true);
+        if (picture) {
+            picker.pick(std::move(picture));
+            return;
+        }
+        picker.emptyLabel_->setText(failure);
+        picker.emptyLabel_->setHidden(false);
+    });
+}
+
 void ImagePickerController::layoutContent() {
     const Rect bounds = view()->bounds();
     const double width = bounds.size.width;
@@ -228,6 +266,7 @@ void ImagePickerController::layoutContent() {
     titleLabel_->setFrame({96, 0, width - 192, pickerHeaderHeight});
     grid_->setFrame({0, pickerHeaderHeight, width, std::max(0.0, bounds.size.height - pickerHeaderHeight)});
     emptyLabel_->setFrame({24, pickerHeaderHeight + 40, width - 48, 80});
+    shutterButton_->setFrame({width / 2 - 80, pickerHeaderHeight + 140, 160, 48});
     const double side = (width - gridSpacing * (gridColumns - 1)) / gridColumns;
     for (std::size_t i = 0; i < cells_.size(); ++i) {
         const double column = double(i % gridColumns);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/core/Geometry.h"
@@ -36,10 +38,20 @@ public:
     virtual void imagePickerControllerDidCancel(ImagePickerController& picker);
 };
 
+// Where the picker's camera source takes its picture from. The capture layer installs its default
+// camera at start-up (media::CaptureStillCamera::install); without one there is no camera source.
+class ImagePickerCamera {
+public:
+    virtual ~ImagePickerCamera() = default;
+    virtual bool isAvailable() const = 0;
+    // One picture, or none and a message saying why; `completion` runs on the main queue.
+    virtual void takePicture(std::function<void(std::shared_ptr<Image> picture, std::string failure)> completion) = 0;
+};
+
 // The system picture picker. The photo library is the user's pictures folder (see PhotoAlbum):
 // the picker shows its pictures, newest first, and a tap picks one; "Cancel" gives up. The camera
-// is available only where the machine has a video device; this build has no capture of its own,
-// so the camera source shows that and offers only Cancel. Tests hand a picture in with pick().
+// source shows a shutter button that takes one picture from the installed camera and picks it.
+// Tests hand a picture in with pick().
 class ImagePickerController : public ViewController {
 public:
     // The most pictures the library view shows.
@@ -48,8 +60,11 @@ public:
     ImagePickerController();
     ~ImagePickerController() override;
 
-    // The library always; the camera when /dev/video* exists.
+    // The library always; the camera when one is installed and has a device to take pictures with.
     static bool isSourceTypeAvailable(ImagePickerSourceType type);
+    // The camera of the camera source (null: none).
+    static void setCamera(std::shared_ptr<ImagePickerCamera> camera);
+    static std::shared_ptr<ImagePickerCamera> camera();
     // The picture files of the pictures folder, newest first; never a file outside the folder.
     static std::vector<std::filesystem::path> libraryFiles();
 
@@ -75,6 +90,7 @@ public:
 private:
     void reloadLibrary();
     void layoutContent();
+    void shutterTapped();
 
     ImagePickerSourceType sourceType_ = ImagePickerSourceType::PhotoLibrary;
     bool allowsEditing_ = false;
@@ -85,6 +101,7 @@ private:
     std::shared_ptr<Button> cancelButton_;
     std::shared_ptr<ScrollView> grid_;
     std::shared_ptr<Label> emptyLabel_;
+    std::shared_ptr<Button> shutterButton_;
     std::vector<std::shared_ptr<Button>> cells_;
 };
 

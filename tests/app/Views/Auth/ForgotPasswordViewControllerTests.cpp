@@ -189,5 +189,8 @@ TEST_F(ForgotPasswordTest, Snapshot)
 {
     open();
     advance(0.5);
+    // What the picture must show, each where a user sees it.
+    for (const char* text : {"请输入您的手机号，我们将发送验证码", "发送验证码"})
+        EXPECT_TRUE(harness->shows(text)) << text;
     EXPECT_TRUE(harness->snapshot("auth/forgot-password.png"));
 }

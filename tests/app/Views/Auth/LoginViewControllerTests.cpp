@@ -332,5 +332,8 @@ TEST_F(LoginTest, Snapshot)
 {
     showAsRoot(std::make_shared<LoginViewController>());
     advance(0.5);
+    // What the picture must show, each where a user sees it.
+    for (const char* text : {"ORVELANTHRIUM", "电竞 · 科技 · 未来", "用户名 / 手机号", "密码", "记住登录状态", "登 录", "忘记密码？", "还没有账号？", "立即注册"})
+        EXPECT_TRUE(harness->shows(text)) << text;
     EXPECT_TRUE(harness->snapshot("auth/login.png"));
 }

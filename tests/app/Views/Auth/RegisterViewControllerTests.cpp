@@ -253,5 +253,8 @@ TEST_F(RegisterTest, Snapshot)
 {
     openFromSignIn();
     advance(0.5);
+    // What the picture must show, each where a user sees it.
+    for (const char* text : {"注册", "创建账号", "加入电竞社区，开启游戏之旅"})
+        EXPECT_TRUE(harness->shows(text)) << text;
     EXPECT_TRUE(harness->snapshot("auth/register.png"));
 }

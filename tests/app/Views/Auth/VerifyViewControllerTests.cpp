@@ -142,5 +142,8 @@ TEST_F(VerifyTest, Snapshot)
 {
     showPresented(std::make_shared<VerifyViewController>());
     advance(0.5);
+    // What the picture must show, each where a user sees it.
+    for (const char* text : {"实名认证", "真实姓名", "身份证号", "提交认证", "稍后再说"})
+        EXPECT_TRUE(harness->shows(text)) << text;
     EXPECT_TRUE(harness->snapshot("auth/verify.png"));
 }

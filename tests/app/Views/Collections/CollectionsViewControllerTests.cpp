@@ -173,6 +173,7 @@ TEST_F(CollectionsTest, PullToRefreshReplacesTheEntries)
     EXPECT_TRUE(harness->find<LoadingView>());
     finishLoad();
     EXPECT_FALSE(harness->find<LoadingView>());
+    ASSERT_TRUE(harness->find<ui::RefreshControl>());
     EXPECT_FALSE(harness->find<ui::RefreshControl>()->isRefreshing());
     EXPECT_EQ(grid()->numberOfItems(0), 2) << "six entries in all, not twelve";
 }

@@ -218,8 +218,12 @@ TEST_F(ChatDetailViewControllerTest, TheBarRisesWithTheKeyboardAndTheNewestMessa
     harness->advance(ChatDetailViewController::keyboardAnimationDuration + 0.1);
     const core::Rect raised = ScreenHarness::frameInWindow(*bar);
     EXPECT_NEAR(raised.maxY(), ui::Keyboard::shared().frame().minY(), 0.5);
+    auto newestCell = cellAt(0);
+    ASSERT_TRUE(newestCell);
+    const auto newestTexts = cellTexts(*newestCell);
+    ASSERT_FALSE(newestTexts.empty());
+    EXPECT_EQ(newestTexts.front(), "第30条");
     ASSERT_TRUE(bubble(0));
-    EXPECT_EQ(cellTexts(*cellAt(0)).front(), "第30条");
     const core::Rect newest = ScreenHarness::frameInWindow(*bubble(0));
     EXPECT_LE(newest.maxY(), raised.minY() + 0.5) << "the newest message is not under the bar";
     EXPECT_GT(newest.minY(), raised.minY() - 100) << "it sits right above the bar";
@@ -227,6 +231,7 @@ TEST_F(ChatDetailViewControllerTest, TheBarRisesWithTheKeyboardAndTheNewestMessa
     field()->resignFirstResponder();
     harness->advance(ChatDetailViewController::keyboardAnimationDuration + 0.1);
     EXPECT_EQ(ScreenHarness::frameInWindow(*bar), resting);
+    ASSERT_TRUE(bubble(0));
     EXPECT_NEAR(ScreenHarness::frameInWindow(*bubble(0)).maxY(), resting.minY() - 4, 0.5);
 }
 

@@ -39,6 +39,7 @@ TEST_F(OtherUserPageTest, SampleDataArrivesAfterASecond)
     EXPECT_TRUE(harness->find<LoadingView>());
     for (const char* text : {"128", "发帖", "10.2w", "粉丝", "256", "关注"})
         EXPECT_TRUE(harness->findByText(text)) << text;
+    ASSERT_TRUE(harness->find<ui::TableView>());
     EXPECT_EQ(harness->find<ui::TableView>()->numberOfRows(0), 0);
     harness->advance(0.8);
     EXPECT_TRUE(harness->find<LoadingView>());

@@ -195,6 +195,28 @@ TEST_F(PostDetailTest, AFailedFetchKeepsThePlaceholder)
     EXPECT_FALSE(harness->find<ui::CollectionView>());
 }
 
+TEST_F(PostDetailTest, AFailedCommentLoadSaysSoAndRetries)
+{
+    backend().clearRequests();
+    backend().on("GET", commentsPath,
+                 std::vector<MockReply>{MockReply::envelope(nullptr, 500, "评论服务不可用"),
+                                        MockReply::envelope(json::array({commentJson(1, "沙发")}))});
+    show(std::make_shared<PostDetailViewController>(samplePost()));
+    waitFor([&] { return harness->findByText("评论服务不可用") != nullptr; }, "the failure");
+    EXPECT_FALSE(harness->findByText("暂无评论，快来抢沙发吧")) << "a failure is no empty list";
+    EXPECT_FALSE(harness->findByText("评论 (0)")) << "the count is not known";
+    EXPECT_TRUE(harness->findByText("评论"));
+    ui::View* retry = harness->findByText("重试");
+    ASSERT_TRUE(retry);
+    harness->scrollTo(retry);
+    EXPECT_TRUE(harness->snapshot("post/detail-comments-failed.png"));
+    ASSERT_TRUE(harness->tap(retry));
+    waitFor([&] { return harness->findByText("评论 (1)") != nullptr; }, "the retried comments");
+    EXPECT_TRUE(harness->findByText("沙发"));
+    EXPECT_FALSE(harness->findByText("重试"));
+    EXPECT_EQ(backend().requests("GET", commentsPath).size(), 2u);
+}
+
 TEST_F(PostDetailTest, LikeAndCollectFollowTheirRepliesOrFlip)
 {
     struct Step {
@@ -225,7 +247,8 @@ TEST_F(PostDetailTest, LikeAndCollectFollowTheirRepliesOrFlip)
         EXPECT_TRUE(toastShows(s.likeToast));
         ui::Button* like = likeButton();
         EXPECT_EQ(ScreenHarness::symbolName(*like), s.expected ? "heart.fill" : "heart");
-        EXPECT_EQ(like->tintColor(), s.expected ? AppColors::danger() : ui::Color::label());
+        EXPECT_EQ(like->tintColor(), s.expected ? AppColors::danger() : AppColors::textSecondary())
+            << "unliked, the heart stays readable on the dark screen";
         EXPECT_EQ(like->currentTitle(), " 12") << "the count is not changed";
 
         chooseFromMenu(collected ? "取消收藏" : "收藏");

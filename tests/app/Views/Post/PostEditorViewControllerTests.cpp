@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "Views/Common/NeonButton.h"
 #include "Views/Post/PostEditorViewController.h"
 #include "Views/Post/PostImageSelectorCell.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/media/capture/CaptureDevice.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/ImagePickerController.h"
 #include "platform/ui/controls/Button.h"
@@ -285,17 +288,41 @@ TEST_F(PostEditorTest, TheStripHoldsNinePicturesAndDeletesShiftTheRest)
     EXPECT_EQ(shownPictures(), expected);
 }
 
-TEST_F(PostEditorTest, TheCameraEntryTellsWhenThereIsNoCamera)
+TEST_F(PostEditorTest, TheCameraEntryTakesAPictureFromTheCaptureLayersCamera)
 {
+    // The capture layer's picture-file camera stands for the machine's.
+    const auto file = home.path() / "camera.png";
+    const auto png = ui::Image::fromColor(ui::Color(0, 0.8, 0.2, 1), {64, 48})->pngData();
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    media::CaptureDevice::installTestVideoSource(nullptr);
+    core::UserDefaults::standard().setString(media::CaptureDevice::imageFileCameraKey, file.string());
+    media::CaptureDevice::setAuthorizationOverride(media::MediaType::Video, media::AuthorizationStatus::Authorized);
+
     tapItem(0);
     ASSERT_TRUE(harness->alert());
     harness->chooseAlertAction("拍照");
     harness->advance(1);
-    if (ui::ImagePickerController::isSourceTypeAvailable(ui::ImagePickerSourceType::Camera)) {
-        auto* picker = harness->presented<ui::ImagePickerController>();
-        ASSERT_TRUE(picker);
-        EXPECT_EQ(picker->sourceType(), ui::ImagePickerSourceType::Camera);
-    } else {
+    auto* picker = harness->presented<ui::ImagePickerController>();
+    ASSERT_TRUE(picker) << (harness->toastTexts().empty() ? "" : harness->toastTexts().front());
+    EXPECT_EQ(picker->sourceType(), ui::ImagePickerSourceType::Camera);
+    EXPECT_FALSE(harness->findContainingText("无法拍照"));
+    ASSERT_TRUE(harness->tap("拍照"));
+    for (int step = 0; step < 50 && harness->presented<ui::ImagePickerController>(); ++step) {
+        harness->advance(0.2);
+        harness->waitUntil([&] { return !harness->presented<ui::ImagePickerController>(); }, 0.05);
+    }
+    harness->advance(1);
+    EXPECT_FALSE(harness->presented<ui::ImagePickerController>());
+    EXPECT_EQ(shownPictures().size(), 1u) << "the photo joins the post";
+    media::CaptureDevice::setAuthorizationOverride(media::MediaType::Video, std::nullopt);
+
+    // Without any camera the entry says so.
+    core::UserDefaults::standard().removeObject(media::CaptureDevice::imageFileCameraKey);
+    if (!ui::ImagePickerController::isSourceTypeAvailable(ui::ImagePickerSourceType::Camera)) {
+        Toast::hide();
+        tapItem(strip()->numberOfItems(0) - 1);
+        harness->chooseAlertAction("拍照");
+        harness->advance(1);
         EXPECT_EQ(harness->toastTexts(), (std::vector<std::string>{"相机不可用"}));
         EXPECT_FALSE(harness->presented<ui::ImagePickerController>());
     }

@@ -7,6 +7,7 @@
 
 #include "Constants/AppColors.h"
 #include "Views/Common/AuthBadgeView.h"
+#include "Views/Common/TechCardView.h"
 #include "Views/Profile/AuthApplyViewController.h"
 #include "Views/Profile/AuthCenterViewController.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -74,7 +75,16 @@ TEST_F(AuthCenterTest, TheLatestApprovedLevelAndTheHistoryRows)
     EXPECT_TRUE(toastShows("操作成功")) << "the applications arrived after the failed levels";
     ASSERT_EQ(history()->numberOfRows(0), 6);
     EXPECT_EQ(history()->frame().height(), 600);
-    EXPECT_TRUE(harness->findByText("红色认证")) << "the level approved last, in any letter case";
+    // The current level is the one the card at the top names; the history below names every level.
+    auto* currentCard = harness->find<TechCardView>();
+    ASSERT_TRUE(currentCard);
+    const auto inCurrentCard = [&](const char* text) {
+        return harness->find([&](const ui::View& v) {
+            return v.isDescendant(currentCard) && ScreenHarness::text(v) == std::optional<std::string>(text);
+        }) != nullptr;
+    };
+    EXPECT_TRUE(inCurrentCard("红色认证")) << "the level approved last, in any letter case";
+    EXPECT_FALSE(inCurrentCard("金色认证"));
     ASSERT_TRUE(harness->findContainingText("专属权益：\n• "));
 
     struct Row {

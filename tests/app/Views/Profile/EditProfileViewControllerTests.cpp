@@ -100,6 +100,8 @@ TEST_F(EditProfileTest, TheFormComesFromTheServerAndGoesBackWhole)
         SCOPED_TRACE(c.name);
         backend().on("PUT", "/user/profile", MockReply::envelope(c.profile));
         open(MockReply::envelope(c.profile));
+        ASSERT_TRUE(field("请输入昵称"));
+        ASSERT_TRUE(harness->find<ui::SegmentedControl>());
         EXPECT_EQ(field("请输入昵称")->text(), c.nickname);
         EXPECT_EQ(harness->find<ui::SegmentedControl>()->selectedSegmentIndex(), c.segment);
         EXPECT_EQ(save(), c.sent) << "no birthday is invented, the gender text goes back as it came";

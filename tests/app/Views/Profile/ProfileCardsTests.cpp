@@ -288,6 +288,7 @@ TEST_F(ProfileCardsTest, GridAndListReportTheirEntries)
     taps.clear();
     harness.tapAt({ScreenHarness::frameInWindow(*grid).midX(), ScreenHarness::frameInWindow(*grid).minY() + 8});
     EXPECT_TRUE(taps.empty()) << "the top margin reports nothing";
+    EXPECT_TRUE(harness.snapshot("profile/function-grid.png"));
 
     auto list = std::make_shared<ProfileSettingsListView>();
     place(list);
@@ -299,7 +300,7 @@ TEST_F(ProfileCardsTest, GridAndListReportTheirEntries)
                                                      ProfileSettingsType::privacy, ProfileSettingsType::about}));
     const auto separators = harness.findAll([](const ui::View& v) { return v.frame().height() == 0.5; });
     EXPECT_EQ(separators.size(), 3u);
-    EXPECT_TRUE(harness.snapshot("profile/grid-and-list.png"));
+    EXPECT_TRUE(harness.snapshot("profile/settings-list.png"));
 }
 
 } // namespace

@@ -60,6 +60,7 @@ TEST_F(SearchResultsTest, NoQueryNoRequest)
         settle();
         EXPECT_EQ(backend().requestCount(), 0u);
         EXPECT_EQ(table()->numberOfRows(0), 0);
+        ASSERT_TRUE(harness->find<ui::SegmentedControl>());
         EXPECT_EQ(harness->find<ui::SegmentedControl>()->selectedSegmentIndex(), 0);
         harness->pullToRefresh(*table());
         harness->advance(0.5);

@@ -16,6 +16,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
+#include "platform/ui/lists/RefreshControl.h"
 #include "platform/ui/lists/TableView.h"
 #include "support/FeedScreenTest.h"
 
@@ -205,6 +206,20 @@ TEST_F(TopicDetailTest, FollowingWaitsForTheBackEnd)
         EXPECT_EQ(harness->toastTexts(), std::vector<std::string>{c.toast}) << "the fixed text, not the error's";
         EXPECT_EQ(followTitle(), c.title);
     }
+}
+
+TEST_F(TopicDetailTest, AFailedPullKeepsTheRowsAndSaysWhy)
+{
+    open(MockReply::envelope(topic()), MockReply::envelope(feed::posts(1, 3)));
+    ASSERT_EQ(rows(), 3);
+    backend().on("GET", postsPath, feed::failure("帖子加载失败"));
+    harness->pullToRefresh(*list());
+    waitFor([&] { return backend().requests("GET", postsPath).size() == 2; }, "the refresh");
+    waitFor([&] { return toastShows("帖子加载失败"); }, "the error toast");
+    settle();
+    EXPECT_EQ(rows(), 3) << "the rows stay";
+    EXPECT_FALSE(harness->findByText("暂无热门内容"));
+    EXPECT_FALSE(list()->refreshControl()->isRefreshing());
 }
 
 TEST_F(TopicDetailTest, ARefreshThatLandsDuringAFollowIsNotTurnedAround)

@@ -178,17 +178,63 @@ TEST_F(ImagePickerTests, LibraryShowsOnlyPicturesInsideThePicturesFolder) {
     EXPECT_NE(h.presented<ImagePickerController>(), nullptr) << "the picker stays for another choice";
 }
 
+// A camera that answers at once with the picture it holds, or says it has none.
+class StillCamera : public ui::ImagePickerCamera {
+public:
+    bool available = true;
+    std::shared_ptr<ui::Image> picture;
+    int shots = 0;
+    bool isAvailable() const override { return available; }
+    void takePicture(std::function<void(std::shared_ptr<ui::Image>, std::string)> completion) override {
+        ++shots;
+        completion(picture, picture ? std::string() : std::string("The camera is busy"));
+    }
+};
+
+TEST_F(ImagePickerTests, TheCameraSourceTakesItsPictureFromTheInstalledCamera) {
+    const auto installed = ImagePickerController::camera();
+    auto camera = std::make_shared<StillCamera>();
+    struct Case {
+        const char* name;
+        bool install;
+        bool available;
+    } cases[] = {{"no camera installed", false, true}, {"a camera without a device", true, false}, {"a camera", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImagePickerController::setCamera(c.install ? camera : nullptr);
+        camera->available = c.available;
+        const bool usable = c.install && c.available;
+        EXPECT_EQ(ImagePickerController::isSourceTypeAvailable(ui::ImagePickerSourceType::Camera), usable);
+        ImagePickerController picker;
+        picker.setSourceType(ui::ImagePickerSourceType::Camera);
+        EXPECT_EQ(picker.sourceType() == ui::ImagePickerSourceType::Camera, usable);
+    }
+
+    auto picker = std::make_shared<ImagePickerController>();
+    picker->setSourceType(ui::ImagePickerSourceType::Camera);
+    picker->setAllowsEditing(true);
+    picker->setDelegate(screen);
+    screen->present(picker, true);
+    h.advance(ui::ViewController::transitionDuration);
+    EXPECT_NE(h.findByText("Camera"), nullptr);
+    // A camera that has nothing to give says why, and the shutter stays for another try.
+    ASSERT_TRUE(h.tap("Take Photo"));
+    EXPECT_NE(h.findByText("The camera is busy"), nullptr);
+    EXPECT_TRUE(screen->picks.empty());
+    camera->picture = stripes(40, 20);
+    ASSERT_TRUE(h.tap("Take Photo"));
+    h.advance(ui::ViewController::transitionDuration);
+    ASSERT_EQ(screen->picks.size(), 1u);
+    EXPECT_EQ(screen->picks[0].originalImage, camera->picture);
+    ASSERT_TRUE(screen->picks[0].editedImage);
+    EXPECT_EQ(screen->picks[0].editedImage->size(), (core::Size{20, 20}));
+    EXPECT_EQ(camera->shots, 2);
+    EXPECT_EQ(h.presented<ImagePickerController>(), nullptr);
+    ImagePickerController::setCamera(installed);
+}
+
 TEST_F(ImagePickerTests, SourcesAndAnEmptyLibrary) {
     EXPECT_TRUE(ImagePickerController::isSourceTypeAvailable(ui::ImagePickerSourceType::PhotoLibrary));
-    bool hasVideoDevice = false;
-    for (const auto& entry : fs::directory_iterator("/dev")) {
-        hasVideoDevice = hasVideoDevice || entry.path().filename().string().starts_with("video");
-    }
-    EXPECT_EQ(ImagePickerController::isSourceTypeAvailable(ui::ImagePickerSourceType::Camera), hasVideoDevice);
-    ImagePickerController picker;
-    picker.setSourceType(ui::ImagePickerSourceType::Camera);
-    EXPECT_EQ(picker.sourceType() == ui::ImagePickerSourceType::Camera, hasVideoDevice);
-
     present(false);
     EXPECT_NE(h.findByText("No Photos"), nullptr);
     EXPECT_NE(h.findByText("Photos"), nullptr);
