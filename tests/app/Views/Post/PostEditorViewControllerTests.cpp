@@ -282,6 +282,7 @@ TEST_F(PostEditorTest, TheStripHoldsNinePicturesAndDeletesShiftTheRest)
     tapItem(strip()->numberOfItems(0) - 1);
     harness->chooseAlertAction("从相册选择");
     harness->advance(1);
+    ASSERT_TRUE(harness->presented<ui::ImagePickerController>());
     harness->presented<ui::ImagePickerController>()->cancel();
     harness->advance(1);
     EXPECT_FALSE(harness->presented<ui::ImagePickerController>());

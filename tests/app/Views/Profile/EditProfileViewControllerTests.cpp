@@ -209,6 +209,7 @@ TEST_F(EditProfileTest, APickedAvatarIsCompressedAndUploaded)
     backend().clearRequests();
     ASSERT_TRUE(harness->tap("更换头像"));
     harness->advance(0.5);
+    ASSERT_TRUE(harness->presented<ui::ImagePickerController>());
     harness->presented<ui::ImagePickerController>()->cancel();
     harness->advance(0.5);
     EXPECT_FALSE(harness->presented<ui::ImagePickerController>());

@@ -283,8 +283,12 @@ TEST_F(ProfileCardsTest, GridAndListReportTheirEntries)
         EXPECT_EQ(static_cast<std::size_t>(taps[i]), i);
     // The last row's two entries each take half of the grid's width.
     const double gridWidth = grid->frame().width();
-    EXPECT_NEAR(harness.findByText("创作者中心")->superview()->frame().width(), gridWidth / 2, 0.01);
-    EXPECT_NEAR(harness.findByText("收藏")->superview()->frame().width(), gridWidth / 3, 0.01);
+    ui::View* wide = harness.findByText("创作者中心");
+    ui::View* narrow = harness.findByText("收藏");
+    ASSERT_TRUE(wide && wide->superview());
+    ASSERT_TRUE(narrow && narrow->superview());
+    EXPECT_NEAR(wide->superview()->frame().width(), gridWidth / 2, 0.01);
+    EXPECT_NEAR(narrow->superview()->frame().width(), gridWidth / 3, 0.01);
     taps.clear();
     harness.tapAt({ScreenHarness::frameInWindow(*grid).midX(), ScreenHarness::frameInWindow(*grid).minY() + 8});
     EXPECT_TRUE(taps.empty()) << "the top margin reports nothing";
