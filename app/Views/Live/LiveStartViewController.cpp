@@ -4,6 +4,8 @@
 #include "Services/Endpoints/LiveRoomEndpoints.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/Toast.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/Log.h"
 #include "platform/core/URL.h"
 #include "platform/media/capture/CaptureDevice.h"
 #include "platform/media/streaming/MediaMixer.h"
@@ -61,6 +63,27 @@ std::string withoutKey(std::string text, const std::string& key)
     return text;
 }
 
+// Ends a started room on the back end. Sent again, with a doubling wait, while it fails in transit
+// or on the server; a refusal (the room is not ours, or gone) is final. Holds nothing of the screen,
+// which may be gone by then.
+void stopRoom(int64_t roomId, int retriesLeft, double delay)
+{
+    NetworkService::stopLive(roomId, [roomId, retriesLeft, delay](Result<bool>&& result) {
+        if (result)
+            return;
+        const NetworkError& error = result.error();
+        const bool transient = error.kind() == NetworkError::Kind::networkError ||
+                               (error.kind() == NetworkError::Kind::serverError && error.code() >= 500);
+        if (!transient || retriesLeft <= 0) {
+            core::log("live: room " + std::to_string(roomId) + " was not stopped: " + error.localizedDescription());
+            return;
+        }
+        core::DispatchQueue::main().asyncAfter(delay, [roomId, retriesLeft, delay] {
+            stopRoom(roomId, retriesLeft - 1, delay * 2);
+        });
+    });
+}
+
 std::vector<LiveStartViewController::Category> makeCategories()
 {
     return {{"游戏", "gamecontroller.fill"}, {"音乐", "music.note"}, {"聊天", "message.fill"},
@@ -80,7 +103,11 @@ LiveStartViewController::LiveStartViewController()
 {
 }
 
-LiveStartViewController::~LiveStartViewController() = default;
+LiveStartViewController::~LiveStartViewController()
+{
+    // Released with a room still on air (the app closing, or a handler that found the screen gone).
+    sendStopRequest();
+}
 
 void LiveStartViewController::viewDidLoad()
 {
@@ -98,6 +125,14 @@ void LiveStartViewController::viewWillAppear(bool animated)
     if (ui::NavigationController* navigation = navigationController())
         navigation->setNavigationBarHidden(false, animated);
     setTitle("开启直播");
+}
+
+void LiveStartViewController::viewWillDisappear(bool animated)
+{
+    ui::ViewController::viewWillDisappear(animated);
+    ui::ViewController* stack = navigationController();
+    if (isBeingDismissed() || (stack && stack->isBeingDismissed()))
+        leave();
 }
 
 // ---- The form -----------------------------------------------------------------------------------
@@ -340,7 +375,27 @@ void LiveStartViewController::dismissTapped()
         stopLiveTapped();
         return;
     }
+    leave();
     dismiss(true);
+}
+
+void LiveStartViewController::leave()
+{
+    switch (state) {
+    case BroadcastState::creating:
+    case BroadcastState::starting:
+        leaving = true;
+        break;
+    case BroadcastState::preparing:
+    case BroadcastState::live:
+        setState(BroadcastState::stopping);
+        tearDownStreaming([] {});
+        sendStopRequest();
+        break;
+    case BroadcastState::form:
+    case BroadcastState::stopping:
+        break;
+    }
 }
 
 // ---- Going live ---------------------------------------------------------------------------------
@@ -376,13 +431,20 @@ void LiveStartViewController::startLiveTapped()
             setState(BroadcastState::form);
             return;
         }
+        if (leaving) {
+            // Left before the room was started: it is not started at all.
+            setState(BroadcastState::form);
+            return;
+        }
         setState(BroadcastState::starting);
         NetworkService::startLive(created->id, [weakSelf, this](Result<LiveRoomItem> started) {
             auto self = weakSelf.lock();
-            if (!self) {
+            if (!self || leaving) {
                 // Nobody is left to broadcast: the room must not stay on air.
                 if (started && started->id > 0)
-                    NetworkService::stopLive(started->id, [](Result<bool>) {});
+                    stopRoom(started->id, stopRetries, stopRetryDelay);
+                if (self)
+                    setState(BroadcastState::form);
                 return;
             }
             if (!started) {
@@ -569,7 +631,7 @@ void LiveStartViewController::abandonBroadcast(const std::string& message)
 void LiveStartViewController::sendStopRequest()
 {
     if (liveRoomId > 0)
-        NetworkService::stopLive(liveRoomId, [](Result<bool>) {});
+        stopRoom(liveRoomId, stopRetries, stopRetryDelay);
     liveRoomId = 0;
 }
 

@@ -45,7 +45,10 @@ struct RtmpTarget {
 // microphone and publishes them to the room's RTMP address; the stop button ends it all and closes
 // the screen. One broadcast at a time: start does nothing while one is being set up or runs. Any
 // failure after the room was started, a stream lost while live included, ends the broadcast on the
-// back end too. Presented full screen as the root of its own navigation stack.
+// back end too, and so does every way of leaving the screen once a start was asked for: the cancel
+// item, a dismissal from outside, or the screen being released (the app closing): each ends with
+// exactly one stop request, retried a few times on the clock while it fails in transit or on the
+// server. Presented full screen as the root of its own navigation stack.
 class LiveStartViewController : public ui::ViewController,
                                 public ui::TextFieldDelegate,
                                 public ui::ImagePickerControllerDelegate {
@@ -61,9 +64,15 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     bool shouldReturn(ui::TextField& field) override;
     void didFinishPickingMediaWithInfo(ui::ImagePickerController& picker, const ui::ImagePickerInfo& info) override;
     void imagePickerControllerDidCancel(ui::ImagePickerController& picker) override;
+
+    // How many times a failed stop request is sent again, and the wait before the first retry
+    // (doubled for each further one).
+    static constexpr int stopRetries = 3;
+    static constexpr double stopRetryDelay = 2.0;
 
     // Splits "rtmp://host[:port]/app/key..." into the server ("rtmp://host[:port]/app") and the
     // stream key ("key..."); user, query and fragment go into neither. None without an application.
@@ -92,6 +101,8 @@ private:
     // A failure after the room was started: the broadcast ends here and on the back end.
     void abandonBroadcast(const std::string& message);
     void sendStopRequest();
+    // The screen is going away: a broadcast under way ends, a start still out is stopped on arrival.
+    void leave();
     void setState(BroadcastState newState);
 
     std::shared_ptr<ui::TextField> titleTextField;
@@ -109,6 +120,8 @@ private:
 
     BroadcastState state = BroadcastState::form;
     int64_t liveRoomId = 0;
+    // The user left while a create or start request was out.
+    bool leaving = false;
     std::shared_ptr<media::RTMPConnection> rtmpConnection;
     std::shared_ptr<media::RTMPStream> rtmpStream;
     std::shared_ptr<media::MediaMixer> mediaMixer;

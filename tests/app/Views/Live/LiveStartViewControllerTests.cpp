@@ -77,6 +77,7 @@ protected:
     }
     void TearDown() override
     {
+        CaptureDevice::setAccessPrompt(nullptr);
         CaptureDevice::setAuthorizationOverride(MediaType::Video, std::nullopt);
         CaptureDevice::setAuthorizationOverride(MediaType::Audio, std::nullopt);
         LiveScreenTest::TearDown();
@@ -348,6 +349,142 @@ TEST_F(LiveStartTest, AStreamLostWhileLiveIsShownAndStopsTheRoom)
     EXPECT_TRUE(presenter->presentedViewController());
     harness->advance(2);
     EXPECT_EQ(backend().requests("POST", stopPath).size(), 1u);
+}
+
+TEST_F(LiveStartTest, EveryWayOutAfterAStartSendsExactlyOneStop)
+{
+    const bool nginx = !testsupport::NginxRtmpServer::unavailableReason();
+    enum class Exit { cancelWhileStarting, releasedWhileStarting, accessRefused, publishFailed,
+                      dismissedWhilePreparing, releasedWhilePreparing, dismissedWhileLive, releasedWhileLive };
+    struct Case {
+        const char* what;
+        Exit exit;
+        bool needsNginx;
+    };
+    const Case cases[] = {
+        {"cancel while the start request is out", Exit::cancelWhileStarting, false},
+        {"the start reply lands after the screen was released", Exit::releasedWhileStarting, false},
+        {"camera access refused", Exit::accessRefused, false},
+        {"publishing failed", Exit::publishFailed, false},
+        {"dismissed from outside while asking for the camera", Exit::dismissedWhilePreparing, false},
+        {"released (the app closing) while asking for the camera", Exit::releasedWhilePreparing, false},
+        {"dismissed from outside while live", Exit::dismissedWhileLive, true},
+        {"released (the app closing) while live", Exit::releasedWhileLive, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsNginx && !nginx)
+            continue;
+        std::optional<testsupport::NginxRtmpServer> server;
+        std::string address = "rtmp://127.0.0.1:" + std::to_string(testsupport::closedPort()) + "/live/k";
+        if (c.needsNginx) {
+            server.emplace();
+            ASSERT_TRUE(server->isRunning()) << server->failure();
+            address = server->rtmpURL() + "/k3y-exit";
+        }
+        // The camera prompt is answered only when the case says so.
+        std::function<void(bool)> pendingAnswer;
+        const bool holdsPrompt = c.exit == Exit::dismissedWhilePreparing || c.exit == Exit::releasedWhilePreparing;
+        CaptureDevice::setAuthorizationOverride(MediaType::Video, std::nullopt);
+        core::UserDefaults::standard().removeObject("CaptureAccess.video"); // the last case's answer
+        if (holdsPrompt)
+            CaptureDevice::setAccessPrompt([&](MediaType, std::function<void(bool)> answer) { pendingAnswer = std::move(answer); });
+        else
+            allow(MediaType::Video, c.exit != Exit::accessRefused);
+        backend().clearRequests();
+        open(address);
+        const bool slowStart = c.exit == Exit::cancelWhileStarting || c.exit == Exit::releasedWhileStarting;
+        if (slowStart) {
+            MockReply late = MockReply::envelope(roomJson(12, address));
+            late.delayMs = 600;
+            backend().on("POST", startPath, late);
+        }
+        typeTitle("周末开黑");
+        ASSERT_TRUE(harness->tap(startButton()));
+
+        const auto release = [&] {
+            presenter->dismiss(false);
+            screen.reset();
+            harness->setRoot(std::make_shared<ui::ViewController>());
+            presenter.reset();
+        };
+        switch (c.exit) {
+        case Exit::cancelWhileStarting:
+        case Exit::releasedWhileStarting:
+            waitForRequests("POST", startPath, 1);
+            ASSERT_EQ(screen->broadcastState(), State::starting);
+            if (c.exit == Exit::cancelWhileStarting) {
+                auto cancel = screen->navigationItem().rightBarButtonItem();
+                ASSERT_TRUE(cancel);
+                cancel->action()();
+                harness->advance(1);
+                EXPECT_FALSE(presenter->presentedViewController());
+            } else {
+                release();
+            }
+            break;
+        case Exit::accessRefused:
+        case Exit::publishFailed:
+            ASSERT_TRUE(harness->waitUntil([&] { return !backend().requests("POST", stopPath).empty(); }, 20));
+            ASSERT_TRUE(waitForState(State::form));
+            break;
+        case Exit::dismissedWhilePreparing:
+        case Exit::releasedWhilePreparing:
+            ASSERT_TRUE(waitForState(State::preparing));
+            ASSERT_TRUE(harness->waitUntil([&] { return bool(pendingAnswer); }, 5));
+            if (c.exit == Exit::dismissedWhilePreparing) {
+                presenter->dismiss(false);
+                harness->advance(1);
+            } else {
+                release();
+            }
+            pendingAnswer(true);
+            break;
+        case Exit::dismissedWhileLive:
+        case Exit::releasedWhileLive:
+            ASSERT_TRUE(waitForState(State::live)) << server->logs();
+            if (c.exit == Exit::dismissedWhileLive) {
+                presenter->dismiss(false);
+                harness->advance(1);
+            } else {
+                release();
+            }
+            break;
+        }
+        ASSERT_TRUE(harness->waitUntil([&] { return !backend().requests("POST", stopPath).empty(); }, 20));
+        // Whatever else is still under way has its time to answer: no second stop follows.
+        for (int step = 0; step < 20; ++step) {
+            harness->advance(0.2);
+            harness->waitUntil([] { return false; }, 0.02);
+        }
+        ASSERT_EQ(backend().requests("POST", stopPath).size(), 1u);
+        EXPECT_EQ(backend().requests("POST", stopPath)[0].path, "/live/rooms/12/stop") << "the started room's id";
+        CaptureDevice::setAccessPrompt(nullptr);
+        Toast::hide();
+        if (presenter)
+            presenter->dismiss(false);
+        screen.reset();
+        harness->advance(1);
+    }
+}
+
+TEST_F(LiveStartTest, AFailedStopIsSentAgainUntilTheBackEndTakesIt)
+{
+    open("rtmp://127.0.0.1/live/k");
+    allow(MediaType::Video, false);
+    backend().on("POST", stopPath,
+                 std::vector<MockReply>{MockReply::envelope(nullptr, 500, "忙", 500), MockReply::drop(),
+                                        MockReply::envelope(nullptr)});
+    typeTitle("周末开黑");
+    ASSERT_TRUE(harness->tap(startButton()));
+    waitForRequests("POST", stopPath, 1);
+    harness->advance(LiveStartViewController::stopRetryDelay + 0.1);
+    waitForRequests("POST", stopPath, 2);
+    harness->advance(LiveStartViewController::stopRetryDelay * 2 + 0.1);
+    waitForRequests("POST", stopPath, 3);
+    harness->advance(LiveStartViewController::stopRetryDelay * 8);
+    harness->waitUntil([] { return false; }, 0.2);
+    EXPECT_EQ(backend().requests("POST", stopPath).size(), 3u) << "taken at the third try, then no more";
 }
 
 } // namespace
