@@ -42,6 +42,8 @@ def main(argv=None):
     parser.add_argument("--rtmp", default="", help="RTMP application address that going live publishes to")
     parser.add_argument("--rtmp-hls", action="store_true",
                         help="the RTMP server writes HLS of what is published into <media>/hls-live")
+    parser.add_argument("--live-start-limit", type=float, default=120.0,
+                        help="seconds a started room waits for its publisher before it is taken off the air")
     parser.add_argument("--live-interval", type=float, default=3.0,
                         help="seconds between the sample viewers' danmaku, gifts and likes")
     parser.add_argument("--bundle-info", type=Path, default=HERE.parents[1] / "app" / "Resources" / "Info.json",
@@ -68,6 +70,7 @@ def main(argv=None):
         log(str(error))
         return 2
     store.settings.update(rtmp=args.rtmp, rtmp_hls=args.rtmp_hls, live_interval=args.live_interval,
+                          live_start_limit=args.live_start_limit,
                           media_dir=str(args.media), bundle_info=str(args.bundle_info),
                           steam_openid_key=args.steam_openid_key, steam_web_api_key=args.steam_web_api_key)
     backend = BackEnd(ROUTER, ROOT_ROUTER, store, fixed_routes, args.media)

@@ -115,6 +115,8 @@ class BackEnd:
             if name not in self.store.picture_names:
                 return None
             return pictures.ensure(self.media_dir / "pictures", name)
+        if relative.split("/", 1)[0] == "hls-live":
+            return None  # published streams are served by room id, never by their stream key
         candidate = (self.media_dir / relative).resolve()
         if self.media_dir not in candidate.parents or not candidate.is_file():
             return None

@@ -1,6 +1,7 @@
 """Live rooms and streams, danmaku, gifts, rankings, replays, going live, the live socket's talk and
 the rooms' test-pattern video (/live/..., /ws/live/<id>, /hls/...)."""
 
+import json
 import random
 import re
 import secrets
@@ -17,6 +18,12 @@ from backend.router import ApiError, Reply, bad_request, page_of, route
 DANMAKU_LIMIT = 100
 SEGMENT = re.compile(r"^seg\d{1,3}\.ts$")
 LIVE_SEGMENT = re.compile(r"^live(\d{1,9})\.ts$")
+PUBLISHED_FILE = re.compile(r"^(index\.m3u8|\d{1,9}\.ts)$")
+# Seconds a started room waits for its publisher (or, once published, for nothing: nginx's
+# publish-done notice ends it) before it is taken off the air; --live-start-limit changes it.
+START_LIMIT = 120
+# The viewer rooms' notices travel as danmaku contents over the socket; they are no words to keep.
+NOTICES = {"__FOLLOW__", "__UNFOLLOW__", "__LIKE__"}
 CHATTER = ["666", "主播好强", "这操作可以", "来了来了", "前排围观", "学到了", "好家伙", "稳住能赢", "冲冲冲",
            "哈哈哈哈", "主播什么段位", "求带一把", "这波团战漂亮", "关注了", "晚上好"]
 COLOURS = [None, None, "#FF4D4F", "#FFD54F", "#4FC3F7"]
@@ -26,9 +33,44 @@ PATTERN_TONES = {"testsrc2": 440, "smptebars": 523, "rgbtestsrc": 659, "testsrc"
 # ---- how rooms read -------------------------------------------------------------------------------
 
 def _hls_url(store, room):
+    # What a broadcaster publishes is served under the room's id: the stream key stays the owner's.
     if room.get("stream_key") and store.settings.get("rtmp_hls"):
-        return store.media(f"hls-live/{room['stream_key']}.m3u8")
+        return f"{store.base_url}/hls/live-room/{room['id']}/index.m3u8"
     return f"{store.base_url}/hls/{room.get('pattern', 'testsrc2')}/live.m3u8"
+
+
+def notice_of(content):
+    """The notice a danmaku content carries ("like", "follow", "unfollow", or the gift's record), or
+    None for words."""
+    if not isinstance(content, str):
+        return None
+    if content in NOTICES:
+        return content.strip("_").lower()
+    if content.startswith("{"):
+        try:
+            gift = json.loads(content)
+        except ValueError:
+            return None
+        if isinstance(gift, dict) and gift.get("type") == "gift":
+            return gift
+    return None
+
+
+def end_broadcast(store, room):
+    """Takes a room off the air: its key stops being valid at once."""
+    room.update(status=0, viewer_count=0)
+    for key in ("stream_key", "publishing", "started_clock"):
+        room.pop(key, None)
+
+
+def expire_broadcasts(store):
+    """Ends every started room whose publisher never came within the limit."""
+    limit = float(store.settings.get("live_start_limit") or START_LIMIT)
+    now = store.clock()
+    for room in store.table("live_rooms"):
+        if room.get("stream_key") and not room.get("publishing") and now - room.get("started_clock", now) > limit:
+            log(f"live: room {room['id']} had no publisher for {int(limit)} s and is off the air")
+            end_broadcast(store, room)
 
 
 def room_view(store, room, viewer):
@@ -53,7 +95,7 @@ def stream_view(store, room, viewer):
     """The same room as the stream lists read it."""
     base = room_view(store, room, viewer)
     return {"id": room["id"], "title": room["title"], "streamer": base["username"], "streamer_id": room["user_id"],
-            "game_id": room.get("game_id"), "game_name": base["game_name"], "category": base["category_name"],
+            "game_id": room.get("game_id"), "game_name": base.get("game_name"), "category": base.get("category_name"),
             "viewer_count": base["viewer_count"], "like_count": base["like_count"], "cover_image": room.get("cover_url"),
             "thumb_image": room.get("cover_url"), "stream_url": base["hls_url"], "status": base["status"],
             "is_live": base["status"] == 1, "tags": room.get("tags", []), "description": room.get("description"),
@@ -191,7 +233,7 @@ def danmakus(req, store):
     since = req.int_arg("since")
     if since is not None:
         found = [d for d in found if d["id"] > since]
-    newest = sorted(found, key=lambda d: -d["id"])
+    newest = sorted((d for d in found if notice_of(d.get("content")) is None), key=lambda d: -d["id"])
     return [danmaku_view(store, d) for d in reversed(page_of(newest, req, default_size=50))]
 
 
@@ -321,15 +363,15 @@ def start_live(req, store):
     room = _own_room(req, store)
     if not store.settings.get("rtmp"):
         raise ApiError(503, "推流服务未启动（需要 nginx 的 RTMP 模块）")
-    room.update(status=1, start_time=store.now(), stream_key=f"room{room['id']}-{secrets.token_hex(8)}")
+    room.pop("publishing", None)
+    room.update(status=1, start_time=store.now(), started_clock=store.clock(),
+                stream_key=f"room{room['id']}-{secrets.token_hex(8)}")
     return room_view(store, room, req.user)
 
 
 @route("POST", "/live/rooms/{id:int}/stop", auth="required")
 def stop_live(req, store):
-    room = _own_room(req, store)
-    room.update(status=0, viewer_count=0)
-    room.pop("stream_key", None)
+    end_broadcast(store, _own_room(req, store))
 
 
 @route("DELETE", "/live/rooms/{id:int}", auth="required")
@@ -361,13 +403,50 @@ def kick(req, store):
     _socket(store).close_where(room["id"], lambda c: c.user is not None and c.user["id"] == target, 4003, "kicked")
 
 
-@route("POST", "/rtmp/publish", auth="none", root=True)
-def rtmp_publish(req, store):
-    """The RTMP server asks before it accepts a stream: only a key of a room that went live may publish."""
+def _published_room(req, store):
+    """The room whose stream key the RTMP server's notice names, if that room is on the air."""
     form = parse_qs(req.body_bytes.decode("utf-8", "replace"))
     key = (form.get("name") or [""])[0]
-    live = any(r.get("stream_key") == key and r.get("status") == 1 for r in store.table("live_rooms"))
-    return Reply(200 if key and live else 403, b"", "text/plain")
+    if not key:
+        return None
+    return next((r for r in store.table("live_rooms") if r.get("stream_key") == key and r.get("status") == 1), None)
+
+
+@route("POST", "/rtmp/publish", auth="none", root=True)
+def rtmp_publish(req, store):
+    """The RTMP server asks before it accepts a stream: only the key that the room's owner was given
+    when starting it, and only one publisher at a time."""
+    room = _published_room(req, store)
+    if room is None or room.get("publishing"):
+        return Reply(403, b"", "text/plain")
+    room["publishing"] = True
+    return Reply(200, b"", "text/plain")
+
+
+@route("POST", "/rtmp/publish_done", auth="none", root=True)
+def rtmp_publish_done(req, store):
+    """The RTMP server says a publisher has gone: its room is off the air."""
+    room = _published_room(req, store)
+    if room is not None and room.get("publishing"):
+        log(f"live: room {room['id']}'s publisher has gone; the room is off the air")
+        end_broadcast(store, room)
+    return Reply(200, b"", "text/plain")
+
+
+@route("GET", "/hls/live-room/{id:int}/{file}", auth="none", root=True)
+def published_video(req, store):
+    """What a room's broadcaster publishes, as the RTMP server writes it (one folder per stream key)."""
+    room = _room(store, req.params["id"])
+    name = req.params["file"]
+    key = room.get("stream_key")
+    if not key or room.get("status") != 1 or not PUBLISHED_FILE.match(name) or not store.settings.get("rtmp_hls"):
+        raise ApiError(404, "no such video")
+    file = Path(store.settings["media_dir"]) / "hls-live" / key / name
+    if not file.is_file():
+        raise ApiError(404, "no such video")
+    if name.endswith(".m3u8"):
+        return Reply(200, file.read_bytes(), "application/vnd.apple.mpegurl", {"Cache-Control": "no-cache"})
+    return Reply(200, file.read_bytes(), "video/mp2t")
 
 
 # ---- the test-pattern video -----------------------------------------------------------------------
@@ -446,6 +525,34 @@ def _on_open(store):
     return opened
 
 
+def _relay_notice(store, connection, notice):
+    """A viewer's notice: a follow changes who follows whom; a like and a gift are told to the room
+    as what they are. None is kept as a danmaku."""
+    room_id, user = connection.room_id, connection.user
+    if notice in ("follow", "unfollow"):
+        with store.lock:
+            room = store.find("live_rooms", room_id)
+            if room is None or room["user_id"] == user["id"]:
+                return
+            pair = (user["id"], room["user_id"])
+            if notice == "follow":
+                follows(store).add(pair)
+            else:
+                follows(store).discard(pair)
+        return
+    if notice == "like":
+        with store.lock:
+            room = store.find("live_rooms", room_id)
+            if room is not None:
+                room["like_count"] = room.get("like_count", 0) + 1
+        _announce(store, room_id, {"type": "like", "room_id": room_id, "username": user.get("nickname"), "count": 1})
+        return
+    count = notice.get("count")
+    _announce(store, room_id, {"type": "gift", "room_id": room_id, "username": user.get("nickname"),
+                               "gift_name": str(notice.get("gift_name") or ""),
+                               "count": count if isinstance(count, int) and 1 <= count <= 999 else 1})
+
+
 def _on_frame(store):
     def received(connection, message):
         kind = str(message.get("type", "")).lower()
@@ -455,6 +562,10 @@ def _on_frame(store):
             connection.send({"type": "system", "room_id": connection.room_id, "content": "登录后才能发弹幕"})
             return
         content = message.get("content")
+        notice = notice_of(content)
+        if notice is not None:
+            _relay_notice(store, connection, notice)
+            return
         try:
             with store.lock:
                 # The room is the socket's own, whatever room the frame names.
@@ -499,6 +610,13 @@ def setup(store, backend):
         socket.accepts, socket.on_open, socket.on_frame = _accepts(store), _on_open(store), _on_frame(store)
         interval = float(store.settings.get("live_interval") or 3.0)
         threading.Thread(target=_chatter, args=(store, socket, interval), daemon=True, name="live-chatter").start()
+
+    def watch_broadcasts():
+        while True:
+            time.sleep(5)
+            with store.lock:
+                expire_broadcasts(store)
+    threading.Thread(target=watch_broadcasts, daemon=True, name="live-expiry").start()
 
     def make_video():
         patterns = sorted({r.get("pattern", "testsrc2") for r in store.table("live_rooms")})

@@ -1,0 +1,201 @@
+"""Going live and the live rooms over real HTTP on loopback: the stream key stays the owner's, the
+RTMP server's notices start and end a broadcast, and the socket's notices are no danmaku."""
+
+import io
+import json
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import urllib.error
+import urllib.request
+from contextlib import redirect_stderr
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parents[1]
+sys.path.insert(0, str(HERE))
+
+import families  # noqa: E402
+from backend import legacy  # noqa: E402
+from backend.http_server import BackEnd, Server  # noqa: E402
+from backend.router import ROOT_ROUTER, ROUTER  # noqa: E402
+from backend.store import Store  # noqa: E402
+
+families.load_all()
+live = sys.modules["families.live"]
+
+
+class ManualClock:
+    def __init__(self):
+        self.now = time.time()
+
+    def __call__(self):
+        return self.now
+
+
+class FakeConnection:
+    """What the socket hands the room's frame handler: the room, the signed-in user, what it is sent."""
+
+    def __init__(self, room_id, user):
+        self.room_id, self.user, self.sent = room_id, user, []
+
+    def send(self, message):
+        self.sent.append(message)
+
+
+class LiveTest(unittest.TestCase):
+    def setUp(self):
+        self.media = tempfile.TemporaryDirectory()
+        self.clock = ManualClock()
+        self.server = Server(0)
+        self.store = Store(HERE / "data", self.server.base_url, clock=self.clock)
+        self.store.settings.update(media_dir=self.media.name, rtmp="rtmp://127.0.0.1:1935/live", rtmp_hls=True)
+        self.server.backend = BackEnd(ROUTER, ROOT_ROUTER, self.store, legacy.load(HERE / "routes"), self.media.name)
+        self.log = io.StringIO()
+        self.thread = threading.Thread(target=self._serve, daemon=True)
+        self.thread.start()
+
+    def _serve(self):
+        with redirect_stderr(self.log):
+            self.server.serve_forever()
+
+    def tearDown(self):
+        self.server.shutdown()
+        self.server.server_close()
+        self.media.cleanup()
+
+    def call(self, method, path, body=None, token=None, form=None):
+        data = None if body is None else json.dumps(body).encode()
+        if form is not None:
+            data = form.encode()
+        request = urllib.request.Request(self.server.base_url + path, data=data, method=method)
+        if token:
+            request.add_header("Authorization", f"Bearer {token}")
+        try:
+            with urllib.request.urlopen(request) as reply:
+                status, payload = reply.status, reply.read()
+        except urllib.error.HTTPError as error:
+            status, payload = error.code, error.read()
+        try:
+            return status, json.loads(payload)
+        except ValueError:
+            return status, payload
+
+    def sign_in(self, phone="13800138000", password="quenvaro2026"):
+        _, reply = self.call("POST", "/api/v1/auth/login", {"phone": phone, "password": password})
+        return reply["data"]["token"]
+
+    def go_live(self, token, **fields):
+        _, created = self.call("POST", "/api/v1/live/rooms", dict({"title": "周末开黑"}, **fields), token=token)
+        room_id = created["data"]["id"]
+        _, started = self.call("POST", f"/api/v1/live/rooms/{room_id}/start", token=token)
+        return room_id, started["data"]
+
+    def publish(self, key, path="/rtmp/publish"):
+        return self.call("POST", path, form=f"app=live&name={key}")[0]
+
+    def test_the_stream_key_leaves_only_in_the_owners_start_reply(self):
+        owner = self.sign_in()
+        room_id, started = self.go_live(owner)
+        key = started["rtmp_url"].rsplit("/", 1)[1]
+        self.assertTrue(key)
+        self.assertEqual(started["hls_url"], f"{self.server.base_url}/hls/live-room/{room_id}/index.m3u8")
+
+        other = self.call("POST", "/api/v1/auth/register",
+                          {"username": "观众甲", "phone": "13900000001", "password": "secret-pass1",
+                           "code": "123456"})[1]["data"]["token"]
+        replies = []
+        for token in (None, other):
+            for path in ("/api/v1/live/rooms", f"/api/v1/live/rooms/{room_id}", "/api/v1/live/streams",
+                         f"/api/v1/live/streams/{room_id}", "/api/v1/live/following"):
+                status, reply = self.call("GET", path, token=token)
+                replies.append((path, token is not None, status, json.dumps(reply, ensure_ascii=False)))
+        for path, signed_in, status, text in replies:
+            with self.subTest(path=path, signed_in=signed_in):
+                self.assertNotIn(key, text)
+                self.assertNotIn("rtmp_url", text)
+
+        # The published video answers under the room id, never under the key.
+        folder = Path(self.media.name) / "hls-live" / key
+        folder.mkdir(parents=True)
+        (folder / "index.m3u8").write_text("#EXTM3U\n#EXTINF:2.0,\n0.ts\n")
+        (folder / "0.ts").write_bytes(b"\x47" * 188)
+        self.assertEqual(self.call("GET", f"/hls/live-room/{room_id}/index.m3u8")[0], 200)
+        self.assertEqual(self.call("GET", f"/hls/live-room/{room_id}/0.ts")[0], 200)
+        for path in (f"/media/hls-live/{key}/index.m3u8", f"/hls/live-room/{room_id}/..%2Fx",
+                     f"/hls/live-room/{room_id}/other.txt"):
+            with self.subTest(path=path):
+                self.assertEqual(self.call("GET", path)[0], 404)
+
+    def test_publishing_takes_only_the_started_rooms_key_once_and_its_end_ends_the_room(self):
+        owner = self.sign_in()
+        room_id, started = self.go_live(owner)
+        key = started["rtmp_url"].rsplit("/", 1)[1]
+        for refused in ("", "room1-guess", f"room{room_id}-0000000000000000"):
+            with self.subTest(key=refused):
+                self.assertEqual(self.publish(refused), 403)
+        self.assertEqual(self.publish(key), 200)
+        self.assertEqual(self.publish(key), 403, "one publisher at a time")
+
+        self.assertEqual(self.publish(key, "/rtmp/publish_done"), 200)
+        room = self.store.find("live_rooms", room_id)
+        self.assertEqual(room["status"], 0)
+        self.assertNotIn("stream_key", room)
+        self.assertEqual(self.publish(key), 403, "the old key is dead")
+        self.assertEqual(self.call("GET", f"/hls/live-room/{room_id}/index.m3u8")[0], 404)
+
+    def test_a_started_room_without_a_publisher_goes_off_the_air_after_the_limit(self):
+        owner = self.sign_in()
+        waiting, _ = self.go_live(owner)
+        self.clock.now += live.START_LIMIT - 1
+        live.expire_broadcasts(self.store)
+        self.assertEqual(self.store.find("live_rooms", waiting)["status"], 1)
+        self.clock.now += 2
+        live.expire_broadcasts(self.store)
+        self.assertEqual(self.store.find("live_rooms", waiting)["status"], 0)
+
+        # A room that is being published stays on until its publisher goes.
+        _, started = self.go_live(owner)
+        self.assertEqual(self.publish(started["rtmp_url"].rsplit("/", 1)[1]), 200)
+        self.clock.now += live.START_LIMIT * 10
+        live.expire_broadcasts(self.store)
+        self.assertEqual(self.store.find("live_rooms", started["id"])["status"], 1)
+
+    def test_streams_answer_after_a_room_without_a_game(self):
+        owner = self.sign_in()
+        room_id, _ = self.go_live(owner)
+        self.assertNotIn("game_id", self.store.find("live_rooms", room_id))
+        for path in ("/api/v1/live/streams", f"/api/v1/live/streams/{room_id}", "/api/v1/live/rooms"):
+            with self.subTest(path=path):
+                self.assertEqual(self.call("GET", path)[0], 200)
+
+    def test_socket_notices_are_no_danmaku_and_a_follow_follows(self):
+        room = next(r for r in self.store.table("live_rooms") if r["user_id"] != 10001)
+        viewer = self.store.user(10001)
+        connection = FakeConnection(room["id"], viewer)
+        received = live._on_frame(self.store)
+        before = len(self.store.where("live_danmakus", room_id=room["id"]))
+        likes = room.get("like_count", 0)
+        for content in ("__FOLLOW__", "__LIKE__", json.dumps({"type": "gift", "room_id": room["id"],
+                                                              "gift_name": "火箭", "count": 2})):
+            received(connection, {"type": "danmaku", "content": content})
+        self.assertEqual(len(self.store.where("live_danmakus", room_id=room["id"])), before)
+        self.assertIn((10001, room["user_id"]), live.follows(self.store))
+        self.assertEqual(room["like_count"], likes + 1)
+        received(connection, {"type": "danmaku", "content": "__UNFOLLOW__"})
+        self.assertNotIn((10001, room["user_id"]), live.follows(self.store))
+
+        received(connection, {"type": "danmaku", "content": "主播好强"})
+        self.assertEqual(len(self.store.where("live_danmakus", room_id=room["id"])), before + 1)
+        # A notice kept before (by an older back end) is not listed either.
+        self.store.insert("live_danmakus", {"room_id": room["id"], "user_id": 10001, "content": "__LIKE__",
+                                            "type": "text", "created_at": self.store.now()})
+        _, history = self.call("GET", f"/api/v1/live/rooms/{room['id']}/danmakus")
+        contents = [d["content"] for d in history["data"]]
+        self.assertIn("主播好强", contents)
+        self.assertFalse([c for c in contents if live.notice_of(c) is not None])
+
+
+if __name__ == "__main__":
+    unittest.main()
