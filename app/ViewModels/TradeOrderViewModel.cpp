@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Constants/AppConstants.h"
+#include "Models/CouponMoney.h"
 #include "Services/Endpoints/MallEndpoints.h"
 #include "Services/Endpoints/MembershipEndpoints.h"
 
@@ -12,14 +13,65 @@ TradeOrderViewModel::TradeOrderViewModel() = default;
 
 TradeOrderViewModel::~TradeOrderViewModel() = default;
 
+int64_t TradeOrderViewModel::goodsFen() const
+{
+    int64_t goods = 0;
+    for (const OrderProductItem& line : previewProducts)
+        goods += CouponMoney::fenFromYuan(line.price) * std::clamp<int64_t>(line.quantity, 0, 1'000'000);
+    return goods;
+}
+
+int64_t TradeOrderViewModel::payableFen() const
+{
+    const int64_t goods = goodsFen();
+    const int64_t discount = selectedCoupon ? CouponMoney::discountFen(*selectedCoupon, goods).value_or(0) : 0;
+    // One point is worth one yuan here; the points row deducts none yet (usedPoints stays 0).
+    const int64_t points = std::clamp<int64_t>(usedPoints, 0, 1'000'000'000) * 100;
+    return std::max<int64_t>(goods - discount - points, 0);
+}
+
 double TradeOrderViewModel::orderTotal() const
 {
-    double goods = 0.0;
-    for (const OrderProductItem& line : previewProducts)
-        goods += line.price * static_cast<double>(line.quantity);
-    const double discount = selectedCoupon ? selectedCoupon->discountValue : 0.0;
-    const double total = goods - discount - static_cast<double>(usedPoints);
-    return total > 0.0 ? total : 0.0;
+    return static_cast<double>(payableFen()) / 100.0;
+}
+
+std::vector<CouponItem> TradeOrderViewModel::usableCoupons() const
+{
+    const int64_t goods = goodsFen();
+    std::vector<CouponItem> usable;
+    for (const CouponItem& coupon : coupons)
+        if (!coupon.isUsed && CouponMoney::discountFen(coupon, goods))
+            usable.push_back(coupon);
+    return usable;
+}
+
+void TradeOrderViewModel::chooseCoupon(std::optional<int64_t> couponId)
+{
+    couponChosenByUser = true;
+    selectedCoupon.reset();
+    if (couponId) {
+        for (const CouponItem& coupon : usableCoupons())
+            if (coupon.id == *couponId)
+                selectedCoupon = coupon;
+    }
+    notifyUpdate();
+}
+
+void TradeOrderViewModel::settleCoupon()
+{
+    const std::vector<CouponItem> usable = usableCoupons();
+    const auto stillUsable = [&](const CouponItem& chosen) {
+        return std::ranges::any_of(usable, [&](const CouponItem& coupon) { return coupon.id == chosen.id; });
+    };
+    if (selectedCoupon && !stillUsable(*selectedCoupon))
+        selectedCoupon.reset();
+    if (selectedCoupon || couponChosenByUser)
+        return;
+    auto chosen = std::ranges::find_if(usable, &CouponItem::isSelected);
+    if (chosen == usable.end())
+        chosen = usable.begin();
+    if (chosen != usable.end())
+        selectedCoupon = *chosen;
 }
 
 int TradeOrderViewModel::productCount() const
@@ -224,6 +276,8 @@ void TradeOrderViewModel::loadOrderPreview()
                 if (line.isSelected)
                     lines.push_back(previewLine(line));
             self.previewProducts = std::move(lines);
+            self.cartArrived = true;
+            self.settleCoupon();
             self.notifySuccess();
         }));
     NetworkService::getAddresses(
@@ -240,10 +294,16 @@ void TradeOrderViewModel::loadOrderPreview()
                                                          Result<std::vector<CouponItem>>&& result) {
             if (!result)
                 return;
-            auto chosen = std::ranges::find_if(*result, &CouponItem::isSelected);
-            if (chosen == result->end())
-                chosen = std::ranges::find_if(*result, [](const CouponItem& coupon) { return !coupon.isUsed; });
-            self.selectedCoupon = chosen == result->end() ? std::nullopt : std::optional(*chosen);
+            self.coupons.clear();
+            for (CouponItem& coupon : *result)
+                if (!coupon.isUsed)
+                    self.coupons.push_back(std::move(coupon));
+            const std::optional<int64_t> before = self.selectedCoupon ? std::optional(self.selectedCoupon->id) : std::nullopt;
+            self.settleCoupon();
+            // The coupon goes out with the order: once the cart is shown, what is shown follows it.
+            const std::optional<int64_t> after = self.selectedCoupon ? std::optional(self.selectedCoupon->id) : std::nullopt;
+            if (self.cartArrived && before != after)
+                self.notifyUpdate();
         }));
     NetworkService::getBalance(whileAlive<TradeOrderViewModel>([](TradeOrderViewModel& self,
                                                                   Result<BalanceInfoItem> result) {

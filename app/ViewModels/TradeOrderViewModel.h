@@ -32,7 +32,7 @@ public:
     std::optional<TradeOrderItem> currentOrder;
     // Written only by loadAddresses.
     std::vector<AddressItem> addresses;
-    // Nothing writes it.
+    // The unused coupons the user holds, as the coupon reply of the preview listed them.
     std::vector<CouponItem> coupons;
     bool hasMoreData = true;
     // The status filter of the last order load.
@@ -41,14 +41,24 @@ public:
     // The preview's state, replaced only by a successful reply of its own request.
     std::vector<OrderProductItem> previewProducts;
     std::optional<AddressItem> selectedAddress;
+    // One of usableCoupons(), or none.
     std::optional<CouponItem> selectedCoupon;
     int64_t availablePoints = 0;
     // The points row deducts nothing: orders go out with 0 points.
     int64_t usedPoints = 0;
 
-    // Goods minus the coupon's value in yuan minus the points, never below 0. The coupon's type
-    // and minimum spend play no part.
+    // The preview's goods, and what is to be paid for them: goods minus the coupon's discount
+    // minus the points, never below 0, in fen as the back end charges it.
+    int64_t goodsFen() const;
+    int64_t payableFen() const;
+    // payableFen() in yuan.
     double orderTotal() const;
+    // The held coupons that the goods qualify for (their minimum spend reached, of a known kind),
+    // in the order received.
+    std::vector<CouponItem> usableCoupons() const;
+    // The user's choice at the coupon row: one of usableCoupons() by id, or none. It stands until
+    // the goods no longer qualify for it.
+    void chooseCoupon(std::optional<int64_t> couponId);
     int productCount() const;
     // None outside the preview's lines.
     std::optional<OrderProductItem> product(int index) const;
@@ -78,8 +88,9 @@ public:
     void loadAddresses();
     // Four requests at once: the cart (its selected lines become the preview; onSuccess, or
     // onError), the addresses (the default one, else the first), the coupons (the one marked
-    // selected, else the first unused) and the balance (its points). Only the cart reply notifies;
-    // the other three fail silently.
+    // selected if the goods qualify for it, else the first they qualify for; chosen again when the
+    // goods change) and the balance (its points). Only the cart reply notifies; the other three
+    // fail silently.
     void loadOrderPreview();
     // Creates the order from the preview's lines with the selected address and coupon and 0 points.
     // After creation is reported, onSuccess once more; the completion gets the new order's id, or
@@ -98,6 +109,13 @@ private:
 
     int currentPage = 1;
     PagedList<TradeOrderItem> paging{orders, currentPage, hasMoreData};
+    // Keeps the selected coupon one that the goods qualify for.
+    void settleCoupon();
+
     bool submitting = false;
+    // The user chose at the coupon row (a coupon or none): no automatic choice replaces it.
+    bool couponChosenByUser = false;
+    // A cart reply has filled the preview (and notified).
+    bool cartArrived = false;
     std::set<int64_t> ordersInAction;
 };

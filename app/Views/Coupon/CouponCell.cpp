@@ -3,6 +3,7 @@
 #include "Constants/AppColors.h"
 #include "Models/CouponModels.h"
 #include "Utils/NumberText.h"
+#include "Views/Common/CouponText.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -104,13 +105,8 @@ void CouponCell::configure(const CouponItem& coupon, bool showReceiveButton)
 {
     nameLabel->setText(coupon.name);
     descLabel->setText("满" + wholeNumberText(coupon.minAmount) + "元可用");
-    if (coupon.discountType == "amount") {
-        valueLabel->setText("-" + wholeNumberText(coupon.discountValue) + "元");
-        valueLabel->setTextColor(AppColors::cyberCyan());
-    } else {
-        valueLabel->setText(wholeNumberText(coupon.discountValue) + "%折");
-        valueLabel->setTextColor(AppColors::neonPurple());
-    }
+    valueLabel->setText(couponValueText(coupon));
+    valueLabel->setTextColor(coupon.discountType == "amount" ? AppColors::cyberCyan() : AppColors::neonPurple());
     if (coupon.startTime && coupon.endTime) {
         const core::DateFormatter formatter("yyyy-MM-dd");
         expireLabel->setText(formatter.format(*coupon.startTime) + " 至 " + formatter.format(*coupon.endTime));

@@ -16,7 +16,7 @@ class View;
 
 namespace CouponList {
 
-// A coupon card: the discount ("-10元" for an amount, "8%折" otherwise), the name, the minimum
+// A coupon card: the discount ("-9.9元" for an amount, "9折" for a percentage), the name, the minimum
 // spend, the validity dates, a "已使用" badge on a used coupon (whose card is dimmed) and, when
 // asked for, a "领取" button.
 class CouponCell : public ui::TableViewCell {

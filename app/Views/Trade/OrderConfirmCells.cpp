@@ -5,6 +5,7 @@
 #include "Models/CouponModels.h"
 #include "Models/TradeOrderModels.h"
 #include "Utils/NumberText.h"
+#include "Views/Common/CouponText.h"
 #include "Views/Trade/TradeStyle.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -88,9 +89,14 @@ void TradeOrderCouponCell::setupUI()
     });
 }
 
-void TradeOrderCouponCell::configure(const std::optional<CouponItem>& coupon)
+void TradeOrderCouponCell::configure(const std::optional<CouponItem>& coupon, bool anyUsable)
 {
-    valueLabel->setText(coupon ? "-¥" + shortestDecimal(coupon->discountValue) : "暂无可用");
+    if (!coupon)
+        valueLabel->setText(anyUsable ? "不使用优惠券" : "暂无可用");
+    else if (coupon->discountType == "amount")
+        valueLabel->setText("-¥" + shortestDecimal(coupon->discountValue));
+    else
+        valueLabel->setText(couponValueText(*coupon));
 }
 
 TradeOrderPointsCell::TradeOrderPointsCell(ui::TableViewCellStyle style, std::string reuseIdentifier)

@@ -41,14 +41,15 @@ public:
     void configure(const std::optional<OrderProductItem>& item);
 };
 
-// "优惠券" with the chosen coupon's value, "-¥10.0" (the value's shortest form), or "暂无可用".
+// "优惠券" with the chosen coupon's value ("-¥10.0" for an amount, the value's shortest form; "9折"
+// for a percentage), "不使用优惠券" when the user chose none of the usable ones, or "暂无可用".
 class TradeOrderCouponCell : public ui::TableViewCell {
 public:
     static constexpr const char* reuseIdentifier = "TradeOrderCouponCell";
     TradeOrderCouponCell(ui::TableViewCellStyle style, std::string reuseIdentifier);
     ~TradeOrderCouponCell() override;
 
-    void configure(const std::optional<CouponItem>& coupon);
+    void configure(const std::optional<CouponItem>& coupon, bool anyUsable = false);
 
 private:
     void setupUI();

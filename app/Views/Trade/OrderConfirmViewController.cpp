@@ -4,9 +4,11 @@
 #include "Navigation/Screens.h"
 #include "Services/Network/NetworkError.h"
 #include "ViewModels/TradeOrderViewModel.h"
+#include "Views/Common/CouponText.h"
 #include "Views/Common/Toast.h"
 #include "Views/Trade/OrderConfirmCells.h"
 #include "Views/Trade/TradeStyle.h"
+#include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -86,6 +88,13 @@ void OrderConfirmViewController::setupViewModel()
         tableView->reloadData();
         updateTotal();
     };
+    // A coupon chosen or settled after the cart arrived: the row and the total follow it.
+    viewModel->onUpdate = [weakSelf, this] {
+        if (!weakSelf.lock())
+            return;
+        tableView->reloadData();
+        updateTotal();
+    };
     viewModel->onError = [weakSelf, this](const NetworkError& error) {
         if (weakSelf.lock())
             Toast::showError(error.localizedDescription(), *view());
@@ -160,7 +169,7 @@ std::shared_ptr<ui::TableViewCell> OrderConfirmViewController::cellForRowAt(ui::
     case couponSection: {
         auto cell = std::static_pointer_cast<TradeOrderCouponCell>(
             table.dequeueReusableCell(TradeOrderCouponCell::reuseIdentifier, indexPath));
-        cell->configure(viewModel->selectedCoupon);
+        cell->configure(viewModel->selectedCoupon, !viewModel->usableCoupons().empty());
         return cell;
     }
     default: {
@@ -185,4 +194,36 @@ double OrderConfirmViewController::heightForHeaderInSection(ui::TableView&, int 
 std::shared_ptr<ui::View> OrderConfirmViewController::viewForHeaderInSection(ui::TableView&, int)
 {
     return Trade::makeClearHeader();
+}
+
+void OrderConfirmViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
+{
+    table.deselectRow(indexPath, true);
+    if (indexPath.section == couponSection)
+        chooseCoupon();
+}
+
+void OrderConfirmViewController::chooseCoupon()
+{
+    const std::vector<CouponItem> usable = viewModel->usableCoupons();
+    if (usable.empty()) {
+        Toast::showInfo("暂无可用优惠券", *view());
+        return;
+    }
+    auto sheet = ui::AlertController::make("选择优惠券", std::nullopt, ui::AlertControllerStyle::ActionSheet);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    for (const CouponItem& coupon : usable) {
+        sheet->addAction(ui::AlertAction::make(coupon.name + " " + couponValueText(coupon), ui::AlertActionStyle::Default,
+                                               [weakSelf, this, id = coupon.id](ui::AlertAction&) {
+                                                   if (weakSelf.lock())
+                                                       viewModel->chooseCoupon(id);
+                                               }));
+    }
+    sheet->addAction(ui::AlertAction::make("不使用优惠券", ui::AlertActionStyle::Default, [weakSelf, this](ui::AlertAction&) {
+        if (weakSelf.lock())
+            viewModel->chooseCoupon(std::nullopt);
+    }));
+    sheet->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
+    sheet->popoverPresentationController()->setSourceView(view());
+    present(sheet, true);
 }

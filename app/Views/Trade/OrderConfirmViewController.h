@@ -32,6 +32,7 @@ public:
     double heightForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
     double heightForHeaderInSection(ui::TableView& tableView, int section) override;
     std::shared_ptr<ui::View> viewForHeaderInSection(ui::TableView& tableView, int section) override;
+    void didSelectRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
 
 private:
     enum Section { addressSection, productsSection, couponSection, pointsSection, sectionCount };
@@ -41,6 +42,8 @@ private:
     void loadData();
     void updateTotal();
     void submitOrder();
+    // The coupon row: the usable coupons to choose from, or none.
+    void chooseCoupon();
     // Puts the order list in this screen's place.
     void showOrderList();
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,14 @@ using nlohmann::json;
 using testsupport::MockReply;
 namespace mall = testsupport::mall;
 using Strings = std::vector<std::string>;
+
+// A held coupon with the minimum spend given.
+json couponFrom(int64_t id, double value, bool used, const std::string& type, double minAmount)
+{
+    json coupon = mall::coupon(id, value, used, type);
+    coupon["min_amount"] = minAmount;
+    return coupon;
+}
 
 class TradeOrderViewModelTest : public FeedViewModelTest<TradeOrderViewModel> {
 protected:
@@ -110,7 +120,9 @@ TEST_F(TradeOrderViewModelTest, ThePreviewChoosesAddressCouponAndPointsAndOnlyTh
     const Case cases[] = {
         {"default address, first unused coupon",
          json{mall::address(1, "甲"), mall::address(2, "乙", true), mall::address(3, "丙", true)},
-         json{mall::coupon(7, 5, true), mall::coupon(8, 10), mall::coupon(9, 20)}, 2, 8},
+         json{couponFrom(7, 5, true, "amount", 0), couponFrom(6, 10, false, "amount", 50),
+              couponFrom(8, 10, false, "amount", 0), couponFrom(9, 20, false, "amount", 0)},
+         2, 8},
         {"no default: the first", json{mall::address(4, "丁"), mall::address(5, "戊")}, json{mall::coupon(7, 5, true)},
          4, std::nullopt},
         {"nothing at all", json::array(), json::array(), std::nullopt, std::nullopt},
@@ -122,7 +134,12 @@ TEST_F(TradeOrderViewModelTest, ThePreviewChoosesAddressCouponAndPointsAndOnlyTh
                            mall::cartLine(3, 13, "键盘", 99, 1, false)},
                       c.addresses, c.coupons, 120, 150);
         loadPreview();
-        EXPECT_EQ(log, (Strings{"success", "update"}));
+        settle(0.3);
+        // The cart notifies; a coupon reply after it that chose a coupon updates.
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(log[0], "success");
+        for (std::size_t i = 1; i < log.size(); ++i)
+            EXPECT_EQ(log[i], "update");
         EXPECT_EQ(model->selectedAddress ? std::optional(model->selectedAddress->id) : std::nullopt, c.addressId);
         EXPECT_EQ(model->selectedCoupon ? std::optional(model->selectedCoupon->id) : std::nullopt, c.couponId);
         EXPECT_EQ(model->availablePoints, 120);
@@ -162,34 +179,70 @@ TEST_F(TradeOrderViewModelTest, TheCartReplyShowsWhateverArrivedBeforeIt)
     }
 }
 
-TEST_F(TradeOrderViewModelTest, TheTotalTakesTheCouponAsYuanAndNeverGoesBelowZero)
+TEST_F(TradeOrderViewModelTest, OnlyQualifyingCouponsApplyByTypeInWholeFen)
 {
+    // The totals are the sample back end's pay_amount for the same order (its families/mall.py:
+    // minimum spend checked, an amount at most the goods, a percentage rounded half up to fen).
     struct Case {
         const char* name;
         json cart;
         json coupons;
+        std::optional<int64_t> chosen;
         double total;
     };
+    const json full100 = couponFrom(1, 20, false, "amount", 100);
+    const json tenOff = couponFrom(2, 90, false, "percent", 50);
     const Case cases[] = {
-        {"coupon of 10", json{mall::cartLine(1, 11, "鼠标", 12.5, 2)}, json{mall::coupon(1, 10)}, 15.0},
-        {"coupon above the goods", json{mall::cartLine(1, 11, "鼠标", 5, 1)}, json{mall::coupon(1, 10)}, 0.0},
-        {"percentage coupon as yuan", json{mall::cartLine(1, 11, "鼠标", 100, 1)},
-         json{mall::coupon(1, 90, false, "percent")}, 10.0},
-        {"no selected line", json{mall::cartLine(1, 11, "鼠标", 5, 1, false)}, json{mall::coupon(1, 10)}, 0.0},
+        {"below the minimum spend: not applied", json{mall::cartLine(1, 11, "鼠标", 49, 1)}, json{full100}, std::nullopt, 49.0},
+        {"at the minimum spend", json{mall::cartLine(1, 11, "鼠标", 100, 1)}, json{full100}, 1, 80.0},
+        {"percentage, 9折 of 299", json{mall::cartLine(1, 11, "鼠标", 299, 1)}, json{tenOff}, 2, 269.10},
+        {"percentage rounded half up", json{mall::cartLine(1, 11, "鼠标", 50.05, 1)}, json{tenOff}, 2, 45.04},
+        {"the first qualifying one", json{mall::cartLine(1, 11, "鼠标", 60, 1)}, json{full100, tenOff}, 2, 54.0},
+        {"amount above the goods", json{mall::cartLine(1, 11, "鼠标", 5, 1)}, json{couponFrom(3, 10, false, "amount", 0)}, 3, 0.0},
+        {"a used coupon is none", json{mall::cartLine(1, 11, "鼠标", 200, 1)}, json{couponFrom(4, 10, true, "amount", 0)}, std::nullopt, 200.0},
+        {"cents add up exactly", json{mall::cartLine(1, 11, "鼠标", 0.1, 3)}, json::array(), std::nullopt, 0.3},
+        {"no selected line", json{mall::cartLine(1, 11, "鼠标", 5, 1, false)}, json{couponFrom(5, 10, false, "amount", 0)}, 5, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         renewModel();
         answerPreview(c.cart, json::array(), c.coupons, 0, 150);
         loadPreview();
-        EXPECT_DOUBLE_EQ(model->orderTotal(), c.total);
+        settle(0.3);
+        EXPECT_EQ(model->selectedCoupon ? std::optional(model->selectedCoupon->id) : std::nullopt, c.chosen);
+        EXPECT_EQ(model->payableFen(), std::llround(c.total * 100));
+        EXPECT_DOUBLE_EQ(model->orderTotal(), static_cast<double>(std::llround(c.total * 100)) / 100.0);
     }
+}
+
+TEST_F(TradeOrderViewModelTest, TheCouponRowChoosesAmongTheQualifyingOnesOrNone)
+{
+    answerPreview(json{mall::cartLine(1, 11, "鼠标", 120, 1)}, json::array(),
+                  json{couponFrom(1, 20, false, "amount", 100), couponFrom(2, 90, false, "percent", 50),
+                       couponFrom(3, 50, false, "amount", 300)},
+                  0, 150);
+    loadPreview();
+    settle(0.3);
+    std::vector<int64_t> usable;
+    for (const CouponItem& coupon : model->usableCoupons())
+        usable.push_back(coupon.id);
+    EXPECT_EQ(usable, (std::vector<int64_t>{1, 2})) << "满300 is not offered for 120";
+    model->chooseCoupon(2);
+    EXPECT_EQ(model->payableFen(), 10800);
+    model->chooseCoupon(3);
+    EXPECT_FALSE(model->selectedCoupon) << "a coupon the order does not reach is not taken";
+    model->chooseCoupon(std::nullopt);
+    EXPECT_FALSE(model->selectedCoupon);
+    EXPECT_EQ(model->payableFen(), 12000);
+    loadPreview();
+    settle(0.3);
+    EXPECT_FALSE(model->selectedCoupon) << "the user's none stands";
 }
 
 TEST_F(TradeOrderViewModelTest, ASubmitSendsThePreviewOnceAndAnswersFirst)
 {
     answerPreview(json{mall::cartLine(1, 11, "鼠标", 12.5, 2), mall::cartLine(2, 12, "键盘", 3, 1)},
-                  json{mall::address(4, "丁", true)}, json{mall::coupon(8, 10)}, 0, 150);
+                  json{mall::address(4, "丁", true)}, json{couponFrom(8, 10, false, "amount", 0)}, 0, 150);
     loadPreview();
 
     backend().on("POST", "/trade/orders", MockReply(mall::ok(mall::order(77, 0))).withDelay(200));

@@ -83,10 +83,10 @@ TEST_F(CouponListTest, RowsShowValueMinimumAndValidity)
     noEnd.erase("end_time");
     const Case cases[] = {
         {"amount", coupon("amount", 10, 100), "-10元", AppColors::cyberCyan(), "满100元可用", "2024-01-01 至 2024-12-31"},
-        {"amount 9.9", coupon("amount", 9.9, 0), "-9元", AppColors::cyberCyan(), "满0元可用", "2024-01-01 至 2024-12-31"},
-        {"percent 8.5", coupon("percent", 8.5, 50), "8%折", AppColors::neonPurple(), "满50元可用",
+        {"amount 9.9", coupon("amount", 9.9, 0), "-9.9元", AppColors::cyberCyan(), "满0元可用", "2024-01-01 至 2024-12-31"},
+        {"percent 90", coupon("percent", 90, 50), "9折", AppColors::neonPurple(), "满50元可用",
          "2024-01-01 至 2024-12-31"},
-        {"capitals are another type", coupon("AMOUNT", 85, 50), "85%折", AppColors::neonPurple(), "满50元可用",
+        {"capitals are another type", coupon("AMOUNT", 85, 50), "8.5折", AppColors::neonPurple(), "满50元可用",
          "2024-01-01 至 2024-12-31"},
         {"no end date", noEnd, "-10元", AppColors::cyberCyan(), "满100元可用", ""},
         {"huge value", coupon("amount", 1e20, 1e19), "-100000000000000000000元", AppColors::cyberCyan(),

@@ -9,6 +9,14 @@ namespace {
 
 using namespace tradetest;
 
+// A held coupon with the minimum spend given.
+json couponFrom(int64_t id, double value, bool used, const std::string& type, double minAmount)
+{
+    json coupon = mall::coupon(id, value, used, type);
+    coupon["min_amount"] = minAmount;
+    return coupon;
+}
+
 class OrderConfirmTest : public TradeScreenTest {
 protected:
     // The preview's replies; the cart comes last so that the others are shown with it.
@@ -36,7 +44,7 @@ TEST_F(OrderConfirmTest, ShowsTheAddressTheSelectedLinesTheCouponThePointsAndThe
 {
     open(json{mall::cartLine(1, 11, "机械键盘", 12.5, 2), mall::cartLine(2, 12, "", 3, 1),
               mall::cartLine(3, 13, "鼠标垫", 50, 1, false)},
-         json{mall::address(1, "张三"), mall::address(2, "李四", true)}, json{mall::coupon(8, 10)}, 120);
+         json{mall::address(1, "张三"), mall::address(2, "李四", true)}, json{couponFrom(8, 10, false, "amount", 0)}, 120);
     EXPECT_EQ(navigation->topViewController()->title(), "确认订单");
     EXPECT_EQ(rowTexts(0, 0), (std::vector<std::string>{"李四", "13800000002", "广东省深圳市南山区科技园2号"}));
     ASSERT_EQ(table()->numberOfRows(1), 2);
@@ -59,9 +67,13 @@ TEST_F(OrderConfirmTest, MissingPiecesShowTheirPrompts)
         const char* payable;
     };
     const Case cases[] = {
-        {"coupon above the goods", json{mall::cartLine(1, 11, "鼠标", 5, 1)}, json{mall::coupon(1, 10)}, "-¥10.0",
+        {"coupon above the goods", json{mall::cartLine(1, 11, "鼠标", 5, 1)}, json{couponFrom(1, 10, false, "amount", 0)}, "-¥10.0",
          "¥0.00"},
-        {"coupon of 5.5", json{mall::cartLine(1, 11, "鼠标", 20, 1)}, json{mall::coupon(1, 5.5)}, "-¥5.5", "¥14.50"},
+        {"coupon of 5.5", json{mall::cartLine(1, 11, "鼠标", 20, 1)}, json{couponFrom(1, 5.5, false, "amount", 0)}, "-¥5.5", "¥14.50"},
+        {"below the minimum spend", json{mall::cartLine(1, 11, "鼠标", 49, 1)}, json{mall::coupon(1, 20)}, "暂无可用",
+         "¥49.00"},
+        {"9折 of 299", json{mall::cartLine(1, 11, "鼠标", 299, 1)}, json{couponFrom(2, 90, false, "percent", 50)}, "9折",
+         "¥269.10"},
         {"no coupon", json{mall::cartLine(1, 11, "鼠标", 20, 1)}, json::array(), "暂无可用", "¥20.00"},
     };
     for (const Case& c : cases) {
@@ -72,6 +84,36 @@ TEST_F(OrderConfirmTest, MissingPiecesShowTheirPrompts)
         EXPECT_EQ(rowTexts(3, 0).at(1), "0积分可用");
         EXPECT_EQ(payable(), c.payable);
     }
+}
+
+TEST_F(OrderConfirmTest, TheCouponRowChoosesAmongTheQualifyingCouponsOrNone)
+{
+    open(json{mall::cartLine(1, 11, "鼠标", 120, 1)}, json{mall::address(4, "丁", true)},
+         json{couponFrom(1, 20, false, "amount", 100), couponFrom(2, 90, false, "percent", 50),
+              couponFrom(3, 50, false, "amount", 300)},
+         0);
+    EXPECT_EQ(rowTexts(2, 0).at(1), "-¥20.0");
+    EXPECT_EQ(payable(), "¥100.00");
+    struct Step {
+        const char* choice;
+        const char* row;
+        const char* payable;
+    } steps[] = {{"优惠券2 9折", "9折", "¥108.00"}, {"不使用优惠券", "不使用优惠券", "¥120.00"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.choice);
+        table()->tapRow({2, 0});
+        harness->advance(0.5);
+        ASSERT_TRUE(harness->alert());
+        EXPECT_FALSE(harness->findByText("优惠券3 -50元")) << "a coupon the order does not reach is not offered";
+        harness->chooseAlertAction(step.choice);
+        harness->advance(0.5);
+        EXPECT_EQ(rowTexts(2, 0).at(1), step.row);
+        EXPECT_EQ(payable(), step.payable);
+    }
+    backend().on("POST", "/trade/orders", mall::ok(mall::order(77, 0)));
+    harness->tap("提交订单");
+    waitForRequests("POST", "/trade/orders", 1);
+    EXPECT_FALSE(backend().requests("POST", "/trade/orders")[0].json().contains("coupon_id")) << "none was chosen";
 }
 
 TEST_F(OrderConfirmTest, ADoubleTapMakesOneOrderThatReplacesThisScreenWithTheOrderList)
