@@ -30,7 +30,6 @@ namespace {
 constexpr int followingSection = 0;
 constexpr double chipBarHeight = 48;
 // The chip of "推荐" carries no category.
-constexpr int noCategoryTag = -1;
 
 std::shared_ptr<ui::CollectionViewFlowLayout> makeGridLayout()
 {
@@ -207,18 +206,16 @@ std::shared_ptr<ui::Button> LiveHomeViewController::createCategoryButton(const s
     button->layer().setBorderWidth(isSelected ? 1 : 0);
     button->layer().setBorderColor(AppColors::cyberCyan());
     button->setContentEdgeInsets({8, 16, 8, 16});
-    button->setTag(categoryId ? static_cast<int>(*categoryId) : noCategoryTag);
+    // The chip keeps its category's whole 64-bit id, not a view tag.
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     button->addTarget(
-        weakSelf, [this](ui::Control& sender) { categoryTapped(static_cast<ui::Button&>(sender)); },
-        ui::ControlEvent::TouchUpInside);
+        weakSelf, [this, categoryId](ui::Control&) { categoryTapped(categoryId); }, ui::ControlEvent::TouchUpInside);
     return button;
 }
 
-void LiveHomeViewController::categoryTapped(const ui::Button& button)
+void LiveHomeViewController::categoryTapped(std::optional<int64_t> categoryId)
 {
-    const int tag = button.tag();
-    currentCategoryId = tag == noCategoryTag ? std::nullopt : std::optional<int64_t>(tag);
+    currentCategoryId = categoryId;
     updateCategoryButtons();
     viewModel->selectedCategoryId = currentCategoryId;
     viewModel->loadLiveRooms(true);

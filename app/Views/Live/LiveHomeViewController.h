@@ -54,7 +54,8 @@ private:
     void updateCategoryButtons();
     std::shared_ptr<ui::Button> createCategoryButton(const std::string& title, std::optional<int64_t> categoryId,
                                                      bool isSelected);
-    void categoryTapped(const ui::Button& button);
+    // Filters by the category (none: the recommended rooms).
+    void categoryTapped(std::optional<int64_t> categoryId);
     void refreshData();
     void startLiveTapped();
     void backTapped();

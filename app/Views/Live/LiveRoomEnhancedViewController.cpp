@@ -1,5 +1,7 @@
 #include "Views/Live/LiveRoomEnhancedViewController.h"
 
+#include <limits>
+
 #include "Constants/AppColors.h"
 #include "Services/NetworkService.h"
 #include "Views/Common/Toast.h"
@@ -284,7 +286,7 @@ double LiveRoomEnhancedViewController::danmakuLaneY(double containerHeight, int6
 void LiveRoomEnhancedViewController::flyDanmaku(const std::string& username, const std::string& content)
 {
     const double y = danmakuLaneY(danmakuContainerView->bounds().height(), currentDanmakuCount);
-    ++currentDanmakuCount;
+    currentDanmakuCount = currentDanmakuCount == std::numeric_limits<int64_t>::max() ? 0 : currentDanmakuCount + 1;
 
     auto label = std::make_shared<ui::Label>();
     label->setText(username + ": " + content);
@@ -325,7 +327,9 @@ void LiveRoomEnhancedViewController::followTapped()
 
 void LiveRoomEnhancedViewController::likeTapped()
 {
-    ++liveRoom.likeCount;
+    // A count the server made huge stays at its largest rather than wrapping.
+    if (liveRoom.likeCount < std::numeric_limits<int64_t>::max())
+        ++liveRoom.likeCount;
     likeCountLabel->setText(std::to_string(liveRoom.likeCount));
     send(std::string(LiveRoomNotices::like));
 }

@@ -2,6 +2,7 @@
 
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
+#include "Services/Endpoints/LiveRoomEndpoints.h"
 #include "Services/Endpoints/LiveStreamEndpoints.h"
 #include "Services/Endpoints/SettingsEndpoints.h"
 #include "Views/Common/LiquidGlassView.h"
@@ -337,9 +338,14 @@ void LiveRoomViewController::closeTapped()
 
 void LiveRoomViewController::followTapped()
 {
-    // A follow is a write: one at a time.
+    // A follow is a write: one at a time. The back end's follow only ever adds the anchor, so a
+    // tap while following sends nothing and says what the server holds.
     if (!stream || isFollowPending)
         return;
+    if (isFollowing) {
+        Toast::showInfo("已关注", *view());
+        return;
+    }
     isFollowPending = true;
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::followStreamer(stream->streamerId, [weakSelf, this](Result<bool> result) {
@@ -351,36 +357,63 @@ void LiveRoomViewController::followTapped()
             Toast::showError(result.error().localizedDescription(), *view());
             return;
         }
-        isFollowing = !isFollowing;
-        followButton->setSelected(isFollowing);
-        Toast::showSuccess(isFollowing ? "已关注" : "已取消关注", *view());
+        isFollowing = true;
+        followButton->setSelected(true);
+        Toast::showSuccess("已关注", *view());
     });
 }
 
 void LiveRoomViewController::likeTapped()
 {
+    // A like is a write: one at a time. The back end toggles it, and its reply says which.
+    if (isLikePending)
+        return;
+    isLikePending = true;
+    const bool wasLiked = likeButton->isSelected();
     likeButton->setSelected(true);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::likeLiveStream(streamId, [weakSelf, this](Result<std::map<std::string, bool>> result) {
+    NetworkService::likeLiveStream(streamId, [weakSelf, this, wasLiked](Result<std::map<std::string, bool>> result) {
         auto self = weakSelf.lock();
         if (!self)
             return;
+        isLikePending = false;
         if (!result) {
-            likeButton->setSelected(false);
+            likeButton->setSelected(wasLiked);
             Toast::showError(result.error().localizedDescription(), *view());
             return;
         }
-        Toast::showSuccess("点赞成功", *view());
+        const auto liked = result->find("liked");
+        const bool nowLiked = liked == result->end() || liked->second;
+        likeButton->setSelected(nowLiked);
+        if (nowLiked)
+            Toast::showSuccess("点赞成功", *view());
+        else
+            Toast::showInfo("已取消点赞", *view());
     });
 }
 
 void LiveRoomViewController::sendDanmakuTapped()
 {
-    if (danmakuTextField->text().empty())
+    // Sent to the stream's room; the text stays until the back end has taken it.
+    const std::string text = danmakuTextField->text();
+    if (text.empty() || isSendingDanmaku)
         return;
-    danmakuTextField->setText("");
-    danmakuTextField->resignFirstResponder();
-    Toast::showInfo("弹幕已发送", *view());
+    isSendingDanmaku = true;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::sendDanmaku(streamId, text, std::nullopt, [weakSelf, this, text](Result<bool> result) {
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        isSendingDanmaku = false;
+        if (!result) {
+            Toast::showError("弹幕发送失败: " + result.error().localizedDescription(), *view());
+            return;
+        }
+        if (danmakuTextField->text() == text)
+            danmakuTextField->setText("");
+        danmakuTextField->resignFirstResponder();
+        Toast::showSuccess("弹幕已发送", *view());
+    });
 }
 
 void LiveRoomViewController::shareTapped()

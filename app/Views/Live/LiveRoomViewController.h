@@ -18,9 +18,10 @@ class TextField;
 } // namespace ui
 
 // One live stream by its id: the streamer's card with follow, an audience strip, and a bar to
-// type a danmaku, like and share. It plays no video, shows ten stand-in avatars and only
-// acknowledges a typed danmaku; it loads the stream, reports the viewer's entry, follows the
-// streamer and likes the stream. Pushed; hides the navigation bar while it shows.
+// type a danmaku, like and share. It plays no video and shows ten stand-in avatars; it loads the
+// stream, reports the viewer's entry, follows the streamer, likes the stream and sends a danmaku
+// to the stream's room, each write one at a time and shown as the server answered it. Pushed;
+// hides the navigation bar while it shows.
 class LiveRoomViewController : public ui::ViewController, public ui::CollectionViewDataSource {
 public:
     static constexpr int audienceCount = 10;
@@ -55,6 +56,8 @@ private:
     std::optional<LiveStreamItem> stream;
     bool isFollowing = false;
     bool isFollowPending = false;
+    bool isLikePending = false;
+    bool isSendingDanmaku = false;
 
     std::shared_ptr<ui::View> videoContainerView;
     std::shared_ptr<ui::ImageView> videoPlaceholderView;

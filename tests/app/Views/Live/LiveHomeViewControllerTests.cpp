@@ -122,13 +122,18 @@ TEST_F(LiveHomeTest, FollowedAnchorsOnAirHeadTheGrid)
 
 TEST_F(LiveHomeTest, ChipTapsReloadThePageOneOfTheirCategory)
 {
-    answer(MockReply::envelope(live::categories({3, -1})), live::roomsReply(1, 4), live::roomsReply(50, 0));
+    // A category id past 32 bits is asked for whole (not cut to 1), and -1 is a category like any other.
+    answer(MockReply::envelope(live::categories({3, 4294967297, -1})), live::roomsReply(1, 4), live::roomsReply(50, 0));
     open();
     struct Step {
         const char* chip;
         const char* categorySent;
         const char* selected;
-    } steps[] = {{"分类3", "3", "分类3"}, {"分类3", "3", "分类3"}, {"推荐", nullptr, "推荐"}, {"分类-1", nullptr, "推荐"}};
+    } steps[] = {{"分类3", "3", "分类3"},
+                 {"分类3", "3", "分类3"},
+                 {"推荐", nullptr, "推荐"},
+                 {"分类4294967297", "4294967297", "分类4294967297"},
+                 {"分类-1", "-1", "分类-1"}};
     std::size_t requests = 1;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.chip);

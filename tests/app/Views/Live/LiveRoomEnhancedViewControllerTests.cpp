@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -189,6 +190,15 @@ TEST_F(LiveRoomEnhancedTest, LikesCountOnThisScreenAndEachOneIsSent)
     EXPECT_TRUE(harness->findByText("8"));
     ASSERT_TRUE(backend().waitForFrames(3));
     EXPECT_EQ(sentFrames(), std::vector<json>(3, danmakuFrame("__LIKE__")));
+}
+
+TEST_F(LiveRoomEnhancedTest, ALikeCountAtItsLargestStaysThere)
+{
+    LiveRoomItem room = sampleRoom();
+    room.likeCount = std::numeric_limits<int64_t>::max();
+    open(room);
+    ASSERT_TRUE(harness->tap(symbolButton("heart.fill")));
+    EXPECT_TRUE(harness->findByText(std::to_string(std::numeric_limits<int64_t>::max())));
 }
 
 TEST_F(LiveRoomEnhancedTest, GiftPanelSlidesInSendsItsNoticeAndOpensAgain)

@@ -105,11 +105,10 @@ TEST_F(LiveRoomTest, FollowAndLikeAnswerTheirReplies)
         bool selected;
     };
     const Case cases[] = {
-        {"follow", true, MockReply::envelope(nullptr), "已关注", true},
-        {"unfollow", true, MockReply::envelope(nullptr), "已取消关注", false},
         {"follow refused", true, MockReply::envelope(nullptr, 401, "请先登录", 401), "", false},
+        {"follow", true, MockReply::envelope(nullptr), "已关注", true},
         {"like", false, MockReply::envelope({{"liked", true}}), "点赞成功", true},
-        {"like again", false, MockReply::envelope({{"liked", true}}), "点赞成功", true},
+        {"like taken back by the server", false, MockReply::envelope({{"liked", false}}), "已取消点赞", false},
         {"like refused", false, MockReply::envelope(nullptr, 500, "点赞失败"), "", false},
     };
     open();
@@ -153,19 +152,68 @@ TEST_F(LiveRoomTest, AFollowIsSentOnceWhileItRuns)
     EXPECT_TRUE(harness->findByText("已关注"));
 }
 
-TEST_F(LiveRoomTest, TypedDanmakuAreOnlyAcknowledged)
+TEST_F(LiveRoomTest, AFollowHeldByTheServerIsNotUndoneByASecondTap)
 {
     open();
     loaded();
-    auto* field = harness->find<ui::TextField>();
-    ASSERT_TRUE(harness->tap("发送"));
-    EXPECT_TRUE(harness->toastTexts().empty());
-    ASSERT_TRUE(harness->typeText(field, "   "));
-    ASSERT_TRUE(harness->tap("发送"));
-    EXPECT_EQ(field->text(), "");
-    EXPECT_EQ(harness->toastTexts(), std::vector<std::string>{"弹幕已发送"});
+    backend().on("POST", followPath, MockReply::envelope(nullptr));
+    ASSERT_TRUE(harness->tap("+ 关注"));
+    waitForRequests("POST", followPath, 1);
+    waitFor([&] { return !harness->toastTexts().empty(); }, "the follow reply");
+    Toast::hide();
+    ASSERT_TRUE(harness->tap("已关注"));
     settle();
-    EXPECT_EQ(backend().requestCount(), 2u);
+    EXPECT_EQ(backend().requests("POST", followPath).size(), 1u) << "the back end's follow only adds";
+    EXPECT_EQ(harness->toastTexts(), std::vector<std::string>{"已关注"});
+    EXPECT_TRUE(harness->findByText("已关注"));
+}
+
+TEST_F(LiveRoomTest, ALikeIsSentOnceWhileItRuns)
+{
+    open();
+    loaded();
+    backend().on("POST", likePath, MockReply::envelope({{"liked", true}}).withDelay(300));
+    ASSERT_TRUE(harness->tap(likeButton()));
+    ASSERT_TRUE(harness->tap(likeButton()));
+    waitForRequests("POST", likePath, 1);
+    waitFor([&] { return !harness->toastTexts().empty(); }, "the like reply");
+    EXPECT_EQ(backend().requests("POST", likePath).size(), 1u);
+}
+
+TEST_F(LiveRoomTest, ADanmakuIsSentAndARefusalKeepsTheText)
+{
+    constexpr const char* danmakuPath = "/live/rooms/{id}/danmaku";
+    struct Case {
+        const char* what;
+        MockReply reply;
+        std::string toast;
+        std::string left;
+    };
+    const Case cases[] = {
+        {"refused", MockReply::envelope(nullptr, 403, "你已被主播禁言", 403), "弹幕发送失败: 你已被主播禁言", "主播好强"},
+        {"taken", MockReply::envelope(nullptr), "弹幕已发送", ""},
+    };
+    open();
+    loaded();
+    auto* field = harness->find<ui::TextField>();
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(harness->tap("发送"));
+    EXPECT_TRUE(harness->toastTexts().empty()) << "nothing typed, nothing sent";
+    std::size_t sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Toast::hide();
+        backend().on("POST", danmakuPath, c.reply);
+        field->setText("");
+        ASSERT_TRUE(harness->typeText(field, "主播好强"));
+        ASSERT_TRUE(harness->tap("发送"));
+        waitForRequests("POST", danmakuPath, ++sent);
+        waitFor([&] { return !harness->toastTexts().empty(); }, "the reply");
+        EXPECT_EQ(backend().requests("POST", danmakuPath).back().path, "/live/rooms/3/danmaku");
+        EXPECT_EQ(backend().requests("POST", danmakuPath).back().json()["content"], "主播好强");
+        EXPECT_EQ(harness->toastTexts().back(), c.toast);
+        EXPECT_EQ(field->text(), c.left);
+    }
 }
 
 TEST_F(LiveRoomTest, ShareTextFollowsTheTitle)
