@@ -19,6 +19,7 @@ Decoded<AnchorInfo> readAnchorInfo(JsonObjectReader& r)
     r.required("username", item.username);
     r.optional("avatar", item.avatar);
     r.required("is_live", item.isLive);
+    r.optional("room_id", item.roomId);
     r.optional("live_title", item.liveTitle);
     r.required("viewer_count", item.viewerCount);
     return r.finish(std::move(item));
@@ -172,7 +173,7 @@ void FollowedAnchorsViewController::didSelectRowAt(ui::TableView&, ui::IndexPath
     if (!navigation || indexPath.row < 0 || row >= anchors.size())
         return;
     const AnchorInfo& anchor = anchors[row];
-    navigation->pushViewController(anchor.isLive ? Screens::makeLiveRoomDetail(anchor.userId)
-                                                 : Screens::makeUserProfile(anchor.userId),
+    navigation->pushViewController(anchor.isLive && anchor.roomId ? Screens::makeLiveRoomDetail(*anchor.roomId)
+                                                                  : Screens::makeUserProfile(anchor.userId),
                                    true);
 }

@@ -18,6 +18,8 @@ struct AnchorInfo {
     std::string username;
     std::optional<std::string> avatar;
     bool isLive = false;
+    // The room the anchor is on air in, when the record names it.
+    std::optional<int64_t> roomId;
     std::optional<std::string> liveTitle;
     int64_t viewerCount = 0;
 };
@@ -26,9 +28,9 @@ Decoded<AnchorInfo> readAnchorInfo(JsonObjectReader& r);
 
 } // namespace FollowedAnchors
 
-// The anchors the user follows, each with a live dot; an anchor on air opens the room detail (by
-// the anchor's user id, which is what the list carries), another the user's profile. Failures are
-// silent: the list stays empty.
+// The anchors the user follows, each with a live dot; an anchor on air opens the room detail by
+// the room's id when the record names it, any other the anchor's profile. Failures are silent: the
+// list stays empty.
 class FollowedAnchorsViewController : public ui::ViewController,
                                       public ui::TableViewDataSource,
                                       public ui::TableViewDelegate {

@@ -1,7 +1,7 @@
 #include "Views/Live/LiveReplayListViewController.h"
 
-#include "Navigation/Screens.h"
 #include "Services/NetworkService.h"
+#include "Views/Live/LiveReplayViewController.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -178,7 +178,10 @@ void LiveReplayListViewController::didSelectRowAt(ui::TableView&, ui::IndexPath 
     auto* navigation = navigationController();
     if (!navigation || !replay)
         return;
-    navigation->pushViewController(Screens::makeLiveRoomDetail(replay->id), true);
+    // A replay plays in the replay player, loaded by the replay's own id.
+    auto player = std::make_shared<LiveReplayViewController>();
+    player->replayId = replay->id;
+    navigation->pushViewController(std::move(player), true);
 }
 
 void LiveReplayListViewController::scrollViewDidScroll(ui::ScrollView& scrollView)

@@ -32,8 +32,8 @@ std::string figuresLine(const LiveReplay& replay);
 
 } // namespace LiveReplayList
 
-// Past broadcasts page by page with endless paging, one page in flight; a row opens the
-// live-room detail with the replay's id. Failures are silent and the same page is asked again.
+// Past broadcasts page by page with endless paging, one page in flight; a row opens the replay
+// player with that replay. Failures are silent and the same page is asked again.
 class LiveReplayListViewController : public ui::ViewController,
                                      public ui::TableViewDataSource,
                                      public ui::TableViewDelegate {

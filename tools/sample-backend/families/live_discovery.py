@@ -89,7 +89,7 @@ def followed_anchors(req, store):
         row = {"user_id": anchor, "username": _name(store, anchor), "avatar": user_brief(store, anchor).get("avatar"),
                "is_live": bool(on_air), "viewer_count": on_air[0].get("viewer_count", 0) if on_air else 0}
         if on_air:
-            row["live_title"] = on_air[0]["title"]
+            row.update(live_title=on_air[0]["title"], room_id=on_air[0]["id"])
         rows.append({k: v for k, v in row.items() if v is not None})
     return rows
 

@@ -36,7 +36,8 @@ protected:
 TEST_F(FollowedAnchorsTest, LiveAnchorsOpenTheRoomDetailOthersTheProfile)
 {
     open(MockReply::envelope(json::array({
-        {{"user_id", 7}, {"username", "在播甲"}, {"is_live", true}, {"live_title", "今晚上分"}, {"viewer_count", 12345}},
+        {{"user_id", 7}, {"username", "在播甲"}, {"is_live", true}, {"live_title", "今晚上分"}, {"viewer_count", 12345},
+         {"room_id", 42}},
         {{"user_id", 8}, {"username", "休息乙"}, {"is_live", false}, {"viewer_count", 0}},
         {{"user_id", 9}, {"username", "在播无题"}, {"is_live", true}, {"viewer_count", 3}},
     })));
@@ -48,14 +49,28 @@ TEST_F(FollowedAnchorsTest, LiveAnchorsOpenTheRoomDetailOthersTheProfile)
     EXPECT_TRUE(harness->snapshot("live/followed-anchors.png"));
 
     struct Case {
+        const char* what;
         int row;
         const std::type_info& opened;
-    } cases[] = {{0, typeid(LiveRoomDetailViewController)}, {1, typeid(UserProfileViewController)}};
+        std::string request;
+    } cases[] = {{"on air: its room", 0, typeid(LiveRoomDetailViewController), "/live/rooms/42"},
+                 {"off air: the profile", 1, typeid(UserProfileViewController), "8"},
+                 {"on air without a room id: the profile", 2, typeid(UserProfileViewController), "9"}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        backend().clearRequests();
         table->tapRow({0, c.row});
         harness->advance(0.5);
         ASSERT_EQ(harness->navigationStack().size(), 2u);
         EXPECT_EQ(typeid(*harness->navigationStack().back()), c.opened);
+        // The screen opened asks for what it was opened with.
+        waitFor([&] {
+            for (const auto& request : backend().requests())
+                if (request.path == c.request || request.path.ends_with("/" + c.request) ||
+                    request.queryValue("user_id") == std::optional<std::string>(c.request))
+                    return true;
+            return false;
+        }, "the opened screen's request");
         navigation->popViewController(false);
         harness->advance(0.5);
     }

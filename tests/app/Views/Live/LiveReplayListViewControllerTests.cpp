@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "LiveDiscoveryScreenTest.h"
-#include "Views/Live/LiveRoomDetailViewController.h"
+#include "Views/Live/LiveReplayViewController.h"
 #include "Views/Live/LiveReplayListViewController.h"
 #include "platform/ui/lists/TableView.h"
 
@@ -66,7 +66,12 @@ TEST_F(LiveReplayListTest, PagesOneAtATimeUntilAShortPage)
     table->tapRow({0, 2});
     harness->advance(0.5);
     ASSERT_EQ(harness->navigationStack().size(), 2u);
-    EXPECT_TRUE(dynamic_cast<LiveRoomDetailViewController*>(harness->navigationStack().back()));
+    auto* player = dynamic_cast<LiveReplayViewController*>(harness->navigationStack().back());
+    ASSERT_TRUE(player) << "a replay plays in the replay player";
+    EXPECT_EQ(player->replayId, replays(1, 20)[2]["id"].get<int64_t>());
+    waitForRequests("GET", "/live/replays/{id}", 1);
+    EXPECT_EQ(backend().requests("GET", "/live/replays/{id}")[0].path,
+              "/live/replays/" + std::to_string(player->replayId));
 }
 
 TEST_F(LiveReplayListTest, AnUnreadablePageIsAskedForAgain)
