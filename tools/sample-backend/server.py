@@ -42,6 +42,10 @@ def main(argv=None):
     parser.add_argument("--rtmp", default="", help="RTMP application address that going live publishes to")
     parser.add_argument("--rtmp-hls", action="store_true",
                         help="the RTMP server writes HLS of what is published into <media>/hls-live")
+    parser.add_argument("--state", type=Path, default=None,
+                        help="file that keeps the state across runs (written after every write); "
+                             "without it the state lives in memory only")
+    parser.add_argument("--reset", action="store_true", help="start from the seed data, replacing the state file's")
     parser.add_argument("--live-start-limit", type=float, default=120.0,
                         help="seconds a started room waits for its publisher before it is taken off the air")
     parser.add_argument("--live-interval", type=float, default=3.0,
@@ -69,6 +73,14 @@ def main(argv=None):
     except SeedError as error:
         log(str(error))
         return 2
+    if args.state is not None:
+        if args.reset:
+            log(f"starting from the seed data (--reset); {args.state} is replaced")
+        elif store.restore(args.state):
+            log(f"state read from {args.state}")
+        elif args.state.exists():
+            log(f"{args.state} cannot be read: starting from the seed data")
+        store.settings["state_file"] = str(args.state)
     store.settings.update(rtmp=args.rtmp, rtmp_hls=args.rtmp_hls, live_interval=args.live_interval,
                           live_start_limit=args.live_start_limit,
                           media_dir=str(args.media), bundle_info=str(args.bundle_info),
@@ -86,6 +98,8 @@ def main(argv=None):
         setup = getattr(module, "setup", None)
         if setup is not None:
             setup(store, backend)
+    with store.lock:
+        store.changed()
 
     def expire_tokens(signum, frame):
         with store.lock:

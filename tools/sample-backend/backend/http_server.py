@@ -63,6 +63,8 @@ class BackEnd:
             with self.store.lock:
                 self._authenticate(request, route.auth)
                 data = route.handler(request, self.store)
+                if request.method != "GET":
+                    self.store.changed()
         except ApiError as error:
             return _failure(error)
         if isinstance(data, Reply):
@@ -79,6 +81,8 @@ class BackEnd:
             with self.store.lock:
                 self._authenticate(request, route.auth)
                 reply = route.handler(request, self.store)
+                if request.method != "GET":
+                    self.store.changed()
         except ApiError as error:
             return _failure(error)
         return reply if isinstance(reply, Reply) else Reply(200, envelope(reply))

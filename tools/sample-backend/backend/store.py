@@ -1,4 +1,5 @@
-"""The back end's state: tables seeded from data/*.json, kept in memory for the life of the process.
+"""The back end's state: tables seeded from data/*.json, kept in memory, and (with a state file)
+saved after every write and read back at the next start.
 
 Every request runs under one lock (`Store.lock`), so a handler reads and writes the tables without
 further care. Nothing is written back to the seed files.
@@ -8,6 +9,7 @@ import copy
 import hashlib
 import hmac
 import json
+import os
 import secrets
 import threading
 import time
@@ -17,6 +19,7 @@ from pathlib import Path
 from .router import ApiError, not_found
 
 MEDIA_TOKEN = "{media}"
+STATE_FORMAT = 1
 # Keys of a user record that never leave the back end.
 PRIVATE_USER_KEYS = ("password_hash",)
 
@@ -76,6 +79,84 @@ class Store:
         if isinstance(value, dict):
             return {key: self._expand(item) for key, item in value.items()}
         return value
+
+    # ---- the state file -------------------------------------------------------------------------
+    def save(self, path):
+        """Writes the tables, the families' state and the sessions to `path`, atomically (a reader
+        sees the old file or the new one, never half of one). Addresses of this run's media are
+        written as the seed writes them, so a run on another port reads them right."""
+        path = Path(path)
+        state = {"format": STATE_FORMAT, "tables": self.tables, "bags": self._bags,
+                 "access": self._access, "refresh": self._refresh}
+        text = json.dumps(self._encode(state), ensure_ascii=False)
+        path.parent.mkdir(parents=True, exist_ok=True)
+        temporary = path.with_name(f".{path.name}.{os.getpid()}.tmp")
+        with open(temporary, "w", encoding="utf-8") as file:
+            file.write(text)
+            file.flush()
+            os.fsync(file.fileno())
+        os.replace(temporary, path)
+
+    def changed(self):
+        """Called after a write: saves the state when the back end keeps it in a file. A failed
+        save is told once in the log and the back end goes on from memory."""
+        path = self.settings.get("state_file")
+        if not path:
+            return
+        try:
+            self.save(path)
+        except OSError as error:
+            if not self.settings.get("state_file_failed"):
+                self.settings["state_file_failed"] = True
+                print(f"[sample-backend] cannot save the state to {path}: {error}", flush=True)
+
+    def restore(self, path):
+        """Reads what save() wrote; False (and the seed stays) when there is no such file or it
+        cannot be read."""
+        try:
+            state = json.loads(Path(path).read_text(encoding="utf-8"))
+        except FileNotFoundError:
+            return False
+        except (OSError, ValueError):
+            return False
+        if not isinstance(state, dict) or state.get("format") != STATE_FORMAT:
+            return False
+        state = self._decode(state)
+        self.tables = state["tables"]
+        self._bags = state["bags"]
+        self._access = state["access"]
+        self._refresh = state["refresh"]
+        return True
+
+    def _encode(self, value):
+        """JSON for what the state holds: sets, tuples and dicts with other keys than text are
+        tagged; this run's media addresses go back to the seed's token."""
+        if isinstance(value, str):
+            return MEDIA_TOKEN + value[len(self.media_base):] if value.startswith(self.media_base + "/") else value
+        if isinstance(value, set):
+            return {"__set__": [self._encode(item) for item in value]}
+        if isinstance(value, tuple):
+            return {"__tuple__": [self._encode(item) for item in value]}
+        if isinstance(value, list):
+            return [self._encode(item) for item in value]
+        if isinstance(value, dict):
+            if all(isinstance(key, str) for key in value):
+                return {key: self._encode(item) for key, item in value.items()}
+            return {"__pairs__": [[self._encode(key), self._encode(item)] for key, item in value.items()]}
+        return value
+
+    def _decode(self, value):
+        if isinstance(value, list):
+            return [self._decode(item) for item in value]
+        if isinstance(value, dict):
+            if set(value) == {"__set__"}:
+                return {self._decode(item) for item in value["__set__"]}
+            if set(value) == {"__tuple__"}:
+                return tuple(self._decode(item) for item in value["__tuple__"])
+            if set(value) == {"__pairs__"}:
+                return {self._decode(key): self._decode(item) for key, item in value["__pairs__"]}
+            return {key: self._decode(item) for key, item in value.items()}
+        return self._expand(value)
 
     def media(self, path):
         """The address of a file the back end serves under /media ("pictures/avatar-1.png")."""

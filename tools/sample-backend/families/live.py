@@ -539,6 +539,7 @@ def _relay_notice(store, connection, notice):
                 follows(store).add(pair)
             else:
                 follows(store).discard(pair)
+            store.changed()
         return
     if notice == "like":
         with store.lock:
@@ -604,6 +605,10 @@ def _chatter(store, socket, interval):
 
 def setup(store, backend):
     store.settings["video_started"] = store.clock()
+    # No publisher outlives the back end: rooms kept on the air by a saved state are ended.
+    for room in store.table("live_rooms"):
+        if room.get("stream_key"):
+            end_broadcast(store, room)
     socket = backend.live_socket
     if socket is not None:
         store.settings["live_socket"] = socket
