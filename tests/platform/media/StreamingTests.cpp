@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <iostream>
 
 extern "C" {
@@ -337,14 +338,27 @@ TEST_F(StreamingTest, ConnectingFailsWithinTheBound) {
     ::close(silent);
 }
 
+// The largest a socket's kernel buffer may grow to, read from the system's own setting: bytes the
+// server got into the sockets without the client having read them.
+std::size_t largestSocketBuffer(const char* setting) {
+    std::ifstream file(setting);
+    std::size_t least = 0, initial = 0, largest = 0;
+    file >> least >> initial >> largest;
+    return file ? largest : std::size_t{64} << 20;
+}
+
 TEST_F(StreamingTest, AServerThatHoldsTheClientWithUnfinishedMessagesIsCutOff) {
+    // What the server can get sent beyond what the client read: the client's receive buffer and its
+    // own send buffer, as large as the system lets them grow.
+    const std::size_t inKernel = largestSocketBuffer("/proc/sys/net/ipv4/tcp_rmem") +
+                                 largestSocketBuffer("/proc/sys/net/ipv4/tcp_wmem");
     struct Case {
         const char* name;
         testsupport::UnfinishedChunks plan;
-        std::size_t takenAtMost; // the client stops reading: the rest stays with the server
+        std::size_t readAtMost; // the client stops reading: the rest stays with the server
     } cases[] = {
-        // 40 messages of 4 MiB, each a quarter sent: 40 MiB held, over the 16 MiB bound.
-        {"many large messages begun", {40, 1u << 20, 4u << 20, 1u << 20}, 30u << 20},
+        // 200 messages of 4 MiB, each a quarter sent: 200 MiB offered, over the 16 MiB bound.
+        {"many large messages begun", {200, 1u << 20, 4u << 20, 1u << 20}, 20u << 20},
         // A hundred chunk streams, each with a message begun.
         {"many chunk streams", {100, 128, 1000, 10}, 1u << 20},
     };
@@ -356,7 +370,7 @@ TEST_F(StreamingTest, AServerThatHoldsTheClientWithUnfinishedMessagesIsCutOff) {
         auto result = await([&](auto done) { connection->connect(server.url(), done); });
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().code, StreamingError::Code::Rejected) << "not left waiting: " << result.error().description;
-        EXPECT_LE(server.bytesSent(), c.takenAtMost);
+        EXPECT_LE(server.bytesSent(), c.readAtMost + inKernel);
     }
 }
 
