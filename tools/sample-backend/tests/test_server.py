@@ -11,17 +11,19 @@ import socket
 import sys
 import tempfile
 import threading
+import time
 import unittest
 import urllib.error
 import urllib.request
 from contextlib import redirect_stderr
+from unittest import mock
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(HERE))
 
 import families  # noqa: E402
-from backend import legacy  # noqa: E402
+from backend import http_server, legacy  # noqa: E402
 from backend.http_server import BackEnd, Server  # noqa: E402
 from backend.router import ROOT_ROUTER, ROUTER  # noqa: E402
 from backend.store import Store, hash_password, password_matches  # noqa: E402
@@ -322,6 +324,55 @@ class ConnectionErrorTest(unittest.TestCase):
                     except Exception:
                         server.handle_error(None, ("127.0.0.1", 40000))
                 self.assertEqual("Traceback" in output.getvalue(), printed, output.getvalue())
+
+
+class ConnectionLimitTest(unittest.TestCase):
+    """Idle clients can neither hold a thread for ever nor take every thread: past the cap a newcomer
+    is closed at once, and an idle connection is closed after the socket time-out."""
+
+    def setUp(self):
+        patches = [mock.patch.object(http_server, "MAX_CONNECTIONS", 2), mock.patch.object(http_server.Handler, "timeout", 1.0)]
+        for patch in patches:
+            patch.start()
+            self.addCleanup(patch.stop)
+        self.media = tempfile.TemporaryDirectory()
+        self.addCleanup(self.media.cleanup)
+        self.server = Server(0)
+        store = Store(HERE / "data", self.server.base_url)
+        store.settings.update(media_dir=self.media.name)
+        self.server.backend = BackEnd(ROUTER, ROOT_ROUTER, store, legacy.load(HERE / "routes"), self.media.name)
+        thread = threading.Thread(target=self._serve, daemon=True)
+        thread.start()
+        self.addCleanup(self.server.server_close)
+        self.addCleanup(self.server.shutdown)
+
+    def _serve(self):
+        with redirect_stderr(io.StringIO()):
+            self.server.serve_forever()
+
+    def connect(self):
+        connection = socket.create_connection(("127.0.0.1", self.server.server_address[1]), timeout=5)
+        self.addCleanup(connection.close)
+        return connection
+
+    def ask(self, connection):
+        connection.sendall(b"GET /api/v1/content/posts HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
+        received = b""
+        while chunk := connection.recv(65536):
+            received += chunk
+        return received
+
+    def test_a_newcomer_past_the_cap_is_closed_and_served_once_idle_ones_time_out(self):
+        idle = [self.connect() for _ in range(2)]
+        for connection in idle:
+            connection.sendall(b"G")
+        # Connections are taken in the order they came: the third finds no free thread.
+        self.assertEqual(self.ask(self.connect()), b"", "closed unanswered")
+        # Each idle connection is closed by the server after its time-out ...
+        for connection in idle:
+            self.assertEqual(connection.recv(100), b"")
+        # ... and their threads are free again.
+        self.assertTrue(self.ask(self.connect()).startswith(b"HTTP/1.1 200"))
 
 
 class PasswordTest(unittest.TestCase):
