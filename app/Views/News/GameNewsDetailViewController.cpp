@@ -23,10 +23,13 @@
 #include "platform/ui/layout/LayoutGuide.h"
 #include "platform/ui/layout/StackView.h"
 #include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 
 constexpr const char* defaultHeadline = "游戏资讯";
+constexpr double newsHeaderHeight = 220;
+constexpr double newsAvatarSize = 32;
 
 std::shared_ptr<ui::Label> makeLabel(const ui::Font& font, const ui::Color& color)
 {
@@ -144,7 +147,7 @@ void GameNewsDetailViewController::setupHeaderImage()
         headerImageView->topAnchor().constraintEqualTo(contentView->topAnchor()),
         headerImageView->leadingAnchor().constraintEqualTo(contentView->leadingAnchor()),
         headerImageView->trailingAnchor().constraintEqualTo(contentView->trailingAnchor()),
-        headerImageView->heightAnchor().constraintEqualToConstant(220),
+        headerImageView->heightAnchor().constraintEqualToConstant(newsHeaderHeight),
         headerPlaceholder->centerXAnchor().constraintEqualTo(headerImageView->centerXAnchor()),
         headerPlaceholder->centerYAnchor().constraintEqualTo(headerImageView->centerYAnchor()),
         headerPlaceholder->widthAnchor().constraintEqualToConstant(64),
@@ -180,8 +183,8 @@ void GameNewsDetailViewController::setupTitleSection()
         titleLabel->trailingAnchor().constraintEqualTo(contentView->trailingAnchor(), -16),
         authorAvatar->topAnchor().constraintEqualTo(titleLabel->bottomAnchor(), 12),
         authorAvatar->leadingAnchor().constraintEqualTo(contentView->leadingAnchor(), 16),
-        authorAvatar->widthAnchor().constraintEqualToConstant(32),
-        authorAvatar->heightAnchor().constraintEqualToConstant(32),
+        authorAvatar->widthAnchor().constraintEqualToConstant(newsAvatarSize),
+        authorAvatar->heightAnchor().constraintEqualToConstant(newsAvatarSize),
         authorAvatarPlaceholder->centerXAnchor().constraintEqualTo(authorAvatar->centerXAnchor()),
         authorAvatarPlaceholder->centerYAnchor().constraintEqualTo(authorAvatar->centerYAnchor()),
         authorAvatarPlaceholder->widthAnchor().constraintEqualToConstant(16),
@@ -378,8 +381,9 @@ void GameNewsDetailViewController::updateUI()
     authorNameLabel->setText(orFallback(post->authorName, "编辑"));
     publishedAtLabel->setText(publishedText(post->createdAt));
     contentLabel->setText(orFallback(post->content, "暂无内容"));
-    headerPlaceholder->setHidden(post->coverImage && loadImage(*post->coverImage, *headerImageView));
-    authorAvatarPlaceholder->setHidden(post->authorAvatar && loadImage(*post->authorAvatar, *authorAvatar));
+    headerPlaceholder->setHidden(post->coverImage &&
+                                 loadImage(*post->coverImage, *headerImageView, {ui::Screen::main().bounds.width(), newsHeaderHeight}));
+    authorAvatarPlaceholder->setHidden(post->authorAvatar && loadImage(*post->authorAvatar, *authorAvatar, {newsAvatarSize, newsAvatarSize}));
 
     updateStatItem(0, std::to_string(likeCount) + " 点赞");
     updateStatItem(1, std::to_string(commentCount) + " 评论");
@@ -407,14 +411,14 @@ void GameNewsDetailViewController::updateStatItem(std::size_t index, const std::
     }
 }
 
-bool GameNewsDetailViewController::loadImage(const std::string& link, ui::ImageView& imageView)
+bool GameNewsDetailViewController::loadImage(const std::string& link, ui::ImageView& imageView, core::Size shownSize)
 {
     const std::optional<core::URL> url = core::URL::parse(link);
     // Pictures come from web addresses only.
     if (!url || (url->scheme() != "http" && url->scheme() != "https") || url->host().empty())
         return false;
     std::weak_ptr<ui::View> weakView = imageView.weak_from_this();
-    ui::ImageFetcher::shared().fetch(*url, [weakView](std::shared_ptr<ui::Image> picture) {
+    ui::ImageFetcher::shared().fetch(*url, ui::Screen::main().pixels(shownSize), [weakView](std::shared_ptr<ui::Image> picture) {
         auto view = std::static_pointer_cast<ui::ImageView>(weakView.lock());
         if (view && picture)
             view->setImage(std::move(picture));

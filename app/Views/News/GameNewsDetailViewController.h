@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Models/PostModels.h"
+#include "platform/core/Geometry.h"
 #include "platform/ui/controllers/ViewController.h"
 
 class LoadingView;
@@ -44,9 +45,9 @@ private:
     void updateUI();
     void updateStatItem(std::size_t index, const std::string& text);
     void updateLikeUI();
-    // Shows the picture at `link` in `imageView` once it has arrived; false (and no request) when
-    // the link is no web address.
-    bool loadImage(const std::string& link, ui::ImageView& imageView);
+    // Shows the picture at `link` in `imageView` (decoded for `shownSize` points) once it has
+    // arrived; false (and no request) when the link is no web address.
+    bool loadImage(const std::string& link, ui::ImageView& imageView, core::Size shownSize);
 
     void loadNewsDetail();
     void likeTapped();

@@ -9,11 +9,13 @@
 #include "platform/ui/images/Image.h"
 #include "platform/ui/layout/ConstraintMaker.h"
 #include "platform/ui/layout/StackView.h"
+#include "platform/ui/views/Window.h"
 
 namespace PointsMall {
 
 namespace {
 constexpr const char* placeholderSymbol = "gift";
+constexpr double pictureHeight = 80;
 }
 
 PointsProductCell::PointsProductCell()
@@ -48,7 +50,7 @@ void PointsProductCell::setupUI()
 
     // Two lines of name fill the card: the picture gives way a little rather than the text.
     imageView->snp().makeConstraints(
-        [](ui::ConstraintMaker& make) { make.height.equalTo(80).priority(ui::ConstraintPriority::high); });
+        [](ui::ConstraintMaker& make) { make.height.equalTo(pictureHeight).priority(ui::ConstraintPriority::high); });
     imageView->setContentCompressionResistancePriority(ui::ConstraintPriority::low, ui::LayoutAxis::Vertical);
     nameLabel->setContentCompressionResistancePriority(ui::ConstraintPriority::required, ui::LayoutAxis::Vertical);
     pointsLabel->setContentCompressionResistancePriority(ui::ConstraintPriority::required, ui::LayoutAxis::Vertical);
@@ -68,8 +70,10 @@ void PointsProductCell::configure(const PointsProduct& product)
     imageView->setImage(ui::Image::systemName(placeholderSymbol));
     if (!product.imageUrl || product.imageUrl->empty())
         return;
-    // The fetch ends with this cell or with its next product, so it may hold the cell plainly.
-    imageFetch = ui::ImageFetcher::shared().fetch(*product.imageUrl, [this](std::shared_ptr<ui::Image> image) {
+    // Decoded for the card's width (half the screen at most) and the picture's height. The fetch
+    // ends with this cell or with its next product, so it may hold the cell plainly.
+    const core::Size shown{ui::Screen::main().bounds.width() / 2, pictureHeight};
+    imageFetch = ui::ImageFetcher::shared().fetch(*product.imageUrl, ui::Screen::main().pixels(shown), [this](std::shared_ptr<ui::Image> image) {
         if (image)
             imageView->setImage(std::move(image));
     });

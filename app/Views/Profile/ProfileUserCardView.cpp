@@ -12,8 +12,13 @@
 #include "platform/ui/input/TapGestureRecognizer.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/LayoutConstraint.h"
+#include "platform/ui/views/Window.h"
 
 namespace Profile {
+
+namespace {
+constexpr double cardAvatarSize = 80;
+} // namespace
 
 ProfileUserCardView::ProfileUserCardView()
     : avatarImageView(std::make_shared<ui::ImageView>()), nameLabel(std::make_shared<ui::Label>()),
@@ -69,8 +74,8 @@ void ProfileUserCardView::setupUI()
         ui::ControlEvent::TouchUpInside);
 
     ui::LayoutConstraint::activate({
-        avatarImageView->widthAnchor().constraintEqualToConstant(80),
-        avatarImageView->heightAnchor().constraintEqualToConstant(80),
+        avatarImageView->widthAnchor().constraintEqualToConstant(cardAvatarSize),
+        avatarImageView->heightAnchor().constraintEqualToConstant(cardAvatarSize),
         avatarImageView->leadingAnchor().constraintEqualTo(leadingAnchor(), 16),
         avatarImageView->topAnchor().constraintEqualTo(topAnchor(), 16),
         vipBadge->widthAnchor().constraintEqualToConstant(20),
@@ -123,7 +128,7 @@ void ProfileUserCardView::loadImage(const std::string& url)
 {
     const unsigned generation = avatarGeneration;
     std::weak_ptr<ui::View> weakSelf = weak_from_this();
-    ui::ImageFetcher::shared().fetch(url, [weakSelf, this, generation](std::shared_ptr<ui::Image> image) {
+    ui::ImageFetcher::shared().fetch(url, ui::Screen::main().pixels({cardAvatarSize, cardAvatarSize}), [weakSelf, this, generation](std::shared_ptr<ui::Image> image) {
         auto self = weakSelf.lock();
         if (!self || !image || generation != avatarGeneration)
             return;

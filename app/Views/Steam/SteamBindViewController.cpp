@@ -27,6 +27,7 @@
 #include "platform/ui/layout/LayoutGuide.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/system/Device.h"
+#include "platform/ui/views/Window.h"
 
 namespace SteamBind {
 
@@ -238,7 +239,8 @@ void SteamBindViewController::renderUnbound(std::optional<std::string> reason)
 void SteamBindViewController::loadAvatar(const std::string& url)
 {
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    ui::ImageFetcher::shared().fetch(url, [weakSelf, this](std::shared_ptr<ui::Image> image) {
+    ui::ImageFetcher::shared().fetch(url, ui::Screen::main().pixels({SteamBind::avatarSize, SteamBind::avatarSize}),
+                                     [weakSelf, this](std::shared_ptr<ui::Image> image) {
         if (weakSelf.lock() && image)
             avatarImageView->setImage(std::move(image));
     });

@@ -18,13 +18,17 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
+#include "platform/ui/images/ImageFetcher.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/LayoutGuide.h"
 #include "platform/ui/lists/RefreshControl.h"
+#include "platform/ui/views/Window.h"
 
 using TopicDetail::PostListCell;
 
 namespace {
+
+constexpr double topicIconSize = 64;
 
 std::shared_ptr<ui::Label> makeLabel(const ui::Font& font, const ui::Color& color)
 {
@@ -139,8 +143,8 @@ void TopicDetailViewController::setupHeader()
     ui::LayoutConstraint::activate({
         iconImageView->topAnchor().constraintEqualTo(headerCardView->topAnchor(), 16),
         iconImageView->leadingAnchor().constraintEqualTo(headerCardView->leadingAnchor(), 16),
-        iconImageView->widthAnchor().constraintEqualToConstant(64),
-        iconImageView->heightAnchor().constraintEqualToConstant(64),
+        iconImageView->widthAnchor().constraintEqualToConstant(topicIconSize),
+        iconImageView->heightAnchor().constraintEqualToConstant(topicIconSize),
         nameLabel->topAnchor().constraintEqualTo(headerCardView->topAnchor(), 20),
         nameLabel->leadingAnchor().constraintEqualTo(iconImageView->trailingAnchor(), 12),
         nameLabel->trailingAnchor().constraintEqualTo(followButton->leadingAnchor(), -12),
@@ -285,7 +289,7 @@ void TopicDetailViewController::loadTopicIcon(const core::URL& url)
     if (iconFetch)
         iconFetch->cancel();
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    iconFetch = ui::ImageFetcher::shared().fetch(url, [weakSelf, this](std::shared_ptr<ui::Image> image) {
+    iconFetch = ui::ImageFetcher::shared().fetch(url, ui::Screen::main().pixels({topicIconSize, topicIconSize}), [weakSelf, this](std::shared_ptr<ui::Image> image) {
         if (weakSelf.lock() && image)
             iconImageView->setImage(std::move(image));
     });

@@ -26,7 +26,11 @@ ImageFetcher::ImageFetcher(core::URLSession& session, int maxConcurrentDecodes)
 ImageFetcher::~ImageFetcher() = default;
 
 std::shared_ptr<ImageFetcher::Fetch> ImageFetcher::fetch(std::string_view url, Completion completion) {
-    if (auto parsed = core::URL::parse(url)) return fetch(*parsed, std::move(completion));
+    return fetch(url, core::Size{}, std::move(completion));
+}
+
+std::shared_ptr<ImageFetcher::Fetch> ImageFetcher::fetch(std::string_view url, core::Size pixels, Completion completion) {
+    if (auto parsed = core::URL::parse(url)) return fetch(*parsed, pixels, std::move(completion));
     auto fetch = std::make_shared<Fetch>();
     core::DispatchQueue::main().async([fetch, completion = std::move(completion)] {
         if (!fetch->isCancelled()) completion(nullptr);

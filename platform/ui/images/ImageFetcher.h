@@ -61,6 +61,7 @@ public:
     // Decoded no larger than needed to cover `pixels`, the device pixels the picture is shown on
     // (its view's size times the screen's scale); its size in points stays the picture's own.
     std::shared_ptr<Fetch> fetch(const core::URL& url, core::Size pixels, Completion completion);
+    std::shared_ptr<Fetch> fetch(std::string_view url, core::Size pixels, Completion completion);
 
 private:
     core::URLSession& session_;

@@ -21,6 +21,9 @@ struct Screen {
     UserInterfaceStyle userInterfaceStyle = UserInterfaceStyle::Dark;
 
     static Screen& main();
+
+    // The device pixels a view of `points` covers on this screen: the size to decode a picture at.
+    core::Size pixels(core::Size points) const { return {points.width * scale, points.height * scale}; }
 };
 
 // The root of a view tree shown on the screen. It fills the screen and knows the insets of the

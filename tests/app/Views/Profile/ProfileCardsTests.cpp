@@ -22,6 +22,7 @@
 #include "platform/ui/images/Image.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/LayoutConstraint.h"
+#include "platform/ui/views/Window.h"
 #include "support/MockBackend.h"
 #include "support/ScreenHarness.h"
 
@@ -179,6 +180,27 @@ TEST_F(ProfileCardsTest, UserCardShowsOnlyTheLastAvatarAddressWithoutAToken)
     EXPECT_EQ(avatar->image()->size().width, 4) << "the older download that ended later changed nothing";
     for (const auto& request : pictures.requests())
         EXPECT_FALSE(request.header("Authorization")) << request.path;
+}
+
+TEST_F(ProfileCardsTest, AvatarIsDecodedForTheSizeItIsShownAt)
+{
+    // A large picture for an 80-point avatar: decoded for the avatar's device pixels, not at the
+    // picture's own 1200 pixels square.
+    testsupport::MockBackend pictures;
+    const auto large = ui::Image::fromColor(ui::Color(0, 1, 0, 1), {1200, 1200})->pngData();
+    pictures.onRoot("GET", "/media/large.png", MockReply::text(std::string(large.begin(), large.end()), 200, "image/png"));
+
+    auto card = place(std::make_shared<ProfileUserCardView>());
+    UserItem item = user("a", std::nullopt, std::nullopt);
+    item.avatar = pictures.origin() + "/media/large.png";
+    card->configure(item);
+    auto* avatar = harness.find<ui::ImageView>([](const ui::ImageView& v) { return v.isUserInteractionEnabled(); });
+    ASSERT_TRUE(avatar);
+    ASSERT_TRUE(harness.waitUntil([&] { return avatar->image() && !avatar->image()->isSymbol(); }, 10));
+    const ui::PixelBuffer decoded = avatar->image()->pixels();
+    const double needed = 80 * ui::Screen::main().scale;
+    EXPECT_GE(decoded.width(), needed);
+    EXPECT_LT(decoded.width(), 2 * needed) << "decoded for the avatar, not at 1200 pixels";
 }
 
 TEST_F(ProfileCardsTest, StatisticsAndMembershipCards)
