@@ -42,7 +42,7 @@ void ChatMessageBubbleCell::configure(const MessageItem& message)
     isSentByCurrentUser = message.senderId && *message.senderId == signedInUserId();
 
     if (isSentByCurrentUser) {
-        bubbleView->setBackgroundColor(AppColors::cyberCyan().withAlphaComponent(0.2));
+        bubbleView->setBackgroundColor(AppColors::cyberCyan().withAlphaComponent(0.15));
         messageLabel->setTextColor(AppColors::cyberCyan());
     } else {
         bubbleView->setBackgroundColor(AppColors::darkSurface());

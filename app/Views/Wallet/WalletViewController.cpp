@@ -124,8 +124,9 @@ void WalletViewController::setupBalanceCard()
     gradientLayer->setCornerRadius(20);
     balanceCard->layer().insertSublayer(gradientLayer, 0);
 
-    auto balanceCaption = makeCardLabel("账户余额", 14, ui::FontWeight::Regular, 0.8);
-    auto pointsCaption = makeCardLabel("积分余额", 12, ui::FontWeight::Regular, 0.7);
+    // Strong enough to read across the whole gradient (0.8 and 0.7 faded into its middle).
+    auto balanceCaption = makeCardLabel("账户余额", 14, ui::FontWeight::Regular, 0.9);
+    auto pointsCaption = makeCardLabel("积分余额", 12, ui::FontWeight::Regular, 0.85);
     // A balance too long for the card shrinks rather than running under the button.
     balanceLabel->setAdjustsFontSizeToFitWidth(true);
     balanceLabel->setMinimumScaleFactor(0.4);

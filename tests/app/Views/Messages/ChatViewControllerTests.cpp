@@ -95,7 +95,7 @@ TEST_F(ChatViewControllerTest, TheNewestMessageIsDrawnAtTheBottomAndOwnMessagesO
         above = frame.minY();
         if (r.own) {
             EXPECT_NEAR(frame.maxX(), 390 - 16, 0.5);
-            EXPECT_EQ(drawn->backgroundColor(), AppColors::cyberCyan().withAlphaComponent(0.2));
+            EXPECT_EQ(drawn->backgroundColor(), AppColors::cyberCyan().withAlphaComponent(0.15));
         } else {
             EXPECT_NEAR(frame.minX(), 16, 0.5);
             EXPECT_EQ(drawn->backgroundColor(), AppColors::darkSurface());
