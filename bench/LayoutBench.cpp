@@ -3,9 +3,11 @@
 // side-by-side table with the ratios against their goals:
 // - adding the bench screen's constraints to a fresh solver: ours / kiwisolver <= 1.0;
 // - the first full layout pass of that screen / kiwisolver's add time <= 1.5;
-// - one constraint's constant changed and laid out again (frames applied) / kiwisolver's update of
-//   that constraint on the solved system, the cheaper of an edit variable's new value and removing
-//   and adding it <= 2.0;
+// - one constraint's constant changed and laid out again (frames applied) / kiwisolver's new value
+//   of an edit variable standing for that constant followed by its updateVariables <= 1.0, on the
+//   bench screen and on random screens of 100, 200 and 400 views; apart for the first change after
+//   a view was added or removed (the solver has just taken a constraint in or out) and for the
+//   changes after it;
 // - growth from 100 to 200 to 400 views of random screens, ours no worse than kiwisolver's.
 // The systems are written to the temp folder as JSON (bench/kiwi_peer.py reads them).
 #include <benchmark/benchmark.h>
@@ -89,8 +91,8 @@ std::shared_ptr<ui::View> makeScreen(std::shared_ptr<ui::Constraint>& rowHeight,
 
 // A random screen of `count` views: nested panels, text with content sizes, rows and columns,
 // optional spacing and size preferences at several priorities. The same count gives the same
-// screen.
-std::shared_ptr<ui::View> makeRandomScreen(int count) {
+// screen. `firstTop` receives the first view's top offset (named "first-top").
+std::shared_ptr<ui::View> makeRandomScreen(int count, std::shared_ptr<ui::Constraint>& firstTop) {
     std::mt19937 random(static_cast<std::uint32_t>(count) * 7919u);
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<std::uint32_t>(n)); };
     auto root = std::make_shared<ui::View>(ui::Rect{0, 0, 390, 844});
@@ -106,6 +108,7 @@ std::shared_ptr<ui::View> makeRandomScreen(int count) {
         const bool text = dynamic_cast<TextStandIn*>(view.get()) != nullptr;
         view->snp().makeConstraints([&](ui::ConstraintMaker& make) {
             if (previous) make.top.equalTo(previous->snp().bottom).offset(4 * pick(4));
+            else if (i == 1) firstTop = make.top.equalToSuperview().offset(8).constraint();
             else make.top.equalToSuperview().offset(8);
             make.leading.equalToSuperview().offset(8 + 4 * pick(3));
             if (pick(2) == 0) make.trailing.lessThanOrEqualToSuperview().offset(-8);
@@ -121,7 +124,25 @@ std::shared_ptr<ui::View> makeRandomScreen(int count) {
         if (lastChild[p] && p > 0) lastChild[p]->snp().makeConstraints([&](ui::ConstraintMaker& make) {
             make.bottom.lessThanOrEqualToSuperview().offset(-8);
         });
+    firstTop->layoutConstraints().front()->setIdentifier("first-top");
     return root;
+}
+
+// A badge on the screen's top left corner that comes and goes: each call adds it or takes it
+// away again, and lays the screen out, so that the solver has just taken constraints in or out.
+void toggleBadge(ui::View& root, std::shared_ptr<ui::View>& badge) {
+    if (badge) {
+        badge->removeFromSuperview();
+        badge.reset();
+    } else {
+        badge = std::make_shared<ui::View>();
+        root.addSubview(badge);
+        badge->snp().makeConstraints([](ui::ConstraintMaker& make) {
+            make.top.leading.equalToSuperview().offset(2);
+            make.size.equalTo(ui::Size{6, 6});
+        });
+    }
+    root.layoutIfNeeded();
 }
 
 const cw::Solver& solverOf(ui::View& root) { return root.layoutState().engine->solver(); }
@@ -222,8 +243,10 @@ nlohmann::json exportSystem(const std::vector<cw::Solver::Content>& contents, co
                                : c.relation() == cw::Relation::LessThanOrEqual ? "<="
                                                                                : ">=";
         if (!changed.empty() && c.name().find(changed) != std::string::npos) {
-            // `height - 64 == 0`: the constant sits in the expression with its sign turned.
-            change = {{"item", items.size()}, {"constant", -newConstant}};
+            // The constant sits in the expression with its sign turned, `height - 64 == 0`; the
+            // new one keeps the old one's sign.
+            const double constant = c.expression().constant();
+            change = {{"item", items.size()}, {"constant", constant < 0 ? -newConstant : newConstant}};
         }
         items.push_back({{"kind", "constraint"},
                          {"terms", terms},
@@ -260,16 +283,44 @@ std::string loadAverage() {
     return one + " " + five + " " + fifteen;
 }
 
-void row(const char* what, double ours, double theirs, const char* unit, double goal) {
-    std::printf("  %-48s %10.3f %s %10.3f %s %7.2f   <= %.1f %s\n", what, ours, unit, theirs, unit, ours / theirs, goal,
-                ours / theirs <= goal ? "met" : "NOT met");
+void row(const std::string& what, double ours, double theirs, const char* unit, double goal) {
+    std::printf("  %-52s %10.3f %s %10.3f %s %7.2f   <= %.1f %s\n", what.c_str(), ours, unit, theirs, unit,
+                ours / theirs, goal, ours / theirs <= goal ? "met" : "NOT met");
+}
+
+// One constant changed back and forth on a laid-out screen, and the screen laid out again: the
+// first change after a view came or went (each timed run follows one), and the changes after it.
+struct ChangeTimes {
+    double first = 0;
+    double later = 0;
+};
+
+ChangeTimes timeChanges(ui::View& screen, ui::Constraint& changing, double from, double to, int runs) {
+    double value = from;
+    auto change = [&] {
+        value = value == from ? to : from;
+        changing.updateOffset(value);
+        screen.layoutIfNeeded();
+    };
+    std::shared_ptr<ui::View> badge;
+    ChangeTimes times;
+    times.first = medianSeconds(runs, [&] { toggleBadge(screen, badge); }, change);
+    times.later = medianSeconds(runs * 10, [] {}, change);
+    if (badge) toggleBadge(screen, badge);
+    return times;
+}
+
+void changeRows(const std::string& system, const ChangeTimes& ours, const nlohmann::json& kiwi) {
+    const double theirs = kiwi["update_edit_refresh_us"].get<double>();
+    row(system + ": first change after an add (us)", ours.first * 1e6, theirs, "us", 1.0);
+    row(system + ": later changes (us)", ours.later * 1e6, theirs, "us", 1.0);
 }
 
 void compareWithKiwi() {
     constexpr int runs = 30;
     std::printf("\nSide by side with python3-kiwisolver (median of %d runs; load average %s)\n", runs,
                 loadAverage().c_str());
-    std::printf("  %-48s %13s %13s %7s   goal\n", "", "ours", "kiwisolver", "ratio");
+    std::printf("  %-52s %13s %13s %7s   goal\n", "", "ours", "kiwisolver", "ratio");
 
     std::shared_ptr<ui::Constraint> rowHeight;
     auto screen = makeScreen(rowHeight);
@@ -287,42 +338,39 @@ void compareWithKiwi() {
     const double firstPass = medianSeconds(
         runs, [&] { fresh = makeScreen(rowHeight); }, [&] { fresh->layoutIfNeeded(); });
     fresh.reset();
-    double height = 64;
     std::shared_ptr<ui::Constraint> changing;
     auto solved = makeScreen(changing);
     solved->layoutIfNeeded();
-    const double change = medianSeconds(
-        2000, [] {},
-        [&] {
-            height = height == 64 ? 80 : 64;
-            changing->updateOffset(height);
-            solved->layoutIfNeeded();
-        });
+    const ChangeTimes change = timeChanges(*solved, *changing, 64, 80, 200);
     std::printf("  bench screen: %zu constraints and edits in the solver (kiwisolver: %d + %d)\n", contents.size(),
                 kiwi["constraints"].get<int>(), kiwi["edits"].get<int>());
     row("add the screen's constraints (ms)", add * 1e3, kiwiAdd, "ms", 1.0);
     row("first full layout pass vs kiwisolver's add (ms)", firstPass * 1e3, kiwiAdd, "ms", 1.5);
-    row("one constant changed, laid out (us)", change * 1e6, kiwi["update_us"].get<double>(), "us", 2.0);
-    std::printf("  (kiwisolver's update: %.2f us as an edit variable's new value, %.2f us removing and adding the "
-                "constraint; its updateVariables %.2f us; Python's loop cost taken off its add: %.3f ms)\n",
-                kiwi["update_edit_us"].get<double>(), kiwi["update_remove_add_us"].get<double>(),
-                kiwi["update_variables_us"].get<double>(), kiwi["loop_overhead_ms"].get<double>());
+    changeRows("bench screen", change, kiwi);
+    std::printf("  (kiwisolver's change: %.2f us as an edit variable's new value and %.2f us with its updateVariables, "
+                "%.2f us removing and adding the constraint; Python's loop cost taken off its add: %.3f ms)\n",
+                kiwi["update_edit_us"].get<double>(), kiwi["update_edit_refresh_us"].get<double>(),
+                kiwi["update_remove_add_us"].get<double>(), kiwi["loop_overhead_ms"].get<double>());
 
-    std::printf("  growth with size, random screens (add the constraints to a fresh solver, ms):\n");
+    std::printf("  random screens: the first view's top offset changed; adding the constraints to a fresh solver:\n");
     double previousOurs = 0, previousKiwi = 0;
     for (const int count : {100, 200, 400}) {
-        auto random = makeRandomScreen(count);
+        std::shared_ptr<ui::Constraint> firstTop;
+        auto random = makeRandomScreen(count, firstTop);
         random->layoutIfNeeded();
         const auto system = solverOf(*random).contents();
-        const nlohmann::json peer = runKiwi(exportSystem(system), "random-" + std::to_string(count));
+        const nlohmann::json peer =
+            runKiwi(exportSystem(system, "\"first-top\"", 16), "random-" + std::to_string(count));
         if (peer.is_discarded()) return;
+        const std::string name = std::to_string(count) + " views";
+        changeRows(name, timeChanges(*random, *firstTop, 8, 16, 30), peer);
         const double theirs = peer["add_ms"].get<double>() - peer["loop_overhead_ms"].get<double>();
         const double ours = medianSeconds(runs, [] {}, [&] {
                                 cw::Solver solver;
                                 replay(solver, system);
                             }) * 1e3;
-        std::printf("    %3d views, %4zu items: ours %8.3f ms, kiwisolver %8.3f ms, ratio %5.2f", count, system.size(),
-                    ours, theirs, ours / theirs);
+        std::printf("    %3d views, %4zu items: add ours %8.3f ms, kiwisolver %8.3f ms, ratio %5.2f", count,
+                    system.size(), ours, theirs, ours / theirs);
         if (previousOurs > 0)
             std::printf("; growth ours %.2fx, kiwisolver %.2fx %s", ours / previousOurs, theirs / previousKiwi,
                         ours / previousOurs <= theirs / previousKiwi * 1.05 ? "(met)" : "(NOT met)");

@@ -9,7 +9,8 @@ A system file holds `variables` (how many) and `items` in the order the solver r
 An optional `change` names one constraint item and a new constant. Two updates are timed on the
 solved system, alternating between the old and the new constant: the constraint removed and added
 again, and (Cassowary's way to move a constant) the constant made an edit variable whose value is
-suggested; `update_us` is the faster of the two.
+suggested; `update_us` is the faster of the two. `update_edit_refresh_us` times the suggestion
+followed by updateVariables (the solution written into the variables, as a layout needs it).
 
 Weights are the objective weights of our solver; they are scaled into kiwisolver's range below
 its required strength (only their ratios matter to the solution). Python's own loop costs are
@@ -89,16 +90,22 @@ def edit_update(system, change, variables, steps, index, rounds):
         seen += 1
     solver.updateVariables()
     values = [-item["constant"], -change["constant"]]
-    times = []
+    times, refreshed = [], []
     for r in range(rounds):
         start = time.perf_counter()
         solver.suggestValue(constant, values[(r + 1) % 2])
         times.append(time.perf_counter() - start)
+    for r in range(rounds):
+        start = time.perf_counter()
+        solver.suggestValue(constant, values[(r + 1) % 2])
+        solver.updateVariables()
+        refreshed.append(time.perf_counter() - start)
     start = time.perf_counter()
     for r in range(rounds):
         solver.hasEditVariable(constant)
     call_overhead = (time.perf_counter() - start) / rounds
-    return max(0.0, statistics.median(times) - call_overhead) * 1e6
+    return (max(0.0, statistics.median(times) - call_overhead) * 1e6,
+            max(0.0, statistics.median(refreshed) - 2 * call_overhead) * 1e6)
 
 
 def main():
@@ -144,7 +151,8 @@ def main():
         call_overhead = (time.perf_counter() - start) / rounds
         result["update_remove_add_us"] = max(0.0, statistics.median(updates) - call_overhead) * 1e6
         result["update_variables_us"] = statistics.median(refreshes) * 1e6
-        result["update_edit_us"] = edit_update(system, change, variables, steps, index, rounds)
+        result["update_edit_us"], result["update_edit_refresh_us"] = edit_update(
+            system, change, variables, steps, index, rounds)
         result["update_us"] = min(result["update_remove_add_us"], result["update_edit_us"])
     print(json.dumps(result))
 

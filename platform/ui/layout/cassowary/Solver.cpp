@@ -1,6 +1,7 @@
 #include "platform/ui/layout/cassowary/Solver.h"
 
 #include <algorithm>
+#include <cassert>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
@@ -71,6 +72,13 @@ struct Solver::Impl {
     // Whether the current basis leaves a choice of solutions for the variables, known while only
     // constants move (no pivot, no constraint added or removed).
     enum class Uniqueness { Unknown, Unique, Ambiguous } uniqueness = Uniqueness::Unknown;
+    // The variables' rows that hold a costless symbol (see variablesHaveChoice), kept up to date
+    // from the rows reshaped and the symbols whose cost may have changed since it was last looked
+    // at, so that a basis with none of them (and no undefined variable in any row) is known to
+    // give the variables a single optimum without a walk over the whole tableau.
+    std::unordered_set<std::uint64_t> rowsHoldingCostless;
+    std::vector<Symbol> costChanged;
+    bool allCostsChanged = true;
     // The pivots made since this was last cleared, while it is on.
     bool loggingPivots = false;
     std::vector<std::pair<Symbol, Symbol>> pivotLog;
@@ -78,6 +86,19 @@ struct Solver::Impl {
     std::vector<Symbol> newVariables;
 
     Symbol newSymbol(SymbolType type) { return Symbol{nextSymbolId++, type}; }
+
+    void noteCostChanged(Symbol symbol) {
+        if (allCostsChanged) return;
+        if (costChanged.size() > variables.size() + 64) {
+            costChanged.clear();
+            allCostsChanged = true;
+            return;
+        }
+        costChanged.push_back(symbol);
+    }
+    void noteCostsChanged(const Row& row) {
+        for (const auto& [symbol, coefficient] : row.cells()) noteCostChanged(symbol);
+    }
 
     Symbol symbolFor(const Variable& variable, std::vector<std::uint64_t>& used) {
         auto [it, inserted] = variables.try_emplace(variable.id(), VariableInfo{variable, Symbol{}, 0});
@@ -143,6 +164,7 @@ struct Solver::Impl {
                 tag.otherCoefficient = -sign;
                 row.insert(tag.other, -sign);
                 objective.insert(tag.other, strength.weight());
+                noteCostChanged(tag.other);
             }
             break;
         }
@@ -160,6 +182,7 @@ struct Solver::Impl {
                 row.insert(tag.other, 1.0);
                 objective.insert(tag.marker, strength.weight());
                 objective.insert(tag.other, strength.weight());
+                noteCostChanged(tag.other);
             }
             break;
         }
@@ -194,6 +217,7 @@ struct Solver::Impl {
     void substitute(Symbol symbol, const Row& row) {
         rows.substitute(symbol, row);
         infeasible.insert(infeasible.end(), rows.negativeRows().begin(), rows.negativeRows().end());
+        if (objective.coefficientFor(symbol) != 0) noteCostsChanged(row);
         objective.substitute(symbol, row);
         if (artificial) artificial->substitute(symbol, row);
     }
@@ -327,6 +351,7 @@ struct Solver::Impl {
         }
         rows.removeEverywhere(art);
         objective.remove(art);
+        noteCostChanged(art);
         return true;
     }
 
@@ -410,8 +435,6 @@ struct Solver::Impl {
     // depend on it, leaves layouts just as good, and which one a change settles on would depend
     // on the way it is made.
     bool variablesHaveChoice() const {
-        // Reduced costs are sums of weights of at least 1; what is left near zero is rounding.
-        constexpr double noCost = 1e-3;
         std::unordered_map<std::uint64_t, bool> costless; // symbol id -> held at zero
         std::vector<Symbol> rowsAtZero;
         bool freeVariable = false;
@@ -456,9 +479,51 @@ struct Solver::Impl {
         return false;
     }
 
+    // Reduced costs are sums of weights of at least 1; what is left near zero is rounding.
+    static constexpr double noCost = 1e-3;
+
+    bool isCostless(Symbol symbol) const { return symbol.isRestricted() && objective.coefficientFor(symbol) < noCost; }
+
+    void recheckRow(Symbol basic) {
+        const Row* row = rows.find(basic);
+        const bool holds = row && std::any_of(row->cells().begin(), row->cells().end(),
+                                              [&](const Row::Cell& cell) { return isCostless(cell.first); });
+        if (holds) rowsHoldingCostless.insert(basic.id);
+        else rowsHoldingCostless.erase(basic.id);
+    }
+
+    // Brings rowsHoldingCostless up to date: every variable's row again after too many changes,
+    // else the rows reshaped and those holding a symbol whose cost may have moved.
+    void refreshRowsHoldingCostless() {
+        if (rows.allReshaped() || allCostsChanged) {
+            rowsHoldingCostless.clear();
+            for (const auto& [id, info] : variables) recheckRow(info.symbol);
+        } else {
+            for (const Symbol basic : rows.reshaped()) recheckRow(basic);
+            for (const Symbol symbol : costChanged) {
+                for (const Symbol basic : rows.holders(symbol))
+                    if (basic.type == SymbolType::External) recheckRow(basic);
+            }
+        }
+        rows.forgetReshaped();
+        costChanged.clear();
+        allCostsChanged = false;
+    }
+
+    // No variable left undefined in a row and no costless symbol in a variable's row: then
+    // nothing can move a variable without a cost, whatever variablesHaveChoice would find.
+    bool cheaplyUnique() {
+        refreshRowsHoldingCostless();
+        return rows.externalCells() == 0 && rowsHoldingCostless.empty();
+    }
+
     bool optimumIsUnique() {
-        if (uniqueness == Uniqueness::Unknown)
-            uniqueness = variablesHaveChoice() ? Uniqueness::Ambiguous : Uniqueness::Unique;
+        if (uniqueness == Uniqueness::Unknown) {
+            const bool cheap = cheaplyUnique();
+            assert(!cheap || !variablesHaveChoice());
+            const bool unique = cheap || !variablesHaveChoice();
+            uniqueness = unique ? Uniqueness::Unique : Uniqueness::Ambiguous;
+        }
         return uniqueness == Uniqueness::Unique;
     }
 
@@ -482,8 +547,10 @@ struct Solver::Impl {
 
     void removeErrorFromObjective(Symbol error, double weight) {
         if (const Row* row = rows.find(error)) {
+            noteCostsChanged(*row);
             objective.insert(*row, -weight);
         } else {
+            noteCostChanged(error);
             objective.insert(error, -weight);
         }
     }

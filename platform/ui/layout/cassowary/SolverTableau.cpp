@@ -21,6 +21,7 @@ const Row* Tableau::find(Symbol basic) const {
 
 void Tableau::insert(Symbol basic, Row row) {
     touch(basic);
+    reshape(basic);
     track(basic, row);
     noteSign(basic, row);
     rows_.insert_or_assign(basic.id, Basic{basic, std::move(row)});
@@ -31,6 +32,7 @@ Row Tableau::extract(Symbol basic) {
     Row row = std::move(it->second.row);
     rows_.erase(it);
     touch(basic);
+    reshape(basic);
     untrack(basic, row);
     negative_.erase(basic);
     return row;
@@ -68,12 +70,14 @@ void Tableau::substitute(Symbol symbol, const Row& row) {
     if (column == holders_.end()) return;
     const std::vector<Symbol> rows = std::move(column->second);
     holders_.erase(column);
+    if (symbol.type == SymbolType::External) externalCells_ -= rows.size();
     for (const Symbol basic : rows) {
         Row& changed = rows_.at(basic.id).row;
         changes_.clear();
         changed.substitute(symbol, row, &changes_);
         touch(basic);
-        for (const Symbol added : changes_.added) holders_[added.id].push_back(basic);
+        reshape(basic);
+        for (const Symbol added : changes_.added) addHolder(added, basic);
         for (const Symbol removed : changes_.removed) dropHolder(removed, basic);
         noteSign(basic, changed);
     }
@@ -82,7 +86,11 @@ void Tableau::substitute(Symbol symbol, const Row& row) {
 void Tableau::removeEverywhere(Symbol symbol) {
     auto column = holders_.find(symbol.id);
     if (column == holders_.end()) return;
-    for (const Symbol basic : column->second) rows_.at(basic.id).row.remove(symbol);
+    for (const Symbol basic : column->second) {
+        rows_.at(basic.id).row.remove(symbol);
+        reshape(basic);
+    }
+    if (symbol.type == SymbolType::External) externalCells_ -= column->second.size();
     holders_.erase(column);
 }
 
@@ -96,8 +104,18 @@ void Tableau::forgetTouched() {
     allTouched_ = false;
 }
 
+void Tableau::forgetReshaped() {
+    reshaped_.clear();
+    allReshaped_ = false;
+}
+
 void Tableau::track(Symbol basic, const Row& row) {
-    for (const auto& [symbol, coefficient] : row.cells()) holders_[symbol.id].push_back(basic);
+    for (const auto& [symbol, coefficient] : row.cells()) addHolder(symbol, basic);
+}
+
+void Tableau::addHolder(Symbol symbol, Symbol basic) {
+    holders_[symbol.id].push_back(basic);
+    if (symbol.type == SymbolType::External) ++externalCells_;
 }
 
 void Tableau::untrack(Symbol basic, const Row& row) {
@@ -117,6 +135,7 @@ void Tableau::dropHolder(Symbol symbol, Symbol basic) {
     if (it != rows.end()) {
         *it = rows.back();
         rows.pop_back();
+        if (symbol.type == SymbolType::External) --externalCells_;
     }
     if (rows.empty()) holders_.erase(column);
 }

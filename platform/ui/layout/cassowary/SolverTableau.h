@@ -50,6 +50,15 @@ public:
     const std::vector<Symbol>& touched() const { return touched_; }
     void forgetTouched();
 
+    // How many cells of all rows hold an external symbol (a variable that no row defines).
+    std::size_t externalCells() const { return externalCells_; }
+    // The external symbols whose rows came, went or gained or lost cells since forgetReshaped()
+    // (possibly repeated), as touched() but for the cells alone; after more such changes than
+    // there are rows, every row counts as reshaped instead.
+    bool allReshaped() const { return allReshaped_; }
+    const std::vector<Symbol>& reshaped() const { return reshaped_; }
+    void forgetReshaped();
+
 private:
     struct Basic {
         Symbol symbol;
@@ -59,6 +68,16 @@ private:
     void untrack(Symbol basic, const Row& row);
     void noteSign(Symbol basic, const Row& row);
     void dropHolder(Symbol symbol, Symbol basic);
+    void addHolder(Symbol symbol, Symbol basic);
+    void reshape(Symbol basic) {
+        if (basic.type != SymbolType::External || allReshaped_) return;
+        if (reshaped_.size() > rows_.size() + 64) {
+            reshaped_.clear();
+            allReshaped_ = true;
+            return;
+        }
+        reshaped_.push_back(basic);
+    }
     void touch(Symbol basic) {
         if (basic.type != SymbolType::External || allTouched_) return;
         if (touched_.size() > rows_.size() + 64) {
@@ -75,6 +94,9 @@ private:
     CellChanges changes_;
     std::vector<Symbol> touched_;
     bool allTouched_ = true;
+    std::size_t externalCells_ = 0;
+    std::vector<Symbol> reshaped_;
+    bool allReshaped_ = true;
 };
 
 } // namespace ui::cassowary::detail

@@ -306,6 +306,47 @@ TEST(SolverTest, ConstantMovedInPlaceEndsWhereRemovingAndAddingDoes) {
     }
 }
 
+TEST(SolverTest, ConstantMovesInPlaceAgainAfterConstraintsComeAndGo) {
+    // Whether the optimum is the only one is kept up to date through adds and removes: each move
+    // below follows one, and must end where removing and adding the constraint does (or decline
+    // while another constraint leaves a choice).
+    Vars v;
+    Variable w("w");
+    Solver solver;
+    const Constraint wish = (v.x == 100) | Strength::strong();
+    const Constraint follower = v.y == v.x + 10;
+    Constraint bound = v.x - 200 <= 0;
+    for (const auto& constraint : {wish, follower, v.z == 0, bound}) ASSERT_TRUE(solver.addConstraint(constraint));
+
+    struct Step {
+        std::string name;
+        std::function<void()> change;
+        double constant;
+        bool inPlace;
+        double x;
+    };
+    const Constraint loose = w >= 0;
+    const Constraint settled = (w == 5) | Strength::weak();
+    const std::vector<Step> steps{
+        {"nothing added yet", [] {}, -40, true, 40},
+        {"after an unrelated add", [&] { ASSERT_TRUE(solver.addConstraint(v.z <= 30)); }, -150, true, 100},
+        {"a variable left free", [&] { ASSERT_TRUE(solver.addConstraint(loose)); }, -60, false, 100},
+        {"the free variable settled", [&] { ASSERT_TRUE(solver.addConstraint(settled)); }, -60, true, 60},
+        {"the wish removed", [&] { ASSERT_TRUE(solver.removeConstraint(wish)); }, -80, false, 60},
+        {"the wish back", [&] { ASSERT_TRUE(solver.addConstraint(wish)); }, -90, true, 90},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const Constraint replacement = withConstant(bound, step.constant);
+        EXPECT_EQ(solver.replaceConstant(bound, replacement), step.inPlace);
+        if (step.inPlace) bound = replacement;
+        solver.updateVariables();
+        EXPECT_NEAR(v.x.value(), step.x, 1e-9);
+        EXPECT_NEAR(v.y.value(), step.x + 10, 1e-9);
+    }
+}
+
 TEST(SolverTest, UpdatingVariablesListsOnlyThoseThatMoved) {
     Variable top("top"), height("height"), below("below"), beside("beside");
     Solver solver;
