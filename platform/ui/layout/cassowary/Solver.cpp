@@ -510,11 +510,34 @@ struct Solver::Impl {
         allCostsChanged = false;
     }
 
-    // No variable left undefined in a row and no costless symbol in a variable's row: then
-    // nothing can move a variable without a cost, whatever variablesHaveChoice would find.
+    // A costless symbol that a restricted row at zero lowers, in which no costless symbol can
+    // raise the value, stays at zero at every optimum (the first round of variablesHaveChoice's
+    // holding).
+    bool heldAtZero(Symbol symbol) const {
+        for (const Symbol basic : rows.holders(symbol)) {
+            if (!basic.isRestricted()) continue;
+            const Row& row = *rows.find(basic);
+            if (!nearZero(row.constant()) || row.coefficientFor(symbol) >= 0) continue;
+            if (std::none_of(row.cells().begin(), row.cells().end(),
+                             [&](const Row::Cell& cell) { return cell.second > 0 && isCostless(cell.first); }))
+                return true;
+        }
+        return false;
+    }
+
+    // No variable left undefined in a row, and every costless symbol in a variable's row held at
+    // zero by a row that nothing costless can raise: then nothing moves a variable without a cost,
+    // whatever the rest of variablesHaveChoice would find. Looks at the variables' rows that hold
+    // costless symbols and at their neighbours only.
     bool cheaplyUnique() {
         refreshRowsHoldingCostless();
-        return rows.externalCells() == 0 && rowsHoldingCostless.empty();
+        if (rows.externalCells() != 0) return false;
+        for (const std::uint64_t id : rowsHoldingCostless) {
+            const Row& row = *rows.find(Symbol{id, SymbolType::External});
+            for (const auto& [symbol, coefficient] : row.cells())
+                if (isCostless(symbol) && !heldAtZero(symbol)) return false;
+        }
+        return true;
     }
 
     bool optimumIsUnique() {
