@@ -191,6 +191,24 @@ void BM_LayoutScreenAfterOneConstantChange(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutScreenAfterOneConstantChange)->Unit(benchmark::kMicrosecond);
 
+void BM_LayoutScreenFirstConstantChangeAfterAnAdd(benchmark::State& state) {
+    std::shared_ptr<ui::Constraint> rowHeight;
+    auto root = makeScreen(rowHeight);
+    root->layoutIfNeeded();
+    std::shared_ptr<ui::View> badge;
+    double height = 64;
+    for (auto _ : state) {
+        state.PauseTiming();
+        toggleBadge(*root, badge);
+        state.ResumeTiming();
+        height = height == 64 ? 80 : 64;
+        rowHeight->updateOffset(height);
+        root->layoutIfNeeded();
+        benchmark::DoNotOptimize(root->subviews().back()->frame());
+    }
+}
+BENCHMARK(BM_LayoutScreenFirstConstantChangeAfterAnAdd)->Unit(benchmark::kMicrosecond);
+
 void BM_BareSolverAddsTheScreensConstraints(benchmark::State& state) {
     std::shared_ptr<ui::Constraint> rowHeight;
     auto root = makeScreen(rowHeight);
