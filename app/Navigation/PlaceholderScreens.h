@@ -20,7 +20,5 @@
         }                                                                                                      \
     }
 
-ORV_PLACEHOLDER_SCREEN(SettingsViewController, "设置");
 ORV_PLACEHOLDER_SCREEN(AccountSecurityViewController, "账号安全");
-ORV_PLACEHOLDER_SCREEN(PrivacySettingsViewController, "隐私设置");
 ORV_PLACEHOLDER_SCREEN(QRCodeScannerViewController, "扫一扫");

@@ -1,0 +1,145 @@
+#include "Views/Privacy/PrivacySettingsViewController.h"
+
+#include "Constants/AppColors.h"
+#include "Views/Common/Toast.h"
+#include "Views/Privacy/PrivacySettingCell.h"
+#include "platform/ui/layout/ConstraintMaker.h"
+
+using PrivacySettings::PrivacySettingCell;
+using PrivacySettings::SettingItem;
+
+namespace PrivacySettings {
+
+std::optional<std::string> sectionTitle(int section)
+{
+    switch (section) {
+    case static_cast<int>(Section::profile): return "个人资料可见性";
+    case static_cast<int>(Section::interaction): return "互动设置";
+    case static_cast<int>(Section::security): return "安全与隐私";
+    default: return std::nullopt;
+    }
+}
+
+} // namespace PrivacySettings
+
+namespace {
+
+constexpr ui::IndexPath deviceManagementRow{static_cast<int>(PrivacySettings::Section::security), 2};
+
+std::vector<std::vector<SettingItem>> initialSettings()
+{
+    return {
+        {
+            {"个人资料可见", "person.fill", true},
+            {"手机号可见", "phone.fill", false},
+            {"邮箱可见", "envelope.fill", false},
+            {"位置可见", "location.fill", false},
+        },
+        {
+            {"允许私信", "message.fill", true},
+            {"允许评论", "bubble.left.fill", true},
+            {"允许@提及", "at", true},
+            {"允许关注", "person.badge.plus", true},
+        },
+        {
+            {"登录保护", "shield.fill", true},
+            {"异地登录提醒", "exclamationmark.shield.fill", true},
+            {"设备管理", "desktopcomputer", false, "查看 >"},
+        },
+    };
+}
+
+} // namespace
+
+PrivacySettingsViewController::PrivacySettingsViewController()
+    : tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::InsetGrouped)), settings(initialSettings())
+{
+}
+
+PrivacySettingsViewController::~PrivacySettingsViewController() = default;
+
+void PrivacySettingsViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupUI();
+}
+
+void PrivacySettingsViewController::setupUI()
+{
+    view()->setBackgroundColor(AppColors::background());
+    setTitle("隐私设置");
+    setupTableView();
+}
+
+void PrivacySettingsViewController::setupTableView()
+{
+    tableView->setBackgroundColor(AppColors::background());
+    auto self = std::static_pointer_cast<PrivacySettingsViewController>(shared_from_this());
+    tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    tableView->registerClass<PrivacySettingCell>(PrivacySettingCell::reuseIdentifier);
+    view()->addSubview(tableView);
+    tableView->snp().makeConstraints([](ui::ConstraintMaker& make) { make.edges.equalToSuperview(); });
+}
+
+// The states stay in this screen; nothing is stored or sent.
+void PrivacySettingsViewController::saveSettings()
+{
+    Toast::showSuccess("设置已保存", *view());
+}
+
+const SettingItem* PrivacySettingsViewController::item(ui::IndexPath indexPath) const
+{
+    if (indexPath.section < 0 || static_cast<std::size_t>(indexPath.section) >= settings.size())
+        return nullptr;
+    const auto& rows = settings[static_cast<std::size_t>(indexPath.section)];
+    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= rows.size())
+        return nullptr;
+    return &rows[static_cast<std::size_t>(indexPath.row)];
+}
+
+// ---- Table -------------------------------------------------------------------------------------
+
+int PrivacySettingsViewController::numberOfSections(ui::TableView&)
+{
+    return PrivacySettings::sectionCount;
+}
+
+int PrivacySettingsViewController::numberOfRowsInSection(ui::TableView&, int section)
+{
+    if (section < 0 || static_cast<std::size_t>(section) >= settings.size())
+        return 0;
+    return static_cast<int>(settings[static_cast<std::size_t>(section)].size());
+}
+
+std::optional<std::string> PrivacySettingsViewController::titleForHeaderInSection(ui::TableView&, int section)
+{
+    return PrivacySettings::sectionTitle(section);
+}
+
+std::shared_ptr<ui::TableViewCell> PrivacySettingsViewController::cellForRowAt(ui::TableView& table,
+                                                                               ui::IndexPath indexPath)
+{
+    auto cell = std::static_pointer_cast<PrivacySettingCell>(
+        table.dequeueReusableCell(PrivacySettingCell::reuseIdentifier, indexPath));
+    const SettingItem* shown = item(indexPath);
+    if (!shown)
+        return cell;
+    cell->configure(*shown);
+    // A reused cell takes the callback of the row it now shows.
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    cell->onSwitchChanged = [weakSelf, this, indexPath](bool isOn) {
+        if (!weakSelf.lock() || !item(indexPath))
+            return;
+        settings[static_cast<std::size_t>(indexPath.section)][static_cast<std::size_t>(indexPath.row)].isOn = isOn;
+        saveSettings();
+    };
+    return cell;
+}
+
+void PrivacySettingsViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
+{
+    table.deselectRow(indexPath, true);
+    if (indexPath == deviceManagementRow)
+        Toast::showInfo("设备管理", *view());
+}
