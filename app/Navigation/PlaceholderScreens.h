@@ -20,5 +20,4 @@
         }                                                                                                      \
     }
 
-ORV_PLACEHOLDER_SCREEN(AccountSecurityViewController, "账号安全");
 ORV_PLACEHOLDER_SCREEN(QRCodeScannerViewController, "扫一扫");

@@ -44,6 +44,7 @@
 #include "Views/Report/ReportContentViewController.h"
 #include "Views/Recharge/RechargeViewController.h"
 #include "Views/Search/SearchViewController.h"
+#include "Views/Settings/AccountSecurityViewController.h"
 #include "Views/Settings/SettingsViewController.h"
 #include "Views/Social/FriendRequestsViewController.h"
 #include "Views/Steam/SteamBindViewController.h"

@@ -162,7 +162,8 @@ TEST_F(ProfileTabTest, EveryEntryOpensItsScreenWithTheBarShown)
         goBack();
         EXPECT_TRUE(navigation->isNavigationBarHidden());
     }
-    EXPECT_EQ(backend().requests("GET", "/user/profile").size(), 1u) << "coming back reloads nothing";
+    EXPECT_EQ(backend().requests("GET", "/user/profile").size(), 2u)
+        << "coming back reloads nothing: the tab's own read and account security's";
 }
 
 TEST_F(ProfileTabTest, TheWalletEntryOpensTheWalletWithItsBalanceAndRecords)

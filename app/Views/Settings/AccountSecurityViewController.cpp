@@ -1,0 +1,478 @@
+#include "Views/Settings/AccountSecurityViewController.h"
+
+#include "Constants/AppColors.h"
+#include "Constants/AppFonts.h"
+#include "Models/SteamModels.h"
+#include "Models/UserModels.h"
+#include "Navigation/Screens.h"
+#include "Services/Endpoints/AccountEndpoints.h"
+#include "Services/Endpoints/CS2Endpoints.h"
+#include "Services/Network/NetworkError.h"
+#include "Views/Common/KeyboardAvoidance.h"
+#include "Views/Common/LiquidGlassView.h"
+#include "Views/Common/LoadingView.h"
+#include "Views/Common/NeonButton.h"
+#include "Views/Common/ScrollColumn.h"
+#include "Views/Common/Toast.h"
+#include "Views/Settings/SecurityTextField.h"
+#include "platform/core/Text.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/layout/ConstraintMaker.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/text/Font.h"
+
+namespace {
+
+constexpr const char* unboundText = "未绑定";
+constexpr const char* bindTitle = "绑定";
+constexpr const char* changeTitle = "更换";
+constexpr std::size_t shortestPassword = 6;
+// Between the PC-login panel and the end of the page.
+constexpr double bottomMargin = 32;
+
+std::shared_ptr<ui::Label> makeLabel(const std::string& text, const ui::Font& font, const ui::Color& color)
+{
+    auto label = std::make_shared<ui::Label>();
+    label->setText(text);
+    label->setFont(font);
+    label->setTextColor(color);
+    return label;
+}
+
+std::shared_ptr<ui::ImageView> makeSymbol(const char* name, const ui::Color& tint)
+{
+    auto icon = std::make_shared<ui::ImageView>(ui::Image::systemName(name));
+    icon->setTintColor(tint);
+    icon->setContentMode(ui::ContentMode::ScaleAspectFit);
+    return icon;
+}
+
+std::shared_ptr<ui::Button> makeBindButton(const ui::Color& tint)
+{
+    auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
+    button->setTitle(bindTitle);
+    button->titleLabel().setFont(AppFonts::body());
+    button->setTintColor(tint);
+    return button;
+}
+
+bool hasText(const std::optional<std::string>& value)
+{
+    return value && !value->empty();
+}
+
+} // namespace
+
+AccountSecurityViewController::AccountSecurityViewController()
+    : scrollView(std::make_shared<ui::ScrollView>()), contentView(std::make_shared<ui::View>()),
+      changePasswordSection(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::prominent)),
+      oldPasswordField(std::make_shared<SecurityTextField>()), newPasswordField(std::make_shared<SecurityTextField>()),
+      confirmPasswordField(std::make_shared<SecurityTextField>()),
+      changePasswordButton(std::make_shared<NeonButton>(NeonButton::Style::primary)),
+      bindingSection(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::prominent)),
+      phoneLabel(makeLabel("手机号", AppFonts::body(), AppColors::textSecondary())),
+      phoneValueLabel(makeLabel(unboundText, AppFonts::body(), AppColors::textTertiary())),
+      bindPhoneButton(makeBindButton(AppColors::cyberCyan())),
+      emailLabel(makeLabel("邮箱", AppFonts::body(), AppColors::textSecondary())),
+      emailValueLabel(makeLabel(unboundText, AppFonts::body(), AppColors::textTertiary())),
+      bindEmailButton(makeBindButton(AppColors::neonPurple())),
+      steamLabel(makeLabel("Steam", AppFonts::body(), AppColors::textSecondary())),
+      steamValueLabel(makeLabel(unboundText, AppFonts::body(), AppColors::textTertiary())),
+      bindSteamButton(makeBindButton(AppColors::accentGold())),
+      pcLoginSection(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::prominent)),
+      scanPcLoginButton(std::make_shared<ui::Button>(ui::ButtonType::System))
+{
+}
+
+AccountSecurityViewController::~AccountSecurityViewController() = default;
+
+void AccountSecurityViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupUI();
+    loadCurrentInfo();
+}
+
+void AccountSecurityViewController::viewWillAppear(bool animated)
+{
+    ui::ViewController::viewWillAppear(animated);
+    refreshSteamBindRow();
+}
+
+// ---- Layout ------------------------------------------------------------------------------------
+
+void AccountSecurityViewController::setupUI()
+{
+    ui::View& root = *view();
+    setTitle("账号安全");
+    root.setBackgroundColor(AppColors::deepSpaceBlack());
+    scrollView->setShowsVerticalScrollIndicator(false);
+    pinScrollColumn(root, root.safeAreaLayoutGuide().topAnchor(), *scrollView, *contentView);
+    // The fields stay reachable above the keyboard.
+    KeyboardAvoidance::insetContent(*this, scrollView);
+
+    setupPasswordSection(*addHeading("修改密码", nullptr));
+    setupBindingSection(*addHeading("账号绑定", changePasswordSection.get()));
+    setupPcLoginSection(*addHeading("PC端登录", bindingSection.get()));
+}
+
+// A group's heading, 24 below the top of the page for the first group and 32 below the panel
+// above for the others.
+std::shared_ptr<ui::Label> AccountSecurityViewController::addHeading(const std::string& text, ui::View* panelAbove)
+{
+    auto heading = makeLabel(text, AppFonts::subtitle(), AppColors::textPrimary());
+    contentView->addSubview(heading);
+    heading->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        if (panelAbove)
+            make.top.equalTo(panelAbove->snp().bottom).offset(32);
+        else
+            make.top.equalToSuperview().offset(24);
+        make.leading.equalToSuperview().offset(24);
+    });
+    return heading;
+}
+
+void AccountSecurityViewController::setupPasswordSection(ui::Label& heading)
+{
+    contentView->addSubview(changePasswordSection);
+    changePasswordSection->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(heading.snp().bottom).offset(12);
+        make.leading.trailing.equalToSuperview().inset(16);
+    });
+
+    struct Field {
+        const char* label;
+        const char* placeholder;
+        SecurityTextField& field;
+    };
+    const Field fields[] = {
+        {"旧密码", "请输入旧密码", *oldPasswordField},
+        {"新密码", "请输入新密码（至少6位）", *newPasswordField},
+        {"确认密码", "请再次输入新密码", *confirmPasswordField},
+    };
+    ui::View* above = nullptr;
+    for (const Field& entry : fields) {
+        auto label = makeLabel(entry.label, AppFonts::body(), AppColors::textSecondary());
+        changePasswordSection->addSubview(label);
+        label->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+            if (above)
+                make.top.equalTo(above->snp().bottom).offset(20);
+            else
+                make.top.equalToSuperview().offset(20);
+            make.leading.equalToSuperview().offset(20);
+        });
+        entry.field.setPlaceholder(entry.placeholder);
+        entry.field.setSecureTextEntry(true);
+        changePasswordSection->addSubview(entry.field.shared_from_this());
+        entry.field.snp().makeConstraints([&](ui::ConstraintMaker& make) {
+            make.top.equalTo(label->snp().bottom).offset(8);
+            make.leading.trailing.equalToSuperview().inset(20);
+            make.height.equalTo(44);
+        });
+        above = &entry.field;
+    }
+
+    changePasswordButton->setTitle("修改密码");
+    changePasswordSection->addSubview(changePasswordButton);
+    changePasswordButton->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(confirmPasswordField->snp().bottom).offset(24);
+        make.centerX.equalToSuperview();
+        make.width.equalTo(200);
+        make.height.equalTo(40);
+        make.bottom.equalToSuperview().offset(-20);
+    });
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    changePasswordButton->addAction(
+        [weakSelf, this](ui::Control&) {
+            if (weakSelf.lock())
+                changePasswordTapped();
+        },
+        ui::ControlEvent::TouchUpInside);
+}
+
+void AccountSecurityViewController::setupBindingSection(ui::Label& heading)
+{
+    contentView->addSubview(bindingSection);
+    bindingSection->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(heading.snp().bottom).offset(12);
+        make.leading.trailing.equalToSuperview().inset(16);
+    });
+
+    auto phoneIcon = addBindingRow("phone.fill", AppColors::cyberCyan(), *phoneLabel, *phoneValueLabel,
+                                   *bindPhoneButton, nullptr, false);
+    auto emailIcon = addBindingRow("envelope.fill", AppColors::neonPurple(), *emailLabel, *emailValueLabel,
+                                   *bindEmailButton, addSeparator(*phoneIcon).get(), true);
+    auto steamIcon = addBindingRow("gamecontroller.fill", AppColors::accentGold(), *steamLabel, *steamValueLabel,
+                                   *bindSteamButton, addSeparator(*emailIcon).get(), true);
+    steamIcon->snp().makeConstraints([](ui::ConstraintMaker& make) { make.bottom.equalToSuperview().offset(-20); });
+    // An address is shown whole, over two lines when it must; a Steam name shrinks to one line.
+    emailValueLabel->setNumberOfLines(2);
+    emailValueLabel->setLineBreakMode(ui::LineBreakMode::ByCharWrapping);
+    steamValueLabel->setNumberOfLines(1);
+    steamValueLabel->setAdjustsFontSizeToFitWidth(true);
+    steamValueLabel->setMinimumScaleFactor(0.6);
+
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto on = [weakSelf, this](ui::Button& button, void (AccountSecurityViewController::*action)()) {
+        button.addAction(
+            [weakSelf, this, action](ui::Control&) {
+                if (weakSelf.lock())
+                    (this->*action)();
+            },
+            ui::ControlEvent::TouchUpInside);
+    };
+    on(*bindPhoneButton, &AccountSecurityViewController::bindPhoneTapped);
+    on(*bindEmailButton, &AccountSecurityViewController::bindEmailTapped);
+    on(*bindSteamButton, &AccountSecurityViewController::bindSteamTapped);
+}
+
+// One binding row: icon, name, value and button, all centred on the icon. Returns the icon, which
+// the next row's separator hangs from. A value that `limitsValue` stops 8 before the button.
+std::shared_ptr<ui::View> AccountSecurityViewController::addBindingRow(const char* symbol, const ui::Color& color,
+                                                                       ui::Label& nameLabel, ui::Label& valueLabel,
+                                                                       ui::Button& button, ui::View* separatorAbove,
+                                                                       bool limitsValue)
+{
+    auto icon = makeSymbol(symbol, color);
+    bindingSection->addSubview(icon);
+    icon->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        if (separatorAbove)
+            make.top.equalTo(separatorAbove->snp().bottom).offset(16);
+        else
+            make.top.equalToSuperview().offset(20);
+        make.leading.equalToSuperview().offset(20);
+        make.width.height.equalTo(24);
+    });
+    // The name keeps its room; a long value gives way.
+    nameLabel.setContentCompressionResistancePriority(ui::ConstraintPriority::required, ui::LayoutAxis::Horizontal);
+    valueLabel.setContentCompressionResistancePriority(ui::ConstraintPriority::low, ui::LayoutAxis::Horizontal);
+    bindingSection->addSubview(nameLabel.shared_from_this());
+    nameLabel.snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.leading.equalTo(icon->snp().trailing).offset(12);
+        make.centerY.equalTo(icon->snp().centerY);
+    });
+    bindingSection->addSubview(button.shared_from_this());
+    button.snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.trailing.equalToSuperview().offset(-20);
+        make.centerY.equalTo(icon->snp().centerY);
+    });
+    bindingSection->addSubview(valueLabel.shared_from_this());
+    valueLabel.snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.leading.equalTo(nameLabel.snp().trailing).offset(12);
+        make.centerY.equalTo(icon->snp().centerY);
+        if (limitsValue)
+            make.trailing.lessThanOrEqualTo(button.snp().leading).offset(-8);
+    });
+    return icon;
+}
+
+std::shared_ptr<ui::View> AccountSecurityViewController::addSeparator(ui::View& iconAbove)
+{
+    auto separator = std::make_shared<ui::View>();
+    separator->setBackgroundColor(AppColors::border());
+    bindingSection->addSubview(separator);
+    separator->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(iconAbove.snp().bottom).offset(16);
+        make.leading.trailing.equalToSuperview().inset(20);
+        make.height.equalTo(1);
+    });
+    return separator;
+}
+
+void AccountSecurityViewController::setupPcLoginSection(ui::Label& heading)
+{
+    contentView->addSubview(pcLoginSection);
+    pcLoginSection->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(heading.snp().bottom).offset(12);
+        make.leading.trailing.equalToSuperview().inset(16);
+        make.bottom.equalToSuperview().offset(-bottomMargin);
+    });
+
+    // The button covers the upper part of the panel and holds the panel's content, so that a tap
+    // anywhere there opens the scanner.
+    pcLoginSection->addSubview(scanPcLoginButton);
+    scanPcLoginButton->setContentHuggingPriority(200, ui::LayoutAxis::Vertical);
+    scanPcLoginButton->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.top.leading.trailing.equalToSuperview();
+        make.bottom.equalToSuperview().offset(-20);
+    });
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    scanPcLoginButton->addAction(
+        [weakSelf, this](ui::Control&) {
+            if (weakSelf.lock())
+                scanPcLoginTapped();
+        },
+        ui::ControlEvent::TouchUpInside);
+
+    auto icon = makeSymbol("qrcode.viewfinder", AppColors::cyberCyan());
+    scanPcLoginButton->addSubview(icon);
+    icon->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.leading.equalTo(pcLoginSection->snp().leading).offset(20);
+        make.centerY.equalTo(pcLoginSection->snp().centerY);
+        make.width.height.equalTo(24);
+    });
+    auto title = makeLabel("扫码登录PC端", AppFonts::body(), AppColors::textPrimary());
+    scanPcLoginButton->addSubview(title);
+    title->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(pcLoginSection->snp().top).offset(16);
+        make.leading.equalTo(icon->snp().trailing).offset(12);
+    });
+    auto subtitle = makeLabel("扫描PC端二维码快速登录", ui::Font::systemFont(12), AppColors::textTertiary());
+    scanPcLoginButton->addSubview(subtitle);
+    subtitle->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(title->snp().bottom).offset(4);
+        make.leading.equalTo(title->snp().leading);
+        // The panel is at least as tall as its two lines, whatever the button's own height.
+        make.bottom.lessThanOrEqualTo(pcLoginSection->snp().bottom).offset(-12);
+    });
+    auto chevron = makeSymbol("chevron.right", AppColors::textTertiary());
+    scanPcLoginButton->addSubview(chevron);
+    chevron->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.trailing.equalTo(pcLoginSection->snp().trailing).offset(-20);
+        make.centerY.equalTo(pcLoginSection->snp().centerY);
+        make.width.height.equalTo(16);
+    });
+}
+
+// ---- Profile and Steam rows --------------------------------------------------------------------
+
+void AccountSecurityViewController::loadCurrentInfo()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::getUserProfile([weakSelf, this](Result<UserItem>&& result) {
+        if (!weakSelf.lock() || !result)
+            return;
+        if (hasText(result->phone)) {
+            phoneValueLabel->setText(*result->phone);
+            bindPhoneButton->setTitle(changeTitle);
+        }
+        if (hasText(result->email)) {
+            emailValueLabel->setText(*result->email);
+            bindEmailButton->setTitle(changeTitle);
+        }
+    });
+}
+
+void AccountSecurityViewController::refreshSteamBindRow()
+{
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::getCS2SteamBindInfo([weakSelf, this](Result<CS2SteamBindInfo>&& result) {
+        if (!weakSelf.lock() || !result)
+            return;
+        if (result->countsAsBound()) {
+            steamValueLabel->setText(result->steamName ? *result->steamName
+                                     : result->steam64Id ? *result->steam64Id
+                                                         : std::string("已绑定"));
+            steamValueLabel->setTextColor(AppColors::textPrimary());
+            bindSteamButton->setTitle("管理");
+        } else {
+            steamValueLabel->setText(unboundText);
+            steamValueLabel->setTextColor(AppColors::textTertiary());
+            bindSteamButton->setTitle(bindTitle);
+        }
+    });
+}
+
+// ---- Password ----------------------------------------------------------------------------------
+
+std::optional<std::string> AccountSecurityViewController::passwordProblem(const std::string& oldPassword,
+                                                                          const std::string& newPassword,
+                                                                          const std::string& confirmation)
+{
+    if (oldPassword.empty())
+        return "请输入旧密码";
+    if (newPassword.empty())
+        return "请输入新密码";
+    if (core::Text::graphemeCount(newPassword) < shortestPassword)
+        return "新密码至少6位";
+    if (!core::Text::canonicallyEquivalent(newPassword, confirmation))
+        return "两次密码输入不一致";
+    return std::nullopt;
+}
+
+void AccountSecurityViewController::changePasswordTapped()
+{
+    if (isChangingPassword)
+        return;
+    std::string oldPassword = oldPasswordField->text();
+    std::string newPassword = newPasswordField->text();
+    if (auto problem = passwordProblem(oldPassword, newPassword, confirmPasswordField->text())) {
+        Toast::showError(*problem, *view());
+        return;
+    }
+    view()->endEditing(true);
+    isChangingPassword = true;
+    LoadingView::show(*view());
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::changePassword(std::move(oldPassword), std::move(newPassword),
+                                   [weakSelf, this](Result<bool>&& result) {
+                                       if (!weakSelf.lock())
+                                           return;
+                                       isChangingPassword = false;
+                                       LoadingView::hide(*view());
+                                       if (!result) {
+                                           Toast::showError(result.error().errorDescription(), *view());
+                                           return;
+                                       }
+                                       Toast::showSuccess("密码修改成功", *view());
+                                       for (SecurityTextField* field :
+                                            {oldPasswordField.get(), newPasswordField.get(), confirmPasswordField.get()})
+                                           field->setText("");
+                                   });
+}
+
+// ---- Bindings ----------------------------------------------------------------------------------
+
+void AccountSecurityViewController::bindPhoneTapped()
+{
+    presentBindingDialog("绑定手机号", "请输入手机号", "手机号", true, "验证码已发送");
+}
+
+void AccountSecurityViewController::bindEmailTapped()
+{
+    presentBindingDialog("绑定邮箱", "请输入邮箱地址", "邮箱", false, "验证链接已发送");
+}
+
+// The dialog answers on the device: any text gets the notice; nothing is checked or sent.
+void AccountSecurityViewController::presentBindingDialog(const char* title, const char* message,
+                                                         const char* placeholder, bool phone, const char* notice)
+{
+    auto alert = ui::AlertController::make(title, message, ui::AlertControllerStyle::Alert);
+    alert->addTextField([placeholder, phone](ui::TextField& field) {
+        field.setPlaceholder(placeholder);
+        field.setKeyboardType(phone ? ui::KeyboardType::PhonePad : ui::KeyboardType::EmailAddress);
+    });
+    alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    std::weak_ptr<ui::TextField> field = alert->textFields().front();
+    alert->addAction(ui::AlertAction::make("下一步", ui::AlertActionStyle::Default,
+                                           [weakSelf, this, field, notice = std::string(notice)](ui::AlertAction&) {
+                                               auto shown = field.lock();
+                                               if (!weakSelf.lock() || !shown || shown->text().empty())
+                                                   return;
+                                               Toast::showInfo(notice, *view());
+                                           }));
+    present(alert, true);
+}
+
+void AccountSecurityViewController::bindSteamTapped()
+{
+    ui::NavigationController* navigation = navigationController();
+    if (!navigation)
+        return;
+    std::shared_ptr<ui::ViewController> steam = Screens::makeSteamBind();
+    steam->setHidesBottomBarWhenPushed(true);
+    navigation->pushViewController(std::move(steam), true);
+}
+
+void AccountSecurityViewController::scanPcLoginTapped()
+{
+    if (ui::NavigationController* navigation = navigationController())
+        navigation->pushViewController(Screens::makeQRCodeScanner(), true);
+}
