@@ -20,4 +20,3 @@
         }                                                                                                      \
     }
 
-ORV_PLACEHOLDER_SCREEN(QRCodeScannerViewController, "扫一扫");

@@ -40,6 +40,7 @@
 #include "Views/Profile/CertificationViewController.h"
 #include "Views/Profile/GameDetailViewController.h"
 #include "Views/Profile/ProfileViewController.h"
+#include "Views/QRCode/QRCodeScannerViewController.h"
 #include "Views/Recharge/RechargeRecordsViewController.h"
 #include "Views/Report/ReportContentViewController.h"
 #include "Views/Recharge/RechargeViewController.h"

@@ -60,10 +60,19 @@ def update_notification_settings(req, store):
 
 @route("POST", "/cs/qrcode/confirm", auth="required")
 def confirm_qr_code(req, store):
+    """The codes of the sample data answer by their row; any other code by its ending ("expired",
+    "used"), else it is confirmed. A code confirms once: after that it reads as used."""
     token = req.require("qr_token").strip()
-    login = next((q for q in store.table("qr_logins") if q.get("qr_token") == token), None)
+    if not token or len(token) > 512:
+        raise bad_request("qr_token 无效")
+    logins = store.table("qr_logins")
+    login = next((q for q in logins if q.get("qr_token") == token), None)
     if login is None:
-        return {"status": "invalid"}
+        if token.endswith("expired"):
+            return {"status": "expired"}
+        if token.endswith("used"):
+            return {"status": "used"}
+        login = store.insert("qr_logins", {"qr_token": token, "expires_at": "2099-12-31 23:59:59"})
     if login.get("confirmed_by"):
         return {"status": "used"}
     if (login.get("expires_at") or "9999") < store.now():

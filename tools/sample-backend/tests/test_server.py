@@ -123,6 +123,39 @@ class ServerTest(unittest.TestCase):
                 if message:
                     self.assertEqual(reply["msg"], message)
 
+    def test_desktop_sign_in_codes_answer_by_their_row_or_their_ending_and_confirm_once(self):
+        token = self.sign_in()
+        cases = [
+            ("cs_qr_demo0001", "confirmed"),
+            ("cs_qr_demo0001", "used"),
+            ("cs_qr_demoold01", "expired"),
+            ("morvexzembra://cs/login?token=abc-expired", "expired"),
+            ("zembra://qr/cs?token=xyz-used", "used"),
+            ("0123456789abcdef0123456789abcdef", "confirmed"),
+            ("0123456789abcdef0123456789abcdef", "used"),
+        ]
+        for qr_token, status in cases:
+            with self.subTest(qr_token):
+                got, reply = self.call("POST", "/api/v1/cs/qrcode/confirm", {"qr_token": qr_token}, token)
+                self.assertEqual(got, 200)
+                self.assertEqual(reply["data"]["status"], status)
+        self.assertEqual(self.call("POST", "/api/v1/cs/qrcode/confirm", {"qr_token": " "}, token)[0], 400)
+        self.assertEqual(self.call("POST", "/api/v1/cs/qrcode/confirm", {"qr_token": "cs_qr_demo0002"})[0], 401)
+
+    def test_a_password_change_checks_the_old_one_and_takes_the_new_one(self):
+        token = self.sign_in()
+        cases = [
+            ({"old_password": "wrong-one", "new_password": "secret99"}, 400, "原密码错误"),
+            ({"old_password": "quenvaro2026", "new_password": "12345"}, 400, "新密码至少6位"),
+            ({"old_password": "quenvaro2026", "new_password": "quenvaro2026"}, 200, None),
+        ]
+        for body, status, message in cases:
+            with self.subTest(body["new_password"]):
+                got, reply = self.call("PUT", "/api/v1/user/password", body, token)
+                self.assertEqual(got, status)
+                if message:
+                    self.assertEqual(reply["msg"], message)
+
     def test_ai_assistant_paths_answer_what_their_screens_read(self):
         from families import ai_assistant
         ai_assistant.setup(self.store, None)

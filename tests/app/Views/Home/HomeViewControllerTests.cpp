@@ -363,7 +363,7 @@ TEST_F(HomeScreenTest, EntriesOpenTheirScreens)
 
     ASSERT_TRUE(harness->tap(harness->findById("home.scan")));
     harness->advance(1);
-    EXPECT_EQ(harness->navigationStack().back()->title(), "扫一扫");
+    EXPECT_EQ(harness->navigationStack().back()->title(), "扫码登录");
     EXPECT_TRUE(tabBarShows());
     goBack();
 

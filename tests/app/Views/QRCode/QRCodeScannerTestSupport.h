@@ -1,0 +1,76 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Views/QRCode/QRCodeScannerViewController.h"
+#include "platform/media/capture/CaptureDevice.h"
+#include "platform/media/capture/CaptureMetadataOutput.h"
+#include "platform/media/capture/SyntheticDevices.h"
+#include "support/PostScreenTest.h"
+
+namespace qrtest {
+
+// The scanner pushed onto a navigation stack over a plain screen, as the Home tab and account
+// security push it, with the test frame source as the camera and camera access as a test pins it.
+class ScannerTest : public posttest::PostScreenTest {
+protected:
+    void SetUp() override
+    {
+        PostScreenTest::SetUp();
+        source = media::TestFrameSource::make();
+        media::CaptureDevice::installTestVideoSource(source);
+        media::CaptureDevice::setAuthorizationOverride(media::MediaType::Video, media::AuthorizationStatus::Authorized);
+    }
+    void TearDown() override
+    {
+        scanner.reset();
+        PostScreenTest::TearDown();
+        media::CaptureDevice::installTestVideoSource(nullptr);
+        media::CaptureDevice::setAuthorizationOverride(media::MediaType::Video, std::nullopt);
+        media::CaptureDevice::setAccessPrompt(nullptr);
+    }
+
+    // Pushes a new scanner and lets it appear; with a camera, waits until it runs.
+    void openScanner(bool waitForCamera = true)
+    {
+        if (!navigation)
+            show(std::make_shared<ui::ViewController>());
+        scanner = std::make_shared<QRCodeScannerViewController>();
+        navigation->pushViewController(scanner, false);
+        harness->advance(0.1);
+        if (waitForCamera)
+            waitForCameraRunning(true);
+    }
+    void waitForCameraRunning(bool running)
+    {
+        EXPECT_TRUE(harness->waitUntil([&] { return scanner->session() && scanner->session()->isRunning() == running; }))
+            << "the camera " << (running ? "runs" : "stops");
+        harness->drain();
+        harness->layout();
+    }
+    // The camera finds codes with these texts in one picture (none: a code without a text).
+    void detect(const std::vector<std::optional<std::string>>& texts)
+    {
+        std::vector<std::shared_ptr<media::MetadataObject>> objects;
+        for (const auto& text : texts)
+            objects.push_back(std::make_shared<media::MetadataMachineReadableCodeObject>(
+                media::MetadataObjectType::QRCode, text, std::vector<core::Point>{}));
+        auto output = media::CaptureMetadataOutput::make();
+        scanner->metadataOutput(*output, objects);
+        harness->layout();
+    }
+    void detect(const std::string& text) { detect(std::vector<std::optional<std::string>>{text}); }
+
+    bool shows(const char* text) { return harness->findByText(text) != nullptr; }
+
+    std::shared_ptr<media::TestFrameSource> source;
+    std::shared_ptr<QRCodeScannerViewController> scanner;
+};
+
+} // namespace qrtest
