@@ -298,7 +298,7 @@ TEST_F(HomeScreenTest, CoveredTheCarouselStandsStillUntilDragged)
     open();
     ASSERT_TRUE(harness->tap(harness->findById("home.scan")));
     harness->advance(1);
-    EXPECT_FALSE(navigation->isNavigationBarHidden()) << "the bar is back for the pushed screen";
+    EXPECT_TRUE(navigation->isNavigationBarHidden()) << "the scanner stands in its own top bar";
     harness->advance(9);
     goBack();
     EXPECT_TRUE(navigation->isNavigationBarHidden());
