@@ -61,7 +61,6 @@ void MatchDetailViewController::setupViews()
 
     // The timeline keeps its 300 points and scrolls within them, so every event can be reached.
     auto self = std::static_pointer_cast<MatchDetailViewController>(shared_from_this());
-    matchEventsTable->registerClass<ui::TableViewCell>("EventCell");
     matchEventsTable->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
     matchEventsTable->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
     matchEventsTable->heightAnchor().constraintEqualToConstant(eventsHeight)->setActive(true);

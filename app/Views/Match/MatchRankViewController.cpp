@@ -31,7 +31,6 @@ void MatchRankViewController::setupViews()
     root.setBackgroundColor(ui::Color::systemBackground());
 
     auto self = std::static_pointer_cast<MatchRankViewController>(shared_from_this());
-    tableView->registerClass<ui::TableViewCell>("RankCell");
     tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
     tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
     tableView->setTranslatesAutoresizingMaskIntoConstraints(false);

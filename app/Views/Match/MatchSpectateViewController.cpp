@@ -67,7 +67,6 @@ void MatchSpectateViewController::setupViews()
     auto self = std::static_pointer_cast<MatchSpectateViewController>(shared_from_this());
     eventsTable->setBackgroundColor(ui::Color::black());
     eventsTable->setSeparatorColor(ui::Color::white().withAlphaComponent(0.2));
-    eventsTable->registerClass<ui::TableViewCell>("EventCell");
     eventsTable->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
     eventsTable->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
     eventsTable->setTranslatesAutoresizingMaskIntoConstraints(false);

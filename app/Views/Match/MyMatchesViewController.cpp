@@ -65,7 +65,6 @@ void MyMatchesViewController::setupViews()
     root.addSubview(segmentedControl);
 
     auto self = std::static_pointer_cast<MyMatchesViewController>(shared_from_this());
-    tableView->registerClass<ui::TableViewCell>("MatchCell");
     tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
     tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
     tableView->setTranslatesAutoresizingMaskIntoConstraints(false);
