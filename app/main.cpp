@@ -3,6 +3,10 @@
 //
 //   orvelanthrium                          a window (headless when no display can be opened)
 //   orvelanthrium --headless --snapshots DIR
+//
+// In a window it draws at the desktop's scale (from the display's DPI), and with
+// ORV_AUTOMATION_SOCKET set it answers where its views are on that socket (platform/host/
+// AutomationHook.h), for the window walk test.
 
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +21,7 @@
 #include "Views/Splash/SplashViewController.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
+#include "platform/host/AutomationHook.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/WindowHost.h"
 #include "platform/media/capture/CaptureStillCamera.h"
@@ -119,6 +124,8 @@ int runWindowed()
     host.setTextInputSink(&dispatcher);
 
     std::shared_ptr<AppDelegate> delegate = startApplication(host.windowPtr());
+    // Only tests that drive the window with real input turn it on (ORV_AUTOMATION_SOCKET).
+    const std::unique_ptr<ui::AutomationHook> automation = ui::AutomationHook::fromEnvironment(host.windowPtr());
     const bool ran = host.run();
 
     host.setTouchSink(nullptr);

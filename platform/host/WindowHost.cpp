@@ -70,11 +70,28 @@ std::optional<Key> keyFor(const SDL_Keysym& key) {
     }
 }
 
+// The desktop's scale for a window of `size` points, read from the display SDL opens.
+double desktopScale(Size size) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 1;
+    float dpi = 0;
+    SDL_Rect usable{};
+    double scale = 1;
+    if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        scale = WindowHost::scaleFor(dpi, Size(usable.w, usable.h), size);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return scale;
+}
+
+WindowHost::Options resolved(WindowHost::Options options) {
+    if (options.scale <= 0) options.scale = desktopScale(options.size);
+    return options;
+}
+
 } // namespace
 
 class WindowHost::Impl {
 public:
-    explicit Impl(Options o) : options(std::move(o)), renderer(options.scale) {}
+    explicit Impl(Options o) : options(resolved(std::move(o))), renderer(options.scale) {}
 
     Options options;
     WindowRenderer renderer;
@@ -205,6 +222,16 @@ bool WindowHost::displayAvailable() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return real;
 }
+
+double WindowHost::scaleFor(double dpi, Size display, Size size) {
+    if (!(dpi > 0) || !std::isfinite(dpi)) return 1;
+    constexpr double maxScale = 4;
+    double scale = std::clamp(std::round(dpi / 96), 1.0, maxScale);
+    while (scale > 1 && (size.width * scale > display.width || size.height * scale > display.height)) --scale;
+    return scale;
+}
+
+double WindowHost::scale() const { return impl_->options.scale; }
 
 void WindowHost::setTouchSink(TouchSink* sink) { impl_->touches = sink ? sink : &noTouches; }
 void WindowHost::setScrollSink(ScrollSink* sink) { impl_->scrolling = sink ? sink : &noScrolling; }

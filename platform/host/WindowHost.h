@@ -10,14 +10,15 @@
 namespace ui {
 
 // The program's window on the desktop, over SDL2: a phone-sized window (390 × 844 points by
-// default) drawn at `scale` pixels per point. It pumps the main run loop between SDL events,
+// default) drawn at `scale` pixels per point, by default the desktop's (scaleFor). It pumps the main run loop between SDL events,
 // hands the mouse on as one finger, the wheel as scrolling, keys and input-method text to the
 // text sink, and repaints only what changed each frame.
 class WindowHost {
 public:
     struct Options {
         Size size{390, 844};
-        double scale = 1;
+        // Pixels per point; 0 takes the desktop's, from the display's DPI.
+        double scale = 0;
         std::string title = "Orvelanthrium";
     };
 
@@ -29,6 +30,13 @@ public:
 
     // Whether a display can be opened (a window host can run here).
     static bool displayAvailable();
+    // Whole pixels per point for a window of `size` points on a display of `dpi` dots per inch
+    // (its Xft.dpi setting, else its size in millimetres) whose usable area is `display` pixels:
+    // the DPI over 96, rounded, but no more than lets the window fit; 1 when the DPI is unknown
+    // (0) or even 1 does not fit.
+    static double scaleFor(double dpi, Size display, Size size);
+    // The scale the window is drawn at (the one asked for, else the desktop's).
+    double scale() const;
 
     Window& window() const { return *window_; }
     const std::shared_ptr<Window>& windowPtr() const { return window_; }

@@ -95,6 +95,7 @@ void LiveRoomEnhancedViewController::setupTopBar()
     root.addSubview(topBar);
 
     closeButton->setImage(ui::Image::systemName("xmark.circle.fill"));
+    closeButton->setAccessibilityIdentifier("liveRoom.close");
     closeButton->setTintColor(ui::Color::white());
     topBar->addSubview(closeButton);
 

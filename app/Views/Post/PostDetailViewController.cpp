@@ -333,6 +333,7 @@ void PostDetailViewController::setupCommentInput()
     commentInputBar->addSubview(commentTextField);
 
     sendCommentButton->setImage(ui::Image::systemName("paperplane.fill"));
+    sendCommentButton->setAccessibilityIdentifier("postDetail.sendComment");
     sendCommentButton->setTintColor(AppColors::cyberCyan());
     sendCommentButton->setTranslatesAutoresizingMaskIntoConstraints(false);
     commentInputBar->addSubview(sendCommentButton);
