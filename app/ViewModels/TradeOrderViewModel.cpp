@@ -272,9 +272,17 @@ void TradeOrderViewModel::loadOrderPreview()
                 return;
             }
             std::vector<OrderProductItem> lines;
-            for (const CartItem& line : *result)
-                if (line.isSelected)
-                    lines.push_back(previewLine(line));
+            if (self.buyNowItem) {
+                auto bought = std::ranges::find(*result, self.buyNowItem->productId, &CartItem::productId);
+                if (bought != result->end()) {
+                    lines.push_back(previewLine(*bought));
+                    lines.back().quantity = self.buyNowItem->quantity;
+                }
+            } else {
+                for (const CartItem& line : *result)
+                    if (line.isSelected)
+                        lines.push_back(previewLine(line));
+            }
             self.previewProducts = std::move(lines);
             self.cartArrived = true;
             self.settleCoupon();

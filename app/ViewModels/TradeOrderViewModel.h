@@ -18,6 +18,12 @@
 // payment, and the order confirmation's preview (the cart's selected lines, an address, a coupon
 // and the points balance) with its submit. Each screen owns its own.
 //
+// A product bought at once from its page: the order holds that product alone, at this quantity.
+struct BuyNowItem {
+    int64_t productId = 0;
+    int64_t quantity = 1;
+};
+
 // Money moves on a submit and on the order actions, so neither goes out twice at once: a submit
 // while one is out is ignored, and so is a pay, cancel, refund or confirmation for an order that
 // already has one of these out. An ignored call sends nothing and never calls its completion.
@@ -38,6 +44,9 @@ public:
     // The status filter of the last order load.
     std::optional<int64_t> currentStatus;
 
+    // Set before the preview loads for a buy-now: the preview then takes that product's cart line
+    // alone (selected or not) at the quantity bought; none takes the cart's selected lines.
+    std::optional<BuyNowItem> buyNowItem;
     // The preview's state, replaced only by a successful reply of its own request.
     std::vector<OrderProductItem> previewProducts;
     std::optional<AddressItem> selectedAddress;
@@ -86,8 +95,8 @@ public:
     void confirmReceive(int64_t orderId, std::function<void(bool success)> completion = nullptr);
     // Replaces `addresses` (onSuccess), else onError.
     void loadAddresses();
-    // Four requests at once: the cart (its selected lines become the preview; onSuccess, or
-    // onError), the addresses (the default one, else the first), the coupons (the one marked
+    // Four requests at once: the cart (its selected lines, or the buy-now product's line, become the
+    // preview; onSuccess, or onError), the addresses (the default one, else the first), the coupons (the one marked
     // selected if the goods qualify for it, else the first they qualify for; chosen again when the
     // goods change) and the balance (its points). Only the cart reply notifies; the other three
     // fail silently.

@@ -25,6 +25,11 @@ OrderConfirmViewController::OrderConfirmViewController()
 {
 }
 
+OrderConfirmViewController::OrderConfirmViewController(const BuyNowItem& buyNowItem) : OrderConfirmViewController()
+{
+    viewModel->buyNowItem = buyNowItem;
+}
+
 OrderConfirmViewController::~OrderConfirmViewController() = default;
 
 void OrderConfirmViewController::viewDidLoad()

@@ -6,21 +6,25 @@
 #include "platform/ui/lists/TableView.h"
 
 class TradeOrderViewModel;
+struct BuyNowItem;
 
 namespace ui {
 class Button;
 class Label;
 } // namespace ui
 
-// The last step before an order: the shipping address, the cart's selected lines, the coupon, the
-// points row and the payable amount, with "提交订单" below. Everything comes from the server (the
-// cart's lines that it marks selected); a created order replaces this screen with the order list.
-// One tap makes one order: taps while a submit is out are ignored.
+// The last step before an order: the shipping address, the products, the coupon, the points row
+// and the payable amount, with "提交订单" below. Everything comes from the server: the cart's lines
+// that it marks selected, or for a buy-now the bought product's line alone at the quantity bought.
+// A created order replaces this screen with the order list. One tap makes one order: taps while a
+// submit is out are ignored.
 class OrderConfirmViewController : public ui::ViewController,
                                    public ui::TableViewDataSource,
                                    public ui::TableViewDelegate {
 public:
     OrderConfirmViewController();
+    // A buy-now: the order holds that product alone.
+    explicit OrderConfirmViewController(const BuyNowItem& buyNowItem);
     ~OrderConfirmViewController() override;
 
     void viewDidLoad() override;

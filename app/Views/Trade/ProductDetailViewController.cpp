@@ -5,6 +5,7 @@
 
 #include "Constants/AppColors.h"
 #include "Services/Network/NetworkError.h"
+#include "ViewModels/TradeOrderViewModel.h"
 #include "ViewModels/TradeViewModel.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/Toast.h"
@@ -351,8 +352,12 @@ void ProductDetailViewController::addToCart()
 
 void ProductDetailViewController::buyNow()
 {
-    addCurrentProduct([this] {
+    if (!viewModel->currentProduct)
+        return;
+    // The order is this product at the quantity of the tap, whatever else the cart holds.
+    const BuyNowItem bought{viewModel->currentProduct->id, currentQuantity};
+    addCurrentProduct([this, bought] {
         if (ui::NavigationController* navigation = navigationController())
-            navigation->pushViewController(std::make_shared<OrderConfirmViewController>(), true);
+            navigation->pushViewController(std::make_shared<OrderConfirmViewController>(bought), true);
     });
 }

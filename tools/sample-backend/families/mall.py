@@ -278,9 +278,14 @@ def create_order(req, store):
         owned["is_used"] = 1
     if points:
         add_points(store, user_id, -points, "订单抵扣")
-    bought = {item["id"] for item, _ in ordered}
-    store.tables["cart_items"] = [c for c in store.table("cart_items")
-                                  if not (c["user_id"] == user_id and c["product_id"] in bought)]
+    # What was ordered leaves the cart; a line holding more than that (a buy-now of part of it)
+    # keeps the rest.
+    bought = {}
+    for item, quantity in ordered:
+        bought[item["id"]] = bought.get(item["id"], 0) + quantity
+    for line in store.where("cart_items", user_id=user_id):
+        line["quantity"] -= min(line["quantity"], bought.pop(line["product_id"], 0))
+    store.tables["cart_items"] = [c for c in store.table("cart_items") if c["quantity"] > 0]
     order_id = store.next_id("orders")
     order = {"id": order_id, "order_no": f"T{store.today().replace('-', '')}{order_id:04d}", "user_id": user_id,
              "total_amount": total, "pay_amount": pay, "status": 0,

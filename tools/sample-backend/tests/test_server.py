@@ -198,6 +198,19 @@ class ServerTest(unittest.TestCase):
         self.assertEqual(status, 200)
         self.assertEqual(wave[:4], b"RIFF")
 
+    def test_an_order_takes_out_of_the_cart_only_what_it_ordered(self):
+        token = self.sign_in()
+        self.call("POST", "/api/v1/trade/cart", {"product_id": 5, "quantity": 3}, token)
+        self.call("POST", "/api/v1/trade/cart", {"product_id": 7, "quantity": 1}, token)
+        status, _ = self.call("POST", "/api/v1/trade/orders",
+                              {"items": [{"product_id": 5, "quantity": 1}, {"product_id": 7, "quantity": 1}],
+                               "points_used": 0}, token)
+        self.assertEqual(status, 200)
+        _, cart = self.call("GET", "/api/v1/trade/cart", token=token)
+        left = {line["product_id"]: line["quantity"] for line in cart["data"]}
+        self.assertEqual(left.get(5), 2, "a buy-now of part of a line leaves the rest")
+        self.assertNotIn(7, left, "a line ordered whole leaves the cart")
+
     def test_paging_and_filters_answer_what_was_asked(self):
         _, first = self.call("GET", "/api/v1/content/posts?page=1&page_size=5")
         _, second = self.call("GET", "/api/v1/content/posts?page=2&page_size=5")

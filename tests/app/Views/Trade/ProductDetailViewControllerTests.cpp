@@ -110,6 +110,36 @@ TEST_F(ProductDetailTest, AFailedAddShowsItsErrorOnlyAndBuyingPushesTheConfirmat
     EXPECT_FALSE(toastShows("已加入购物车"));
 }
 
+TEST_F(ProductDetailTest, BuyingNowOrdersThisProductAloneAtTheQuantityOfTheTap)
+{
+    open(mall::product(9));
+    for (int i = 0; i < 2; ++i)
+        harness->tap(harness->findById("product.plus"));
+    // The cart holds a selected keyboard, and this product's line holds two more from before.
+    backend().on("POST", addToCartPath, MockReply(mall::done()).withDelay(200));
+    backend().on("GET", "/trade/cart", mall::ok(json{mall::cartLine(1, 1, "机械键盘", 299, 1),
+                                                     mall::cartLine(2, 9, "商品9", 9, 5, false)}));
+    backend().on("GET", "/trade/addresses", mall::ok(json{mall::address(4, "丁", true)}));
+    backend().on("GET", "/trade/coupons", mall::ok(json::array()));
+    backend().on("GET", "/user/balance", mall::ok(mall::balance(0)));
+    backend().on("POST", "/trade/orders", mall::ok(mall::order(77, 0)));
+    backend().on("GET", "/trade/orders", mall::ok(json::array()));
+    harness->tap("立即购买");
+    harness->tap(harness->findById("product.plus"));
+    waitForRequests("POST", addToCartPath, 1);
+    EXPECT_EQ(backend().requests("POST", addToCartPath)[0].json(), (json{{"product_id", 9}, {"quantity", 3}}));
+    waitForRequests("GET", "/trade/cart", 1);
+    waitFor([&] { return table() && table()->numberOfRows(1) > 0; }, "the confirmation's lines");
+    settle();
+    ASSERT_EQ(table()->numberOfRows(1), 1) << "the keyboard stays in the cart";
+    EXPECT_EQ(rowTexts(1, 0), (std::vector<std::string>{"商品9", "¥9.00", "x3"}));
+    EXPECT_EQ(textsIn(harness->findByText("应付金额:")->superview()).at(1), "¥27.00");
+    harness->advance(1);
+    ASSERT_TRUE(harness->tap("提交订单"));
+    waitForRequests("POST", "/trade/orders", 1);
+    EXPECT_EQ(backend().requests("POST", "/trade/orders")[0].json()["items"], (json{{{"product_id", 9}, {"quantity", 3}}}));
+}
+
 TEST_F(ProductDetailTest, AFailedLoadShowsThePlaceholderAndTapsSendNothing)
 {
     backend().on("GET", productPath, std::vector<MockReply>{mall::failure("商品不存在"), mall::ok(mall::product(9))});
