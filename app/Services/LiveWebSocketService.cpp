@@ -1,7 +1,9 @@
 #include "Services/LiveWebSocketService.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -23,10 +25,18 @@ using Tasks = std::vector<std::shared_ptr<core::WebSocketTask>>;
 struct State {
     std::shared_ptr<core::WebSocketTask> currentTask;
     ConnectionId currentConnection = 0;
+    // Names the socket open for the current connection (0 while none is): every socket opened
+    // gets a new number, and only the current one's messages count.
+    uint64_t currentSocket = 0;
+    int64_t roomId = 0;
     MessageCallback callback;
+    EndCallback onEnd;
     ConnectionId lastConnection = 0;
-    // Connections cancelled but perhaps still sending their close frame: a task is dropped once
-    // it has completed, since dropping it earlier would cut the connection without the frame.
+    uint64_t lastSocket = 0;
+    double nextReconnectDelay = firstReconnectDelay;
+    std::optional<double> plannedReconnect;
+    // Sockets cancelled or dropped but perhaps still sending their close frame: a task is dropped
+    // once it has completed, since dropping it earlier would cut the connection without the frame.
     Tasks closing;
 };
 
@@ -58,16 +68,18 @@ void closeAllAtExit()
         if (s.currentTask)
             tasks.push_back(std::move(s.currentTask));
         s.currentConnection = 0;
+        s.currentSocket = 0;
         s.callback = nullptr;
+        s.onEnd = nullptr;
     });
     // Each task stops its own thread as it goes, outside the queue.
     tasks.clear();
 }
 
-// Cancels the current connection and forgets the callback. Returns the tasks that are done with,
-// for the caller to drop outside the queue: a task's last release waits for its own threads,
-// and those may be waiting for the queue.
-[[nodiscard]] Tasks disconnectLocked(State& s)
+// Moves the current task among those closing and returns the closing tasks that are done with,
+// for the caller to drop outside the queue: a task's last release waits for its own threads, and
+// those may be waiting for the queue.
+[[nodiscard]] Tasks retireCurrentTaskLocked(State& s)
 {
     Tasks released;
     std::erase_if(s.closing, [&](auto& task) {
@@ -76,29 +88,40 @@ void closeAllAtExit()
         released.push_back(std::move(task));
         return true;
     });
-    if (s.currentTask) {
-        s.currentTask->cancel(core::WebSocketTask::closeGoingAway);
+    if (s.currentTask)
         s.closing.push_back(std::move(s.currentTask));
-    }
     s.currentTask.reset();
-    s.currentConnection = 0;
-    s.callback = nullptr;
+    s.currentSocket = 0;
     return released;
 }
 
-bool isCurrent(ConnectionId connection)
+// Cancels the current connection and forgets its callbacks and any planned reopening.
+[[nodiscard]] Tasks disconnectLocked(State& s)
+{
+    if (s.currentTask)
+        s.currentTask->cancel(core::WebSocketTask::closeGoingAway);
+    Tasks released = retireCurrentTaskLocked(s);
+    s.currentConnection = 0;
+    s.callback = nullptr;
+    s.onEnd = nullptr;
+    s.plannedReconnect.reset();
+    s.nextReconnectDelay = firstReconnectDelay;
+    return released;
+}
+
+bool isCurrent(uint64_t socket)
 {
     bool current = false;
-    queue().sync([&] { current = state().currentConnection == connection; });
+    queue().sync([&] { current = socket != 0 && state().currentSocket == socket; });
     return current;
 }
 
-void deliver(ConnectionId connection, LiveWSMessage message)
+void deliver(uint64_t socket, LiveWSMessage message)
 {
-    core::DispatchQueue::main().async([connection, message = std::move(message)] {
+    core::DispatchQueue::main().async([socket, message = std::move(message)] {
         MessageCallback callback;
         queue().sync([&] {
-            if (state().currentConnection == connection)
+            if (state().currentSocket == socket)
                 callback = state().callback;
         });
         if (callback)
@@ -106,33 +129,140 @@ void deliver(ConnectionId connection, LiveWSMessage message)
     });
 }
 
-void receiveNext(const std::shared_ptr<core::WebSocketTask>& task, ConnectionId connection)
+// The server ending the room for this viewer, as opposed to a connection that dropped.
+bool isFinal(const SocketEnd& end)
 {
-    task->receive([weakTask = std::weak_ptr(task),
-                   connection](std::expected<core::WebSocketTask::Message, core::URLError> received) {
-        if (!received) {
-            // A connection closed on purpose is no failure worth a line.
-            if (isCurrent(connection))
-                core::log("[LiveWS] 接收失败(降级为空): " + received.error().localizedDescription());
-            return;
-        }
-        if (std::optional<LiveWSMessage> message = parseLiveWSFrame(received->payload))
-            deliver(connection, std::move(*message));
-        std::shared_ptr<core::WebSocketTask> alive = weakTask.lock();
-        if (alive && isCurrent(connection))
-            receiveNext(alive, connection);
+    if (end.httpStatus)
+        return *end.httpStatus >= 400 && *end.httpStatus < 500 && *end.httpStatus != 408 && *end.httpStatus != 429;
+    return end.closeCode && (*end.closeCode == 1008 || (*end.closeCode >= 4000 && *end.closeCode <= 4999));
+}
+
+void openSocket(ConnectionId connection);
+
+void reopen(ConnectionId connection)
+{
+    bool due = false;
+    queue().sync([&] {
+        State& s = state();
+        due = s.currentConnection == connection && s.plannedReconnect && !s.currentTask;
+    });
+    if (due)
+        openSocket(connection);
+}
+
+void announceEnd(ConnectionId connection, SocketEnd end)
+{
+    core::DispatchQueue::main().async([connection, end = std::move(end)] {
+        EndCallback onEnd;
+        queue().sync([&] {
+            State& s = state();
+            if (s.currentConnection == connection)
+                onEnd = std::exchange(s.onEnd, nullptr);
+        });
+        if (onEnd)
+            onEnd(end);
     });
 }
 
-void scheduleHeartbeat(const std::weak_ptr<core::WebSocketTask>& weakTask, ConnectionId connection)
+// A socket's receiving ended with `error`: unless it was closed on purpose, the room either opens
+// a new socket after a pause or, when the server ended it for good, hears why.
+void socketEnded(const std::shared_ptr<core::WebSocketTask>& task, uint64_t socket, const core::URLError& error)
 {
-    core::DispatchQueue::global().asyncAfter(heartbeatInterval, [weakTask, connection] {
+    SocketEnd end{error.httpStatus, task ? task->closeCode() : std::nullopt, task ? task->closeReason() : std::string()};
+    const bool final = isFinal(end);
+    ConnectionId connection = 0;
+    double delay = 0;
+    Tasks released;
+    queue().sync([&] {
+        State& s = state();
+        if (socket == 0 || s.currentSocket != socket)
+            return;
+        connection = s.currentConnection;
+        if (final)
+            return; // the socket stays current, so that sends report their failure
+        released = retireCurrentTaskLocked(s);
+        delay = s.nextReconnectDelay;
+        s.nextReconnectDelay = std::min(delay * 2, longestReconnectDelay);
+        // Planned before it is announced, so that whoever sees the plan sees its clock start.
+        core::DispatchQueue::global().asyncAfter(delay, [connection] { reopen(connection); });
+        s.plannedReconnect = delay;
+    });
+    if (connection == 0)
+        return; // closed on purpose, or replaced
+    core::log("[LiveWS] 接收失败(降级为空): " + error.localizedDescription());
+    if (final)
+        announceEnd(connection, std::move(end));
+    else
+        core::log("[LiveWS] " + std::to_string(static_cast<int>(delay)) + " 秒后重连");
+}
+
+void receiveNext(const std::shared_ptr<core::WebSocketTask>& task, uint64_t socket)
+{
+    task->receive([weakTask = std::weak_ptr(task),
+                   socket](std::expected<core::WebSocketTask::Message, core::URLError> received) {
+        std::shared_ptr<core::WebSocketTask> alive = weakTask.lock();
+        if (!received) {
+            socketEnded(alive, socket, received.error());
+            return;
+        }
+        if (std::optional<LiveWSMessage> message = parseLiveWSFrame(received->payload))
+            deliver(socket, std::move(*message));
+        bool current = false;
+        queue().sync([&] {
+            State& s = state();
+            current = s.currentSocket == socket;
+            // A socket that speaks has recovered: a later drop starts the pauses over.
+            if (current)
+                s.nextReconnectDelay = firstReconnectDelay;
+        });
+        if (alive && current)
+            receiveNext(alive, socket);
+    });
+}
+
+void scheduleHeartbeat(const std::weak_ptr<core::WebSocketTask>& weakTask, uint64_t socket)
+{
+    core::DispatchQueue::global().asyncAfter(heartbeatInterval, [weakTask, socket] {
         std::shared_ptr<core::WebSocketTask> task = weakTask.lock();
-        if (!task || !isCurrent(connection))
+        if (!task || !isCurrent(socket))
             return;
         task->send(core::WebSocketTask::Message::text(std::string(pingFrame)));
-        scheduleHeartbeat(weakTask, connection);
+        scheduleHeartbeat(weakTask, socket);
     });
+}
+
+// Opens a new socket for `connection` while it is still the current one.
+void openSocket(ConnectionId connection)
+{
+    int64_t roomId = 0;
+    queue().sync([&] { roomId = state().roomId; });
+    std::optional<core::URL> url = buildWebSocketURL(roomId);
+    if (!url) {
+        core::log("[LiveWS] ⚠️ 无法拼接 WS URL,直播弹幕降级为空");
+        queue().sync([&] { state().plannedReconnect.reset(); });
+        return;
+    }
+    core::URLRequest request(std::move(*url), openingTimeout);
+    if (std::optional<std::string> token = CacheService::shared().token())
+        request.setValue("Bearer " + *token, "Authorization");
+    std::shared_ptr<core::WebSocketTask> task = core::WebSocketTask::make(std::move(request));
+
+    uint64_t socket = 0;
+    Tasks released;
+    queue().sync([&] {
+        State& s = state();
+        if (s.currentConnection != connection)
+            return;
+        released = retireCurrentTaskLocked(s);
+        s.currentTask = task;
+        socket = s.currentSocket = ++s.lastSocket;
+        s.plannedReconnect.reset();
+    });
+    if (socket == 0)
+        return;
+    task->resume();
+    receiveNext(task, socket);
+    scheduleHeartbeat(task, socket);
 }
 
 } // namespace
@@ -164,7 +294,7 @@ std::optional<core::URL> buildWebSocketURL(int64_t roomId)
     return std::nullopt;
 }
 
-ConnectionId connect(int64_t roomId, MessageCallback onMessage)
+ConnectionId connect(int64_t roomId, MessageCallback onMessage, EndCallback onEnd)
 {
     ConnectionId connection = 0;
     Tasks released;
@@ -172,32 +302,12 @@ ConnectionId connect(int64_t roomId, MessageCallback onMessage)
         State& s = state();
         released = disconnectLocked(s);
         s.callback = std::move(onMessage);
+        s.onEnd = std::move(onEnd);
+        s.roomId = roomId;
         connection = ++s.lastConnection;
         s.currentConnection = connection;
     });
-
-    std::optional<core::URL> url = buildWebSocketURL(roomId);
-    if (!url) {
-        core::log("[LiveWS] ⚠️ 无法拼接 WS URL,直播弹幕降级为空");
-        return connection;
-    }
-    core::URLRequest request(std::move(*url), openingTimeout);
-    if (std::optional<std::string> token = CacheService::shared().token())
-        request.setValue("Bearer " + *token, "Authorization");
-    std::shared_ptr<core::WebSocketTask> task = core::WebSocketTask::make(std::move(request));
-
-    bool stillCurrent = false;
-    queue().sync([&] {
-        State& s = state();
-        stillCurrent = s.currentConnection == connection;
-        if (stillCurrent)
-            s.currentTask = task;
-    });
-    if (!stillCurrent)
-        return connection;
-    task->resume();
-    receiveNext(task, connection);
-    scheduleHeartbeat(task, connection);
+    openSocket(connection);
     return connection;
 }
 
@@ -238,6 +348,13 @@ void disconnect(ConnectionId connection)
         if (state().currentConnection == connection)
             released = disconnectLocked(state());
     });
+}
+
+std::optional<double> plannedReconnectDelay()
+{
+    std::optional<double> delay;
+    queue().sync([&] { delay = state().plannedReconnect; });
+    return delay;
 }
 
 } // namespace LiveWebSocketService

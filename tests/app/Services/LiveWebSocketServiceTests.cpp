@@ -240,4 +240,107 @@ TEST_F(LiveWebSocketServiceTest, ARefusedOpeningEndsReceivingAndSendsFail)
     EXPECT_TRUE(received->empty());
 }
 
+// Waits (bounded, real time) until the service has seen its socket drop and planned the next
+// opening, so that the clock is moved only after the pause has started.
+bool waitForPlannedReconnect(testsupport::ScreenHarness& harness, double delay)
+{
+    return harness.waitUntil([&] { return LiveWebSocketService::plannedReconnectDelay() == delay; });
+}
+
+TEST_F(LiveWebSocketServiceTest, ADroppedConnectionOpensAgainAfterPausesThatDoubleUntilTheRoomCloses)
+{
+    auto received = std::make_shared<std::vector<LiveWSMessage>>();
+    auto ended = std::make_shared<int>(0);
+    const auto connection = LiveWebSocketService::connect(
+        1, [received](const LiveWSMessage& message) { received->push_back(message); }, [ended](auto&) { ++*ended; });
+    ASSERT_TRUE(backend().waitForWebSocketConnections(1));
+
+    // Each drop before the socket has said anything waits twice as long as the one before.
+    size_t opened = 1;
+    for (double pause : {1.0, 2.0, 4.0}) {
+        SCOPED_TRACE(pause);
+        backend().dropWebSockets();
+        ASSERT_TRUE(waitForPlannedReconnect(*harness, pause));
+        advance(pause - 0.1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(backend().acceptedWebSocketCount(), opened);
+        advance(0.1);
+        ASSERT_TRUE(backend().waitForWebSocketConnections(++opened));
+        EXPECT_EQ(handshakes().back().fullPath, "/ws/live/1");
+    }
+
+    // The new socket carries the room's messages to the same callback; one that speaks starts the
+    // pauses over.
+    backend().sendToWebSockets(MockFrame::text(R"({"type":"danmaku","content":"回来了"})"));
+    ASSERT_TRUE(harness->waitUntil([&] { return !received->empty(); }));
+    EXPECT_EQ(received->back().danmaku->content, "回来了");
+    backend().dropWebSockets();
+    ASSERT_TRUE(waitForPlannedReconnect(*harness, 1.0));
+
+    // Closing the room during a pause ends it: nothing opens again.
+    LiveWebSocketService::disconnect(connection);
+    EXPECT_EQ(LiveWebSocketService::plannedReconnectDelay(), std::nullopt);
+    advance(LiveWebSocketService::longestReconnectDelay);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(backend().acceptedWebSocketCount(), opened);
+    EXPECT_EQ(*ended, 0);
+}
+
+TEST_F(LiveWebSocketServiceTest, PausesStopGrowingAtTheLongest)
+{
+    LiveWebSocketService::connect(1, {});
+    ASSERT_TRUE(backend().waitForWebSocketConnections(1));
+    size_t opened = 1;
+    for (double pause : {1.0, 2.0, 4.0, 8.0, 16.0, 30.0, 30.0}) {
+        SCOPED_TRACE(pause);
+        backend().dropWebSockets();
+        ASSERT_TRUE(waitForPlannedReconnect(*harness, pause));
+        advance(pause);
+        ASSERT_TRUE(backend().waitForWebSocketConnections(++opened));
+    }
+}
+
+TEST_F(LiveWebSocketServiceTest, TheServerEndingTheRoomIsFinalWhileOtherEndsAreRetried)
+{
+    struct Case {
+        const char* name;
+        MockSocketEndpoint endpoint;
+        bool final;
+        std::optional<int> status;
+        std::optional<uint16_t> code;
+    };
+    auto closing = [](uint16_t code, const char* reason) {
+        MockSocketEndpoint endpoint = MockSocketEndpoint::accept({MockFrame::text(R"({"type":"system"})")});
+        endpoint.closeAfterConnect = code;
+        endpoint.closeReason = reason;
+        return endpoint;
+    };
+    const Case cases[] = {
+        {"stale token", MockSocketEndpoint::refuse(401), true, 401, std::nullopt},
+        {"no such room", MockSocketEndpoint::refuse(404), true, 404, std::nullopt},
+        {"server busy", MockSocketEndpoint::refuse(503), false, std::nullopt, std::nullopt},
+        {"kicked", closing(4003, "kicked"), true, std::nullopt, 4003},
+        {"room ended", closing(4004, "room closed"), true, std::nullopt, 4004},
+        {"server going away", closing(1001, ""), false, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend().onWebSocket("/ws/live/5", c.endpoint);
+        auto ends = std::make_shared<std::vector<LiveWebSocketService::SocketEnd>>();
+        LiveWebSocketService::connect(5, {}, [ends](const LiveWebSocketService::SocketEnd& end) { ends->push_back(end); });
+        if (c.final) {
+            ASSERT_TRUE(harness->waitUntil([&] { return !ends->empty(); }));
+            EXPECT_EQ(ends->front().httpStatus, c.status);
+            EXPECT_EQ(ends->front().closeCode, c.code);
+            EXPECT_EQ(LiveWebSocketService::plannedReconnectDelay(), std::nullopt);
+        } else {
+            ASSERT_TRUE(waitForPlannedReconnect(*harness, LiveWebSocketService::firstReconnectDelay));
+            EXPECT_TRUE(ends->empty());
+        }
+        LiveWebSocketService::disconnect();
+        harness->drain();
+        EXPECT_LE(ends->size(), 1u);
+    }
+}
+
 } // namespace
