@@ -1,5 +1,6 @@
 #include "Views/Live/LiveRoomEnhancedViewController.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "Constants/AppColors.h"
@@ -248,45 +249,122 @@ void LiveRoomEnhancedViewController::updateFollowButton()
 void LiveRoomEnhancedViewController::connectToDanmakuWebSocket()
 {
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    connection = LiveWebSocketService::connect(roomId, [weakSelf, this](const LiveWSMessage& message) {
-        if (auto self = weakSelf.lock())
-            receive(message);
-    });
+    connection = LiveWebSocketService::connect(
+        roomId,
+        [weakSelf, this](const LiveWSMessage& message) {
+            if (auto self = weakSelf.lock())
+                receive(message);
+        },
+        [weakSelf, this](const LiveWebSocketService::SocketEnd& end) {
+            if (auto self = weakSelf.lock())
+                socketEnded(end);
+        });
 }
 
 void LiveRoomEnhancedViewController::receive(const LiveWSMessage& message)
 {
+    if (std::optional<LiveRoomNotices::Refusal> refusal = LiveRoomNotices::refusal(message)) {
+        refused(*refusal);
+        return;
+    }
     // Another viewer's follow, like or gift notice comes back as a danmaku; it is no one's words.
     if (message.danmaku && !LiveRoomNotices::isNotice(message.danmaku->content))
         addDanmaku(message.danmaku->username, message.danmaku->content);
 }
 
+void LiveRoomEnhancedViewController::socketEnded(const LiveWebSocketService::SocketEnd& end)
+{
+    std::string text = "弹幕连接已断开";
+    if (end.closeCode == 4003)
+        text = "你已被移出直播间";
+    else if (end.closeCode == 4004)
+        text = "直播已结束";
+    else if (end.httpStatus == 401)
+        text = "登录已过期，请重新登录";
+    else if (end.httpStatus == 404)
+        text = "直播间不存在";
+    Toast::showError(text, *view());
+}
+
+void LiveRoomEnhancedViewController::refused(const LiveRoomNotices::Refusal& refusal)
+{
+    const std::string& content = refusal.refusedContent;
+    if (auto sent = std::ranges::find(sentDanmaku, content); sent != sentDanmaku.end()) {
+        sentDanmaku.erase(sent);
+        typedDanmakuNotSent(content, refusal.reason);
+        return;
+    }
+    // A follow the server did not take is no follow.
+    if (content == LiveRoomNotices::follow || content == LiveRoomNotices::unfollow) {
+        liveRoom.isFollowed = content == LiveRoomNotices::unfollow;
+        updateFollowButton();
+    }
+    Toast::showError(refusal.reason, *view());
+}
+
 void LiveRoomEnhancedViewController::send(const std::string& content)
 {
-    // Best effort: the local change and its toast stand whatever becomes of the notice.
+    // Best effort: the local change and its toast stand unless the server turns the notice down.
     LiveWebSocketService::sendDanmaku(roomId, content);
+}
+
+void LiveRoomEnhancedViewController::sendTypedDanmaku(const std::string& text)
+{
+    // The room hands the danmaku back to every viewer once the server has taken it, and it flies
+    // then; until the server answers, the text is kept so that a refusal can return it.
+    sentDanmaku.push_back(text);
+    if (sentDanmaku.size() > maxKeptDanmaku)
+        sentDanmaku.pop_front();
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    LiveWebSocketService::sendDanmaku(roomId, text, [weakSelf, this, text] {
+        core::DispatchQueue::main().async([weakSelf, this, text] {
+            auto self = weakSelf.lock();
+            if (!self)
+                return;
+            if (auto sent = std::ranges::find(sentDanmaku, text); sent != sentDanmaku.end())
+                sentDanmaku.erase(sent);
+            typedDanmakuNotSent(text, "弹幕发送失败,请稍后再试");
+        });
+    });
+}
+
+void LiveRoomEnhancedViewController::typedDanmakuNotSent(const std::string& text, const std::string& reason)
+{
+    // What the viewer typed since stays; otherwise the refused words come back to be mended.
+    if (danmakuTextField->text().empty())
+        danmakuTextField->setText(text);
+    Toast::showError(reason, *view());
 }
 
 // ---- Flying danmaku -----------------------------------------------------------------------------
 
-void LiveRoomEnhancedViewController::addDanmaku(const std::string& username, const std::string& content)
+void LiveRoomEnhancedViewController::addDanmaku(const std::string& username, const std::string& content,
+                                                DanmakuOrigin origin)
 {
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    core::DispatchQueue::main().async([weakSelf, this, username, content] {
+    core::DispatchQueue::main().async([weakSelf, this, username, content, origin] {
         if (auto self = weakSelf.lock())
-            flyDanmaku(username, content);
+            flyDanmaku(username, content, origin);
     });
+}
+
+int64_t LiveRoomEnhancedViewController::danmakuLaneCount(double containerHeight)
+{
+    return std::max<int64_t>(1, static_cast<int64_t>(containerHeight / laneHeight));
 }
 
 double LiveRoomEnhancedViewController::danmakuLaneY(double containerHeight, int64_t index)
 {
-    const int64_t laneCount = std::max<int64_t>(1, static_cast<int64_t>(containerHeight / laneHeight));
-    return static_cast<double>(index % laneCount) * laneHeight + 20;
+    return static_cast<double>(index % danmakuLaneCount(containerHeight)) * laneHeight + 20;
 }
 
-void LiveRoomEnhancedViewController::flyDanmaku(const std::string& username, const std::string& content)
+void LiveRoomEnhancedViewController::flyDanmaku(const std::string& username, const std::string& content,
+                                                DanmakuOrigin origin)
 {
-    const double y = danmakuLaneY(danmakuContainerView->bounds().height(), currentDanmakuCount);
+    const double containerHeight = danmakuContainerView->bounds().height();
+    if (origin == DanmakuOrigin::room && danmakuInFlightCount >= danmakuLaneCount(containerHeight) * maxDanmakuPerLane)
+        return;
+    const double y = danmakuLaneY(containerHeight, currentDanmakuCount);
     currentDanmakuCount = currentDanmakuCount == std::numeric_limits<int64_t>::max() ? 0 : currentDanmakuCount + 1;
 
     auto label = std::make_shared<ui::Label>();
@@ -300,7 +378,9 @@ void LiveRoomEnhancedViewController::flyDanmaku(const std::string& username, con
     const double width = label->intrinsicContentSize().width + 16;
     label->setFrame({view()->bounds().width(), y, width, 24});
     danmakuContainerView->addSubview(label);
+    ++danmakuInFlightCount;
 
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     ui::View::animate(
         danmakuFlightDuration, 0, ui::AnimationOptions::CurveLinear,
         [label, width] {
@@ -308,7 +388,11 @@ void LiveRoomEnhancedViewController::flyDanmaku(const std::string& username, con
             frame.origin.x = -width - 20;
             label->setFrame(frame);
         },
-        [label](bool) { label->removeFromSuperview(); });
+        [label, weakSelf, this](bool) {
+            label->removeFromSuperview();
+            if (auto self = weakSelf.lock())
+                --danmakuInFlightCount;
+        });
 }
 
 // ---- Actions ------------------------------------------------------------------------------------
@@ -389,7 +473,7 @@ void LiveRoomEnhancedViewController::sendGift(const std::string& giftName, int c
 {
     const std::string times = " x" + std::to_string(count);
     Toast::showSuccess("送出 " + giftName + times, *view());
-    addDanmaku("我", "送出了 " + giftName + times);
+    addDanmaku("我", "送出了 " + giftName + times, DanmakuOrigin::mine);
     if (std::optional<std::string> notice = LiveRoomNotices::gift(roomId, giftName, count))
         send(*notice);
 }
@@ -415,7 +499,7 @@ void LiveRoomEnhancedViewController::shareTapped()
 bool LiveRoomEnhancedViewController::shouldReturn(ui::TextField& field)
 {
     if (!field.text().empty()) {
-        addDanmaku("我", field.text());
+        sendTypedDanmaku(field.text());
         field.setText("");
     }
     field.resignFirstResponder();

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Models/LiveWSMessage.h"
+
 namespace LiveRoomNotices {
 
 std::optional<std::string> gift(int64_t roomId, const std::string& giftName, int count)
@@ -24,6 +26,20 @@ bool isNotice(std::string_view content)
         return false;
     auto type = object.find("type");
     return type != object.end() && type->is_string() && type->get<std::string>() == "gift";
+}
+
+std::optional<Refusal> refusal(const LiveWSMessage& message)
+{
+    if (message.kind != LiveWSMessage::Kind::system || !message.raw)
+        return std::nullopt;
+    auto refused = message.raw->find("refused");
+    if (refused == message.raw->end() || !refused->is_string())
+        return std::nullopt;
+    auto reason = message.raw->find("content");
+    return Refusal{reason != message.raw->end() && reason->is_string() && !reason->get<std::string>().empty()
+                       ? reason->get<std::string>()
+                       : std::string("发送失败"),
+                   refused->get<std::string>()};
 }
 
 } // namespace LiveRoomNotices

@@ -554,15 +554,22 @@ def _relay_notice(store, connection, notice):
                                "count": count if isinstance(count, int) and 1 <= count <= 999 else 1})
 
 
+def _refuse(connection, content, reason):
+    """Tells the sender alone why its frame was turned down, naming what it sent, so that the
+    client can give the words back to be mended."""
+    connection.send({"type": "system", "room_id": connection.room_id, "content": reason,
+                     "refused": content if isinstance(content, str) else ""})
+
+
 def _on_frame(store):
     def received(connection, message):
         kind = str(message.get("type", "")).lower()
         if kind != "danmaku":
             return  # pings and anything else need no answer
-        if connection.user is None:
-            connection.send({"type": "system", "room_id": connection.room_id, "content": "登录后才能发弹幕"})
-            return
         content = message.get("content")
+        if connection.user is None:
+            _refuse(connection, content, "登录后才能发弹幕")
+            return
         notice = notice_of(content)
         if notice is not None:
             _relay_notice(store, connection, notice)
@@ -573,7 +580,7 @@ def _on_frame(store):
                 post_danmaku(store, _room(store, connection.room_id), connection.user,
                              content if isinstance(content, str) else "")
         except ApiError as error:
-            connection.send({"type": "system", "room_id": connection.room_id, "content": error.message})
+            _refuse(connection, content, error.message)
     return received
 
 

@@ -196,6 +196,32 @@ class LiveTest(unittest.TestCase):
         self.assertIn("主播好强", contents)
         self.assertFalse([c for c in contents if live.notice_of(c) is not None])
 
+    def test_a_refused_frame_is_answered_to_its_sender_with_the_reason_and_what_it_sent(self):
+        room = next(r for r in self.store.table("live_rooms") if r["user_id"] != 10001)
+        received = live._on_frame(self.store)
+        long_text = "长" * (live.DANMAKU_LIMIT + 1)
+        cases = [
+            (None, "主播好强", False, "登录后才能发弹幕"),
+            (None, "__LIKE__", False, "登录后才能发弹幕"),
+            (10001, long_text, False, f"弹幕最多{live.DANMAKU_LIMIT}个字"),
+            (10001, "   ", False, "弹幕不能为空"),
+            (10001, "主播好强", True, "你已被主播禁言"),
+        ]
+        for user_id, content, muted, reason in cases:
+            with self.subTest(content=content[:8], user=user_id, muted=muted):
+                mutes = self.store.bag("live_mutes", set)
+                mutes.clear()
+                if muted:
+                    mutes.add((room["id"], user_id))
+                connection = FakeConnection(room["id"], self.store.user(user_id) if user_id else None)
+                received(connection, {"type": "danmaku", "content": content})
+                self.assertEqual(connection.sent, [{"type": "system", "room_id": room["id"], "content": reason,
+                                                    "refused": content}])
+        self.store.bag("live_mutes", set).clear()
+        connection = FakeConnection(room["id"], self.store.user(10001))
+        received(connection, {"type": "danmaku", "content": "主播好强"})
+        self.assertEqual(connection.sent, [])
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -255,26 +255,175 @@ TEST_F(LiveRoomEnhancedTest, ATouchOutsideThePanelHidesItAndOneInsideKeepsIt)
     EXPECT_FALSE(panel());
 }
 
-TEST_F(LiveRoomEnhancedTest, TypedDanmakuFlyHereOnly)
+TEST_F(LiveRoomEnhancedTest, TypedDanmakuGoToTheRoomAndFlyWhenTheRoomHandsThemBack)
+{
+    open();
+    auto* field = harness->find<ui::TextField>();
+    ASSERT_TRUE(field);
+    const std::string typed[] = {"", "  ", "主播加油"};
+    for (const std::string& text : typed) {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(harness->typeText(field, text));
+        harness->pressReturn();
+        EXPECT_EQ(field->text(), "");
+        EXPECT_FALSE(field->isFirstResponder());
+    }
+    ASSERT_TRUE(backend().waitForFrames(2));
+    EXPECT_EQ(sentFrames(), (std::vector<json>{danmakuFrame("  "), danmakuFrame("主播加油")}));
+    harness->drain();
+    EXPECT_TRUE(flying().empty()); // nothing flies before the server has taken it
+
+    backend().sendToWebSockets(MockFrame::text(R"({"type":"danmaku","username":"夜行者","content":"主播加油"})"));
+    ASSERT_TRUE(harness->waitUntil([&] { return !flying().empty(); }));
+    EXPECT_EQ(flyingTexts(), std::vector<std::string>{"夜行者: 主播加油"});
+}
+
+// The server's refusal of a frame this room sent, as the sample back end words it.
+MockFrame refusal(const std::string& reason, const std::string& refused)
+{
+    return MockFrame::text(json{{"type", "system"}, {"room_id", 7}, {"content", reason}, {"refused", refused}}.dump());
+}
+
+TEST_F(LiveRoomEnhancedTest, ARefusedDanmakuIsShownAndComesBackIntoTheField)
 {
     open();
     auto* field = harness->find<ui::TextField>();
     ASSERT_TRUE(field);
     struct Case {
         std::string typed;
-        std::vector<std::string> flown;
+        std::string reason;
     };
-    const Case cases[] = {{"", {}}, {"  ", {"我:   "}}, {"主播加油", {"我:   ", "我: 主播加油"}}};
+    std::string tooLong;
+    for (int i = 0; i < 101; ++i)
+        tooLong += "长";
+    const Case cases[] = {
+        {"主播加油", "你已被主播禁言"},
+        {tooLong, "弹幕最多100个字"},
+        {"前排", "登录后才能发弹幕"},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
+        SCOPED_TRACE(c.reason);
+        const size_t sent = backend().receivedFrames().size();
         ASSERT_TRUE(harness->typeText(field, c.typed));
         harness->pressReturn();
-        EXPECT_EQ(field->text(), "");
-        EXPECT_FALSE(field->isFirstResponder());
-        EXPECT_EQ(flyingTexts(), c.flown);
+        ASSERT_TRUE(backend().waitForFrames(sent + 1));
+        backend().sendToWebSockets(refusal(c.reason, c.typed));
+        ASSERT_TRUE(harness->waitUntil([&] { return lastToast() == c.reason; }));
+        EXPECT_TRUE(harness->findById("toast.error"));
+        EXPECT_EQ(field->text(), c.typed);
+        field->setText("");
     }
+    // Another of the server's notices shows nothing; a refusal of what this room never sent (an
+    // older danmaku's) returns nothing to the field.
+    backend().sendToWebSockets(MockFrame::text(R"({"type":"system","content":"欢迎来到直播间"})"));
+    backend().sendToWebSockets(refusal("你已被主播禁言", "别的话"));
+    ASSERT_TRUE(harness->waitUntil([&] { return lastToast() == "你已被主播禁言"; }));
+    harness->drain();
+    EXPECT_EQ(field->text(), "");
+    for (const std::string& shown : toasts())
+        EXPECT_NE(shown, "欢迎来到直播间");
+    EXPECT_TRUE(flying().empty());
+}
+
+TEST_F(LiveRoomEnhancedTest, ARefusedFollowIsUndoneAndSaysWhy)
+{
+    open();
+    ASSERT_TRUE(harness->tap(harness->findByText("关注")));
+    EXPECT_EQ(lastToast(), "已关注主播");
+    ASSERT_TRUE(backend().waitForFrames(1));
+    backend().sendToWebSockets(refusal("登录后才能发弹幕", "__FOLLOW__"));
+    ASSERT_TRUE(harness->waitUntil([&] { return lastToast() == "登录后才能发弹幕"; }));
+    ui::View* follow = harness->findByText("关注");
+    ASSERT_TRUE(follow);
+    EXPECT_EQ(follow->backgroundColor(), AppColors::neonPurple());
+}
+
+TEST_F(LiveRoomEnhancedTest, TheServerEndingTheRoomIsShownAndADanmakuTypedThenIsKept)
+{
+    struct Case {
+        const char* name;
+        MockSocketEndpoint endpoint;
+        std::string shown;
+    };
+    auto closing = [](uint16_t code) {
+        MockSocketEndpoint endpoint = MockSocketEndpoint::accept();
+        endpoint.closeAfterConnect = code;
+        return endpoint;
+    };
+    const Case cases[] = {
+        {"stale token", MockSocketEndpoint::refuse(401), "登录已过期，请重新登录"},
+        {"kicked", closing(4003), "你已被移出直播间"},
+        {"room ended", closing(4004), "直播已结束"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        presenter = std::make_shared<ui::ViewController>();
+        harness->setRoot(presenter);
+        backend().onWebSocket("/ws/live/{id}", c.endpoint);
+        screen = std::make_shared<LiveRoomEnhancedViewController>(sampleRoom());
+        presenter->present(screen, false);
+        ASSERT_TRUE(harness->waitUntil([&] { return lastToast() == c.shown; }));
+        EXPECT_EQ(LiveWebSocketService::plannedReconnectDelay(), std::nullopt);
+
+        auto* field = harness->find<ui::TextField>();
+        ASSERT_TRUE(harness->typeText(field, "还在吗"));
+        harness->pressReturn();
+        ASSERT_TRUE(harness->waitUntil([&] { return lastToast() == "弹幕发送失败,请稍后再试"; }));
+        EXPECT_EQ(field->text(), "还在吗");
+        LiveWebSocketService::disconnect();
+        screen.reset();
+        harness->advance(3);
+    }
+}
+
+TEST_F(LiveRoomEnhancedTest, ADroppedSocketOpensAgainWhileTheRoomIsOpenAndNoMoreOnceItCloses)
+{
+    open();
+    backend().dropWebSockets();
+    ASSERT_TRUE(harness->waitUntil([] { return LiveWebSocketService::plannedReconnectDelay() == 1.0; }));
+    harness->advance(1);
+    ASSERT_TRUE(backend().waitForWebSocketConnections(2));
+    backend().sendToWebSockets(MockFrame::text(R"({"type":"danmaku","username":"甲","content":"又能看到了"})"));
+    ASSERT_TRUE(harness->waitUntil([&] { return !flying().empty(); }));
+    EXPECT_EQ(flyingTexts(), std::vector<std::string>{"甲: 又能看到了"});
+
+    backend().dropWebSockets();
+    ASSERT_TRUE(harness->waitUntil([] { return LiveWebSocketService::plannedReconnectDelay().has_value(); }));
+    ASSERT_TRUE(harness->tap(symbolButton("xmark.circle.fill")));
+    harness->advance(1);
+    screen.reset();
+    harness->advance(LiveWebSocketService::longestReconnectDelay);
     harness->waitUntil([] { return false; }, 0.2);
-    EXPECT_TRUE(backend().receivedFrames().empty());
+    EXPECT_EQ(backend().acceptedWebSocketCount(), 2u);
+}
+
+TEST_F(LiveRoomEnhancedTest, ABurstFillsTheLanesAndTheRestIsDroppedWhileTheViewersOwnStillFly)
+{
+    open();
+    const size_t cap = 10 * LiveRoomEnhancedViewController::maxDanmakuPerLane; // ten lanes of 30 in 300
+    for (int i = 0; i < 50; ++i)
+        screen->addDanmaku("观众", std::to_string(i));
+    harness->drain();
+    std::vector<std::string> shown = flyingTexts();
+    ASSERT_EQ(shown.size(), cap);
+    EXPECT_EQ(shown.front(), "观众: 0");
+    EXPECT_EQ(shown.back(), "观众: " + std::to_string(cap - 1));
+
+    // The viewer's own gift flies over a full room.
+    ASSERT_TRUE(harness->tap(symbolButton("gift.fill")));
+    harness->advance(0.3);
+    livetest::chooseGift(*harness, "火箭");
+    ASSERT_TRUE(harness->tap("赠送"));
+    harness->drain();
+    EXPECT_EQ(flyingTexts().size(), cap + 1);
+    EXPECT_EQ(flyingTexts().back(), "我: 送出了 火箭 x1");
+
+    // Once they have landed, the lanes take the room's danmaku again.
+    harness->advance(LiveRoomEnhancedViewController::danmakuFlightDuration + 0.1);
+    ASSERT_TRUE(flying().empty());
+    screen->addDanmaku("观众", "又来了");
+    harness->drain();
+    EXPECT_EQ(flyingTexts(), std::vector<std::string>{"观众: 又来了"});
 }
 
 TEST_F(LiveRoomEnhancedTest, SharesTheRoomTextAndItsLink)
