@@ -16,6 +16,7 @@
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/PageControl.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/controls/TextView.h"
 #include "platform/ui/layout/LayoutEngine.h"
@@ -119,7 +120,12 @@ struct Walk {
             if (const auto* imageView = dynamic_cast<const ui::ImageView*>(&view)) return imageView->currentImage() != nullptr;
             return false;
         }();
-        entry.ownContent = entry.text.has_value() || hasImage || dynamic_cast<const ui::Control*>(&view) != nullptr;
+        const bool drawsControl = [&] {
+            // A page control with no page to show (or one, when set to hide then) draws nothing.
+            if (const auto* pages = dynamic_cast<const ui::PageControl*>(&view)) return pages->showsIndicators();
+            return dynamic_cast<const ui::Control*>(&view) != nullptr;
+        }();
+        entry.ownContent = entry.text.has_value() || hasImage || drawsControl;
         const std::size_t index = seen.size();
         seen.push_back(entry);
 
@@ -205,6 +211,21 @@ Cover coverOf(const std::vector<Seen>& seen, const Seen& target, const Rect& dra
         if (covered > best.fraction) best = {covered, &front};
     }
     return best;
+}
+
+// Whether a view of a top-level layer drawn after `target`'s (a sheet, an alert's dimming) lies
+// over nearly all of `drawn` with a colour of its own.
+bool underLaterLayer(const std::vector<Seen>& seen, const Seen& target, const Rect& drawn) {
+    const double whole = area(drawn);
+    if (whole <= 0) return false;
+    for (std::size_t i = target.order + 1; i < seen.size(); ++i) {
+        const Seen& front = seen[i];
+        if (front.layer == target.layer) continue;
+        const auto color = front.view->backgroundColor();
+        if (!color || color->resolved(front.view->effectiveUserInterfaceStyle()).alpha() * front.alpha < 0.05) continue;
+        if (area(intersection(intersection(front.frame, front.clip), drawn)) >= 0.95 * whole) return true;
+    }
+    return false;
 }
 
 // ---- contrast -----------------------------------------------------------------------------------
@@ -308,6 +329,20 @@ std::optional<ui::PixelBuffer::Rgba> backgroundBehind(const ui::PixelBuffer& pix
     return ui::PixelBuffer::Rgba{static_cast<std::uint8_t>(((k >> 16) & 0x3F) << 2 | 2),
                                  static_cast<std::uint8_t>(((k >> 8) & 0x3F) << 2 | 2),
                                  static_cast<std::uint8_t>((k & 0x3F) << 2 | 2), 255};
+}
+
+// A glyph laid on a symbol in the symbol's own tint (a badge's mark) is a part of that symbol, not
+// text read against it.
+bool marksItsSymbol(const std::vector<Seen>& seen, const Seen& text, const Rect& drawn, const ui::Color& textColor) {
+    const ui::View* parent = text.view->superview();
+    if (!parent) return false;
+    for (std::size_t i = 0; i < text.order; ++i) {
+        const auto* symbol = dynamic_cast<const ui::ImageView*>(seen[i].view);
+        if (!symbol || symbol->superview() != parent || !symbol->currentImage()) continue;
+        if (area(intersection(seen[i].frame, drawn)) + 0.5 < area(drawn)) continue;
+        if (symbol->tintColor().resolved(symbol->effectiveUserInterfaceStyle()) == textColor) return true;
+    }
+    return false;
 }
 
 // ---- the checks ---------------------------------------------------------------------------------
@@ -501,6 +536,10 @@ std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window) {
         if (!isTextView(*s)) continue;
         const auto look = textLook(*s);
         if (!look) continue;
+        if (marksItsSymbol(seen, *s, drawn, look->color)) continue;
+        // Text a sheet, another screen or the dimming under a presented one lies over is not read
+        // against that cover.
+        if (underLaterLayer(seen, *s, drawn)) continue;
         if (!pixels) pixels = ui::renderPixels(window, scale);
         const double a = look->color.alpha() * s->alpha;
         // The text's own colour as drawn over what is behind it is found after the background.

@@ -19,6 +19,10 @@ void WalkScreen::viewDidLoad() {
     label->setText(line_);
     label->setFont(ui::Font::systemFont(24, ui::FontWeight::Bold));
     label->setTextAlignment(ui::TextAlignment::Center);
+    // Dark text on a light background, light text on a dark one.
+    const ui::Color shown = color_.resolved(view()->effectiveUserInterfaceStyle());
+    const double lightness = 0.2126 * shown.red() + 0.7152 * shown.green() + 0.0722 * shown.blue();
+    label->setTextColor(lightness > 0.5 ? ui::Color::black() : ui::Color::white());
     view()->addSubview(label);
 }
 

@@ -18,7 +18,8 @@ constexpr float proportionalPriority = 999;
 constexpr float equalCenteringPriority = 999;
 // Baseline-aligned views sit as high as the stack allows when it is taller than they need.
 constexpr float baselineTopPriority = 48;
-// A stack with nothing to show takes no room along its axis, unless something sizes it firmly.
+// A stack with nothing to show takes no room, along its axis or across it, unless something sizes
+// it firmly.
 constexpr float emptyCanvasPriority = 999;
 
 struct AxisAttributes {
@@ -207,6 +208,8 @@ void StackView::rebuild() {
 
     if (visible.empty()) {
         add(box, a.size, LayoutRelation::Equal, {}, LayoutAttribute::NotAnAttribute, 0, "empty-canvas", 1,
+            emptyCanvasPriority);
+        add(box, a.crossSize, LayoutRelation::Equal, {}, LayoutAttribute::NotAnAttribute, 0, "empty-canvas", 1,
             emptyCanvasPriority);
         LayoutConstraint::activate(managed_);
         return;

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/PageControl.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/drawing/Color.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/layout/StackView.h"
@@ -76,6 +79,29 @@ std::shared_ptr<ui::View> cleanScreen() {
     return root;
 }
 
+// A page control whose size follows its dots, centred under a banner.
+std::shared_ptr<ui::PageControl> pageDots(ui::View& root, int pages) {
+    auto dots = std::make_shared<ui::PageControl>();
+    dots->setNumberOfPages(pages);
+    dots->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(dots);
+    ui::LayoutConstraint::activate({dots->topAnchor().constraintEqualTo(root.topAnchor(), 300),
+                                    dots->centerXAnchor().constraintEqualTo(root.centerXAnchor())});
+    return dots;
+}
+
+// A round badge: a symbol in `tint` with a one-letter mark in `mark` laid on its middle.
+void badge(ui::View& root, ui::Color tint, ui::Color mark) {
+    auto symbol = std::make_shared<ui::ImageView>(ui::Rect{16, 100, 36, 36});
+    symbol->setImage(ui::Image::systemName("star.fill"));
+    symbol->setTintColor(tint);
+    root.addSubview(symbol);
+    auto letter = checkLabel("V", {26, 110, 16, 16}, 10);
+    letter->setTextAlignment(ui::TextAlignment::Center);
+    letter->setTextColor(mark);
+    root.addSubview(letter);
+}
+
 struct FaultCase {
     const char* name;
     std::function<void(ui::View& root)> build;
@@ -139,6 +165,15 @@ std::vector<FaultCase> faultCases() {
              root.addSubview(card);
          },
          Kind::Covered, "ui::Label", "0人在看", {16, 100, 100, 20}},
+        {"page control with dots and no room",
+         [](ui::View& root) {
+             auto dots = pageDots(root, 3);
+             ui::LayoutConstraint::activate({dots->widthAnchor().constraintEqualToConstant(0)});
+         },
+         Kind::NoRoom, "ui::PageControl", "", {195, 300, 0, 26}},
+        {"mark in another colour than its symbol",
+         [](ui::View& root) { badge(root, ui::Color::fromHex(0xFFC107), ui::Color::fromHex(0xFFFFFF)); },
+         Kind::LowContrast, "ui::Label", "V", {26, 110, 16, 16}},
     };
 }
 
@@ -176,6 +211,52 @@ TEST_F(LayoutCheckTest, EachFaultIsReportedWithClassTextAndFrame) {
         EXPECT_EQ(f.text, c.text) << f.describe();
         EXPECT_EQ(f.frame, c.frame) << f.describe();
         EXPECT_NE(f.describe().find(c.text), std::string::npos);
+    }
+}
+
+TEST_F(LayoutCheckTest, WhatDrawsNothingAndASymbolsOwnMarkAreNoFindings) {
+    const std::pair<const char*, std::function<void(ui::View&)>> cases[] = {
+        {"page control without pages", [](ui::View& root) { pageDots(root, 0); }},
+        {"page control hiding its only page", [](ui::View& root) { pageDots(root, 1)->setHidesForSinglePage(true); }},
+        {"mark in its symbol's own tint",
+         [](ui::View& root) { badge(root, ui::Color::fromHex(0xFFC107), ui::Color::fromHex(0xFFC107)); }},
+    };
+    for (const auto& [name, build] : cases) {
+        SCOPED_TRACE(name);
+        auto root = darkScreen();
+        build(*root);
+        harness.show(root);
+        for (const auto& f : harness.layoutFindings()) ADD_FAILURE() << f.describe();
+    }
+}
+
+TEST_F(LayoutCheckTest, TextUnderASheetOrTheDimmingOfOneIsNotReadAgainstIt) {
+    struct Cover {
+        ui::Rect frame;
+        ui::Color colour;
+    };
+    const std::pair<const char*, std::vector<Cover>> cases[] = {
+        {"a light sheet", {{{0, 50, 390, 794}, ui::Color::fromHex(0x42CAE2)}}},
+        {"an action sheet over part of it, on the dimming",
+         {{{0, 0, 390, 844}, ui::Color::black().withAlphaComponent(0.4)},
+          {{8, 66, 374, 300}, ui::Color::fromHex(0x2E2E2E)}}},
+    };
+    for (const auto& [name, covers] : cases) {
+        SCOPED_TRACE(name);
+        auto root = darkScreen();
+        auto faint = checkLabel("订单号: QV20267", {16, 60, 200, 24});
+        faint->setTextColor(ui::Color::fromHex(0x78909C));
+        root->addSubview(faint);
+        harness.show(root);
+        auto layer = std::make_shared<ui::View>(harness.window().bounds());
+        for (const Cover& cover : covers) {
+            auto view = std::make_shared<ui::View>(cover.frame);
+            view->setBackgroundColor(cover.colour);
+            layer->addSubview(view);
+        }
+        harness.window().addSubview(layer);
+        for (const auto& f : harness.layoutFindings()) ADD_FAILURE() << f.describe();
+        layer->removeFromSuperview();
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/layout/StackView.h"
+#include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/views/View.h"
 #include "support/ManualClockTest.h"
 
@@ -140,6 +141,52 @@ TEST_F(StackViewTest, HiddenViewsTakeNoRoomAndTheirSpacingGoes) {
     root->layoutIfNeeded();
     expectFrame(*b, {60, 0, 60, 50});
     EXPECT_EQ(c->frame().origin.x, 130);
+}
+
+TEST_F(StackViewTest, AStackWithNothingToShowTakesNoRoomEitherWayUnlessSizedFirmly) {
+    // A page that scrolls: a card whose height its content gives, an empty row at its bottom.
+    auto scroll = std::make_shared<ScrollView>();
+    auto page = std::make_shared<View>();
+    auto card = std::make_shared<View>();
+    auto above = std::make_shared<FixedSizeView>(Size{40, 20});
+    auto empty = std::make_shared<StackView>();
+    empty->setAxis(LayoutAxis::Horizontal);
+    for (const std::shared_ptr<View>& v : {std::shared_ptr<View>(scroll), page, card, std::shared_ptr<View>(above),
+                                           std::shared_ptr<View>(empty)})
+        v->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root->addSubview(scroll);
+    scroll->addSubview(page);
+    page->addSubview(card);
+    card->addSubview(above);
+    card->addSubview(empty);
+    LayoutConstraint::activate({scroll->topAnchor().constraintEqualTo(root->topAnchor()),
+                                scroll->bottomAnchor().constraintEqualTo(root->bottomAnchor()),
+                                scroll->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
+                                scroll->trailingAnchor().constraintEqualTo(root->trailingAnchor()),
+                                page->topAnchor().constraintEqualTo(scroll->topAnchor()),
+                                page->bottomAnchor().constraintEqualTo(scroll->bottomAnchor()),
+                                page->leadingAnchor().constraintEqualTo(scroll->leadingAnchor()),
+                                page->trailingAnchor().constraintEqualTo(scroll->trailingAnchor()),
+                                page->widthAnchor().constraintEqualTo(scroll->widthAnchor()),
+                                card->topAnchor().constraintEqualTo(page->topAnchor(), 100),
+                                card->leadingAnchor().constraintEqualTo(page->leadingAnchor()),
+                                card->trailingAnchor().constraintEqualTo(page->trailingAnchor()),
+                                card->bottomAnchor().constraintLessThanOrEqualTo(page->bottomAnchor()),
+                                above->topAnchor().constraintEqualTo(card->topAnchor(), 16),
+                                above->leadingAnchor().constraintEqualTo(card->leadingAnchor(), 16),
+                                empty->topAnchor().constraintEqualTo(above->bottomAnchor(), 12),
+                                empty->leadingAnchor().constraintEqualTo(card->leadingAnchor(), 16),
+                                empty->trailingAnchor().constraintEqualTo(card->trailingAnchor(), -16),
+                                empty->bottomAnchor().constraintEqualTo(card->bottomAnchor(), -16)});
+    root->layoutIfNeeded();
+    expectFrame(*empty, {16, 48, 368, 0});
+    expectFrame(*card, {0, 100, 400, 16 + 20 + 12 + 0 + 16});
+
+    // A firm height holds over the empty stack's wish.
+    empty->heightAnchor().constraintEqualToConstant(30)->setActive(true);
+    root->layoutIfNeeded();
+    EXPECT_NEAR(empty->frame().size.height, 30, 1e-3);
+    EXPECT_NEAR(card->frame().size.height, 16 + 20 + 12 + 30 + 16, 1e-3);
 }
 
 TEST_F(StackViewTest, ColumnSizesItselfFromItsViews) {
