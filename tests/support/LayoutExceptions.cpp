@@ -21,7 +21,7 @@ bool checksLayoutOnSnapshot(const std::string& path) {
     // Interim: families whose screens still have findings; each leaves the list once its screens
     // are mended. Every other snapshot (new screens too) is checked.
     static const std::set<std::string, std::less<>> stillToMend = {
-        "coupon", "giftcentre", "home", "live", "profile", "trade", "walk",
+        "live",
     };
     const std::string_view family = std::string_view(path).substr(0, path.find('/'));
     return !stillToMend.contains(family);

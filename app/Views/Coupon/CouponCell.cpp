@@ -1,5 +1,8 @@
 #include "Views/Coupon/CouponCell.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Constants/AppColors.h"
 #include "Models/CouponModels.h"
 #include "Utils/NumberText.h"
@@ -45,6 +48,9 @@ void CouponCell::setupUI()
     containerView->setBackgroundColor(AppColors::darkSurface());
     containerView->layer().setCornerRadius(12);
     descLabel->setNumberOfLines(2);
+    // An amount too long for the column shrinks before it is cut.
+    valueLabel->setAdjustsFontSizeToFitWidth(true);
+    valueLabel->setMinimumScaleFactor(0.5);
     receiveButton->setTitle("领取");
     receiveButton->setTintColor(ui::Color::white());
     receiveButton->setBackgroundColor(AppColors::primaryDark());
@@ -55,7 +61,8 @@ void CouponCell::setupUI()
         if (onReceive)
             onReceive();
     }, ui::ControlEvent::TouchUpInside);
-    usedBadge->setBackgroundColor(AppColors::textTertiary());
+    // White reads on the darker grey; the tertiary text grey is too light under it.
+    usedBadge->setBackgroundColor(AppColors::textDisabled());
     usedBadge->layer().setCornerRadius(4);
     usedBadge->setClipsToBounds(true);
     usedBadge->setTextAlignment(ui::TextAlignment::Center);
@@ -93,6 +100,8 @@ void CouponCell::setupUI()
     expireLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.bottom.equalToSuperview().offset(-16);
         make.leading.equalTo(nameLabel->snp().leading);
+        // A minimum spend on two lines pushes the dates down (the row grows for it).
+        make.top.greaterThanOrEqualTo(descLabel->snp().bottom).offset(4);
     });
     usedBadge->snp().makeConstraints([](ui::ConstraintMaker& make) {
         make.top.equalToSuperview().offset(8);
@@ -106,7 +115,11 @@ void CouponCell::configure(const CouponItem& coupon, bool showReceiveButton)
     nameLabel->setText(coupon.name);
     descLabel->setText("满" + wholeNumberText(coupon.minAmount) + "元可用");
     valueLabel->setText(couponValueText(coupon));
-    valueLabel->setTextColor(coupon.discountType == "amount" ? AppColors::cyberCyan() : AppColors::neonPurple());
+    // A used coupon greys its value out; its texts stay readable.
+    if (coupon.isUsed)
+        valueLabel->setTextColor(AppColors::textTertiary());
+    else
+        valueLabel->setTextColor(coupon.discountType == "amount" ? AppColors::cyberCyan() : AppColors::neonPurple());
     if (coupon.startTime && coupon.endTime) {
         const core::DateFormatter formatter("yyyy-MM-dd");
         expireLabel->setText(formatter.format(*coupon.startTime) + " 至 " + formatter.format(*coupon.endTime));
@@ -116,7 +129,16 @@ void CouponCell::configure(const CouponItem& coupon, bool showReceiveButton)
     receiveButton->setHidden(!showReceiveButton);
     usedBadge->setHidden(!coupon.isUsed);
     usedBadge->setText(coupon.isUsed ? "已使用" : "");
-    containerView->setAlpha(coupon.isUsed ? 0.6 : 1.0);
+}
+
+double CouponCell::height(const CouponItem& coupon, bool showReceiveButton, double width)
+{
+    // One cell kept for measuring, never destroyed (views live on the main thread only).
+    static const auto& sizing =
+        *new std::shared_ptr<CouponCell>(std::make_shared<CouponCell>(ui::TableViewCellStyle::Default, reuseIdentifier));
+    sizing->configure(coupon, showReceiveButton);
+    const double fitted = sizing->contentView().systemLayoutSizeFitting({width, 0}, 1000, 50).height;
+    return std::max(standardHeight, std::ceil(fitted));
 }
 
 } // namespace CouponList

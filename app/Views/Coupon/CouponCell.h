@@ -17,7 +17,7 @@ class View;
 namespace CouponList {
 
 // A coupon card: the discount ("-9.9元" for an amount, "9折" for a percentage), the name, the minimum
-// spend, the validity dates, a "已使用" badge on a used coupon (whose card is dimmed) and, when
+// spend, the validity dates, a "已使用" badge on a used coupon (whose value is greyed out) and, when
 // asked for, a "领取" button.
 class CouponCell : public ui::TableViewCell {
 public:
@@ -27,6 +27,11 @@ public:
     ~CouponCell() override;
 
     void configure(const CouponItem& coupon, bool showReceiveButton);
+
+    // The height of the row showing `coupon` in a table `width` wide: `standardHeight`, or what a
+    // minimum spend on two lines needs.
+    static double height(const CouponItem& coupon, bool showReceiveButton, double width);
+    static constexpr double standardHeight = 120;
 
     std::function<void()> onReceive;
 

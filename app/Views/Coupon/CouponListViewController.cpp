@@ -48,8 +48,8 @@ void CouponListViewController::setupUI()
 
     tableView->setBackgroundColor(ui::Color::clear());
     tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    tableView->setRowHeight(120);
-    tableView->setEstimatedRowHeight(120);
+    tableView->setRowHeight(CouponCell::standardHeight);
+    tableView->setEstimatedRowHeight(CouponCell::standardHeight);
     tableView->registerClass<CouponCell>(CouponCell::reuseIdentifier);
     auto self = std::static_pointer_cast<CouponListViewController>(shared_from_this());
     tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
@@ -177,7 +177,10 @@ std::shared_ptr<ui::TableViewCell> CouponListViewController::cellForRowAt(ui::Ta
     return cell;
 }
 
-double CouponListViewController::heightForRowAt(ui::TableView&, ui::IndexPath)
+double CouponListViewController::heightForRowAt(ui::TableView& table, ui::IndexPath indexPath)
 {
-    return 120;
+    const CouponItem* shown = ListBinding::row(shownCoupons(), indexPath.row);
+    if (!shown)
+        return CouponCell::standardHeight;
+    return CouponCell::height(*shown, currentSegment == claimSegment, table.bounds().size.width);
 }

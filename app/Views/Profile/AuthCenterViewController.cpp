@@ -217,8 +217,15 @@ void AuthCenterViewController::updateUI()
         authDescriptionLabel->setText(text);
     }
     applyCollectionView->reloadData();
+    // Rows are 100 points; one whose rejection reason needs more is as tall as its lines.
+    const double tableWidth = historyTableView->bounds().size.width;
+    const double width = tableWidth > 0 ? tableWidth : view()->bounds().size.width;
+    historyRowHeights.clear();
+    double rows = 0;
+    for (const AuthApplicationItem& application : viewModel->applications)
+        rows += historyRowHeights.emplace_back(ProfileAuthHistoryCell::height(application, width));
     historyTableView->reloadData();
-    historyHeight->setConstant(historyRowHeight * static_cast<double>(viewModel->applications.size()));
+    historyHeight->setConstant(rows);
 }
 
 // ---- Lists -------------------------------------------------------------------------------------
@@ -267,7 +274,9 @@ std::shared_ptr<ui::TableViewCell> AuthCenterViewController::cellForRowAt(ui::Ta
     return cell;
 }
 
-double AuthCenterViewController::heightForRowAt(ui::TableView&, ui::IndexPath)
+double AuthCenterViewController::heightForRowAt(ui::TableView&, ui::IndexPath indexPath)
 {
-    return historyRowHeight;
+    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= historyRowHeights.size())
+        return ProfileAuthHistoryCell::standardHeight;
+    return historyRowHeights[static_cast<std::size_t>(indexPath.row)];
 }

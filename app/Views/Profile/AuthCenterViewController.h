@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/CollectionView.h"
@@ -24,8 +25,6 @@ class AuthCenterViewController : public ui::ViewController,
                                  public ui::TableViewDataSource,
                                  public ui::TableViewDelegate {
 public:
-    static constexpr double historyRowHeight = 100;
-
     AuthCenterViewController();
     ~AuthCenterViewController() override;
 
@@ -60,4 +59,5 @@ private:
     std::shared_ptr<ui::Label> historySectionTitle;
     std::shared_ptr<ui::TableView> historyTableView;
     std::shared_ptr<ui::LayoutConstraint> historyHeight;
+    std::vector<double> historyRowHeights; // of the applications shown, in their order
 };

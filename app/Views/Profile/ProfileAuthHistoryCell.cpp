@@ -1,5 +1,8 @@
 #include "Views/Profile/ProfileAuthHistoryCell.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Constants/AppColors.h"
 #include "Models/CertificationModels.h"
 #include "Views/Common/AuthBadgeView.h"
@@ -100,6 +103,16 @@ void ProfileAuthHistoryCell::configure(const AuthApplicationItem& application)
     const bool showsReason = status == AuthApplicationStatus::rejected && reason;
     reasonLabel->setText(showsReason ? "驳回原因：" + *reason : "");
     reasonLabel->setHidden(!showsReason);
+}
+
+double ProfileAuthHistoryCell::height(const AuthApplicationItem& application, double width)
+{
+    // One cell kept for measuring, never destroyed (views live on the main thread only).
+    static const auto& sizing =
+        *new std::shared_ptr<ProfileAuthHistoryCell>(std::make_shared<ProfileAuthHistoryCell>(ui::TableViewCellStyle::Default, reuseIdentifier));
+    sizing->configure(application);
+    const double fitted = sizing->contentView().systemLayoutSizeFitting({width, 0}, 1000, 50).height;
+    return std::max(standardHeight, std::ceil(fitted));
 }
 
 } // namespace AuthCenter

@@ -26,6 +26,11 @@ public:
 
     void configure(const AuthApplicationItem& application);
 
+    // The height of the row that shows `application` in a table `width` wide: `standardHeight`,
+    // or as tall as a rejection reason's lines need.
+    static double height(const AuthApplicationItem& application, double width);
+    static constexpr double standardHeight = 100;
+
 private:
     void setupView();
 

@@ -115,6 +115,8 @@ void ProfileGiftCell::configure(const MyGiftItem& gift)
     countLabel->setText("已领取");
     actionButton->setTitle("查看详情");
     actionButton->setStyle(NeonButton::Style::secondary);
+    // The neon purple itself is too dark to read on the card under its own tint: a lighter shade.
+    actionButton->setTitleColor(AppColors::neonPurple().interpolated(ui::Color::white(), 0.35), ui::ControlState::Normal);
     // A reused card may have come from an offered pack with none left.
     actionButton->setEnabled(true);
 }

@@ -50,7 +50,8 @@ void ProfileOrderTableViewCell::setupUI()
     createdAtLabel->setTextColor(AppColors::textTertiary());
 
     cancelButton->setTitle("取消订单");
-    cancelButton->setTitleColor(AppColors::neonRed());
+    // A lighter shade of the red: the red itself is too dark to read on its own tint.
+    cancelButton->setTitleColor(AppColors::neonRed().interpolated(ui::Color::white(), 0.25));
     cancelButton->setTintColor(AppColors::neonRed());
     cancelButton->titleLabel().setFont(AppFonts::caption());
     cancelButton->setBackgroundColor(AppColors::neonRed().withAlphaComponent(0.2));

@@ -125,14 +125,19 @@ TEST_F(CouponListTest, AUsedCouponIsDimmedAndAReusedRowIsNot)
 {
     open(mall::ok(json{mall::coupon(1, 10, true), mall::coupon(2, 20)}));
     EXPECT_EQ(rowTexts(0).back(), "已使用");
-    auto badge = harness->findByText("已使用");
-    EXPECT_DOUBLE_EQ(badge->superview()->alpha(), 0.6);
+    ASSERT_TRUE(harness->findByText("已使用"));
+    auto* usedValue = dynamic_cast<ui::Label*>(harness->findByText("-10元"));
+    ASSERT_TRUE(usedValue);
+    EXPECT_EQ(usedValue->textColor(), AppColors::textTertiary()) << "a used coupon's value is greyed out";
+    harness->expectLegibleLayout("a used coupon");
 
     backend().on("GET", couponsPath, mall::ok(json{mall::coupon(2, 20)}));
     harness->pullToRefresh(*table());
     waitForRequests("GET", couponsPath, 2);
     EXPECT_FALSE(harness->findByText("已使用"));
-    EXPECT_DOUBLE_EQ(harness->findByText("-20元")->superview()->alpha(), 1.0);
+    auto* value = dynamic_cast<ui::Label*>(harness->findByText("-20元"));
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->textColor(), AppColors::cyberCyan());
 }
 
 TEST_F(CouponListTest, TheClaimSegmentLoadsOnceAndClaimsReloadTheOwnCoupons)

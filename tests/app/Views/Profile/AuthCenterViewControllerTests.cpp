@@ -74,7 +74,15 @@ TEST_F(AuthCenterTest, TheLatestApprovedLevelAndTheHistoryRows)
                                           application("gold", 2, "2026-01-01 00:00:00", "通过备注")})));
     EXPECT_TRUE(toastShows("操作成功")) << "the applications arrived after the failed levels";
     ASSERT_EQ(history()->numberOfRows(0), 6);
-    EXPECT_EQ(history()->frame().height(), 600);
+    // Rows are 100 points; the rejected one is as tall as its reason line needs, and the table
+    // as tall as its rows.
+    double rowHeights = 0;
+    for (int row = 0; row < 6; ++row) {
+        const double height = history()->rectForRow({0, row}).height();
+        EXPECT_EQ(height > 100, row == 2) << row << ": " << height;
+        rowHeights += height;
+    }
+    EXPECT_EQ(history()->frame().height(), rowHeights);
     // The current level is the one the card at the top names; the history below names every level.
     auto* currentCard = harness->find<TechCardView>();
     ASSERT_TRUE(currentCard);
