@@ -241,7 +241,7 @@ void LiveRoomEnhancedViewController::setupBottomBar()
 void LiveRoomEnhancedViewController::updateFollowButton()
 {
     followButton->setTitle(liveRoom.isFollowed ? "已关注" : "关注");
-    followButton->setBackgroundColor(liveRoom.isFollowed ? ui::Color::systemGray() : AppColors::neonPurple());
+    followButton->setBackgroundColor(liveRoom.isFollowed ? ui::Color::systemGray2() : AppColors::neonPurpleLight());
 }
 
 // ---- The socket ---------------------------------------------------------------------------------

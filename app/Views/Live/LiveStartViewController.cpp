@@ -103,6 +103,13 @@ LiveStartViewController::LiveStartViewController()
 {
 }
 
+namespace {
+
+// Behind a caption: the page's own black, nearly opaque.
+ui::Color captionBacking() { return AppColors::deepSpaceBlack().withAlphaComponent(0.9); }
+
+} // namespace
+
 LiveStartViewController::~LiveStartViewController()
 {
     // Released with a room still on air (the app closing, or a handler that found the screen gone).
@@ -164,6 +171,9 @@ void LiveStartViewController::setupUI()
     coverLabel->setText("直播封面");
     coverLabel->setFont(ui::Font::systemFont(14, ui::FontWeight::Semibold));
     coverLabel->setTextColor(AppColors::textSecondary());
+    // While live the camera picture lies behind the form: the form's captions keep a dark backing
+    // of their own, so they read on any picture.
+    coverLabel->setBackgroundColor(captionBacking());
     root.addSubview(coverLabel);
 
     coverButton->setBackgroundColor(AppColors::darkSurface());
@@ -182,6 +192,7 @@ void LiveStartViewController::setupUI()
     categoryLabel->setText("选择分类");
     categoryLabel->setFont(ui::Font::systemFont(14, ui::FontWeight::Semibold));
     categoryLabel->setTextColor(AppColors::textSecondary());
+    categoryLabel->setBackgroundColor(captionBacking());
     root.addSubview(categoryLabel);
 
     categoryScrollView->setShowsHorizontalScrollIndicator(false);
@@ -195,6 +206,7 @@ void LiveStartViewController::setupUI()
     startButton->titleLabel().setFont(ui::Font::systemFont(16, ui::FontWeight::Semibold));
     startButton->setTintColor(ui::Color::white());
     startButton->setTitleColor(ui::Color::white());
+    startButton->setTitleColor(ui::Color::white().withAlphaComponent(0.75), ui::ControlState::Disabled);
     startButton->setBackgroundColor(AppColors::neonPurpleLight());
     startButton->layer().setCornerRadius(24);
     startButton->layer().setShadowColor(AppColors::neonPurple());
@@ -207,6 +219,7 @@ void LiveStartViewController::setupUI()
     tipLabel->setFont(ui::Font::systemFont(12));
     tipLabel->setTextColor(AppColors::textTertiary());
     tipLabel->setTextAlignment(ui::TextAlignment::Center);
+    tipLabel->setBackgroundColor(captionBacking());
     root.addSubview(tipLabel);
 
     stopButton->setTitle("结束直播");

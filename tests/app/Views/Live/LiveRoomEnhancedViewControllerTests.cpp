@@ -161,7 +161,7 @@ TEST_F(LiveRoomEnhancedTest, FollowUnfollowAndLikeGoOutAsNotices)
         const size_t framesBefore = backend().receivedFrames().size();
         ui::View* follow = harness->findByText(c.followed ? "已关注" : "关注");
         ASSERT_TRUE(follow);
-        EXPECT_EQ(follow->backgroundColor(), c.followed ? ui::Color::systemGray() : AppColors::neonPurple());
+        EXPECT_EQ(follow->backgroundColor(), c.followed ? ui::Color::systemGray2() : AppColors::neonPurpleLight());
         for (const std::string& toast : c.toastsInOrder) {
             ASSERT_TRUE(harness->tap(follow));
             EXPECT_EQ(lastToast(), toast);
@@ -335,7 +335,7 @@ TEST_F(LiveRoomEnhancedTest, ARefusedFollowIsUndoneAndSaysWhy)
     ASSERT_TRUE(harness->waitUntil([&] { return lastToast() == "登录后才能发弹幕"; }));
     ui::View* follow = harness->findByText("关注");
     ASSERT_TRUE(follow);
-    EXPECT_EQ(follow->backgroundColor(), AppColors::neonPurple());
+    EXPECT_EQ(follow->backgroundColor(), AppColors::neonPurpleLight());
 }
 
 TEST_F(LiveRoomEnhancedTest, TheServerEndingTheRoomIsShownAndADanmakuTypedThenIsKept)
