@@ -11,6 +11,8 @@ pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(PANGO REQUIRED IMPORTED_TARGET pangocairo pango fontconfig)
 pkg_check_modules(PICTURES REQUIRED IMPORTED_TARGET libpng libjpeg libgif libwebp)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+# Xlib only to read the desktop's DPI setting (Xft.dpi), which SDL does not (DesktopDpi).
+pkg_check_modules(XLIB REQUIRED IMPORTED_TARGET x11)
 # ALSA only to keep its own error messages quiet when SDL finds no sound card (SDLAudioDevice).
 pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavdevice libswscale libswresample libavutil)
@@ -27,7 +29,7 @@ add_library(orv_dep_draw INTERFACE)
 target_link_libraries(orv_dep_draw INTERFACE PkgConfig::CAIRO PkgConfig::PANGO PkgConfig::PICTURES)
 
 add_library(orv_dep_window INTERFACE)
-target_link_libraries(orv_dep_window INTERFACE PkgConfig::SDL2 PkgConfig::ALSA)
+target_link_libraries(orv_dep_window INTERFACE PkgConfig::SDL2 PkgConfig::ALSA PkgConfig::XLIB)
 
 add_library(orv_dep_media INTERFACE)
 target_link_libraries(orv_dep_media INTERFACE PkgConfig::FFMPEG)

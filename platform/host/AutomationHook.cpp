@@ -29,6 +29,7 @@
 #include "platform/ui/controls/TextView.h"
 #include "platform/ui/drawing/AffineTransform.h"
 #include "platform/ui/layers/Layer.h"
+#include "platform/ui/views/Responder.h"
 #include "platform/ui/views/Window.h"
 
 namespace ui {
@@ -111,6 +112,9 @@ json search(const std::vector<Match>& shown, const std::function<bool(const View
         if (const auto text = shownText(*top->view)) reply["text"] = *text;
         if (!top->view->accessibilityIdentifier().empty()) reply["id"] = top->view->accessibilityIdentifier();
         reply["animating"] = top->animating;
+        // Keys typed now reach it (a text field being edited).
+        const auto* responder = dynamic_cast<const Responder*>(top->view);
+        reply["focused"] = responder && responder->isFirstResponder();
     }
     return reply;
 }

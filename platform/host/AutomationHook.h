@@ -29,8 +29,9 @@ class Window;
 // are drawn now (a view sliding in counts where it is on its way). The answer to a search is
 // {"count": N} with, when N > 0, the topmost match's "frame" and "visible" part (what is not
 // clipped away), each {"x", "y", "width", "height"} in the window's points, its "text" and "id",
-// and "animating": whether it or a superview is being animated (a screen sliding in takes no
-// touches until it is still);
+// "animating": whether it or a superview is being animated (a screen sliding in takes no
+// touches until it is still), and "focused": whether it takes the keys typed now (a text field
+// being edited, the desktop's text input on for it);
 // to "texts", {"texts": [...]}; to anything else, {"error": "..."}.
 class AutomationHook {
 public:

@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
+#include "platform/host/DesktopDpi.h"
 #include "platform/host/SDLAudioDevice.h"
 #include "platform/media/audio/AudioOutput.h"
 #include "platform/media/capture/CaptureDevice.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 namespace ui {
@@ -70,14 +72,18 @@ std::optional<Key> keyFor(const SDL_Keysym& key) {
     }
 }
 
-// The desktop's scale for a window of `size` points, read from the display SDL opens.
+// The desktop's scale for a window of `size` points on the display SDL opens: from the DPI the
+// desktop is set to, else from the display's own size.
 double desktopScale(Size size) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 1;
-    float dpi = 0;
+    float measured = 0;
     SDL_Rect usable{};
     double scale = 1;
-    if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0)
-        scale = WindowHost::scaleFor(dpi, Size(usable.w, usable.h), size);
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        std::optional<double> dpi = desktopDpiSetting();
+        if (!dpi && SDL_GetDisplayDPI(0, &measured, nullptr, nullptr) == 0) dpi = measured;
+        if (dpi) scale = WindowHost::scaleFor(*dpi, Size(usable.w, usable.h), size);
+    }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return scale;
 }
@@ -95,6 +101,8 @@ public:
 
     Options options;
     WindowRenderer renderer;
+    // The main screen's size and scale before this window took them over.
+    Screen screenBefore;
     TouchSink* touches = &noTouches;
     ScrollSink* scrolling = &noScrolling;
     TextInputSink* text = &noText;
@@ -205,10 +213,20 @@ public:
 };
 
 WindowHost::WindowHost(Options options)
-    : impl_(std::make_unique<Impl>(options)), window_(std::make_shared<Window>(Rect({0, 0}, options.size))) {}
+    : impl_(std::make_unique<Impl>(options)), window_(std::make_shared<Window>(Rect({0, 0}, options.size))) {
+    // The window is the screen: hairlines and the pixel sizes pictures are decoded at follow the
+    // scale it is drawn at, for as long as it exists.
+    Screen& screen = Screen::main();
+    impl_->screenBefore = screen;
+    screen.bounds = Rect({0, 0}, impl_->options.size);
+    screen.scale = impl_->options.scale;
+}
 
 WindowHost::~WindowHost() {
     if (impl_->sdlWindow) impl_->close();
+    Screen& screen = Screen::main();
+    screen.bounds = impl_->screenBefore.bounds;
+    screen.scale = impl_->screenBefore.scale;
 }
 
 bool WindowHost::displayAvailable() {

@@ -79,8 +79,10 @@ double TextEngine::fromPango(int units) { return static_cast<double>(units) / PA
 
 } // namespace ui
 
-// Fontconfig keeps its font caches for the life of the process and never frees them;
-// the leak checker of the sanitizer build must not count those as our leaks.
+// Fontconfig keeps its font caches for the life of the process and never frees them, and so does
+// libdbus its global state (the window's SDL opens the desktop's buses; only dbus_shutdown(), a
+// debugging aid no library may call for the process, frees it): the leak checker of the sanitizer
+// build must not count those as our leaks.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
 }

@@ -12,11 +12,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/RunLoop.h"
 #include "platform/host/AutomationHook.h"
+#include "platform/host/DesktopDpi.h"
 #include "platform/host/WindowHost.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -124,6 +127,13 @@ TEST_F(AutomationHookTest, FindsWhatTheUserSeesByIdentifierOrText) {
         EXPECT_EQ(reply["visible"], c.visible);
     }
     EXPECT_EQ(ask({{"text", "登 录"}})["id"], "loginButton");
+
+    // A field takes the keys typed only once it is being edited.
+    EXPECT_FALSE(ask({{"text", "用户名 / 手机号"}})["focused"].get<bool>());
+    ASSERT_TRUE(account->becomeFirstResponder());
+    EXPECT_TRUE(ask({{"text", "用户名 / 手机号"}})["focused"].get<bool>());
+    EXPECT_FALSE(ask({{"id", "loginButton"}})["focused"].get<bool>());
+    account->resignFirstResponder();
 
     // Every text shown, in drawing order: a button's title once, a secure field as its bullets.
     const json texts = ask({{"texts", true}})["texts"];
@@ -291,6 +301,15 @@ TEST(WindowScaleTest, FollowsTheDisplaysDpiWhileTheWindowFits) {
         EXPECT_EQ(ui::WindowHost::scaleFor(c.dpi, c.display, phone), c.scale);
     }
     EXPECT_EQ(ui::WindowHost::scaleFor(std::nan(""), {3840, 2160}, phone), 1);
+}
+
+// The desktop's Xft.dpi as `xrdb` leaves it; anything but a positive number is no setting.
+TEST(WindowScaleTest, ReadsTheDesktopsDpiSetting) {
+    const std::vector<std::pair<std::string, std::optional<double>>> cases{
+        {"192", 192.0}, {"\t144.5 ", 144.5}, {"96", 96.0}, {"", std::nullopt}, {"0", std::nullopt},
+        {"-96", std::nullopt}, {"192dpi", std::nullopt}, {"nan", std::nullopt}, {"inf", std::nullopt},
+    };
+    for (const auto& [value, dpi] : cases) EXPECT_EQ(ui::parseDpiSetting(value), dpi) << "\"" << value << "\"";
 }
 
 } // namespace

@@ -82,6 +82,23 @@ void pushMouse(Uint32 type, int x, int y) {
     SDL_PushEvent(&e);
 }
 
+// Hairlines and picture sizes read the main screen: it has the window's scale while the window
+// exists, and its own again after.
+TEST_F(HostTest, WindowHostLendsItsScaleToTheMainScreen) {
+    const ui::Screen before = ui::Screen::main();
+    {
+        ui::WindowHost::Options options;
+        options.size = {320, 600};
+        options.scale = 2;
+        ui::WindowHost host(options);
+        EXPECT_EQ(ui::Screen::main().scale, 2);
+        EXPECT_EQ(ui::Screen::main().bounds, ui::Rect(0, 0, 320, 600));
+        EXPECT_EQ(ui::Screen::main().pixels({30, 10}), ui::Size(60, 20));
+    }
+    EXPECT_EQ(ui::Screen::main().scale, before.scale);
+    EXPECT_EQ(ui::Screen::main().bounds, before.bounds);
+}
+
 TEST_F(HostTest, WindowHostTurnsTheMouseIntoOneFingerAndTextIntoTheSink) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     if (!ui::WindowHost::displayAvailable()) GTEST_SKIP() << "no SDL video driver here";
