@@ -14,9 +14,10 @@ set(ORV_UNITY_BATCH 8 CACHE STRING "Most sources one unity batch holds")
 # Sources that compile alone, outside any batch: those built on Boost.Beast and Asio (the WebSocket
 # and TLS sources, the loopback listener, the test back end). Each is already a heavy unit of its
 # own; batched together they made one unit of two minutes that every other batch waited behind,
-# and a one-line edit of one of them rebuilt them all.
+# and a one-line edit of one of them rebuilt them all. Also those on Xlib, whose macros (None,
+# Status, Bool, Always...) would reach the files after them in a batch.
 set(ORV_UNITY_ALONE_REGEX
-    "#include [<\"](boost/(beast|asio)|platform/core/WebSocketTask(Connection|State|Tls)\\.h|support/MockBackendServer\\.h)")
+    "#include [<\"](boost/(beast|asio)|X11/Xlib\\.h|platform/core/WebSocketTask(Connection|State|Tls)\\.h|support/MockBackendServer\\.h)")
 
 # Sets `out` to the sources `target` compiles: the sources as given, or their batches.
 #
