@@ -5,8 +5,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Geometry.h"
@@ -125,6 +127,14 @@ public:
             const T* typed = dynamic_cast<const T*>(&v);
             return typed && (!predicate || predicate(*typed));
         }));
+    }
+    // The view find<T> finds, for helpers that hand out a reference: when there is none the
+    // test fails (the exception ends it with the type's name) instead of reading a null view.
+    template <typename T>
+    T& require(const std::function<bool(const T&)>& predicate = nullptr) const {
+        T* found = find<T>(predicate);
+        if (!found) throw std::runtime_error(std::string("no view of type ") + typeid(T).name() + " on the screen");
+        return *found;
     }
 
     // ---- Reading a view ------------------------------------------------------------------------

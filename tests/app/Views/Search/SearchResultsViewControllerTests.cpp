@@ -50,11 +50,12 @@ protected:
         harness->waitUntil([&] { return !overlayShows(); });
         harness->layout();
     }
-    ui::TableView& table() const { return *harness->find<ui::TableView>([](const ui::TableView&) { return true; }); }
+    ui::TableView& table() const { return harness->require<ui::TableView>([](const ui::TableView&) { return true; }); }
     ui::TableView* tableShown() const { return harness->find<ui::TableView>(); }
     void switchTo(int segment)
     {
         auto* control = harness->find<ui::SegmentedControl>();
+        ASSERT_TRUE(control);
         control->setSelectedSegmentIndex(segment);
         control->sendActions(ui::ControlEvent::ValueChanged);
         harness->drain();
@@ -157,7 +158,7 @@ TEST_F(SearchResultsTest, APullRepeatsTheSearchAndAFailureEmptiesEverySegment)
     harness->layout();
     EXPECT_EQ(backend().requests("GET", "/search").at(1).query, backend().requests("GET", "/search").at(0).query);
     EXPECT_FALSE(table().refreshControl()->isRefreshing());
-    EXPECT_EQ(harness->find<ui::SegmentedControl>()->selectedSegmentIndex(), users) << "the segment stays";
+    EXPECT_EQ(harness->require<ui::SegmentedControl>().selectedSegmentIndex(), users) << "the segment stays";
     EXPECT_EQ(rowTexts(table(), 0), (std::vector<std::string>{"xm", "这个人很懒，什么都没写"}));
 
     harness->pullToRefresh(table());

@@ -43,12 +43,13 @@ protected:
         screen->searchQuery = std::move(keyword);
         showInTab(screen);
     }
-    ui::TableView& table() const { return *harness->find<ui::TableView>(); }
+    ui::TableView& table() const { return harness->require<ui::TableView>(); }
     ui::TextField* field() const { return harness->find<ui::TextField>(); }
     std::size_t sent() { return backend().requests().size(); }
     void switchTo(int tab)
     {
         auto* control = harness->find<ui::SegmentedControl>();
+        ASSERT_TRUE(control);
         control->setSelectedSegmentIndex(tab);
         control->sendActions(ui::ControlEvent::ValueChanged);
         harness->drain();
@@ -77,7 +78,7 @@ TEST_F(GlobalSearchTest, APresetKeywordSearchesUsersAtOnce)
     backend().on("GET", usersPath, MockReply::envelope(usersNamed({"夜行者", "夜猫子"})));
     open("夜");
     EXPECT_EQ(navigation->topViewController()->title(), "搜索");
-    EXPECT_EQ(harness->find<ui::SearchBar>()->text(), "夜");
+    EXPECT_EQ(harness->require<ui::SearchBar>().text(), "夜");
     waitForRequests("GET", usersPath, 1);
     const auto request = backend().requests("GET", usersPath).at(0);
     EXPECT_EQ(request.queryValue("q"), "夜");

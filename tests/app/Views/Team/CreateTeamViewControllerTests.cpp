@@ -331,7 +331,7 @@ TEST_F(CreateTeamTest, PublishingSendsTheFormWithTheChosenMemberLimit)
         typeInto(byId("createTeam.rank"), "钻石");
         ASSERT_TRUE(harness->scrollTo(byId("createTeam.voiceCard")));
         ASSERT_TRUE(harness->tap(byId("createTeam.voiceCard")));
-        EXPECT_TRUE(harness->find<ui::Switch>()->isOn()) << "the card flips the switch";
+        EXPECT_TRUE(harness->require<ui::Switch>().isOn()) << "the card flips the switch";
         tapSubmit();
         waitForPublishes(++sent);
         EXPECT_EQ(createBodies().back(), c.body);
@@ -417,7 +417,7 @@ TEST_F(CreateTeamTest, TheWholeFormScrollsAboveTheKeyboard)
     typeInto(byId("createTeam.rank"), "钻石");
     harness->advance(0.5);
     ASSERT_TRUE(ui::Keyboard::shared().isVisible());
-    ui::ScrollView& page = *harness->find<ui::ScrollView>();
+    ui::ScrollView& page = harness->require<ui::ScrollView>();
     EXPECT_GT(page.contentInset().bottom, 0);
     harness->scrollTo(page, {0, page.contentSize().height + page.contentInset().bottom - page.bounds().height()});
     EXPECT_LE(ScreenHarness::frameInWindow(*submitButton()).maxY(), ui::Keyboard::shared().frame().minY());

@@ -34,7 +34,7 @@ protected:
         showInTab(screen);
         waitForRequests("GET", "/team/list", 1);
     }
-    ui::TableView& table() const { return *harness->find<ui::TableView>(); }
+    ui::TableView& table() const { return harness->require<ui::TableView>(); }
     ui::RefreshControl& refresh() const { return *table().refreshControl(); }
     TeamHall::TeamPostTableViewCell* row(int index)
     {

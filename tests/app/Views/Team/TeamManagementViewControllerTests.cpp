@@ -46,7 +46,7 @@ protected:
         harness->advance(0.1);
         waitForRequests("GET", membersPath, 1);
     }
-    ui::TableView& table() const { return *harness->find<ui::TableView>(); }
+    ui::TableView& table() const { return harness->require<ui::TableView>(); }
     std::size_t loads() { return backend().requests("GET", membersPath).size(); }
     // Types `text` into the invite alert and sends it.
     void inviteWith(const std::string& text)

@@ -45,9 +45,12 @@ protected:
 
     ui::CollectionView& grid() const
     {
-        return *harness->find<ui::CollectionView>([](const ui::CollectionView& view) { return view.bounds().height() > 100; });
+        return harness->require<ui::CollectionView>([](const ui::CollectionView& view) { return view.bounds().height() > 100; });
     }
-    ui::Label& chipTitle() const { return *dynamic_cast<ui::Label*>(harness->findByText("全部")); }
+    ui::Label& chipTitle() const
+    {
+        return harness->require<ui::Label>([](const ui::Label& label) { return label.text() == "全部"; });
+    }
     LibraryWallpaperCell* cell(int item) const
     {
         grid().scrollToItem({0, item}, ui::CollectionViewScrollPosition::None, false);
@@ -139,7 +142,7 @@ TEST_F(WallpaperLibraryTest, TheChipAndThePullAskForAllWallpapers)
     waitForLoads(2);
     EXPECT_EQ(lastCategory(), std::nullopt) << "a pull before any chip";
     EXPECT_EQ(grid().numberOfItems(0), 2);
-    EXPECT_FALSE(harness->find<ui::RefreshControl>()->isRefreshing());
+    EXPECT_FALSE(harness->require<ui::RefreshControl>().isRefreshing());
 
     ASSERT_TRUE(harness->tap(&chipTitle()));
     waitForLoads(3);
@@ -151,7 +154,7 @@ TEST_F(WallpaperLibraryTest, TheChipAndThePullAskForAllWallpapers)
     waitForLoads(4);
     EXPECT_EQ(lastCategory(), std::nullopt);
     EXPECT_EQ(chipTitle().textColor(), AppColors::cyberCyan()) << "a refresh keeps the chosen chip";
-    EXPECT_FALSE(harness->find<ui::RefreshControl>()->isRefreshing());
+    EXPECT_FALSE(harness->require<ui::RefreshControl>().isRefreshing());
     EXPECT_EQ(loads(), 4u);
 }
 
@@ -163,7 +166,7 @@ TEST_F(WallpaperLibraryTest, AFailedLoadShowsItsMessageAndKeepsTheGrid)
     waitForLoads(2);
     EXPECT_EQ(harness->toastTexts(), std::vector<std::string>{"服务繁忙"});
     EXPECT_FALSE(harness->find<LoadingView>());
-    EXPECT_FALSE(harness->find<ui::RefreshControl>()->isRefreshing());
+    EXPECT_FALSE(harness->require<ui::RefreshControl>().isRefreshing());
     EXPECT_EQ(grid().numberOfItems(0), 2);
 
     harness->advance(3);
