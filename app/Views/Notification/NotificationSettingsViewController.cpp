@@ -4,6 +4,7 @@
 
 #include "Constants/AppColors.h"
 #include "Services/Endpoints/DeviceEndpoints.h"
+#include "Services/Network/NetworkError.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/Toast.h"
 #include "Views/Notification/NotificationSettingCell.h"
@@ -56,7 +57,8 @@ std::vector<std::vector<SettingItem>> initialSettings()
 } // namespace
 
 NotificationSettingsViewController::NotificationSettingsViewController()
-    : tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::InsetGrouped)), settings(initialSettings())
+    : tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::InsetGrouped)), settings(initialSettings()),
+      savedSettings(settings)
 {
 }
 
@@ -140,26 +142,45 @@ void NotificationSettingsViewController::loadSettingsFromServer()
                     if (auto found = result->find(item.serverKey); found != result->end())
                         item.isOn = found->second == 1;
         }
+        savedSettings = settings;
         tableView->reloadData();
     });
 }
 
 void NotificationSettingsViewController::saveSettings()
 {
+    // One save at a time: a change while one is out is sent after it, with the state as it is then,
+    // so that the last change is what the back end keeps.
+    if (saving) {
+        saveQueued = true;
+        return;
+    }
+    saving = true;
     std::map<std::string, int64_t> values;
     for (const auto& section : settings)
         for (const SettingItem& item : section)
             values[item.serverKey] = item.isOn ? 1 : 0;
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::updateNotificationSettings(std::move(values), [weakSelf, this](Result<bool> result) {
+    NetworkService::updateNotificationSettings(std::move(values), [weakSelf, this, sent = settings](Result<bool> result) {
         if (!weakSelf.lock())
             return;
+        saving = false;
+        if (result)
+            savedSettings = sent;
+        if (saveQueued) {
+            saveQueued = false;
+            saveSettings();
+            return;
+        }
         if (result) {
             Toast::showSuccess("设置已保存", *view());
             return;
         }
+        // The switches show what the back end holds, and so does the device copy.
+        settings = savedSettings;
+        tableView->reloadData();
         writeLocalCopy();
-        Toast::showSuccess("设置已保存（本地）", *view());
+        Toast::showError("设置保存失败: " + result.error().localizedDescription(), *view());
     });
 }
 

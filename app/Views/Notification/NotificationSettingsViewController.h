@@ -30,9 +30,10 @@ std::optional<std::string> sectionTitle(int section);
 } // namespace NotificationSettings
 
 // Ten notification switches in three sections, loaded from the back end when the screen opens and
-// sent back whole after every change. The device keeps its own copy, written when a save fails and
-// read when a load fails. Rows that share a server key move together, so what shows is what is
-// sent.
+// sent back whole after every change, one save at a time: changes made while a save is out are
+// sent together after it. A failed save is shown and the switches go back to what the back end
+// holds. The device keeps its own copy of that, written when a save fails and read when a load
+// fails. Rows that share a server key move together, so what shows is what is sent.
 class NotificationSettingsViewController : public ui::ViewController,
                                            public ui::TableViewDataSource,
                                            public ui::TableViewDelegate {
@@ -65,4 +66,10 @@ private:
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<LoadingView> loadingView;
     std::vector<std::vector<NotificationSettings::SettingItem>> settings;
+    // The switches as the back end holds them, as far as this screen knows: the load's (or the
+    // device copy's after a failed load), then each state a save stored.
+    std::vector<std::vector<NotificationSettings::SettingItem>> savedSettings;
+    bool saving = false;
+    // A change came while a save was out.
+    bool saveQueued = false;
 };

@@ -136,19 +136,65 @@ TEST_F(NotificationSettingsViewControllerTest, EverySwitchSendsTheWholeStateAndS
         << "a good save leaves the device copy alone";
 }
 
-TEST_F(NotificationSettingsViewControllerTest, AFailedSaveKeepsEveryRowOnTheDevice)
+TEST_F(NotificationSettingsViewControllerTest, AFailedSaveIsShownAndTheSwitchesShowWhatTheBackEndHolds)
 {
     open(MockReply::envelope({{"follow_notification", 0}}));
-    backend().on("PUT", settingsPath, MockReply::envelope(nullptr, 1001, "服务器开小差了"));
-    flip(0);
-    waitFor([&] { return toastShows("设置已保存（本地）"); }, "the local save");
-    const core::UserDefaults& defaults = core::UserDefaults::standard();
-    std::string stored;
-    for (const ui::IndexPath& path : rowPaths) {
-        auto value = defaults.boolValue(NotificationSettingsViewController::localKey(path.section, path.row));
-        stored += value ? (*value ? "1" : "0") : "?";
+    const auto stored = [] {
+        const core::UserDefaults& defaults = core::UserDefaults::standard();
+        std::string values;
+        for (const ui::IndexPath& path : rowPaths) {
+            auto value = defaults.boolValue(NotificationSettingsViewController::localKey(path.section, path.row));
+            values += value ? (*value ? "1" : "0") : "?";
+        }
+        return values;
+    };
+    backend().on("PUT", settingsPath, std::vector<MockReply>{MockReply::envelope(nullptr, 1001, "服务器开小差了"),
+                                                             MockReply::envelope(nullptr),
+                                                             MockReply::envelope(nullptr, 1001, "服务器开小差了")});
+    struct Step {
+        int row;
+        const char* toast;
+        const char* shown;
+    };
+    const Step steps[] = {
+        {0, "设置保存失败: 服务器开小差了", "1111110111"},
+        {1, "设置已保存", "1011110111"},
+        {4, "设置保存失败: 服务器开小差了", "1011110111"},
+    };
+    for (std::size_t index = 0; index < std::size(steps); ++index) {
+        const Step& step = steps[index];
+        SCOPED_TRACE(step.toast);
+        flip(step.row);
+        waitForRequests("PUT", settingsPath, index + 1);
+        waitFor([&] { return toastShows(step.toast); }, "the save's outcome");
+        EXPECT_EQ(states(), step.shown);
     }
-    EXPECT_EQ(stored, "0111110111");
+    EXPECT_FALSE(toastShows("设置已保存")) << "a failure is not reported as saved";
+    EXPECT_EQ(stored(), "1011110111") << "the device copy is what the back end holds";
+}
+
+TEST_F(NotificationSettingsViewControllerTest, OneSaveIsOutAtATimeAndTheLastStateGoesAfterIt)
+{
+    open(MockReply::envelope(json::object()));
+    backend().on("PUT", settingsPath, MockReply::envelope(nullptr).withDelay(600));
+    flip(0);
+    waitForRequests("PUT", settingsPath, 1);
+    flip(1);
+    flip(6);
+    flip(1);
+    settle();
+    EXPECT_EQ(backend().requests("PUT", settingsPath).size(), 1u) << "nothing else goes out while a save is out";
+    waitForRequests("PUT", settingsPath, 2);
+    waitFor([&] { return toastShows("设置已保存"); }, "the last save");
+    harness->waitUntil([] { return false; }, 1.0);
+    const auto sent = backend().requests("PUT", settingsPath);
+    ASSERT_EQ(sent.size(), 2u) << "the three changes went out as one";
+    EXPECT_EQ(sent[0].json().value("system_notification", -1), 0);
+    EXPECT_EQ(sent[0].json().value("follow_notification", -1), 1);
+    EXPECT_EQ(sent[1].json().value("system_notification", -1), 0);
+    EXPECT_EQ(sent[1].json().value("auth_notification", -1), 1);
+    EXPECT_EQ(sent[1].json().value("follow_notification", -1), 0);
+    EXPECT_EQ(states(), "0111110111");
 }
 
 TEST_F(NotificationSettingsViewControllerTest, TurningEverythingOnSavesIt)
