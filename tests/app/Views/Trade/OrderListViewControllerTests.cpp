@@ -157,6 +157,22 @@ TEST_F(OrderListTest, ActionsSendTheirRequestOnceAndReloadOnSuccess)
     EXPECT_EQ(loads(), before) << "a failure reloads nothing";
 }
 
+TEST_F(OrderListTest, AfterAFailedReloadNoOldCardCanBePaid)
+{
+    open(mall::ok(json{mall::order(1, 0), mall::order(2, 0)}));
+    ASSERT_TRUE(actionButton(0, "去付款"));
+    backend().on("GET", ordersPath, mall::failure("网络错误"));
+    harness->pullToRefresh(*table());
+    waitForRequests("GET", ordersPath, 2);
+    EXPECT_TRUE(toastShows("网络错误"));
+    harness->layout();
+    for (ui::View* pay : harness->findAllByText("去付款"))
+        harness->tap(pay);
+    settle();
+    EXPECT_TRUE(backend().requests("POST", "/trade/orders/{id}/pay").empty()) << "no order is paid from a stale card";
+    EXPECT_EQ(table()->numberOfRows(0), 0);
+}
+
 TEST_F(OrderListTest, AFailedReloadLeavesNoRowReadingPastTheListAndACardOpensItsDetail)
 {
     open(mall::ok(json{mall::order(1, 0), mall::order(2, 3)}));
