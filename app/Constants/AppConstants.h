@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,8 @@ inline constexpr double cornerRadius = 8;
 inline constexpr double largeCornerRadius = 12;
 inline constexpr double defaultPadding = 16;
 inline constexpr double smallPadding = 8;
+// Points that make a yuan at checkout, unless the balance reply gives the back end's own rate.
+inline constexpr int64_t pointsPerYuan = 100;
 
 // The installed version: the bundle's "CFBundleShortVersionString", else "1.0.0".
 std::string installedVersion(const core::Bundle& bundle);

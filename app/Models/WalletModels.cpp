@@ -7,6 +7,7 @@ Decoded<BalanceInfoItem> readBalanceInfoItem(JsonObjectReader& r)
     r.required("points", item.points);
     r.required("total_recharge", item.totalRecharge);
     r.required("total_spent", item.totalSpent);
+    r.optional("points_per_yuan", item.pointsPerYuan);
     return r.finish(std::move(item));
 }
 
@@ -16,6 +17,7 @@ void writeBalanceInfoItem(JsonObjectWriter& w, const BalanceInfoItem& item)
     w.always("points", item.points);
     w.always("total_recharge", item.totalRecharge);
     w.always("total_spent", item.totalSpent);
+    w.whenPresent("points_per_yuan", item.pointsPerYuan);
 }
 
 Decoded<PointsProductItem> readPointsProductItem(JsonObjectReader& r)

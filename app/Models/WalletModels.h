@@ -10,12 +10,14 @@
 // The user's money and points: the wallet balance, the products of the points shop and the
 // entries of the points ledger.
 
-// Every member is required, the totals no screen shows included.
+// Every member is required, the totals no screen shows included, but the points' rate at
+// checkout ("points_per_yuan"), which a back end may leave out.
 struct BalanceInfoItem {
     double balance = 0;
     int64_t points = 0;
     double totalRecharge = 0;
     double totalSpent = 0;
+    std::optional<int64_t> pointsPerYuan;
 };
 
 Decoded<BalanceInfoItem> readBalanceInfoItem(JsonObjectReader& r);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <utility>
 
 #include "Constants/AppConstants.h"
 #include "Models/CouponMoney.h"
+#include "Models/PointsMoney.h"
 #include "Services/Endpoints/MallEndpoints.h"
 #include "Services/Endpoints/MembershipEndpoints.h"
 
@@ -21,13 +23,32 @@ int64_t TradeOrderViewModel::goodsFen() const
     return goods;
 }
 
-int64_t TradeOrderViewModel::payableFen() const
+int64_t TradeOrderViewModel::dueBeforePointsFen() const
 {
     const int64_t goods = goodsFen();
     const int64_t discount = selectedCoupon ? CouponMoney::discountFen(*selectedCoupon, goods).value_or(0) : 0;
-    // One point is worth one yuan here; the points row deducts none yet (usedPoints stays 0).
-    const int64_t points = std::clamp<int64_t>(usedPoints, 0, 1'000'000'000) * 100;
-    return std::max<int64_t>(goods - discount - points, 0);
+    return std::max<int64_t>(goods - discount, 0);
+}
+
+int64_t TradeOrderViewModel::payableFen() const
+{
+    return std::max<int64_t>(dueBeforePointsFen() - PointsMoney::fenOff(usedPoints, pointsPerYuan), 0);
+}
+
+bool TradeOrderViewModel::setUsePoints(bool use)
+{
+    const bool refused = use && availablePoints <= 0;
+    usePoints = use && !refused;
+    settlePoints();
+    notifyUpdate();
+    return !refused;
+}
+
+void TradeOrderViewModel::settlePoints()
+{
+    usedPoints = usePoints ? std::min(std::max<int64_t>(availablePoints, 0),
+                                      PointsMoney::pointsCovering(dueBeforePointsFen(), pointsPerYuan))
+                           : 0;
 }
 
 double TradeOrderViewModel::orderTotal() const
@@ -54,6 +75,7 @@ void TradeOrderViewModel::chooseCoupon(std::optional<int64_t> couponId)
             if (coupon.id == *couponId)
                 selectedCoupon = coupon;
     }
+    settlePoints();
     notifyUpdate();
 }
 
@@ -286,17 +308,10 @@ void TradeOrderViewModel::loadOrderPreview()
             self.previewProducts = std::move(lines);
             self.cartArrived = true;
             self.settleCoupon();
+            self.settlePoints();
             self.notifySuccess();
         }));
-    NetworkService::getAddresses(
-        whileAlive<TradeOrderViewModel>([](TradeOrderViewModel& self, Result<std::vector<AddressItem>>&& result) {
-            if (!result)
-                return;
-            auto chosen = std::ranges::find_if(*result, &AddressItem::isDefault);
-            if (chosen == result->end())
-                chosen = result->begin();
-            self.selectedAddress = chosen == result->end() ? std::nullopt : std::optional(*chosen);
-        }));
+    loadSelectedAddress(false);
     NetworkService::getCoupons(
         std::nullopt, whileAlive<TradeOrderViewModel>([](TradeOrderViewModel& self,
                                                          Result<std::vector<CouponItem>>&& result) {
@@ -308,6 +323,7 @@ void TradeOrderViewModel::loadOrderPreview()
                     self.coupons.push_back(std::move(coupon));
             const std::optional<int64_t> before = self.selectedCoupon ? std::optional(self.selectedCoupon->id) : std::nullopt;
             self.settleCoupon();
+            self.settlePoints();
             // The coupon goes out with the order: once the cart is shown, what is shown follows it.
             const std::optional<int64_t> after = self.selectedCoupon ? std::optional(self.selectedCoupon->id) : std::nullopt;
             if (self.cartArrived && before != after)
@@ -315,9 +331,47 @@ void TradeOrderViewModel::loadOrderPreview()
         }));
     NetworkService::getBalance(whileAlive<TradeOrderViewModel>([](TradeOrderViewModel& self,
                                                                   Result<BalanceInfoItem> result) {
-        if (result)
-            self.availablePoints = result->points;
+        if (!result)
+            return;
+        const int64_t pointsBefore = self.availablePoints;
+        const int64_t usedBefore = self.usedPoints;
+        self.availablePoints = result->points;
+        if (result->pointsPerYuan && *result->pointsPerYuan > 0)
+            self.pointsPerYuan = *result->pointsPerYuan;
+        self.settlePoints();
+        // The points row offers what the balance holds: once the cart is shown, it follows it.
+        if (self.cartArrived && (pointsBefore != self.availablePoints || usedBefore != self.usedPoints))
+            self.notifyUpdate();
     }));
+}
+
+void TradeOrderViewModel::loadSelectedAddress(bool notify)
+{
+    NetworkService::getAddresses(
+        whileAlive<TradeOrderViewModel>([notify](TradeOrderViewModel& self, Result<std::vector<AddressItem>>&& result) {
+            if (!result || self.addressChosenByUser)
+                return;
+            auto chosen = std::ranges::find_if(*result, &AddressItem::isDefault);
+            if (chosen == result->end())
+                chosen = result->begin();
+            const bool had = self.selectedAddress.has_value();
+            self.selectedAddress = chosen == result->end() ? std::nullopt : std::optional(*chosen);
+            if (notify && (had || self.selectedAddress))
+                self.notifyUpdate();
+        }));
+}
+
+void TradeOrderViewModel::chooseAddress(const AddressItem& address)
+{
+    addressChosenByUser = true;
+    selectedAddress = address;
+    notifyUpdate();
+}
+
+void TradeOrderViewModel::reloadAddressIfNone()
+{
+    if (!selectedAddress)
+        loadSelectedAddress(true);
 }
 
 void TradeOrderViewModel::submitOrder(std::function<void(std::optional<int64_t>)> completion)
@@ -337,7 +391,8 @@ void TradeOrderViewModel::submitOrder(std::function<void(std::optional<int64_t>)
         items.push_back(std::move(item));
     }
     createOrder(items, selectedAddress ? std::optional(selectedAddress->id) : std::nullopt,
-                selectedCoupon ? std::optional(selectedCoupon->id) : std::nullopt, static_cast<int>(usedPoints),
+                selectedCoupon ? std::optional(selectedCoupon->id) : std::nullopt,
+                static_cast<int>(std::min<int64_t>(usedPoints, std::numeric_limits<int>::max())),
                 // createOrder drops its reply once this view model is gone, so `this` is alive here.
                 [this, completion = std::move(completion)](std::optional<TradeOrderItem> order) {
                     submitting = false;

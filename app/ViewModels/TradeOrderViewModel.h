@@ -9,6 +9,7 @@
 
 #include "Models/CartModels.h"
 #include "Models/CouponModels.h"
+#include "Constants/AppConstants.h"
 #include "Models/TradeOrderModels.h"
 #include "Services/Network/Result.h"
 #include "ViewModels/BaseViewModel.h"
@@ -53,13 +54,24 @@ public:
     // One of usableCoupons(), or none.
     std::optional<CouponItem> selectedCoupon;
     int64_t availablePoints = 0;
-    // The points row deducts nothing: orders go out with 0 points.
+    // The points the order spends, kept in step by the view model: none while the points switch is
+    // off; while it is on, as many of availablePoints as cover what is left after the coupon.
     int64_t usedPoints = 0;
+    // Points that make a yuan: the balance reply's rate when it gives one.
+    int64_t pointsPerYuan = AppConstants::pointsPerYuan;
 
     // The preview's goods, and what is to be paid for them: goods minus the coupon's discount
-    // minus the points, never below 0, in fen as the back end charges it.
+    // minus what the points take off, never below 0, in fen as the back end charges it.
     int64_t goodsFen() const;
     int64_t payableFen() const;
+    // The address chosen at the address row; it stands against a later address reply. onUpdate.
+    void chooseAddress(const AddressItem& address);
+    // Only while no address is selected: the addresses again, and the default one (else the first)
+    // selected, with onUpdate; a failure says nothing.
+    void reloadAddressIfNone();
+    // The points switch. Turning it on is refused (false) while no points are available.
+    bool setUsePoints(bool use);
+    bool usesPoints() const { return usePoints; }
     // payableFen() in yuan.
     double orderTotal() const;
     // The held coupons that the goods qualify for (their minimum spend reached, of a known kind),
@@ -98,10 +110,10 @@ public:
     // Four requests at once: the cart (its selected lines, or the buy-now product's line, become the
     // preview; onSuccess, or onError), the addresses (the default one, else the first), the coupons (the one marked
     // selected if the goods qualify for it, else the first they qualify for; chosen again when the
-    // goods change) and the balance (its points). Only the cart reply notifies; the other three
-    // fail silently.
+    // goods change) and the balance (its points and rate). The cart reply notifies, and so does a
+    // coupon or balance reply after it that changes what is shown; the other three fail silently.
     void loadOrderPreview();
-    // Creates the order from the preview's lines with the selected address and coupon and 0 points.
+    // Creates the order from the preview's lines with the selected address, coupon and usedPoints.
     // After creation is reported, onSuccess once more; the completion gets the new order's id, or
     // none on failure, before any callback.
     void submitOrder(std::function<void(std::optional<int64_t> orderId)> completion = nullptr);
@@ -118,13 +130,22 @@ private:
 
     int currentPage = 1;
     PagedList<TradeOrderItem> paging{orders, currentPage, hasMoreData};
+    // The addresses' default one (else the first) becomes the selected address, unless the user
+    // chose one; `notify` sends onUpdate when that changed it.
+    void loadSelectedAddress(bool notify);
     // Keeps the selected coupon one that the goods qualify for.
     void settleCoupon();
+    // What is to be paid before points, in fen.
+    int64_t dueBeforePointsFen() const;
+    // Keeps usedPoints in step with the switch, the points held and what is due.
+    void settlePoints();
 
     bool submitting = false;
     // The user chose at the coupon row (a coupon or none): no automatic choice replaces it.
     bool couponChosenByUser = false;
     // A cart reply has filled the preview (and notified).
     bool cartArrived = false;
+    bool usePoints = false;
+    bool addressChosenByUser = false;
     std::set<int64_t> ordersInAction;
 };

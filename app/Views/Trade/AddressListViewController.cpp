@@ -8,6 +8,7 @@
 #include "Views/Trade/TradeAddressCell.h"
 #include "Views/Trade/TradeStyle.h"
 #include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/images/Image.h"
@@ -49,6 +50,12 @@ AddressListViewController::AddressListViewController()
     : viewModel(std::make_unique<AddressViewModel>()), tableView(std::make_shared<ui::TableView>()),
       refreshControl(std::make_shared<ui::RefreshControl>()), addButton(Trade::makeFilledButton("+ 新增地址", 15, 22))
 {
+}
+
+AddressListViewController::AddressListViewController(std::function<void(const AddressItem&)> choose)
+    : AddressListViewController()
+{
+    onChoose = std::move(choose);
 }
 
 AddressListViewController::~AddressListViewController() = default;
@@ -266,4 +273,16 @@ double AddressListViewController::heightForRowAt(ui::TableView&, ui::IndexPath)
 double AddressListViewController::estimatedHeightForRowAt(ui::TableView&, ui::IndexPath)
 {
     return 120;
+}
+
+void AddressListViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
+{
+    table.deselectRow(indexPath, true);
+    const auto& addresses = viewModel->addresses;
+    if (!onChoose || indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= addresses.size())
+        return;
+    const AddressItem chosen = addresses[static_cast<std::size_t>(indexPath.row)];
+    onChoose(chosen);
+    if (ui::NavigationController* navigation = navigationController())
+        navigation->popViewController(true);
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -37,11 +38,14 @@ struct AddressForm {
 // The user's shipping addresses: one row per address with "设为默认", "编辑" and "删除",
 // "+ 新增地址" below, and "暂无地址" when there are none. Adding and editing use a form of six
 // fields; a form that fails its check or whose request fails opens again with what was typed.
+// Opened to choose an address (from the order confirmation), a tap on a row hands that address
+// back and closes the list.
 class AddressListViewController : public ui::ViewController,
                                   public ui::TableViewDataSource,
                                   public ui::TableViewDelegate {
 public:
     AddressListViewController();
+    explicit AddressListViewController(std::function<void(const AddressItem&)> onChoose);
     ~AddressListViewController() override;
 
     void viewDidLoad() override;
@@ -51,6 +55,7 @@ public:
     std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
     double heightForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
     double estimatedHeightForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
+    void didSelectRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
 
 private:
     void setupUI();
@@ -64,6 +69,8 @@ private:
     void deleteAddress(int64_t id);
     void setDefaultAddress(int64_t id);
 
+    // Set when the list is opened to choose an address.
+    std::function<void(const AddressItem&)> onChoose;
     std::unique_ptr<AddressViewModel> viewModel;
     std::shared_ptr<EmptyStateView> emptyStateView;
     std::shared_ptr<ui::TableView> tableView;

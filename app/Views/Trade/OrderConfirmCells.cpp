@@ -128,12 +128,19 @@ void TradeOrderPointsCell::setupUI()
         make.trailing.equalTo(switchControl->snp().leading).offset(-12);
         make.centerY.equalToSuperview();
     });
+    // The switch lives inside the cell, so the cell outlives every change of it.
+    switchControl->addAction(
+        [this](ui::Control&) {
+            if (onSwitchChanged)
+                onSwitchChanged(switchControl->isOn());
+        },
+        ui::ControlEvent::ValueChanged);
 }
 
-void TradeOrderPointsCell::configure(int64_t points, int64_t used)
+void TradeOrderPointsCell::configure(int64_t points, bool used)
 {
     valueLabel->setText(std::to_string(points) + "积分可用");
-    switchControl->setOn(used > 0);
+    switchControl->setOn(used);
 }
 
 } // namespace OrderConfirm

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,14 +61,17 @@ private:
     std::shared_ptr<ui::ImageView> chevronImageView;
 };
 
-// "积分抵扣" with the points available and a switch that is on only while points are used.
+// "积分抵扣" with the points available and a switch that is on while points are used; flipping it
+// reports the new state.
 class TradeOrderPointsCell : public ui::TableViewCell {
 public:
     static constexpr const char* reuseIdentifier = "TradeOrderPointsCell";
     TradeOrderPointsCell(ui::TableViewCellStyle style, std::string reuseIdentifier);
     ~TradeOrderPointsCell() override;
 
-    void configure(int64_t points, int64_t used);
+    void configure(int64_t points, bool used);
+
+    std::function<void(bool isOn)> onSwitchChanged;
 
 private:
     void setupUI();

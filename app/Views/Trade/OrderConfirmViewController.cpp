@@ -6,6 +6,7 @@
 #include "ViewModels/TradeOrderViewModel.h"
 #include "Views/Common/CouponText.h"
 #include "Views/Common/Toast.h"
+#include "Views/Trade/AddressListViewController.h"
 #include "Views/Trade/OrderConfirmCells.h"
 #include "Views/Trade/TradeStyle.h"
 #include "platform/ui/controllers/AlertController.h"
@@ -44,6 +45,11 @@ void OrderConfirmViewController::viewWillAppear(bool animated)
 {
     ui::ViewController::viewWillAppear(animated);
     setTitle("确认订单");
+    // Back from the address list without a choice: an address added there is taken.
+    if (choosingAddress) {
+        choosingAddress = false;
+        viewModel->reloadAddressIfNone();
+    }
 }
 
 void OrderConfirmViewController::setupUI()
@@ -180,7 +186,12 @@ std::shared_ptr<ui::TableViewCell> OrderConfirmViewController::cellForRowAt(ui::
     default: {
         auto cell = std::static_pointer_cast<TradeOrderPointsCell>(
             table.dequeueReusableCell(TradeOrderPointsCell::reuseIdentifier, indexPath));
-        cell->configure(viewModel->availablePoints, viewModel->usedPoints);
+        cell->configure(viewModel->availablePoints, viewModel->usesPoints());
+        std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+        cell->onSwitchChanged = [weakSelf, this](bool isOn) {
+            if (weakSelf.lock() && !viewModel->setUsePoints(isOn))
+                Toast::showInfo("暂无可用积分", *view());
+        };
         return cell;
     }
     }
@@ -204,8 +215,24 @@ std::shared_ptr<ui::View> OrderConfirmViewController::viewForHeaderInSection(ui:
 void OrderConfirmViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
 {
     table.deselectRow(indexPath, true);
-    if (indexPath.section == couponSection)
+    if (indexPath.section == addressSection)
+        chooseAddress();
+    else if (indexPath.section == couponSection)
         chooseCoupon();
+}
+
+void OrderConfirmViewController::chooseAddress()
+{
+    ui::NavigationController* navigation = navigationController();
+    if (!navigation)
+        return;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    choosingAddress = true;
+    navigation->pushViewController(std::make_shared<AddressListViewController>([weakSelf, this](const AddressItem& address) {
+                                       if (weakSelf.lock())
+                                           viewModel->chooseAddress(address);
+                                   }),
+                                   true);
 }
 
 void OrderConfirmViewController::chooseCoupon()

@@ -46,6 +46,8 @@ private:
     void loadData();
     void updateTotal();
     void submitOrder();
+    // The address row: the address list, to choose an address or add one.
+    void chooseAddress();
     // The coupon row: the usable coupons to choose from, or none.
     void chooseCoupon();
     // Puts the order list in this screen's place.
@@ -57,4 +59,6 @@ private:
     std::shared_ptr<ui::Label> totalLabel;
     std::shared_ptr<ui::Label> totalAmountLabel;
     std::shared_ptr<ui::Button> submitButton;
+    // The address list is open above this screen.
+    bool choosingAddress = false;
 };

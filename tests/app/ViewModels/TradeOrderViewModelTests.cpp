@@ -179,16 +179,22 @@ TEST_F(TradeOrderViewModelTest, TheCartReplyShowsWhateverArrivedBeforeIt)
     }
 }
 
-TEST_F(TradeOrderViewModelTest, OnlyQualifyingCouponsApplyByTypeInWholeFen)
+TEST_F(TradeOrderViewModelTest, OnlyQualifyingCouponsApplyByTypeAndPointsAtTheirRateInWholeFen)
 {
     // The totals are the sample back end's pay_amount for the same order (its families/mall.py:
-    // minimum spend checked, an amount at most the goods, a percentage rounded half up to fen).
+    // minimum spend checked, an amount at most the goods, a percentage rounded half up to fen,
+    // then the points at its rate of 100 a yuan, never below 0).
     struct Case {
         const char* name;
         json cart;
         json coupons;
         std::optional<int64_t> chosen;
         double total;
+        // The points held, the switch, the rate in the balance reply, and what is spent.
+        int64_t held = 0;
+        bool usePoints = false;
+        std::optional<int64_t> rate = std::nullopt;
+        int64_t spent = 0;
     };
     const json full100 = couponFrom(1, 20, false, "amount", 100);
     const json tenOff = couponFrom(2, 90, false, "percent", 50);
@@ -202,17 +208,63 @@ TEST_F(TradeOrderViewModelTest, OnlyQualifyingCouponsApplyByTypeInWholeFen)
         {"a used coupon is none", json{mall::cartLine(1, 11, "鼠标", 200, 1)}, json{couponFrom(4, 10, true, "amount", 0)}, std::nullopt, 200.0},
         {"cents add up exactly", json{mall::cartLine(1, 11, "鼠标", 0.1, 3)}, json::array(), std::nullopt, 0.3},
         {"no selected line", json{mall::cartLine(1, 11, "鼠标", 5, 1, false)}, json{couponFrom(5, 10, false, "amount", 0)}, 5, 0.0},
+        {"points held but the switch off", json{mall::cartLine(1, 11, "鼠标", 299, 1)}, json{tenOff}, 2, 269.10, 4520},
+        {"4520 points are 45.20 yuan, not 4520", json{mall::cartLine(1, 11, "鼠标", 299, 1)}, json{tenOff}, 2, 223.90,
+         4520, true, std::nullopt, 4520},
+        {"points after an amount off", json{mall::cartLine(1, 11, "鼠标", 120, 1)}, json{full100}, 1, 99.01, 99, true,
+         std::nullopt, 99},
+        {"only the points that cover the rest", json{mall::cartLine(1, 11, "鼠标", 49, 1)}, json::array(), std::nullopt,
+         0.0, 10000, true, std::nullopt, 4900},
+        {"the covering points after a percentage", json{mall::cartLine(1, 11, "鼠标", 50.05, 1)}, json{tenOff}, 2, 0.0,
+         10000, true, std::nullopt, 4504},
+        {"no points to spend", json{mall::cartLine(1, 11, "鼠标", 49, 1)}, json::array(), std::nullopt, 49.0, 0, true},
+        {"the reply's own rate, 200 a yuan", json{mall::cartLine(1, 11, "鼠标", 49, 1)}, json::array(), std::nullopt,
+         44.0, 1000, true, 200, 1000},
+        {"a rate of 10 a yuan", json{mall::cartLine(1, 11, "鼠标", 49, 1)}, json::array(), std::nullopt, 0.0, 1000,
+         true, 10, 490},
+        {"a rate of none is the usual rate", json{mall::cartLine(1, 11, "鼠标", 49, 1)}, json::array(), std::nullopt,
+         39.0, 1000, true, 0, 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         renewModel();
         answerPreview(c.cart, json::array(), c.coupons, 0, 150);
+        json balance = mall::balance(c.held);
+        if (c.rate)
+            balance["points_per_yuan"] = *c.rate;
+        backend().on("GET", "/user/balance", mall::ok(balance));
         loadPreview();
         settle(0.3);
+        EXPECT_EQ(model->setUsePoints(c.usePoints), !c.usePoints || c.held > 0);
         EXPECT_EQ(model->selectedCoupon ? std::optional(model->selectedCoupon->id) : std::nullopt, c.chosen);
+        EXPECT_EQ(model->usedPoints, c.spent);
         EXPECT_EQ(model->payableFen(), std::llround(c.total * 100));
         EXPECT_DOUBLE_EQ(model->orderTotal(), static_cast<double>(std::llround(c.total * 100)) / 100.0);
     }
+}
+
+TEST_F(TradeOrderViewModelTest, SpentPointsFollowTheCouponAndGoOutWithTheOrder)
+{
+    answerPreview(json{mall::cartLine(1, 11, "鼠标", 120, 1)}, json{mall::address(4, "丁", true)},
+                  json{couponFrom(1, 20, false, "amount", 100), couponFrom(2, 90, false, "percent", 50)}, 20000, 150);
+    loadPreview();
+    settle(0.3);
+    ASSERT_TRUE(model->setUsePoints(true));
+    EXPECT_EQ(model->usedPoints, 10000) << "100 yuan after 满100减20";
+    model->chooseCoupon(2);
+    EXPECT_EQ(model->usedPoints, 10800) << "108 yuan after 9折";
+    model->chooseCoupon(std::nullopt);
+    EXPECT_EQ(model->usedPoints, 12000);
+    EXPECT_EQ(model->payableFen(), 0);
+    backend().on("POST", "/trade/orders", mall::ok(mall::order(77, 0)));
+    const std::size_t before = backend().requestCount();
+    model->submitOrder();
+    ASSERT_TRUE(backend().waitForRequests(before + 1));
+    EXPECT_EQ(backend().requests("POST", "/trade/orders")[0].json()["points_used"], 12000);
+    settle(0.3);
+    model->setUsePoints(false);
+    EXPECT_EQ(model->usedPoints, 0);
+    EXPECT_EQ(model->payableFen(), 12000);
 }
 
 TEST_F(TradeOrderViewModelTest, TheCouponRowChoosesAmongTheQualifyingOnesOrNone)

@@ -6,6 +6,9 @@ from datetime import date, timedelta
 # Points a daily check-in pays, on either check-in path.
 CHECK_IN_POINTS = 20
 
+# Points that make a yuan when they pay for part of a mall order; the balance reply gives it.
+POINTS_PER_YUAN = 100
+
 # What a reply embeds of a user next to a post, comment or message.
 USER_BRIEF_KEYS = ("nickname", "avatar", "auth_type", "vip_level")
 

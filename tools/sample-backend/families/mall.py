@@ -1,10 +1,9 @@
 """The mall: products, categories, cart, orders, addresses and coupons (/trade/...)."""
 
-from backend.common import add_points, matches_keyword, newest_first, wallet
+from backend.common import POINTS_PER_YUAN, add_points, matches_keyword, newest_first, wallet
 from backend.router import bad_request, page_of, route
 
 STATUS_TEXT = {0: "待付款", 1: "已付款", 2: "已发货", 3: "已完成", 4: "已取消", 5: "已退款"}
-POINTS_PER_YUAN = 100
 SORTS = {"price_asc": (lambda p: p["price"], False), "price_desc": (lambda p: p["price"], True),
          "sales": (lambda p: p.get("sales_count", 0), True), "newest": (lambda p: p.get("created_at", ""), True)}
 

@@ -3,7 +3,7 @@
 import html
 from datetime import datetime, timedelta
 
-from backend.common import add_points, wallet
+from backend.common import POINTS_PER_YUAN, add_points, wallet
 from backend.router import Reply, bad_request, page_of, route
 
 LEVEL_NAMES = {1: "白银会员", 2: "黄金会员", 3: "钻石会员"}
@@ -118,7 +118,8 @@ def vip_pay_page(req, store):
 
 def balance_view(purse):
     return {"balance": purse.get("balance", 0.0), "points": purse.get("points", 0),
-            "total_recharge": purse.get("total_recharge", 0.0), "total_spent": purse.get("total_spent", 0.0)}
+            "total_recharge": purse.get("total_recharge", 0.0), "total_spent": purse.get("total_spent", 0.0),
+            "points_per_yuan": POINTS_PER_YUAN}
 
 
 @route("GET", "/user/balance", auth="required")

@@ -116,6 +116,66 @@ TEST_F(OrderConfirmTest, TheCouponRowChoosesAmongTheQualifyingCouponsOrNone)
     EXPECT_FALSE(backend().requests("POST", "/trade/orders")[0].json().contains("coupon_id")) << "none was chosen";
 }
 
+TEST_F(OrderConfirmTest, WithoutAnAddressTheRowOpensTheListAndTheChoiceComesBack)
+{
+    open(json{mall::cartLine(1, 11, "鼠标", 20, 1)}, json::array(), json::array(), 0);
+    EXPECT_EQ(rowTexts(0, 0), (std::vector<std::string>{"请选择收货地址", "点击选择收货地址"}));
+    // Meanwhile the user holds two addresses, the default one second.
+    backend().on("GET", "/trade/addresses", mall::ok(json{mall::address(5, "戊"), mall::address(6, "己", true)}));
+    table()->tapRow({0, 0});
+    harness->advance(1);
+    ASSERT_EQ(navigation->topViewController()->title(), "收货地址");
+    waitFor([&] { return table() && table()->numberOfRows(0) == 2; }, "the address list");
+    table()->tapRow({0, 0});
+    harness->advance(1);
+    ASSERT_EQ(navigation->topViewController()->title(), "确认订单");
+    EXPECT_EQ(rowTexts(0, 0).at(0), "戊") << "the address chosen, not the default";
+    backend().on("POST", "/trade/orders", mall::ok(mall::order(77, 0)));
+    harness->tap("提交订单");
+    waitForRequests("POST", "/trade/orders", 1);
+    EXPECT_EQ(backend().requests("POST", "/trade/orders")[0].json()["address_id"], 5);
+}
+
+TEST_F(OrderConfirmTest, BackFromTheAddressListWithoutAChoiceTakesTheAddressAdded)
+{
+    open(json{mall::cartLine(1, 11, "鼠标", 20, 1)}, json::array(), json::array(), 0);
+    table()->tapRow({0, 0});
+    harness->advance(1);
+    ASSERT_EQ(navigation->topViewController()->title(), "收货地址");
+    waitForRequests("GET", "/trade/addresses", 2);
+    // An address added in the list, and the user goes back.
+    backend().on("GET", "/trade/addresses", mall::ok(json{mall::address(6, "己", true)}));
+    navigation->popViewController(true);
+    harness->advance(1);
+    waitForRequests("GET", "/trade/addresses", 3);
+    EXPECT_EQ(rowTexts(0, 0).at(0), "己");
+}
+
+TEST_F(OrderConfirmTest, ThePointsSwitchTakesPointsOffAtTheirRateAndSendsThem)
+{
+    open(json{mall::cartLine(1, 11, "键盘", 299, 1)}, json{mall::address(4, "丁", true)},
+         json{couponFrom(2, 90, false, "percent", 50)}, 4520);
+    EXPECT_EQ(payable(), "¥269.10");
+    harness->tap(inRow<ui::Switch>(3, 0));
+    harness->advance(0.5);
+    EXPECT_TRUE(inRow<ui::Switch>(3, 0)->isOn());
+    EXPECT_EQ(payable(), "¥223.90") << "4520 points are 45.20 yuan";
+    backend().on("POST", "/trade/orders", mall::ok(mall::order(77, 0)));
+    harness->tap("提交订单");
+    waitForRequests("POST", "/trade/orders", 1);
+    EXPECT_EQ(backend().requests("POST", "/trade/orders")[0].json()["points_used"], 4520);
+}
+
+TEST_F(OrderConfirmTest, WithoutPointsTheSwitchStaysOffAndSaysSo)
+{
+    open(json{mall::cartLine(1, 11, "键盘", 299, 1)}, json{mall::address(4, "丁", true)}, json::array(), 0);
+    harness->tap(inRow<ui::Switch>(3, 0));
+    harness->advance(0.5);
+    EXPECT_TRUE(toastShows("暂无可用积分"));
+    EXPECT_FALSE(inRow<ui::Switch>(3, 0)->isOn());
+    EXPECT_EQ(payable(), "¥299.00");
+}
+
 TEST_F(OrderConfirmTest, ADoubleTapMakesOneOrderThatReplacesThisScreenWithTheOrderList)
 {
     open(json{mall::cartLine(1, 11, "鼠标", 20, 1)}, json{mall::address(4, "丁", true)}, json::array(), 0);
