@@ -10,6 +10,7 @@
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/layout/ConstraintMaker.h"
+#include "platform/ui/layout/LayoutGuide.h"
 #include "platform/ui/system/Application.h"
 #include "platform/ui/views/Window.h"
 

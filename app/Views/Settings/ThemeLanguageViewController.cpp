@@ -6,6 +6,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/layout/ConstraintMaker.h"
+#include "platform/ui/layout/LayoutGuide.h"
 #include "platform/ui/layout/StackView.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/views/Window.h"
