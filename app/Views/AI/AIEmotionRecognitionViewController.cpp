@@ -7,6 +7,8 @@
 #include "Models/Coding/Coding.h"
 #include "Services/NetworkService.h"
 #include "Views/AI/AssistantForm.h"
+#include "Views/Common/LoadingView.h"
+#include "Views/Common/PictureWork.h"
 #include "Views/Common/Toast.h"
 #include "platform/core/Base64.h"
 #include "platform/ui/controls/Button.h"
@@ -112,6 +114,8 @@ void AIEmotionRecognitionViewController::setupViews()
 
 void AIEmotionRecognitionViewController::pickImage()
 {
+    if (isPreparingPhoto)
+        return;
     auto picker = std::make_shared<ui::ImagePickerController>();
     picker->setSourceType(ui::ImagePickerSourceType::PhotoLibrary);
     picker->setDelegate(std::static_pointer_cast<AIEmotionRecognitionViewController>(shared_from_this()));
@@ -122,20 +126,31 @@ void AIEmotionRecognitionViewController::didFinishPickingMediaWithInfo(ui::Image
                                                                        const ui::ImagePickerInfo& info)
 {
     picker.dismiss(true);
-    if (!info.originalImage)
+    if (!info.originalImage || isPreparingPhoto)
         return;
-    resultImageView->setImage(info.originalImage);
-    ++shownPhoto;
-    analyzeEmotion(*info.originalImage);
+    // A camera-sized photo takes longer than a frame to encode: it is encoded off the main queue
+    // under the overlay, and shown and sent once it is ready.
+    isPreparingPhoto = true;
+    auto overlay = std::make_shared<LoadingView>(*view());
+    overlay->show();
+    PictureWork::run(
+        weak_from_this(),
+        [image = info.originalImage] {
+            const std::vector<std::uint8_t> jpeg = image->jpegData(photoJpegQuality);
+            return core::Base64::encode(std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()));
+        },
+        [this, image = info.originalImage, overlay](std::string encoded) {
+            overlay->hide();
+            isPreparingPhoto = false;
+            resultImageView->setImage(image);
+            ++shownPhoto;
+            if (!encoded.empty())
+                analyzeEmotion(encoded);
+        });
 }
 
-void AIEmotionRecognitionViewController::analyzeEmotion(const ui::Image& image)
+void AIEmotionRecognitionViewController::analyzeEmotion(const std::string& encoded)
 {
-    const std::vector<std::uint8_t> jpeg = image.jpegData(photoJpegQuality);
-    if (jpeg.empty())
-        return;
-    const std::string encoded =
-        core::Base64::encode(std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()));
     const uint64_t photo = shownPhoto;
 
     NetworkService::request<EmotionResponse>(

@@ -38,7 +38,8 @@ public:
 private:
     void setupViews();
     void pickImage();
-    void analyzeEmotion(const ui::Image& image);
+    // Sends a photo given as Base64 JPEG.
+    void analyzeEmotion(const std::string& encoded);
 
     std::shared_ptr<ui::ScrollView> scrollView;
     std::shared_ptr<ui::Button> imagePickerButton;
@@ -48,4 +49,6 @@ private:
     std::shared_ptr<ui::StackView> emotionsStack;
     // Counts the photos shown: an answer counts only for the photo it was asked about.
     uint64_t shownPhoto = 0;
+    // A picked photo is being encoded.
+    bool isPreparingPhoto = false;
 };

@@ -3,6 +3,7 @@
 #include "Constants/AppColors.h"
 #include "ViewModels/CertificationViewModel.h"
 #include "Views/Common/LoadingView.h"
+#include "Views/Common/PictureWork.h"
 #include "Views/Common/Toast.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/images/Image.h"
@@ -178,12 +179,16 @@ void CertificationViewController::updateSubmitButton(bool loading, Certification
 
 void CertificationViewController::uploadFront()
 {
+    if (isPreparingPhoto)
+        return;
     pickingBack = false;
     openPhotoPicker();
 }
 
 void CertificationViewController::uploadBack()
 {
+    if (isPreparingPhoto)
+        return;
     pickingBack = true;
     openPhotoPicker();
 }
@@ -200,20 +205,31 @@ void CertificationViewController::didFinishPickingMediaWithInfo(ui::ImagePickerC
                                                                 const ui::ImagePickerInfo& info)
 {
     picker.dismiss(true);
-    if (!info.originalImage)
+    if (!info.originalImage || isPreparingPhoto)
         return;
-    // Encoded again from the pixels: no location, camera or other data of the file goes along.
-    const std::vector<std::uint8_t> jpeg = info.originalImage->jpegData(photoQuality);
-    if (jpeg.empty())
-        return;
-    std::string bytes(jpeg.begin(), jpeg.end());
-    if (pickingBack) {
-        backImageData = std::move(bytes);
-        backImageButton->setTitle("已选择背面 ✓");
-    } else {
-        frontImageData = std::move(bytes);
-        frontImageButton->setTitle("已选择正面 ✓");
-    }
+    // Encoded again from the pixels: no location, camera or other data of the file goes along. A
+    // camera-sized photo takes longer than a frame to encode, so it is encoded off the main queue
+    // under the overlay, and the photo buttons and submit wait for it.
+    isPreparingPhoto = true;
+    const bool back = pickingBack;
+    auto overlay = std::make_shared<LoadingView>(*view());
+    overlay->show();
+    PictureWork::run(
+        weak_from_this(), [image = info.originalImage] { return image->jpegData(photoQuality); },
+        [this, back, overlay](std::vector<std::uint8_t> jpeg) {
+            overlay->hide();
+            isPreparingPhoto = false;
+            if (jpeg.empty())
+                return;
+            std::string bytes(jpeg.begin(), jpeg.end());
+            if (back) {
+                backImageData = std::move(bytes);
+                backImageButton->setTitle("已选择背面 ✓");
+            } else {
+                frontImageData = std::move(bytes);
+                frontImageButton->setTitle("已选择正面 ✓");
+            }
+        });
 }
 
 void CertificationViewController::imagePickerControllerDidCancel(ui::ImagePickerController& picker)
@@ -225,6 +241,8 @@ void CertificationViewController::imagePickerControllerDidCancel(ui::ImagePicker
 
 void CertificationViewController::submit()
 {
+    if (isPreparingPhoto)
+        return;
     const std::string realName = realNameField->text();
     if (realName.empty())
         return;

@@ -43,6 +43,8 @@ public:
     std::optional<std::string> backImageData;
     // The side the open picker chooses for: true for the back.
     bool pickingBack = false;
+    // A picked photo is being encoded.
+    bool isPreparingPhoto = false;
 
 private:
     void setupViews();

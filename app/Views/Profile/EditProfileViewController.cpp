@@ -11,6 +11,7 @@
 #include "Views/Common/NeonButton.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/ScrollColumn.h"
+#include "Views/Common/PictureWork.h"
 #include "Views/Common/UploadCompression.h"
 #include "platform/core/Date.h"
 #include "platform/core/DateFormatter.h"
@@ -346,15 +347,27 @@ void EditProfileViewController::uploadAvatar(std::shared_ptr<ui::Image> picked)
 {
     if (isUploading)
         return;
-    CompressedUpload compressed = compressForUpload(*picked);
-    if (compressed.data.empty()) {
-        Toast::showError("图片压缩失败", *view());
-        return;
-    }
-    avatarImageView->setImage(picked);
+    // A large photo takes longer than a frame to compress: it is compressed off the main queue
+    // under the overlay, which stays up through the upload.
     isUploading = true;
     auto overlay = std::make_shared<LoadingView>(*view());
     overlay->show();
+    PictureWork::run(
+        weak_from_this(), [picked] { return compressForUpload(*picked); },
+        [this, picked, overlay](CompressedUpload compressed) {
+            if (compressed.data.empty()) {
+                overlay->hide();
+                isUploading = false;
+                Toast::showError("图片压缩失败", *view());
+                return;
+            }
+            avatarImageView->setImage(picked);
+            sendAvatar(std::move(compressed), overlay);
+        });
+}
+
+void EditProfileViewController::sendAvatar(CompressedUpload compressed, std::shared_ptr<LoadingView> overlay)
+{
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::uploadAvatar(std::string(compressed.data.begin(), compressed.data.end()),
                                  [weakSelf, this, overlay](Result<UploadResultItem> result) {

@@ -5,10 +5,12 @@
 #include <string>
 
 #include "Models/UserModels.h"
+#include "Views/Common/UploadCompression.h"
 #include "platform/ui/controllers/ImagePickerController.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/TextField.h"
 
+class LoadingView;
 class NeonButton;
 
 namespace ui {
@@ -62,6 +64,7 @@ private:
     void genderChanged();
     void saveTapped();
     void uploadAvatar(std::shared_ptr<ui::Image> picked);
+    void sendAvatar(CompressedUpload compressed, std::shared_ptr<LoadingView> overlay);
     void close();
 
     std::shared_ptr<ui::ScrollView> scrollView;

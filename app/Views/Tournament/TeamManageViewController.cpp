@@ -11,6 +11,7 @@
 #include "Views/Common/ListBinding.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/PictureWork.h"
 #include "Views/Common/UploadCompression.h"
 #include "Views/Tournament/ManageMemberCell.h"
 #include "platform/core/DispatchQueue.h"
@@ -315,6 +316,8 @@ std::shared_ptr<ui::TableViewCell> TeamManageViewController::cellForRowAt(ui::Ta
 
 void TeamManageViewController::changeLogoTapped()
 {
+    if (writesRunning.contains("logo"))
+        return;
     auto sheet = ui::AlertController::make("更换战队Logo", "请选择更换方式", ui::AlertControllerStyle::ActionSheet);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     sheet->addAction(ui::AlertAction::make("从相册选择", ui::AlertActionStyle::Default, [weakSelf, this](ui::AlertAction&) {
@@ -357,19 +360,31 @@ void TeamManageViewController::imagePickerControllerDidCancel(ui::ImagePickerCon
     picker.dismiss(true);
 }
 
-// The overlay stays up from the upload through the save of the logo's address.
+// The overlay stays up from the compression (off the main queue: a large photo takes longer than
+// a frame) through the upload and the save of the logo's address.
 void TeamManageViewController::uploadLogo(std::shared_ptr<ui::Image> picked)
 {
     if (writesRunning.contains("logo"))
         return;
-    CompressedUpload compressed = compressForUpload(*picked);
-    if (compressed.data.empty()) {
-        Toast::showError("图片压缩失败", *view());
-        return;
-    }
     writesRunning.insert("logo");
     auto overlay = std::make_shared<LoadingView>(*view());
     overlay->show();
+    PictureWork::run(
+        weak_from_this(), [picked] { return compressForUpload(*picked); },
+        [this, picked, overlay](CompressedUpload compressed) {
+            if (compressed.data.empty()) {
+                overlay->hide();
+                writesRunning.erase("logo");
+                Toast::showError("图片压缩失败", *view());
+                return;
+            }
+            sendLogo(compressed, picked, overlay);
+        });
+}
+
+void TeamManageViewController::sendLogo(const CompressedUpload& compressed, std::shared_ptr<ui::Image> picked,
+                                        std::shared_ptr<LoadingView> overlay)
+{
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::uploadImage(std::string(compressed.data.begin(), compressed.data.end()), "team_logo",
                                 [weakSelf, this, overlay, picked](Result<UploadResultItem> result) {

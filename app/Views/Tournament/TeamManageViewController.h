@@ -17,6 +17,7 @@
 #include "platform/ui/lists/TableView.h"
 
 class LoadingView;
+struct CompressedUpload;
 
 namespace ui {
 class AlertController;
@@ -65,6 +66,8 @@ private:
     void loadTeamData();
     void changeLogoTapped();
     void uploadLogo(std::shared_ptr<ui::Image> picked);
+    void sendLogo(const CompressedUpload& compressed, std::shared_ptr<ui::Image> picked,
+                  std::shared_ptr<LoadingView> overlay);
     void saveLogo(const std::string& url, std::shared_ptr<ui::Image> picked, std::shared_ptr<LoadingView> overlay);
     void showLogoPicture(std::shared_ptr<ui::Image> picked);
     void saveInfoTapped();

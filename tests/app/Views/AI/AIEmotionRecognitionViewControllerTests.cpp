@@ -12,10 +12,13 @@
 
 #include "AIScreenTest.h"
 #include "Views/AI/AIEmotionRecognitionViewController.h"
+#include "Views/Common/LoadingView.h"
 #include "platform/core/Base64.h"
+#include "platform/core/DispatchQueue.h"
 #include "platform/ui/controllers/ImagePickerController.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/images/Image.h"
+#include "support/HeldPictureQueue.h"
 
 namespace {
 
@@ -49,6 +52,7 @@ protected:
         EXPECT_EQ(picker->sourceType(), ui::ImagePickerSourceType::PhotoLibrary);
         ASSERT_TRUE(harness->pickImage(photo));
         harness->advance(0.5);
+        waitFor([&] { return !harness->find<LoadingView>(); }, "the photo's encoding");
     }
     ui::ImageView* photoView() const
     {
@@ -92,7 +96,7 @@ TEST_F(AIEmotionRecognitionTest, APickedPhotoIsShownSentAsJpegAndItsEmotionsList
                  });
     pick(photo(ui::Color::redColor()));
     ASSERT_TRUE(photoView());
-    EXPECT_TRUE(photoView()->image()) << "the photo shows at once";
+    EXPECT_TRUE(photoView()->image()) << "the photo shows once encoded";
     waitForRequests("POST", emotionPath, 1);
     const auto sent = bodies(emotionPath);
     ASSERT_EQ(sent.size(), 1u);
@@ -135,6 +139,31 @@ TEST_F(AIEmotionRecognitionTest, AnAnswerAboutAPhotoNoLongerShownIsDropped)
     EXPECT_TRUE(harness->findByText("new: 90%"));
     EXPECT_FALSE(harness->findByText("旧"));
     EXPECT_FALSE(harness->findByText("old: 10%"));
+}
+
+TEST_F(AIEmotionRecognitionTest, APhotoIsEncodedOffTheMainQueueAndASecondPickWaits)
+{
+    backend().on("POST", emotionPath, MockReply::envelope(answer("开心", 0.5, {{"happy", 0.5}})));
+    testsupport::HeldPictureQueue held;
+    tapButton("选择/拍摄图片");
+    harness->advance(0.5);
+    ASSERT_TRUE(harness->pickImage(ui::Image::fromColor(ui::Color::redColor(), {1200, 900})));
+    bool timerFired = false;
+    core::DispatchQueue::main().asyncAfter(1.0, [&] { timerFired = true; });
+    harness->advance(1.0);
+    EXPECT_TRUE(timerFired) << "the main queue runs on while the photo is encoded";
+    ASSERT_TRUE(harness->find<LoadingView>());
+    EXPECT_TRUE(harness->find<LoadingView>()->isLoading());
+    EXPECT_EQ(backend().requestCount(), 0u);
+    harness->tap(harness->findByText("选择/拍摄图片"));
+    harness->advance(0.5);
+    EXPECT_FALSE(harness->presented<ui::ImagePickerController>()) << "no second pick while one is encoded";
+
+    ASSERT_TRUE(held.finish());
+    waitFor([&] { return harness->findByText("置信度: 50%"); }, "the result");
+    EXPECT_FALSE(harness->find<LoadingView>());
+    EXPECT_TRUE(photoView()->image());
+    EXPECT_EQ(backend().requests("POST", emotionPath).size(), 1u);
 }
 
 TEST_F(AIEmotionRecognitionTest, ACancelledPickChangesNothing)

@@ -20,6 +20,8 @@
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/drawing/PixelBuffer.h"
 #include "platform/ui/images/Image.h"
+#include "platform/core/DispatchQueue.h"
+#include "support/HeldPictureQueue.h"
 #include "support/AppScreenTest.h"
 
 namespace {
@@ -104,6 +106,7 @@ protected:
             picker->cancel();
         advance(ui::ViewController::transitionDuration);
         EXPECT_FALSE(harness->presented<ui::ImagePickerController>());
+        EXPECT_TRUE(waitFor([&] { return harness->findAll<LoadingView>().empty(); })) << "the photo's encoding";
     }
     ui::Label* statusLine(std::string_view text) const
     {
@@ -233,6 +236,37 @@ TEST_F(CertificationViewControllerTest, PhotosGoUpFromTheirPixelsThenTheApplicat
     // The cache folder is made when the store is first used in the process, so it may not exist.
     const std::filesystem::path cache = CacheService::shared().cacheDirectory();
     EXPECT_TRUE(!std::filesystem::exists(cache) || std::filesystem::is_empty(cache)) << "no photo on disk";
+}
+
+TEST_F(CertificationViewControllerTest, APhotoIsEncodedOffTheMainQueueWhilePickingAndSubmittingWait)
+{
+    auto screen = showScreen();
+    fillIn(kName, kIdNumber);
+    testsupport::HeldPictureQueue held;
+    ASSERT_TRUE(harness->tap("上传身份证正面"));
+    advance(ui::ViewController::transitionDuration);
+    ASSERT_TRUE(harness->pickImage(picture(120)));
+    bool timerFired = false;
+    core::DispatchQueue::main().asyncAfter(1.0, [&] { timerFired = true; });
+    advance(1.0);
+    EXPECT_TRUE(timerFired) << "the main queue runs on while the photo is encoded";
+    EXPECT_EQ(harness->findAll<LoadingView>().size(), 1u);
+    EXPECT_FALSE(screen->frontImageData);
+
+    // Neither the other side's picker nor a submission starts meanwhile.
+    screen->view()->endEditing(true);
+    harness->tap(harness->findByText("上传身份证背面"));
+    advance(ui::ViewController::transitionDuration);
+    EXPECT_FALSE(harness->presented<ui::ImagePickerController>());
+    harness->tap(submit);
+    harness->waitUntil([] { return false; }, 0.2);
+    EXPECT_TRUE(backend().requests("POST", "/upload/image").empty());
+
+    ASSERT_TRUE(held.finish());
+    ASSERT_TRUE(waitFor([&] { return harness->findByText("已选择正面 ✓") != nullptr; }));
+    EXPECT_TRUE(harness->findAll<LoadingView>().empty());
+    ASSERT_TRUE(screen->frontImageData);
+    EXPECT_TRUE(screen->frontImageData->starts_with("\xFF\xD8"));
 }
 
 TEST_F(CertificationViewControllerTest, AFailureIsToldAndTheFormStaysReady)

@@ -17,6 +17,9 @@
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/drawing/PixelBuffer.h"
 #include "platform/ui/images/Image.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/ui/controllers/ImagePickerController.h"
+#include "support/HeldPictureQueue.h"
 #include "support/PostScreenTest.h"
 
 namespace {
@@ -214,6 +217,39 @@ TEST_F(EditProfileTest, APickedAvatarIsCompressedAndUploaded)
     harness->advance(0.5);
     EXPECT_FALSE(harness->presented<ui::ImagePickerController>());
     EXPECT_EQ(backend().requestCount(), 0u);
+}
+
+TEST_F(EditProfileTest, ALargeAvatarIsCompressedOffTheMainQueueUnderTheOverlay)
+{
+    open(MockReply::envelope({{"id", 1}, {"nickname", "a"}}));
+    backend().on("POST", "/upload/avatar", MockReply::envelope({{"url", "http://127.0.0.1/a.jpg"}}));
+    testsupport::HeldPictureQueue held;
+    ASSERT_TRUE(harness->tap("更换头像"));
+    harness->advance(0.5);
+    ASSERT_TRUE(harness->pickImage(noisePicture(1600)));
+    harness->advance(0.5);
+
+    // The compression waits on its own queue: the main queue goes on meanwhile, a timer due on
+    // the clock fires, the overlay shows, nothing is sent, and a second pick starts nothing.
+    bool timerFired = false;
+    core::DispatchQueue::main().asyncAfter(1.0, [&] { timerFired = true; });
+    harness->advance(1.0);
+    EXPECT_TRUE(timerFired);
+    auto* overlay = harness->find<LoadingView>();
+    ASSERT_TRUE(overlay);
+    EXPECT_TRUE(overlay->isLoading());
+    EXPECT_TRUE(backend().requests("POST", "/upload/avatar").empty());
+    editor->view()->endEditing(true);
+    harness->tap(harness->findByText("更换头像"));
+    harness->advance(0.5);
+    EXPECT_FALSE(harness->presented<ui::ImagePickerController>());
+
+    ASSERT_TRUE(held.finish());
+    waitFor([&] { return toastShows("头像上传成功"); }, "the upload");
+    EXPECT_FALSE(harness->find<LoadingView>());
+    const auto uploads = backend().requests("POST", "/upload/avatar");
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_NE(uploads[0].body.find("\xFF\xD8"), std::string::npos) << "a JPEG";
 }
 
 TEST(AvatarCompressionTest, PassesStopAtTheTargetOrAfterFive)

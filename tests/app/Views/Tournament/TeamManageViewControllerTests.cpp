@@ -22,6 +22,8 @@
 #include "platform/ui/controls/TextView.h"
 #include "platform/ui/drawing/PixelBuffer.h"
 #include "platform/ui/images/Image.h"
+#include "platform/core/DispatchQueue.h"
+#include "support/HeldPictureQueue.h"
 #include "platform/ui/lists/TableView.h"
 
 namespace {
@@ -272,6 +274,33 @@ TEST_F(TeamManageTest, APickedLogoIsCompressedUploadedAndSavedWithTheSavedTexts)
     ASSERT_EQ(pictures.size(), 1u);
     EXPECT_DOUBLE_EQ(pictures[0]->image()->size().width, 50);
     EXPECT_EQ(loads(), 1u) << "neither the upload nor the logo save reloads";
+}
+
+TEST_F(TeamManageTest, ALogoIsCompressedOffTheMainQueueAndASecondChangeWaits)
+{
+    open(MockReply::json(manageTeam()));
+    backend().on("POST", "/upload/image", MockReply::envelope({{"url", "http://127.0.0.1/logo.jpg"}}));
+    backend().on("PUT", teamPath, MockReply::envelope(nullptr));
+    testsupport::HeldPictureQueue held;
+    tapButton("更换");
+    choose("更换战队Logo", "从相册选择");
+    ASSERT_TRUE(harness->pickImage(noisePicture(1200)));
+    harness->advance(0.5);
+    bool timerFired = false;
+    core::DispatchQueue::main().asyncAfter(1.0, [&] { timerFired = true; });
+    harness->advance(1.0);
+    EXPECT_TRUE(timerFired) << "the main queue runs on while the logo is compressed";
+    ASSERT_TRUE(harness->find<LoadingView>());
+    EXPECT_TRUE(backend().requests("POST", "/upload/image").empty());
+    harness->tap(harness->findByText("更换"));
+    harness->advance(0.5);
+    EXPECT_FALSE(harness->presented<ui::AlertController>()) << "no second change while one runs";
+
+    ASSERT_TRUE(held.finish());
+    EXPECT_TRUE(waitForToast("战队Logo更新成功"));
+    EXPECT_FALSE(harness->find<LoadingView>());
+    EXPECT_EQ(backend().requests("POST", "/upload/image").size(), 1u);
+    EXPECT_EQ(backend().requests("PUT", teamPath).size(), 1u);
 }
 
 TEST_F(TeamManageTest, TheDefaultLogoIsTheLetterAndSendsNothing)

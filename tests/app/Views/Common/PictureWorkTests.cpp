@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+#include "Views/Common/PictureWork.h"
+#include "support/HeldPictureQueue.h"
+#include "support/ManualClockTest.h"
+
+namespace {
+
+class PictureWorkTest : public testsupport::ManualClockTest {};
+
+TEST_F(PictureWorkTest, TheResultComesBackToTheMainQueueOnceWhileItsOwnerLives)
+{
+    const std::thread::id mainThread = std::this_thread::get_id();
+    auto owner = std::make_shared<int>(0);
+    auto gone = std::make_shared<int>(0);
+    std::thread::id workedOn;
+    int delivered = 0;
+    {
+        testsupport::HeldPictureQueue held;
+        PictureWork::run(
+            owner, [&] { workedOn = std::this_thread::get_id(); return 42; },
+            [&](int result) {
+                EXPECT_EQ(std::this_thread::get_id(), mainThread);
+                delivered += result;
+            });
+        PictureWork::run(gone, [] { return 1; }, [&](int) { ADD_FAILURE() << "its owner is gone"; });
+        gone.reset();
+        drain();
+        EXPECT_EQ(delivered, 0) << "nothing before the work has run";
+        ASSERT_TRUE(held.finish());
+    }
+    drain();
+    EXPECT_EQ(delivered, 42);
+    EXPECT_NE(workedOn, mainThread);
+    EXPECT_EQ(&PictureWork::queue(), &core::DispatchQueue::global());
+}
+
+} // namespace
