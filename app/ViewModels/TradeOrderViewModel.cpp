@@ -321,12 +321,14 @@ void TradeOrderViewModel::loadOrderPreview()
             for (CouponItem& coupon : *result)
                 if (!coupon.isUsed)
                     self.coupons.push_back(std::move(coupon));
-            const std::optional<int64_t> before = self.selectedCoupon ? std::optional(self.selectedCoupon->id) : std::nullopt;
+            const bool hadCoupon = static_cast<bool>(self.selectedCoupon);
+            const int64_t couponBefore = hadCoupon ? self.selectedCoupon->id : 0;
             self.settleCoupon();
             self.settlePoints();
             // The coupon goes out with the order: once the cart is shown, what is shown follows it.
-            const std::optional<int64_t> after = self.selectedCoupon ? std::optional(self.selectedCoupon->id) : std::nullopt;
-            if (self.cartArrived && before != after)
+            const bool hasCoupon = static_cast<bool>(self.selectedCoupon);
+            const bool couponChanged = hasCoupon != hadCoupon || (hasCoupon && self.selectedCoupon->id != couponBefore);
+            if (self.cartArrived && couponChanged)
                 self.notifyUpdate();
         }));
     NetworkService::getBalance(whileAlive<TradeOrderViewModel>([](TradeOrderViewModel& self,
