@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Models/BannerModels.h"
@@ -55,6 +57,9 @@ public:
     // Starts again from page 1 and runs the batch. The lists keep their content until their own
     // replies replace them. Nothing while a batch is out.
     void refreshData();
+    // Where the last page of posts was appended (the index of its first post); none after a
+    // first page or a refresh.
+    std::optional<std::size_t> postsAppendedFrom() const { return paging.appendedFrom(); }
 
 private:
     template <class T, class Apply>

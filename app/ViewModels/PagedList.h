@@ -121,8 +121,10 @@ public:
     std::optional<PageTicket> begin(PageLoad load)
     {
         std::optional<PageTicket> ticket = PageCursor<Page>::begin(load);
-        if (ticket && load == PageLoad::restart)
+        if (ticket && load == PageLoad::restart) {
             rows.clear();
+            appendedFrom_.reset();
+        }
         return ticket;
     }
 
@@ -130,12 +132,21 @@ public:
     void arrived(const PageTicket& ticket, std::vector<T> page, std::optional<bool> more = std::nullopt)
     {
         PageCursor<Page>::arrived(ticket, page.size(), more);
-        if (ticket.page == 1)
+        if (ticket.page == 1) {
             rows = std::move(page);
-        else
+            appendedFrom_.reset();
+        } else {
+            appendedFrom_ = rows.size();
             rows.insert(rows.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
+        }
     }
+
+    // Where the last page that arrived was appended (the index of its first row); none when it
+    // replaced the rows or a restart emptied them since. A list on screen that shows exactly the
+    // rows before that index needs only the new rows added (ListBindingSource::appendedFrom).
+    std::optional<std::size_t> appendedFrom() const { return appendedFrom_; }
 
 private:
     std::vector<T>& rows;
+    std::optional<std::size_t> appendedFrom_;
 };

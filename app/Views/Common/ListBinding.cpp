@@ -30,6 +30,15 @@ void ListBinding::attach(ui::ViewController& screen, std::shared_ptr<ui::TableVi
             if (auto table = weakTable.lock())
                 table->reloadData();
         },
+        [weakTable](std::size_t from, std::size_t to) {
+            auto table = weakTable.lock();
+            if (!table)
+                return;
+            std::vector<ui::IndexPath> rows;
+            for (std::size_t row = from; row < to; ++row)
+                rows.push_back({0, static_cast<int>(row)});
+            table->insertRows(rows, ui::TableViewRowAnimation::None);
+        },
         std::move(refreshControl), std::move(source), std::move(options));
 }
 
@@ -43,16 +52,27 @@ void ListBinding::attach(ui::ViewController& screen, std::shared_ptr<ui::Collect
             if (auto grid = weakGrid.lock())
                 grid->reloadData();
         },
+        [weakGrid](std::size_t from, std::size_t to) {
+            auto grid = weakGrid.lock();
+            if (!grid)
+                return;
+            std::vector<ui::IndexPath> items;
+            for (std::size_t item = from; item < to; ++item)
+                items.push_back(ui::IndexPath::forItem(static_cast<int>(item), 0));
+            grid->insertItems(items);
+        },
         std::move(refreshControl), std::move(source), std::move(options));
 }
 
 void ListBinding::attachList(ui::ViewController& owner, std::shared_ptr<ui::ScrollView> scrollView,
-                             std::function<void()> reloadScrollView, std::shared_ptr<ui::RefreshControl> control,
-                             Source listSource, Options listOptions)
+                             std::function<void()> reloadScrollView,
+                             std::function<void(std::size_t, std::size_t)> appendToScrollView,
+                             std::shared_ptr<ui::RefreshControl> control, Source listSource, Options listOptions)
 {
     screen = owner.weak_from_this();
     list = std::move(scrollView);
     reloadList = std::move(reloadScrollView);
+    appendList = std::move(appendToScrollView);
     refreshControl = std::move(control);
     source = std::move(listSource);
     options = std::move(listOptions);
@@ -116,7 +136,14 @@ void ListBinding::setLoading(bool isLoading)
 void ListBinding::loaded()
 {
     pagingHeldByFailure = false;
-    reload();
+    const std::size_t count = source.rowCount ? source.rowCount() : 0;
+    const std::optional<std::size_t> appendedFrom = source.appendedFrom ? source.appendedFrom() : std::nullopt;
+    if (appendedFrom && *appendedFrom == shownCount && count > shownCount && appendList) {
+        appendList(shownCount, count);
+        shownCount = count;
+    } else {
+        reload();
+    }
     showPlaceholders(false);
     endLoading();
 }

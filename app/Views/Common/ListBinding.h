@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class BaseViewModel;
@@ -30,6 +31,11 @@ struct ListBindingSource {
     std::function<void()> loadMore = {};
     // Whether another page may exist; none: always asked.
     std::function<bool()> hasMore = {};
+    // Where the rows of the last load were appended to those before them (PagedList::appendedFrom);
+    // none when it replaced them. When the list shows just the rows before that point, a success
+    // adds the new rows to it instead of reloading it whole, so a long list takes a page in the
+    // time of a page. None: every success reloads the list.
+    std::function<std::optional<std::size_t>()> appendedFrom = {};
 };
 
 // How a ListBinding shows its list's outcomes.
@@ -116,8 +122,8 @@ public:
 
 private:
     void attachList(ui::ViewController& screen, std::shared_ptr<ui::ScrollView> list,
-                    std::function<void()> reloadList, std::shared_ptr<ui::RefreshControl> refreshControl,
-                    Source source, Options options);
+                    std::function<void()> reloadList, std::function<void(std::size_t, std::size_t)> appendList,
+                    std::shared_ptr<ui::RefreshControl> refreshControl, Source source, Options options);
     // Runs a load of the source, then reloads the list if the load changed the count at once.
     void run(const std::function<void()>& load);
     void showPlaceholders(bool failedNow);
@@ -127,6 +133,8 @@ private:
     std::weak_ptr<ui::ViewController> screen;
     std::shared_ptr<ui::ScrollView> list;
     std::function<void()> reloadList;
+    // Adds rows [from, to) at the end of the list.
+    std::function<void(std::size_t from, std::size_t to)> appendList;
     std::shared_ptr<ui::RefreshControl> refreshControl;
     Source source;
     Options options;

@@ -123,6 +123,41 @@ TEST(PagedListTest, PagingFollowsItsReplies)
     }
 }
 
+// A list on screen adds just the new rows when it knows where the last page went; anything that
+// replaced or emptied the rows since must say none, or the screen would keep rows that are gone.
+TEST(PagedListTest, KnowsWhereTheLastPageWasAppended)
+{
+    std::vector<int> rows;
+    int currentPage = 1;
+    bool hasMore = true;
+    PagedList<int> paging(rows, currentPage, hasMore, 3);
+    auto load = [&](PageLoad how, std::vector<int> page) {
+        const std::optional<PageTicket> ticket = paging.begin(how);
+        ASSERT_TRUE(ticket);
+        ASSERT_TRUE(paging.accept(*ticket));
+        paging.arrived(*ticket, std::move(page));
+    };
+    EXPECT_EQ(paging.appendedFrom(), std::nullopt);
+    load(PageLoad::next, {1, 2, 3});
+    EXPECT_EQ(paging.appendedFrom(), std::nullopt) << "page 1 replaces";
+    load(PageLoad::next, {4, 5, 6});
+    EXPECT_EQ(paging.appendedFrom(), std::optional<std::size_t>(3));
+    load(PageLoad::next, {7});
+    EXPECT_EQ(paging.appendedFrom(), std::optional<std::size_t>(6));
+
+    const std::optional<PageTicket> failed = paging.begin(PageLoad::next);
+    ASSERT_TRUE(failed && paging.accept(*failed));
+    EXPECT_EQ(paging.appendedFrom(), std::optional<std::size_t>(6)) << "a failure changes no rows";
+
+    load(PageLoad::refresh, {9, 8, 7});
+    EXPECT_EQ(paging.appendedFrom(), std::nullopt) << "a refresh replaces";
+    load(PageLoad::next, {6, 5, 4});
+    ASSERT_EQ(paging.appendedFrom(), std::optional<std::size_t>(3));
+    ASSERT_TRUE(paging.begin(PageLoad::restart));
+    EXPECT_TRUE(rows.empty());
+    EXPECT_EQ(paging.appendedFrom(), std::nullopt) << "a restart empties the rows at once";
+}
+
 TEST(PagedListTest, TheCursorAloneCountsAgainstATotalAndCanDropWhatIsOut)
 {
     int64_t currentPage = 1;

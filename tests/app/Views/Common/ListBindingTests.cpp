@@ -51,6 +51,7 @@ public:
         paging.arrived(ticket, std::move(page));
         notifySuccess();
     }
+    std::optional<std::size_t> appendedFrom() const { return paging.appendedFrom(); }
     void fail(const std::string& message)
     {
         if (!paging.accept(asked.back()))
@@ -66,7 +67,7 @@ private:
 // A list screen on the binding, the way a feature screen uses it.
 class BoundListScreen : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
-    explicit BoundListScreen(PageLoad refreshKind) : refreshKind(refreshKind) {}
+    BoundListScreen(PageLoad refreshKind, bool addsPages) : refreshKind(refreshKind), addsPages(addsPages) {}
 
     void viewDidLoad() override
     {
@@ -87,7 +88,8 @@ public:
                     {.rowCount = [this] { return model.items.size(); },
                      .refresh = [this] { model.load(refreshKind); },
                      .loadMore = [this] { model.load(PageLoad::next); },
-                     .hasMore = [this] { return model.hasMoreData; }},
+                     .hasMore = [this] { return model.hasMoreData; },
+                     .appendedFrom = [this] { return addsPages ? model.appendedFrom() : std::nullopt; }},
                     {.emptyView = emptyStateView, .errorView = errorView, .loadingOverlay = true});
         list.bind(model);
         model.load(PageLoad::next);
@@ -97,6 +99,7 @@ public:
     std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView&, ui::IndexPath indexPath) override
     {
         auto cell = std::make_shared<ui::TableViewCell>();
+        rowsConfigured.push_back(indexPath.row);
         if (const std::string* item = ListBinding::row(model.items, indexPath.row))
             cell->textLabel()->setText(*item);
         else
@@ -106,6 +109,8 @@ public:
     void scrollViewDidScroll(ui::ScrollView& scrollView) override { list.didScroll(scrollView); }
 
     PageLoad refreshKind;
+    // The list is told where a next page went, so it adds the page's rows alone.
+    bool addsPages;
     ScriptedFeedModel model;
     std::shared_ptr<ui::TableView> tableView = std::make_shared<ui::TableView>();
     std::shared_ptr<ui::RefreshControl> refreshControl = std::make_shared<ui::RefreshControl>();
@@ -113,6 +118,7 @@ public:
     std::shared_ptr<ErrorView> errorView = std::make_shared<ErrorView>();
     ListBinding list;
     int rowsAskedPastTheList = 0;
+    std::vector<int> rowsConfigured;
 };
 
 class ListBindingTest : public ::testing::Test {
@@ -123,9 +129,9 @@ protected:
         harness.advance(1);
     }
 
-    std::shared_ptr<BoundListScreen> open(PageLoad refreshKind = PageLoad::refresh)
+    std::shared_ptr<BoundListScreen> open(PageLoad refreshKind = PageLoad::refresh, bool addsPages = false)
     {
-        auto screen = std::make_shared<BoundListScreen>(refreshKind);
+        auto screen = std::make_shared<BoundListScreen>(refreshKind, addsPages);
         harness.setRoot(screen);
         harness.advance(0.1);
         return screen;
@@ -247,6 +253,43 @@ TEST_F(ListBindingTest, TheNextPageIsAskedForNearTheEndOnceAndNotAfterTheLast)
     const double newEnd = screen->tableView->contentSize().height - screen->tableView->bounds().height();
     harness.scrollTo(*screen->tableView, {0, newEnd});
     EXPECT_EQ(screen->model.asked.size(), 2u) << "a short page was the last";
+}
+
+// Told where a next page went, the list adds the page's rows below those shown and leaves the
+// shown cells as they are; whatever replaced the rows (a refresh) still reloads it whole.
+TEST_F(ListBindingTest, ANextPageAddsItsRowsAndLeavesTheShownOnesAlone)
+{
+    auto screen = open(PageLoad::refresh, true);
+    ui::TableView& table = *screen->tableView;
+    screen->model.answer(20);
+    settle();
+    const double end = table.contentSize().height - table.bounds().height();
+    harness.scrollTo(table, {0, end});
+    ASSERT_EQ(screen->model.asked.size(), 2u);
+    const ui::IndexPath shownRow{0, 19};
+    const std::shared_ptr<ui::TableViewCell> shownCell = table.cellForRowAt(shownRow);
+    ASSERT_TRUE(shownCell);
+    screen->rowsConfigured.clear();
+
+    screen->model.answer(20);
+    settle();
+    EXPECT_EQ(table.numberOfRows(0), 40);
+    EXPECT_EQ(table.cellForRowAt(shownRow), shownCell) << "a shown row keeps its cell";
+    EXPECT_EQ(shownCell->textLabel()->text(), "第1页 20");
+    for (const int row : screen->rowsConfigured)
+        EXPECT_GE(row, 20) << "only the new rows are asked for";
+    table.scrollToRow({0, 39}, ui::TableViewScrollPosition::Bottom, false);
+    harness.layout();
+    ASSERT_TRUE(table.cellForRowAt({0, 39}));
+    EXPECT_EQ(table.cellForRowAt({0, 39})->textLabel()->text(), "第2页 20");
+
+    harness.pullToRefresh(table);
+    screen->model.answer(3);
+    settle();
+    harness.layout();
+    ASSERT_EQ(table.numberOfRows(0), 3);
+    EXPECT_EQ(table.cellForRowAt({0, 0})->textLabel()->text(), "第1页 1");
+    EXPECT_EQ(screen->rowsAskedPastTheList, 0);
 }
 
 TEST_F(ListBindingTest, AFailedPageIsAskedForAgainOnlyWhenTheUserScrolls)
