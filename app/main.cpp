@@ -3,11 +3,14 @@
 //
 //   orvelanthrium                          a window (headless when no display can be opened)
 //   orvelanthrium --headless --snapshots DIR
+//   orvelanthrium --first-frame            starts headless, draws the first frame, prints when it
+//                                          was drawn and where the time went, and exits
 //
 // In a window it draws at the desktop's scale (from the display's DPI), and with
 // ORV_AUTOMATION_SOCKET set it answers where its views are on that socket (platform/host/
 // AutomationHook.h), for the window walk test.
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -37,6 +40,7 @@ namespace {
 
 struct Options {
     bool headless = false;
+    bool firstFrame = false;
     std::filesystem::path snapshots = "snapshots";
 };
 
@@ -49,8 +53,10 @@ std::optional<Options> parseOptions(int argc, char** argv)
             options.headless = true;
         } else if (argument == "--snapshots" && i + 1 < argc) {
             options.snapshots = argv[++i];
+        } else if (argument == "--first-frame") {
+            options.firstFrame = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--headless] [--snapshots DIR]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--headless] [--snapshots DIR] [--first-frame]\n", argv[0]);
             return std::nullopt;
         }
     }
@@ -114,6 +120,37 @@ int runHeadless(const std::filesystem::path& folder)
     return ok ? 0 : 1;
 }
 
+// Start-up to the first frame, headless on a manual clock, timed in steps from the start of main;
+// one line on standard output says when the frame was drawn and what each step took (in ms):
+//   [run] first frame drawn 41.2 ms after main: platform 0.3, launch 12.0, layout 3.1, draw 25.8
+int runFirstFrame(std::chrono::steady_clock::time_point mainStarted)
+{
+    using Clock = std::chrono::steady_clock;
+    auto since = [](Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); };
+    Clock::time_point step = mainStarted;
+    auto lap = [&] {
+        const double taken = since(step);
+        step = Clock::now();
+        return taken;
+    };
+
+    const double platform = lap();
+    core::ManualClock::installNew();
+    ui::HeadlessHost host;
+    std::shared_ptr<AppDelegate> delegate = startApplication(host.windowPtr());
+    core::RunLoop::main().runPending();
+    const double launch = lap();
+    host.window().layoutIfNeeded();
+    const double layout = lap();
+    host.renderFrame();
+    const double draw = lap();
+    std::printf("[run] first frame drawn %.1f ms after main: platform %.1f, launch %.1f, layout %.1f, draw %.1f\n",
+                since(mainStarted), platform, launch, layout, draw);
+    std::fflush(stdout);
+    core::Clock::install(nullptr);
+    return 0;
+}
+
 int runWindowed()
 {
     ui::WindowHost host;
@@ -138,6 +175,7 @@ int runWindowed()
 
 int main(int argc, char** argv)
 {
+    const auto mainStarted = std::chrono::steady_clock::now();
     const std::optional<Options> options = parseOptions(argc, argv);
     if (!options)
         return 2;
@@ -145,6 +183,8 @@ int main(int argc, char** argv)
     ui::LayerRenderer::install();
     media::CaptureStillCamera::install();
 
+    if (options->firstFrame)
+        return runFirstFrame(mainStarted);
     if (!options->headless && ui::WindowHost::displayAvailable())
         return runWindowed();
     if (!options->headless)
