@@ -118,7 +118,7 @@ void BM_ExecToFirstFrameHeadless(benchmark::State& state)
             break;
         }
         state.SetIterationTime(run->execToFrame / 1000);
-        sums["beforeMain_ms"] += run->execToFrame - run->steps["main"];
+        sums["beforeMain_ms"] += run->execToFrame - run->steps.at("main");
         for (const auto& [name, value] : run->steps)
             if (name != "main")
                 sums[name + "_ms"] += value;
