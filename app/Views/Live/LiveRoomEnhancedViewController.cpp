@@ -399,6 +399,10 @@ void LiveRoomEnhancedViewController::flyDanmaku(const std::string& username, con
 
 void LiveRoomEnhancedViewController::closeTapped()
 {
+    // A closed room stops listening at once, not when the screen is finally let go: a reopening
+    // planned after a drop must not open a socket for a room the viewer has left.
+    if (connection)
+        LiveWebSocketService::disconnect(*connection);
     dismiss(true);
 }
 
