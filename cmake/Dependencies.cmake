@@ -15,7 +15,12 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(XLIB REQUIRED IMPORTED_TARGET x11)
 # ALSA only to keep its own error messages quiet when SDL finds no sound card (SDLAudioDevice).
 pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
-pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavdevice libswscale libswresample libavutil)
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
+# libavdevice (the capture devices' input formats) is not linked: it alone brings in a few dozen
+# libraries (libavfilter and its filters' own), which the loader would map at every start-up. It
+# is opened when media first starts (platform/media/codec/FFmpegSupport.cpp); its headers only
+# name its version.
+pkg_check_modules(AVDEVICE REQUIRED libavdevice)
 find_package(ZXing QUIET)
 if(NOT ZXing_FOUND)
   pkg_check_modules(ZXING REQUIRED IMPORTED_TARGET zxing)
@@ -32,7 +37,8 @@ add_library(orv_dep_window INTERFACE)
 target_link_libraries(orv_dep_window INTERFACE PkgConfig::SDL2 PkgConfig::ALSA PkgConfig::XLIB)
 
 add_library(orv_dep_media INTERFACE)
-target_link_libraries(orv_dep_media INTERFACE PkgConfig::FFMPEG)
+target_link_libraries(orv_dep_media INTERFACE PkgConfig::FFMPEG ${CMAKE_DL_LIBS})
+target_include_directories(orv_dep_media INTERFACE ${AVDEVICE_INCLUDE_DIRS})
 if(ZXing_FOUND)
   target_link_libraries(orv_dep_media INTERFACE ZXing::ZXing)
 else()

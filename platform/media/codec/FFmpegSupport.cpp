@@ -1,8 +1,10 @@
 #include "platform/media/codec/FFmpegSupport.h"
 
+#include <dlfcn.h>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavdevice/avdevice.h>
+#include <libavdevice/version_major.h>
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
 #include <libavutil/log.h>
@@ -21,6 +23,17 @@ namespace {
 
 void silentLog(void*, int, const char*, va_list) {}
 
+// The capture devices' input formats (video4linux2, ALSA...) come from libavdevice, opened here
+// rather than linked: it brings in a few dozen libraries that start-up would otherwise map. Without
+// it, opening a device fails with FFmpeg's own "no such input format".
+void registerDevices() {
+    const std::string name = "libavdevice.so." + std::to_string(LIBAVDEVICE_VERSION_MAJOR);
+    void* library = ::dlopen(name.c_str(), RTLD_NOW | RTLD_GLOBAL);
+    if (!library) return;
+    using RegisterAll = void (*)();
+    if (auto registerAll = reinterpret_cast<RegisterAll>(::dlsym(library, "avdevice_register_all"))) registerAll();
+}
+
 } // namespace
 
 void ensureInitialized() {
@@ -28,7 +41,7 @@ void ensureInitialized() {
     std::call_once(once, [] {
         av_log_set_callback(silentLog);
         avformat_network_init();
-        avdevice_register_all();
+        registerDevices();
     });
 }
 

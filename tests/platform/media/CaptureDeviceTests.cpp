@@ -3,11 +3,16 @@
 #include <cstdlib>
 #include <filesystem>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 #include "MediaTestSupport.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/media/TestPattern.h"
 #include "platform/media/capture/CaptureDevice.h"
 #include "platform/media/capture/SyntheticDevices.h"
+#include "platform/media/codec/FFmpegSupport.h"
 #include "support/ManualClockTest.h"
 #include "support/TempHome.h"
 
@@ -28,6 +33,13 @@ protected:
     }
     testsupport::TempHome home;
 };
+
+// The system devices read through FFmpeg's device inputs, which are opened with FFmpeg's set-up
+// rather than linked into the program: once it is set up, they are there.
+TEST(CaptureDeviceInputsTest, TheSystemDevicesInputsAreThereOnceFFmpegIsSetUp) {
+    media::ffmpeg::ensureInitialized();
+    for (const char* input : {"video4linux2", "alsa"}) EXPECT_NE(av_find_input_format(input), nullptr) << input;
+}
 
 TEST_F(CaptureDeviceTest, AuthorisationIsAskedOnceThenStoredOrPinned) {
     struct Case {
