@@ -15,12 +15,11 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(XLIB REQUIRED IMPORTED_TARGET x11)
 # ALSA only to keep its own error messages quiet when SDL finds no sound card (SDLAudioDevice).
 pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
-pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
-# libavdevice (the capture devices' input formats) is not linked: it alone brings in a few dozen
-# libraries (libavfilter and its filters' own), which the loader would map at every start-up. It
-# is opened when media first starts (platform/media/codec/FFmpegSupport.cpp); its headers only
-# name its version.
-pkg_check_modules(AVDEVICE REQUIRED libavdevice)
+# FFmpeg is not linked into the program: its libraries (and the few hundred they bring: codecs,
+# filters, devices) would be mapped and set up at every start-up. platform/media opens them when
+# media is first used (platform/media/codec/FFmpegEntryPoints.cpp); the program only compiles
+# against their headers. Tests that call FFmpeg themselves link it (orv_dep_ffmpeg).
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavdevice libswscale libswresample libavutil)
 find_package(ZXing QUIET)
 if(NOT ZXing_FOUND)
   pkg_check_modules(ZXING REQUIRED IMPORTED_TARGET zxing)
@@ -28,7 +27,7 @@ endif()
 
 add_library(orv_dep_core INTERFACE)
 target_link_libraries(orv_dep_core INTERFACE nlohmann_json::nlohmann_json CURL::libcurl Boost::headers
-  OpenSSL::SSL OpenSSL::Crypto ICU::uc ICU::i18n PkgConfig::SECRET Threads::Threads)
+  OpenSSL::SSL OpenSSL::Crypto ICU::uc ICU::i18n PkgConfig::SECRET Threads::Threads ${CMAKE_DL_LIBS})
 
 add_library(orv_dep_draw INTERFACE)
 target_link_libraries(orv_dep_draw INTERFACE PkgConfig::CAIRO PkgConfig::PANGO PkgConfig::PICTURES)
@@ -37,8 +36,10 @@ add_library(orv_dep_window INTERFACE)
 target_link_libraries(orv_dep_window INTERFACE PkgConfig::SDL2 PkgConfig::ALSA PkgConfig::XLIB)
 
 add_library(orv_dep_media INTERFACE)
-target_link_libraries(orv_dep_media INTERFACE PkgConfig::FFMPEG ${CMAKE_DL_LIBS})
-target_include_directories(orv_dep_media INTERFACE ${AVDEVICE_INCLUDE_DIRS})
+target_include_directories(orv_dep_media INTERFACE ${FFMPEG_INCLUDE_DIRS})
+target_link_libraries(orv_dep_media INTERFACE ${CMAKE_DL_LIBS})
+add_library(orv_dep_ffmpeg INTERFACE)
+target_link_libraries(orv_dep_ffmpeg INTERFACE PkgConfig::FFMPEG)
 if(ZXing_FOUND)
   target_link_libraries(orv_dep_media INTERFACE ZXing::ZXing)
 else()

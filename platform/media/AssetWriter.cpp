@@ -73,7 +73,7 @@ AssetWriter::~AssetWriter() = default;
 std::expected<std::unique_ptr<AssetWriter>, std::string> AssetWriter::make(const std::filesystem::path& path, FileType type,
                                                                            std::optional<VideoSettings> video,
                                                                            std::optional<AudioSettings> audio, double segmentDuration) {
-    ffmpeg::ensureInitialized();
+    if (auto ready = ffmpeg::ensureInitialized(); !ready) return std::unexpected(ready.error());
     if (!video && !audio) return std::unexpected("nothing to write: no video and no audio settings");
     if (video && !takesVideo(type)) return std::unexpected("this file type holds no video");
     if (audio) {

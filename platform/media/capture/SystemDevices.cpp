@@ -84,7 +84,7 @@ int SystemCaptureDevice::interrupted(void* opaque) {
 }
 
 std::expected<void, std::string> SystemCaptureDevice::open() {
-    ffmpeg::ensureInitialized();
+    if (auto ready = ffmpeg::ensureDevicesInitialized(); !ready) return std::unexpected(ready.error());
     const AVInputFormat* input = av_find_input_format(inputFormat_.c_str());
     if (!input) return std::unexpected("this build cannot read " + inputFormat_ + " devices");
     stopping_ = false;

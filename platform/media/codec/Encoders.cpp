@@ -35,7 +35,7 @@ std::expected<void, std::string> receivePackets(AVCodecContext* context, std::ve
 // ---- Video ---------------------------------------------------------------------------------------
 
 std::expected<std::unique_ptr<VideoEncoder>, std::string> VideoEncoder::make(const VideoSettings& settings, bool globalHeader) {
-    ensureInitialized();
+    if (auto ready = ensureInitialized(); !ready) return std::unexpected(ready.error());
     if (auto problem = validate(settings); !problem.empty()) return std::unexpected(problem);
     const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
     if (!codec) codec = avcodec_find_encoder(AV_CODEC_ID_H264);
@@ -119,7 +119,7 @@ std::expected<void, std::string> VideoEncoder::drain(std::vector<PacketPtr>& out
 // ---- Audio ---------------------------------------------------------------------------------------
 
 std::expected<std::unique_ptr<AudioEncoder>, std::string> AudioEncoder::make(const AudioSettings& settings, bool globalHeader) {
-    ensureInitialized();
+    if (auto ready = ensureInitialized(); !ready) return std::unexpected(ready.error());
     if (auto problem = validate(settings); !problem.empty()) return std::unexpected(problem);
     AVCodecID id = AV_CODEC_ID_AAC;
     switch (settings.format) {

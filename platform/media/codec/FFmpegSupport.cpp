@@ -1,9 +1,8 @@
 #include "platform/media/codec/FFmpegSupport.h"
 
-#include <dlfcn.h>
-
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavdevice/avdevice.h>
 #include <libavdevice/version_major.h>
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
@@ -11,6 +10,8 @@ extern "C" {
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
+
+#include "platform/core/OnDemandLibraries.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,26 +24,41 @@ namespace {
 
 void silentLog(void*, int, const char*, va_list) {}
 
-// The capture devices' input formats (video4linux2, ALSA...) come from libavdevice, opened here
-// rather than linked: it brings in a few dozen libraries that start-up would otherwise map. Without
-// it, opening a device fails with FFmpeg's own "no such input format".
-void registerDevices() {
-    const std::string name = "libavdevice.so." + std::to_string(LIBAVDEVICE_VERSION_MAJOR);
-    void* library = ::dlopen(name.c_str(), RTLD_NOW | RTLD_GLOBAL);
-    if (!library) return;
-    using RegisterAll = void (*)();
-    if (auto registerAll = reinterpret_cast<RegisterAll>(::dlsym(library, "avdevice_register_all"))) registerAll();
-}
+std::string soname(const char* library, int major) { return "lib" + std::string(library) + ".so." + std::to_string(major); }
+
+std::string unavailableText(const std::string& why) { return "the media libraries cannot be opened: " + why; }
 
 } // namespace
 
-void ensureInitialized() {
+core::OnDemandLibraries& codecLibraries() {
+    // In the order they depend on one another.
+    static core::OnDemandLibraries libraries({soname("avutil", LIBAVUTIL_VERSION_MAJOR), soname("swresample", LIBSWRESAMPLE_VERSION_MAJOR),
+                                              soname("swscale", LIBSWSCALE_VERSION_MAJOR), soname("avcodec", LIBAVCODEC_VERSION_MAJOR),
+                                              soname("avformat", LIBAVFORMAT_VERSION_MAJOR)});
+    return libraries;
+}
+
+core::OnDemandLibraries& deviceLibraries() {
+    static core::OnDemandLibraries libraries({soname("avdevice", LIBAVDEVICE_VERSION_MAJOR)});
+    return libraries;
+}
+
+std::expected<void, std::string> ensureInitialized() {
+    if (const auto& opened = codecLibraries().open(); !opened) return std::unexpected(unavailableText(opened.error()));
     static std::once_flag once;
     std::call_once(once, [] {
         av_log_set_callback(silentLog);
         avformat_network_init();
-        registerDevices();
     });
+    return {};
+}
+
+std::expected<void, std::string> ensureDevicesInitialized() {
+    if (auto ready = ensureInitialized(); !ready) return ready;
+    if (const auto& opened = deviceLibraries().open(); !opened) return std::unexpected(unavailableText(opened.error()));
+    static std::once_flag once;
+    std::call_once(once, [] { avdevice_register_all(); });
+    return {};
 }
 
 std::string errorText(int code) {

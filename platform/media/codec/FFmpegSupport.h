@@ -3,6 +3,7 @@
 // Internal to platform/media: small helpers around FFmpeg that every media source shares. The
 // FFmpeg headers themselves stay in the sources; this header only forward-declares its types.
 
+#include <expected>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,11 +15,25 @@ struct AVPacket;
 struct SwsContext;
 struct SwrContext;
 
+namespace core {
+class OnDemandLibraries;
+}
+
 namespace media::ffmpeg {
 
-// Sets up the libraries once per process (networking, and FFmpeg's own console output turned off:
-// its lines can carry addresses and stream keys, so the layer writes its own, redacted lines).
-void ensureInitialized();
+// FFmpeg's libraries are opened on first use, not linked (FFmpegEntryPoints.cpp): the codecs,
+// formats and converters, and apart from them the capture devices' formats, which bring in many
+// more libraries and only capture needs.
+core::OnDemandLibraries& codecLibraries();
+core::OnDemandLibraries& deviceLibraries();
+
+// Opens the libraries and sets them up, once per process (networking, and FFmpeg's own console
+// output turned off: its lines can carry addresses and stream keys, so the layer writes its own,
+// redacted lines). Every way into media calls it first and reports its error, which names the
+// library that could not be opened.
+std::expected<void, std::string> ensureInitialized();
+// The same, with the capture devices' input formats registered as well.
+std::expected<void, std::string> ensureDevicesInitialized();
 
 // FFmpeg's text for an error code.
 std::string errorText(int code);

@@ -65,7 +65,7 @@ int refuseOpening(AVFormatContext*, AVIOContext**, const char*, int, AVDictionar
 } // namespace
 
 std::expected<SoundDescription, std::string> probeSound(const Bytes& bytes) {
-    ensureInitialized();
+    if (auto ready = ensureInitialized(); !ready) return std::unexpected(ready.error());
     const std::string notSound = "the data is not sound in a supported format";
     if (!bytes || bytes->empty()) return std::unexpected(notSound);
     MemoryInput input(bytes);

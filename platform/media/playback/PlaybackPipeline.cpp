@@ -333,9 +333,9 @@ void PlaybackPipeline::markEnded() {
 }
 
 void PlaybackPipeline::run() {
-    ffmpeg::ensureInitialized();
     workerPipeline = this;
-    if (open()) readLoop();
+    if (auto ready = ffmpeg::ensureInitialized(); !ready) fail(ready.error());
+    else if (open()) readLoop();
     close();
     workerPipeline = nullptr;
     finished_ = true;

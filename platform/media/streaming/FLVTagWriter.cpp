@@ -21,7 +21,7 @@ std::uint32_t bigEndian(const std::string& bytes, std::size_t at, int count) {
 } // namespace
 
 std::expected<std::unique_ptr<FLVTagWriter>, std::string> FLVTagWriter::make(AVCodecContext* video, AVCodecContext* audio) {
-    ffmpeg::ensureInitialized();
+    if (auto ready = ffmpeg::ensureInitialized(); !ready) return std::unexpected(ready.error());
     std::unique_ptr<FLVTagWriter> writer(new FLVTagWriter);
     writer->video_ = video;
     writer->audio_ = audio;

@@ -34,10 +34,10 @@ protected:
     testsupport::TempHome home;
 };
 
-// The system devices read through FFmpeg's device inputs, which are opened with FFmpeg's set-up
-// rather than linked into the program: once it is set up, they are there.
-TEST(CaptureDeviceInputsTest, TheSystemDevicesInputsAreThereOnceFFmpegIsSetUp) {
-    media::ffmpeg::ensureInitialized();
+// The system devices read through FFmpeg's device inputs, which are opened when capture first
+// needs them rather than linked into the program: once they are set up, they are there.
+TEST(CaptureDeviceInputsTest, TheSystemDevicesInputsAreThereOnceSetUp) {
+    ASSERT_TRUE(media::ffmpeg::ensureDevicesInitialized().has_value());
     for (const char* input : {"video4linux2", "alsa"}) EXPECT_NE(av_find_input_format(input), nullptr) << input;
 }
 

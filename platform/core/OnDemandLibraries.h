@@ -1,0 +1,39 @@
+#pragma once
+
+#include <expected>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace core {
+
+// Shared libraries that only some features need (media codecs, capture devices), opened when one
+// of those features is first used rather than linked into the program: every library linked in is
+// mapped and set up at each start-up, before the first frame, whether or not it is used.
+//
+// open() opens every library of the set, in order, once per process; later calls answer what the
+// first one found. symbol() finds a function in the set (opening it first), null when the set could
+// not be opened or none of its libraries has the name. The libraries stay open for the process.
+// Safe to use from any thread.
+class OnDemandLibraries {
+public:
+    // Names as the loader takes them ("libavcodec.so.59").
+    explicit OnDemandLibraries(std::vector<std::string> names);
+    ~OnDemandLibraries();
+    OnDemandLibraries(const OnDemandLibraries&) = delete;
+    OnDemandLibraries& operator=(const OnDemandLibraries&) = delete;
+
+    // Nothing when every library opened; otherwise which one could not be opened, and why.
+    const std::expected<void, std::string>& open();
+    void* symbol(const char* name);
+
+    const std::vector<std::string>& names() const { return names_; }
+
+private:
+    std::vector<std::string> names_;
+    std::vector<void*> handles_;
+    std::expected<void, std::string> opened_;
+    std::once_flag once_;
+};
+
+} // namespace core
