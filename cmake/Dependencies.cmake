@@ -32,8 +32,15 @@ target_link_libraries(orv_dep_core INTERFACE nlohmann_json::nlohmann_json CURL::
 add_library(orv_dep_draw INTERFACE)
 target_link_libraries(orv_dep_draw INTERFACE PkgConfig::CAIRO PkgConfig::PANGO PkgConfig::PICTURES)
 
+# SDL is not linked into the program either: it and what it brings would be mapped at every
+# start-up, headless ones included. platform/host opens it when a window or sound output is first
+# started (platform/host/SDLEntryPoints.cpp). Tests that call SDL themselves link it (orv_dep_sdl).
 add_library(orv_dep_window INTERFACE)
-target_link_libraries(orv_dep_window INTERFACE PkgConfig::SDL2 PkgConfig::ALSA PkgConfig::XLIB)
+target_include_directories(orv_dep_window INTERFACE ${SDL2_INCLUDE_DIRS})
+target_compile_options(orv_dep_window INTERFACE ${SDL2_CFLAGS_OTHER})
+target_link_libraries(orv_dep_window INTERFACE PkgConfig::ALSA PkgConfig::XLIB ${CMAKE_DL_LIBS})
+add_library(orv_dep_sdl INTERFACE)
+target_link_libraries(orv_dep_sdl INTERFACE PkgConfig::SDL2)
 
 add_library(orv_dep_media INTERFACE)
 target_include_directories(orv_dep_media INTERFACE ${FFMPEG_INCLUDE_DIRS})
