@@ -34,6 +34,7 @@
 #include "platform/ui/input/EventDispatcher.h"
 #include "platform/ui/input/ScrollWheelRouter.h"
 #include "platform/ui/system/Application.h"
+#include "platform/ui/text/SystemFonts.h"
 #include "platform/ui/views/Window.h"
 
 namespace {
@@ -176,6 +177,8 @@ int runWindowed()
 int main(int argc, char** argv)
 {
     const auto mainStarted = std::chrono::steady_clock::now();
+    // Fontconfig's set-up runs on its own thread while the rest starts; the first label waits on it.
+    ui::startLoadingSystemFonts();
     const std::optional<Options> options = parseOptions(argc, argv);
     if (!options)
         return 2;
