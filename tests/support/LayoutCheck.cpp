@@ -100,11 +100,25 @@ struct Seen {
     std::optional<std::string> text;
 };
 
+bool isOverlay(const ui::View& view) {
+    const std::string& id = view.accessibilityIdentifier();
+    if (id.empty()) return false;
+    return std::ranges::any_of(layoutOverlays(),
+                               [&](const LayoutOverlay& overlay) { return id.starts_with(overlay.identifierPrefix); });
+}
+
 struct Walk {
     std::vector<Seen> seen;
+    std::size_t layers = 0; // the window's top-level views and the overlays in them
+
+    // Walks the window's views, each top-level view a layer of its own.
+    void visitWindow(const ui::Window& window) {
+        for (const auto& top : window.subviews()) visit(*top, layers++, window.alpha(), window.bounds(), false, false);
+    }
 
     void visit(ui::View& view, std::size_t layer, double alpha, Rect clip, bool inScroll, bool underControl) {
         if (view.isHidden() || view.alpha() < 0.01) return;
+        if (isOverlay(view)) layer = layers++;
         Seen entry;
         entry.view = &view;
         entry.order = seen.size();
@@ -442,8 +456,7 @@ std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window) {
 
     Walk walk;
     const Rect screen = window.bounds();
-    std::size_t layer = 0;
-    for (const auto& top : window.subviews()) walk.visit(*top, layer++, window.alpha(), screen, false, false);
+    walk.visitWindow(window);
     const std::vector<Seen>& seen = walk.seen;
 
     // Views with content and no room: the outermost one of each such subtree.
@@ -580,8 +593,7 @@ std::vector<LayoutFinding> checkLayout(ui::Window& window) {
 bool isTextDrawnVisibly(const ui::View& view, const ui::Window& window) {
     if (!ScreenHarness::isVisible(view) || view.window() != &window) return false;
     Walk walk;
-    std::size_t layer = 0;
-    for (const auto& top : window.subviews()) walk.visit(*top, layer++, window.alpha(), window.bounds(), false, false);
+    walk.visitWindow(window);
     for (const Seen& s : walk.seen) {
         if (s.view != &view) continue;
         const Rect drawn = intersection(drawnRect(s), s.clip);

@@ -51,6 +51,18 @@ std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window);
 // The one list of accepted findings, each with its reason.
 const std::vector<LayoutException>& layoutExceptions();
 
+// A view drawn over the screen by design (a toast that leaves by itself, a panel that slides up
+// over the room): the check takes it as a layer of its own, as it takes a sheet, so what lies under
+// it is neither overlapped nor covered by it; its own texts are checked as any. Matched on the
+// start of the view's accessibility identifier.
+struct LayoutOverlay {
+    const char* identifierPrefix;
+    const char* reason;
+};
+
+// The one list of overlays, each with its reason.
+const std::vector<LayoutOverlay>& layoutOverlays();
+
 // Whether ScreenHarness::snapshot runs the check on a snapshot at `path` (relative, its first
 // folder naming the screen family: "trade/cart.png").
 bool checksLayoutOnSnapshot(const std::string& path);

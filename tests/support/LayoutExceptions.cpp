@@ -17,6 +17,14 @@ const std::vector<LayoutException>& layoutExceptions() {
     return accepted;
 }
 
+const std::vector<LayoutOverlay>& layoutOverlays() {
+    static const std::vector<LayoutOverlay> overlays = {
+        {"toast", "a toast is a short message shown over whatever lies near the bottom of the screen; it leaves by itself"},
+        {"liveGiftPanel", "the live rooms' gift panel slides up over the lower part of the room, in front of everything, until closed"},
+    };
+    return overlays;
+}
+
 bool checksLayoutOnSnapshot(const std::string& path) {
     // Interim: families whose screens still have findings; each leaves the list once its screens
     // are mended. Every other snapshot (new screens too) is checked.

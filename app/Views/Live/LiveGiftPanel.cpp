@@ -71,6 +71,8 @@ LiveGiftPanel::~LiveGiftPanel() = default;
 
 void LiveGiftPanel::setupUI()
 {
+    // The panel lies over its room in front of everything; tools and tests know it by this name.
+    setAccessibilityIdentifier("liveGiftPanel");
     setBackgroundColor(AppColors::darkSurface());
     layer().setCornerRadius(20);
     layer().setMaskedCorners(ui::RectCorner::TopLeft | ui::RectCorner::TopRight);

@@ -260,6 +260,42 @@ TEST_F(LayoutCheckTest, TextUnderASheetOrTheDimmingOfOneIsNotReadAgainstIt) {
     }
 }
 
+TEST_F(LayoutCheckTest, AToastOrAPanelOverTheScreenIsAnOverlayWhoseOwnTextsAreStillChecked) {
+    struct Case {
+        const char* name;
+        const char* identifier;   // of the view laid over the start button
+        const char* ownText;      // what the view itself shows
+        ui::Rect ownTextFrame;
+        std::vector<Kind> findings; // expected, in order
+    };
+    const Case cases[] = {
+        {"an error toast", "toast.error", "推流失败", {120, 750, 150, 24}, {}},
+        {"the gift panel sliding up over the room", "liveGiftPanel", "送礼物", {16, 740, 100, 24}, {}},
+        {"a plain card is no overlay", "", "送礼物", {16, 740, 100, 24}, {Kind::Overlap, Kind::Covered}},
+        {"a toast whose own text is cut", "toast.info", "与服务器的连接已断开", {120, 750, 40, 24}, {Kind::CutText}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = darkScreen();
+        root->addSubview(checkButton("开始直播", {20, 740, 350, 50}));
+        auto over = std::make_shared<ui::View>(ui::Rect{0, 720, 390, 124});
+        over->setAccessibilityIdentifier(c.identifier);
+        over->setBackgroundColor(ui::Color::fromHex(0x151B28));
+        auto own = checkLabel(c.ownText, {c.ownTextFrame.origin.x, c.ownTextFrame.origin.y - 720, c.ownTextFrame.size.width,
+                                          c.ownTextFrame.size.height});
+        over->addSubview(own);
+        root->addSubview(over);
+        harness.show(root);
+        std::vector<Kind> kinds;
+        std::string all;
+        for (const auto& f : harness.layoutFindings()) {
+            kinds.push_back(f.kind);
+            all += "\n  " + f.describe();
+        }
+        EXPECT_EQ(kinds, c.findings) << all;
+    }
+}
+
 TEST_F(LayoutCheckTest, AnAssertionFailsOnceForEveryFinding) {
     auto root = darkScreen();
     root->addSubview(checkLabel("410篇", {40, 100, 20, 20}));
