@@ -63,10 +63,6 @@ struct LayoutOverlay {
 // The one list of overlays, each with its reason.
 const std::vector<LayoutOverlay>& layoutOverlays();
 
-// Whether ScreenHarness::snapshot runs the check on a snapshot at `path` (relative, its first
-// folder naming the screen family: "trade/cart.png").
-bool checksLayoutOnSnapshot(const std::string& path);
-
 // True when `view`'s text is drawn where a user can see it: not hidden or transparent on the way
 // up, with room for it, at least partly inside the window and its clipping ancestors, and not
 // buried under an opaque view drawn in front of it.

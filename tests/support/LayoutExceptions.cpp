@@ -1,10 +1,8 @@
-// The findings of the layout check that a screen's design accepts: only where the screen fixes a
-// size that cannot hold its content. Each entry says why.
+// The findings of the layout check that a screen's design accepts (only where the screen fixes a
+// size that cannot hold its content) and the views it takes as overlays. Each entry says why.
 #include "support/LayoutCheck.h"
 
-#include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace testsupport {
@@ -23,16 +21,6 @@ const std::vector<LayoutOverlay>& layoutOverlays() {
         {"liveGiftPanel", "the live rooms' gift panel slides up over the lower part of the room, in front of everything, until closed"},
     };
     return overlays;
-}
-
-bool checksLayoutOnSnapshot(const std::string& path) {
-    // Interim: families whose screens still have findings; each leaves the list once its screens
-    // are mended. Every other snapshot (new screens too) is checked.
-    static const std::set<std::string, std::less<>> stillToMend = {
-        "live",
-    };
-    const std::string_view family = std::string_view(path).substr(0, path.find('/'));
-    return !stillToMend.contains(family);
 }
 
 } // namespace testsupport

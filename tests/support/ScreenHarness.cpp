@@ -590,13 +590,13 @@ fs::path ScreenHarness::snapshotPath(const fs::path& path) {
 std::expected<ui::PixelBuffer, std::string> ScreenHarness::snapshot(const fs::path& path, double scale) {
     settle();
     if (!path.is_absolute()) {
-        // $ORV_LAYOUT_LOG names a file that collects the check's findings on every snapshot, the
-        // families still to mend included, one line each (for counting what is left).
+        // $ORV_LAYOUT_LOG names a file that collects the check's findings on every snapshot, one
+        // line each (a whole run's findings in one place).
         if (const char* log = std::getenv("ORV_LAYOUT_LOG"); log && *log) {
             std::ofstream out(log, std::ios::app);
             for (const LayoutFinding& found : layoutFindings()) out << path.generic_string() << ": " << found.describe() << '\n';
         }
-        if (checksLayoutOnSnapshot(path.generic_string())) expectLegibleLayout(path.generic_string());
+        expectLegibleLayout(path.generic_string());
     }
     return ui::snapshot(*window_, snapshotPath(path), scale);
 }

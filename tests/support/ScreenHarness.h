@@ -240,7 +240,7 @@ public:
     // ---- Pictures ------------------------------------------------------------------------------
     // Draws the window as it looks now and writes a PNG. A relative path lands under the build
     // folder's "snapshots" folder ($ORV_BUILD_DIR, else the temporary folder). The screen passes
-    // the layout check first (expectLegibleLayout), where checksLayoutOnSnapshot says so.
+    // the layout check first (expectLegibleLayout).
     std::expected<ui::PixelBuffer, std::string> snapshot(const std::filesystem::path& path, double scale = 3);
     static std::filesystem::path snapshotPath(const std::filesystem::path& path);
 

@@ -271,7 +271,7 @@ TEST_F(LayoutCheckTest, AToastOrAPanelOverTheScreenIsAnOverlayWhoseOwnTextsAreSt
     const Case cases[] = {
         {"an error toast", "toast.error", "推流失败", {120, 750, 150, 24}, {}},
         {"the gift panel sliding up over the room", "liveGiftPanel", "送礼物", {16, 740, 100, 24}, {}},
-        {"a plain card is no overlay", "", "送礼物", {16, 740, 100, 24}, {Kind::Overlap, Kind::Covered}},
+        {"a plain card is no overlay", "", "送礼物", {16, 740, 100, 24}, {Kind::Covered}},
         {"a toast whose own text is cut", "toast.info", "与服务器的连接已断开", {120, 750, 40, 24}, {Kind::CutText}},
     };
     for (const Case& c : cases) {
