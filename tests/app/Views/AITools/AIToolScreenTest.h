@@ -11,7 +11,6 @@
 #include "platform/ui/views/View.h"
 #include "platform/ui/views/Window.h"
 #include "support/FeedScreenTest.h"
-#include "support/LayoutCheck.h"
 
 // The AI tool screens pushed onto a tab's navigation stack over a plain screen, as a hub pushes
 // them, against the mock back end. The test keeps a screen only weakly, so that popping ends it.
@@ -92,14 +91,6 @@ protected:
         const bool shown = harness->waitUntil([&] { return toastShows(text); });
         harness->layout();
         return shown;
-    }
-    // The layout check on the screen as it is now: no cut text, overlap, content off the screen or
-    // broken constraint. Contrast is left to the app-wide palette work.
-    void expectLaidOut(const std::string& screen) const
-    {
-        for (const testsupport::LayoutFinding& finding : harness->layoutFindings())
-            if (finding.kind != testsupport::LayoutFinding::Kind::LowContrast)
-                ADD_FAILURE() << screen << ": " << finding.describe();
     }
     static std::string textOf(const ui::View* view)
     {

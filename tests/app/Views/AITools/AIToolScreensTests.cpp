@@ -294,7 +294,6 @@ TEST_F(AIToolScreensTest, SnapshotsWithAnAnswer)
         const std::size_t before = sent(tool);
         run(tool, input, before);
         waitFor([&] { return !output(tool).empty(); }, "the answer");
-        expectLaidOut(tool.name);
         EXPECT_TRUE(harness->snapshot(tool.snapshot));
     }
 }

@@ -178,7 +178,6 @@ TEST_F(AIVideoEditTest, ExportSharesTheScreensOwnVideo)
 
 TEST_F(AIVideoEditTest, Snapshot)
 {
-    expectLaidOut("video edit");
     EXPECT_TRUE(harness->snapshot("aitools/video-edit.png"));
 }
 

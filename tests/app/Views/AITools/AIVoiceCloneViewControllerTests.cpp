@@ -230,7 +230,6 @@ TEST_F(AIVoiceCloneTest, TheSpeechIsDownloadedAndOnlyRealSoundPlays)
         }
     }
     EXPECT_FALSE(sample->isPlaying());
-    expectLaidOut("voice clone");
     EXPECT_TRUE(harness->snapshot("aitools/voice-clone.png"));
 }
 

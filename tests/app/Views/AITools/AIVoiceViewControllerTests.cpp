@@ -93,7 +93,6 @@ TEST_F(AIVoiceTest, ASynthesisIsConfirmedByAToastOnly)
     EXPECT_TRUE(waitForToast("语音合成完成"));
     EXPECT_EQ(textOf(byId("aiVoice.output")), "") << "the speech is neither shown nor played";
     EXPECT_EQ(backend().requestCount(), 1u) << "nor fetched";
-    expectLaidOut("voice");
     EXPECT_TRUE(harness->snapshot("aitools/voice.png"));
 }
 

@@ -128,7 +128,6 @@ TEST_F(CreateTeamTest, OpensEmptyWithThePresetForFiveChosen)
         << "legible on the dark surface";
     EXPECT_TRUE(harness->findByText("例如：求大佬带我上分"));
     EXPECT_TRUE(harness->findByText("例如：钻石及以上，不限段位请留空"));
-    expectLaidOut("empty composer");
     EXPECT_TRUE(harness->snapshot("team/create-empty.png"));
 }
 
@@ -436,11 +435,9 @@ TEST_F(CreateTeamTest, SnapshotOfAFilledForm)
     ASSERT_TRUE(harness->tap(byId("createTeam.voiceCard")));
     harness->window().endEditing(true);
     harness->advance(1);
-    expectLaidOut("filled composer");
     EXPECT_TRUE(harness->snapshot("team/create-filled.png"));
     ASSERT_TRUE(harness->scrollTo(submitButton()));
     harness->advance(1);
-    expectLaidOut("filled composer, bottom");
     EXPECT_TRUE(harness->snapshot("team/create-filled-bottom.png"));
 }
 

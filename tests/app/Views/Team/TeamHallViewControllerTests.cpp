@@ -148,7 +148,6 @@ TEST_F(TeamHallTest, LongPostsGrowTheirRowsAndTheListReadsWell)
     EXPECT_LE(join.maxY(), rowFrame.maxY() - 8 - 8) << "the bottom line stays inside the card";
     table().scrollToRow({0, 0}, ui::TableViewScrollPosition::Top, false);
     harness->layout();
-    expectLaidOut("hall");
     EXPECT_TRUE(harness->snapshot("team/hall.png"));
 }
 
@@ -186,7 +185,6 @@ TEST_F(TeamHallTest, TheDetailSheetTellsThePostWithItsFallbacks)
             actions.push_back(action->title());
         EXPECT_EQ(actions, (std::vector<std::string>{"申请加入", "关闭"})) << "offered whatever the status";
         if (i == 0) {
-            expectLaidOut("detail sheet");
             EXPECT_TRUE(harness->snapshot("team/hall-detail.png"));
         }
         ASSERT_TRUE(harness->chooseAlertAction("关闭"));

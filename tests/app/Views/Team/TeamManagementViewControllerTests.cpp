@@ -79,7 +79,6 @@ TEST_F(TeamManagementTest, MembersComeFirstThenInvitations)
     auto invitation = table().cellForRowAt({0, 3});
     ASSERT_TRUE(invitation && invitation->detailTextLabel());
     EXPECT_EQ(invitation->detailTextLabel()->textColor(), ui::Color::systemOrange());
-    harness->expectLegibleLayout("team-members");
     EXPECT_TRUE(harness->snapshot("team/team-members.png"));
 }
 

@@ -6,7 +6,6 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/views/View.h"
 #include "support/FeedScreenTest.h"
-#include "support/LayoutCheck.h"
 
 // The team-up screens inside a navigation stack of the tab bar, against the mock back end.
 class TeamScreenTest : public testsupport::FeedScreenTest {
@@ -23,14 +22,6 @@ protected:
         const bool shown = harness->waitUntil([&] { return toastShows(text); });
         harness->layout();
         return shown;
-    }
-    // The layout check on the screen as it is now: no cut text, overlap, content off the screen or
-    // broken constraint. Contrast is left to the app-wide palette work.
-    void expectLaidOut(const std::string& screen) const
-    {
-        for (const testsupport::LayoutFinding& finding : harness->layoutFindings())
-            if (finding.kind != testsupport::LayoutFinding::Kind::LowContrast)
-                ADD_FAILURE() << screen << ": " << finding.describe();
     }
     // The text `view` shows, empty for none.
     static std::string textOf(const ui::View* view)

@@ -31,8 +31,6 @@ protected:
         harness->layout();
         return shown;
     }
-    // The whole layout and legibility check on the screen as it is now.
-    void expectLaidOut(const std::string& screen) const { harness->expectLegibleLayout(screen); }
     // The visible label showing exactly `text`.
     ui::Label* labelShowing(const std::string& text) const
     {

@@ -81,7 +81,6 @@ TEST_F(MyTournamentsTest, EachFilterIsAskedForAndRowsShowTheirState)
         ASSERT_TRUE(dot);
         EXPECT_EQ(dot->backgroundColor(), expected[row].colour);
     }
-    expectLaidOut("my-tournaments");
     EXPECT_TRUE(harness->snapshot("tournament/my-tournaments.png"));
 
     backend().on("GET", "/tournaments/{id}", MockReply(MockReply::envelope(nullptr)).withDelay(50));
@@ -120,7 +119,7 @@ TEST_F(MyTournamentsTest, EmptyAndFailedRepliesLookAlikeAndEmptyTheList)
         EXPECT_EQ(table().numberOfRows(0), 0) << "the table never holds rows the list lost";
         EXPECT_TRUE(harness->toastTexts().empty());
     }
-    expectLaidOut("my-tournaments-empty");
+    harness->expectLegibleLayout("my-tournaments-empty");
 }
 
 TEST_F(MyTournamentsTest, AReplyOfAFilterNoLongerChosenIsDropped)

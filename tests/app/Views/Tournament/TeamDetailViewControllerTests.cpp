@@ -182,7 +182,6 @@ TEST_F(TeamDetailTest, TheListKeepsFourRowsOfRoomAndTheFailureIsAToast)
     EXPECT_FALSE(members().isScrollEnabled());
     EXPECT_EQ(members().numberOfRows(0), 5);
     EXPECT_EQ(members().visibleCells().size(), 4u) << "the fifth member lies below the list's box";
-    expectLaidOut("team-detail");
     EXPECT_TRUE(harness->snapshot("team/team-detail.png"));
     leave();
 

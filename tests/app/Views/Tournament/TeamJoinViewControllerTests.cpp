@@ -99,7 +99,6 @@ TEST_F(TeamJoinTest, ListsTheTournamentsTeamsInAListThatScrollsAndShowsTheChoice
     choose(1);
     EXPECT_EQ(rowTexts(teams(), 1).back(), "已选择");
     EXPECT_EQ(rowTexts(teams(), 0).back(), "选择");
-    expectLaidOut("team-join");
     EXPECT_TRUE(harness->snapshot("tournament/team-join.png"));
 
     // A full team is chosen and sent like any other.
@@ -228,7 +227,6 @@ TEST_F(TeamJoinTest, TheCreateCardKeepsWhatWasTypedAcrossModes)
     createMode();
     fill("输入战队名称 (2-20字符)", "夜行者战队");
     EXPECT_TRUE(harness->findByText("介绍你的战队...")) << "a hint in the empty description";
-    expectLaidOut("team-join-create");
     EXPECT_TRUE(harness->snapshot("tournament/team-join-create.png"));
     auto* control = harness->find<ui::SegmentedControl>();
     control->setSelectedSegmentIndex(0);

@@ -169,7 +169,6 @@ TEST_F(TeamManageTest, ShowsTheTeamWithBothButtonsOnEveryRow)
             buttons += found->isDescendant(cell.get()) ? 1 : 0;
         EXPECT_EQ(buttons, 2) << "row " << row;
     }
-    expectLaidOut("team-manage");
     EXPECT_TRUE(harness->snapshot("team/team-manage.png"));
 
     navigation->popToRootViewController(false);

@@ -81,7 +81,6 @@ TEST_F(TournamentDetailTest, TheStateLineAndSignUpFollowTheStatus)
                                  "时间: 2027-01-10 - 2027-01-24 22:00", "查看赛程", "查看排行"})
             EXPECT_TRUE(harness->findByText(text)) << text;
         if (c.signUp) {
-            expectLaidOut("tournament-detail");
             EXPECT_TRUE(harness->snapshot("tournament/detail.png"));
         }
         leave();

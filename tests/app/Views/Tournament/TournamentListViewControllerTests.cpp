@@ -120,7 +120,6 @@ TEST_F(TournamentListTest, SegmentsFilterTheReplyLocallyAndBadgesFollowTheStatus
     switchTo(0);
     cards().scrollToItem(ui::IndexPath::forItem(0, 0), ui::CollectionViewScrollPosition::Top, false);
     harness->layout();
-    expectLaidOut("tournament-centre");
     EXPECT_TRUE(harness->snapshot("tournament/centre.png"));
 }
 
@@ -140,7 +139,7 @@ TEST_F(TournamentListTest, EmptyOrFailedRepliesLeaveAPlaceholderWithARetry)
         EXPECT_TRUE(emptyStateShows()) << segment;
         EXPECT_FALSE(ScreenHarness::isVisible(cards()));
     }
-    expectLaidOut("tournament-centre-empty");
+    harness->expectLegibleLayout("tournament-centre-empty");
 
     // The empty state's retry loads again, and the list comes back.
     backend().on("GET", "/tournament/list", MockReply::envelope(mixedReply()));
@@ -158,7 +157,7 @@ TEST_F(TournamentListTest, EmptyOrFailedRepliesLeaveAPlaceholderWithARetry)
     EXPECT_EQ(cards().numberOfItems(0), 0);
     EXPECT_FALSE(ScreenHarness::isVisible(cards()));
     EXPECT_TRUE(harness->findByText("重试"));
-    expectLaidOut("tournament-centre-failed");
+    harness->expectLegibleLayout("tournament-centre-failed");
     for (int segment : {0, 2}) {
         switchTo(segment);
         EXPECT_EQ(cards().numberOfItems(0), 0) << segment;

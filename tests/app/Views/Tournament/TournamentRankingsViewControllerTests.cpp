@@ -85,7 +85,6 @@ TEST_F(TournamentRankingsTest, RowsKeepTheReplyOrderWithMedalsForTheFirstThree)
             EXPECT_EQ(shown->tintColor(), *rows[row].medal);
         }
     }
-    expectLaidOut("tournament-rankings");
     EXPECT_TRUE(harness->snapshot("tournament/rankings.png"));
 
     backend().on("GET", "/teams/{id}", MockReply(MockReply::envelope(nullptr)).withDelay(50));
@@ -106,7 +105,7 @@ TEST_F(TournamentRankingsTest, EmptyAndFailedRepliesShowThePlaceholderWithoutAMe
         EXPECT_TRUE(placeholderShows());
         EXPECT_FALSE(ScreenHarness::isVisible(table()));
         EXPECT_TRUE(harness->toastTexts().empty());
-        expectLaidOut("tournament-rankings-empty");
+        harness->expectLegibleLayout("tournament-rankings-empty");
         navigation->popToRootViewController(false);
         harness->advance(0.5);
     }

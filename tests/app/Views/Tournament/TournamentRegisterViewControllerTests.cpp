@@ -88,7 +88,6 @@ TEST_F(TournamentRegisterTest, FromOpeningToASubmittedRegistration)
     for (const char* line : {"队伍名称: 星辰战队", "队员数量: 3人", "取消报名", "待审核"})
         EXPECT_TRUE(harness->findByText(line)) << line;
     expectSubmit(false, AppColors::surfaceVariant(), "报名审核中");
-    expectLaidOut("tournament-register-found");
     EXPECT_TRUE(harness->snapshot("tournament/register-found.png"));
 
     // Withdrawing asks first and takes a second, during which nothing else starts.
@@ -111,7 +110,6 @@ TEST_F(TournamentRegisterTest, FromOpeningToASubmittedRegistration)
     expectSubmit(true, AppColors::primaryDark(), "确认报名");
     EXPECT_TRUE(waitForToast("取消报名成功"));
     Toast::hide();
-    expectLaidOut("tournament-register-open");
     EXPECT_TRUE(harness->snapshot("tournament/register-open.png"));
 
     ASSERT_TRUE(harness->tap(&submitButton()));
@@ -156,7 +154,7 @@ TEST_F(TournamentRegisterTest, NamesAreCheckedByCharactersAsTheyAreTyped)
         EXPECT_EQ(error != nullptr, c.message.has_value());
         EXPECT_EQ(nameField()->layer().borderColor(), c.message ? AppColors::error() : AppColors::border());
         if (c.message) {
-            expectLaidOut("tournament-register-name-error");
+            harness->expectLegibleLayout("tournament-register-name-error");
             // The button keeps its last state; the tap is refused with the same message.
             ASSERT_TRUE(harness->tap(&submitButton()));
             EXPECT_TRUE(waitForToast(*c.message));

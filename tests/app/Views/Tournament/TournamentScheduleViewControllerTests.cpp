@@ -159,7 +159,6 @@ TEST_F(TournamentScheduleTest, CardsShowTheMatchAsSentColouredByItsExactStatus)
     open(std::make_shared<TournamentScheduleViewController>());
     ASSERT_EQ(table().numberOfRows(0), 4);
     EXPECT_FALSE(placeholderShows());
-    harness->expectLegibleLayout("tournament-schedule");
     EXPECT_TRUE(harness->snapshot("tournament/schedule.png"));
 
     struct Case {
@@ -202,7 +201,6 @@ TEST_F(TournamentScheduleTest, AnEmptyOrFailedRoundShowsThePlaceholderAndAListBr
     open(std::make_shared<TournamentScheduleViewController>());
     EXPECT_TRUE(placeholderShows());
     EXPECT_FALSE(tableShows());
-    harness->expectLegibleLayout("tournament-schedule-empty");
     EXPECT_TRUE(harness->snapshot("tournament/schedule-empty.png"));
 
     struct Case {

@@ -112,7 +112,6 @@ TEST_F(WatchMatchTest, TheReplyFillsTheLabelsAndPlaysItsStream)
     EXPECT_GT(player()->rate(), 0) << "playback starts at once";
     ASSERT_TRUE(harness->waitUntil([&] { return player()->currentFrame() != nullptr; }, 10));
     EXPECT_FALSE(tabBarShows()) << "the page runs to the foot of the screen";
-    expectLaidOut("watch-match");
     EXPECT_TRUE(harness->snapshot("tournament/watch-match.png"));
 }
 

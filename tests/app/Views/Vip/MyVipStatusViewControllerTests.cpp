@@ -9,7 +9,6 @@
 #include "Views/Vip/MyVipStatusViewController.h"
 #include "Views/Vip/VipRenewViewController.h"
 #include "platform/ui/controls/Label.h"
-#include "VipLayoutCheck.h"
 #include "support/PostScreenTest.h"
 
 namespace {
@@ -81,7 +80,6 @@ TEST_F(MyVipStatusTest, ShowsTheLevelNameTheExpiryAsSentAndTheBenefitsInOrder)
         leave();
     }
     open(MockReply::envelope({{"level", 2}, {"level_name", "黄金会员"}, {"expire_at", "2027-01-30 23:59:59"}, {"benefits", benefits}}));
-    viptest::expectLegibleLayout(*harness, "vip/status");
     EXPECT_TRUE(harness->snapshot("vip/status.png"));
 }
 

@@ -7,7 +7,6 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/views/Window.h"
-#include "VipLayoutCheck.h"
 #include "support/PostScreenTest.h"
 
 namespace {
@@ -46,7 +45,6 @@ TEST_F(VipBenefitDetailTest, ShowsWhatTheOpenerHandedItOnce)
     EXPECT_GE(frame.minX(), 20);
     EXPECT_LE(frame.maxX(), harness->window().bounds().width() - 20) << "wrapped between the side insets";
     EXPECT_GT(frame.height(), 40) << "on several lines";
-    viptest::expectLegibleLayout(*harness, "vip/benefit");
     EXPECT_TRUE(harness->snapshot("vip/benefit.png"));
 
     detail->benefitTitle = "改过的标题";

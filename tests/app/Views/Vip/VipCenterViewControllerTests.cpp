@@ -12,7 +12,6 @@
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/lists/TableView.h"
-#include "VipLayoutCheck.h"
 #include "support/PostScreenTest.h"
 
 namespace {
@@ -136,7 +135,6 @@ TEST_F(VipCenterTest, BenefitsAndFunctionsOpenTheirPages)
     EXPECT_EQ(list()->numberOfRows(0), 6);
     EXPECT_EQ(list()->numberOfRows(1), 3);
     EXPECT_TRUE(harness->findByText("会员权益"));
-    viptest::expectLegibleLayout(*harness, "vip/centre");
     EXPECT_TRUE(harness->snapshot("vip/centre.png"));
 
     struct Benefit {

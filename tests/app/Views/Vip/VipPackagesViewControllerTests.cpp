@@ -12,7 +12,6 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
-#include "VipLayoutCheck.h"
 #include "support/PostScreenTest.h"
 
 namespace {
@@ -104,7 +103,6 @@ TEST_F(VipPackagesTest, ChoosingARowMovesTheMarkAndTheBarPrice)
         EXPECT_TRUE(ScreenHarness::isEnabled(*subscribeButton()));
         EXPECT_DOUBLE_EQ(subscribeButton()->alpha(), 1.0);
     }
-    viptest::expectLegibleLayout(*harness, "vip/packages");
     EXPECT_TRUE(harness->snapshot("vip/packages.png"));
 }
 
