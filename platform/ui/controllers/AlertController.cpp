@@ -32,8 +32,9 @@ constexpr double sheetButtonHeight = 57;
 constexpr double cardCornerRadius = 14;
 
 Color cardColor() { return Color::dynamic(Color::fromHex(0xF2F2F2), Color::fromHex(0x2C2C2E)); }
-// The system red as text: the dark appearance's red is a fill shade, too deep to read on the card.
-Color destructiveColor() { return Color::dynamic(Color::systemRed(), Color::fromHex(0xFF6961)); }
+// The system red as text, in the shade of each appearance that reads (4.5:1) on the card: the light
+// appearance's red and the dark one's fill shade are too faint and too deep for it.
+Color destructiveColor() { return Color::dynamic(Color::fromHex(0xD70015), Color::fromHex(0xFF6961)); }
 Color pressedColor() { return Color::dynamic(Color::fromHex(0xD9D9D9), Color::fromHex(0x3A3A3C)); }
 
 double textHeight(const Label& label, double width) { return label.sizeThatFits({width, 1e6}).height; }

@@ -75,10 +75,11 @@ Color Color::brown() { return Color(0.6, 0.4, 0.2); }
 // In the dark appearance each colour takes the shade its uses need: red is mostly a fill under
 // white text (badges, swipe actions, live marks), so it is deep enough for that (4.5:1); blue is
 // mostly text and tint (bar items, links, alert buttons), so it is light enough to read on the dark
-// backgrounds, bars and alert cards.
+// backgrounds, bars and alert cards, and in the light appearance deep enough to read (4.5:1) on the
+// white bars, backgrounds and alert cards, and to carry white text.
 Color Color::systemRed() { return adaptive(255, 59, 48, 217, 48, 37); }
 Color Color::systemGreen() { return adaptive(52, 199, 89, 48, 209, 88); }
-Color Color::systemBlue() { return adaptive(0, 122, 255, 64, 156, 255); }
+Color Color::systemBlue() { return adaptive(0, 102, 204, 64, 156, 255); }
 Color Color::systemOrange() { return adaptive(255, 149, 0, 255, 159, 10); }
 Color Color::systemYellow() { return adaptive(255, 204, 0, 255, 214, 10); }
 Color Color::systemPink() { return adaptive(255, 45, 85, 255, 55, 95); }
@@ -103,7 +104,7 @@ Color Color::tertiaryLabel() { return adaptiveAlpha(60, 60, 67, 0.72, 235, 235, 
 Color Color::quaternaryLabel() { return adaptiveAlpha(60, 60, 67, 0.18, 235, 235, 245, 0.16); }
 // Strong enough to read (3:1) on the plain and grouped backgrounds of either appearance.
 Color Color::placeholderText() { return adaptiveAlpha(60, 60, 67, 0.6, 235, 235, 245, 0.55); }
-Color Color::link() { return adaptive(0, 122, 255, 64, 156, 255); }
+Color Color::link() { return adaptive(0, 102, 204, 64, 156, 255); }
 Color Color::separator() { return adaptiveAlpha(60, 60, 67, 0.29, 84, 84, 88, 0.6); }
 Color Color::opaqueSeparator() { return adaptive(198, 198, 200, 56, 56, 58); }
 Color Color::systemFill() { return adaptiveAlpha(120, 120, 128, 0.2, 120, 120, 128, 0.36); }

@@ -11,6 +11,10 @@
 #include "platform/ui/controllers/TabBar.h"
 #include "platform/ui/controllers/TabBarItem.h"
 #include "platform/ui/images/Image.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutConstraint.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/views/Window.h"
 #include "support/AppScreenTest.h"
 
 namespace {
@@ -90,4 +94,44 @@ TEST_F(AppScreenTest, TabsKeepTheirStacksWhenSwitching)
     harness->drain();
     EXPECT_EQ(home->topViewController(), pushed.get());
     EXPECT_EQ(home->viewControllers().size(), 2u);
+}
+
+// Every tab's screen lies above the tab bar, as on the device: the test window has the screen
+// insets of the window the app makes, the bar takes the home indicator's strip, and a view kept to
+// a tab screen's safe area ends where the bar begins.
+TEST_F(AppScreenTest, TabScreensLayOutAboveTheTabBarWithTheAppWindowsInsets)
+{
+    const auto appWindow = std::make_shared<ui::Window>(window().bounds()); // as the scene makes it
+    EXPECT_TRUE(window().screenSafeAreaInsets() == appWindow->screenSafeAreaInsets());
+    const double homeIndicator = appWindow->screenSafeAreaInsets().bottom;
+    EXPECT_GT(homeIndicator, 0);
+
+    auto tabs = std::make_shared<MainTabBarController>();
+    window().setRootViewController(tabs);
+    harness->drain();
+    const ui::Rect bar = testsupport::ScreenHarness::frameInWindow(tabs->tabBar());
+    EXPECT_NEAR(bar.maxY(), window().bounds().maxY(), 0.5);
+    EXPECT_NEAR(bar.height(), ui::TabBar::contentHeight + homeIndicator, 0.5);
+
+    for (std::size_t i = 0; i < tabs->viewControllers().size(); ++i) {
+        tabs->setSelectedIndex(i);
+        harness->drain();
+        auto* navigation = dynamic_cast<ui::NavigationController*>(tabs->viewControllers()[i].get());
+        ASSERT_TRUE(navigation && navigation->topViewController());
+        SCOPED_TRACE(navigation->tabBarItem().title());
+        ui::View& screen = *navigation->topViewController()->view();
+        auto probe = std::make_shared<ui::View>();
+        probe->setTranslatesAutoresizingMaskIntoConstraints(false);
+        screen.addSubview(probe);
+        ui::LayoutConstraint::activate({
+            probe->leadingAnchor().constraintEqualTo(screen.leadingAnchor()),
+            probe->trailingAnchor().constraintEqualTo(screen.trailingAnchor()),
+            probe->bottomAnchor().constraintEqualTo(screen.safeAreaLayoutGuide().bottomAnchor()),
+            probe->heightAnchor().constraintEqualToConstant(10),
+        });
+        harness->layout();
+        EXPECT_NEAR(testsupport::ScreenHarness::frameInWindow(*probe).maxY(), bar.minY(), 0.5);
+        EXPECT_LE(testsupport::ScreenHarness::frameInWindow(screen).maxY(), bar.minY() + 0.5);
+        probe->removeFromSuperview();
+    }
 }

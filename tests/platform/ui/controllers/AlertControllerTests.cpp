@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/TextField.h"
+#include "platform/ui/drawing/Color.h"
 #include "platform/ui/input/Keyboard.h"
 #include "support/ScreenHarness.h"
 
@@ -229,3 +232,56 @@ TEST_F(AlertControllerTests, TextFieldsAreConfiguredFocusedAndReadByTheHandler) 
 }
 
 } // namespace
+
+namespace {
+
+double channelLuminance(double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+
+// The contrast of `text` (its alpha laid over `surface`) against the opaque `surface`.
+double contrastOn(const ui::Color& text, const ui::Color& surface) {
+    const double a = text.alpha();
+    auto luminance = [](double r, double g, double b) {
+        return 0.2126 * channelLuminance(r) + 0.7152 * channelLuminance(g) + 0.0722 * channelLuminance(b);
+    };
+    const double front = luminance(text.red() * a + surface.red() * (1 - a), text.green() * a + surface.green() * (1 - a),
+                                   text.blue() * a + surface.blue() * (1 - a));
+    const double back = luminance(surface.red(), surface.green(), surface.blue());
+    return (std::max(front, back) + 0.05) / (std::min(front, back) + 0.05);
+}
+
+} // namespace
+
+TEST_F(AlertControllerTests, ButtonTitlesReadOnTheCardInBothAppearances) {
+    for (const ui::UserInterfaceStyle style : {ui::UserInterfaceStyle::Dark, ui::UserInterfaceStyle::Light}) {
+        for (const AlertControllerStyle kind : {AlertControllerStyle::Alert, AlertControllerStyle::ActionSheet}) {
+            SCOPED_TRACE(std::string(style == ui::UserInterfaceStyle::Dark ? "dark " : "light ") +
+                         (kind == AlertControllerStyle::Alert ? "alert" : "action sheet"));
+            h.window().setOverrideUserInterfaceStyle(style);
+            screen->view()->setBackgroundColor(ui::Color::systemBackground());
+            auto alert = AlertController::make("退出登录", "退出后需要重新登录", kind);
+            alert->addAction(AlertAction::make("稍后提醒", AlertActionStyle::Default));
+            alert->addAction(AlertAction::make("退出", AlertActionStyle::Destructive));
+            auto disabled = AlertAction::make("暂不可用", AlertActionStyle::Default);
+            disabled->setEnabled(false);
+            alert->addAction(disabled);
+            alert->addAction(AlertAction::make("取消", AlertActionStyle::Cancel));
+            present(alert);
+
+            for (const auto& action : alert->actions()) {
+                SCOPED_TRACE(action->title());
+                ui::Button* button = alert->buttonFor(*action);
+                ASSERT_NE(button, nullptr);
+                const ui::View* card = button;
+                while (card && !card->accessibilityIdentifier().starts_with("alert.")) card = card->superview();
+                ASSERT_NE(card, nullptr);
+                const ui::Color surface = card->backgroundColor()->resolved(style);
+                const ui::Color title = button->currentTitleColor().resolved(style);
+                EXPECT_GE(contrastOn(title, surface), action->isEnabled() ? 4.5 : 3.0);
+            }
+            for (const auto& f : h.layoutFindings()) ADD_FAILURE() << f.describe();
+
+            h.chooseAlertAction("取消");
+            ASSERT_EQ(h.alert(), nullptr);
+        }
+    }
+}
