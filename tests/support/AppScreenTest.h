@@ -8,6 +8,7 @@
 
 #include "Services/CacheService.h"
 #include "Services/NetworkService.h"
+#include "Views/Common/Toast.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/views/Window.h"
 #include "support/MockBackend.h"
@@ -26,7 +27,16 @@ protected:
             [](const std::optional<std::string>& baseURL) { NetworkService::setBaseURLOverride(baseURL); });
         harness = std::make_unique<testsupport::ScreenHarness>();
     }
-    void TearDown() override { harness.reset(); }
+    void TearDown() override
+    {
+        // A toast still up leaves with its exit animation while the clock still runs, so that the
+        // next case's first toast does not send away one whose window is gone.
+        if (harness) {
+            Toast::hide();
+            harness->advance(1);
+        }
+        harness.reset();
+    }
 
     void signIn(std::optional<std::string> token, std::optional<bool> flag)
     {
