@@ -11,6 +11,7 @@
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/drawing/Color.h"
 #include "platform/ui/input/Keyboard.h"
+#include "platform/ui/views/Window.h"
 #include "support/ScreenHarness.h"
 
 namespace {
