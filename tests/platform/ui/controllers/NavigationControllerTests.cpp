@@ -15,9 +15,11 @@
 #include "platform/ui/controllers/TabBarController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/drawing/Color.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/views/View.h"
 #include "platform/ui/views/Window.h"
+#include "support/ScreenHarness.h"
 
 namespace {
 
@@ -346,6 +348,30 @@ TEST_F(NavigationControllerTests, TabBarHidesForScreensPushedWithThatWish) {
     advance(1);
     EXPECT_FALSE(tabs->isTabBarHidden());
     EXPECT_LT(root->view()->frame().maxY(), tabs->tabBar().frame().minY() + 0.5);
+}
+
+// The back button reads on the bar in either appearance: the pushed screen passes the layout and
+// legibility check its snapshot runs.
+TEST(NavigationBarLook, BackButtonReadsOnTheBarInBothAppearances) {
+    for (const ui::UserInterfaceStyle style : {ui::UserInterfaceStyle::Light, ui::UserInterfaceStyle::Dark}) {
+        const bool light = style == ui::UserInterfaceStyle::Light;
+        SCOPED_TRACE(light ? "light" : "dark");
+        testsupport::ScreenHarness h;
+        h.window().setOverrideUserInterfaceStyle(style);
+        auto first = std::make_shared<ui::ViewController>();
+        first->setTitle("设置");
+        auto nav = std::make_shared<ui::NavigationController>(first);
+        h.setRoot(nav);
+        auto second = std::make_shared<ui::ViewController>();
+        second->setTitle("账号安全");
+        second->view()->setBackgroundColor(ui::Color::systemBackground());
+        nav->pushViewController(second, false);
+        h.layout();
+        ui::Button* back = nav->navigationBar().backButton();
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(h.shows("设置"));
+        EXPECT_TRUE(h.snapshot(light ? "platform/navigation-light.png" : "platform/navigation-dark.png"));
+    }
 }
 
 } // namespace
