@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
@@ -550,6 +551,64 @@ struct Solver::Impl {
         return uniqueness == Uniqueness::Unique;
     }
 
+    // Whether a required equality's constant moves in place to exactly where removing the
+    // equality and adding it back would take the tableau, whatever choice the optimum leaves the
+    // variables elsewhere, so that no uniqueness needs deciding. Removing it pivots its dummy into
+    // a row that holds it (the lowest-numbered variable's row when only variables' rows do) and
+    // drops that row; adding it back makes its subject the lowest-numbered variable of its new
+    // row, which is that same variable unless its row holds a lower-numbered one. Then the rows
+    // come back as they were, their constants moved as the in-place shift moves them, with no
+    // pivot on either way: no restricted row changes, the objective holds no cost on the dummy
+    // and no row is below zero, so neither simplex has anything to do (no improving column that a
+    // row bounds). Each of the constraint's variables must stay known to the solver while it is out.
+    bool shiftsLikeRemoveAndAdd(const ConstraintInfo& info) const {
+        const Symbol dummy = info.tag.marker;
+        if (dummy.type != SymbolType::Dummy || rows.contains(dummy)) return false;
+        if (!rows.negativeRows().empty() || objective.coefficientFor(dummy) != 0) return false;
+        const std::vector<Symbol>& holders = rows.holders(dummy);
+        if (holders.empty()) return false;
+        Symbol leaving;
+        for (const Symbol basic : holders) {
+            if (basic.type != SymbolType::External) return false;
+            if (!leaving.isValid() || basic < leaving) leaving = basic;
+        }
+        for (const auto& [symbol, coefficient] : rows.find(leaving)->cells()) {
+            if (!(symbol < leaving)) break;
+            if (symbol.type == SymbolType::External) return false;
+        }
+        for (const std::uint64_t id : info.variableIds)
+            if (variables.at(id).uses < 2) return false;
+        return !optimizeWouldPivot();
+    }
+
+    // Whether optimize(objective) would pivot: an improving column that a restricted row bounds.
+    bool optimizeWouldPivot() const {
+        for (const auto& [symbol, coefficient] : objective.cells()) {
+            if (symbol.type == SymbolType::Dummy || coefficient >= 0) continue;
+            for (const Symbol basic : rows.holders(symbol))
+                if (basic.type != SymbolType::External && rows.find(basic)->coefficientFor(symbol) < 0) return true;
+        }
+        return false;
+    }
+
+    // The tableau's own copy, for checking a move against removing and adding in the test build.
+    std::unique_ptr<Impl> copy() const {
+        auto copied = std::make_unique<Impl>(*this);
+        copied->variableBySymbol.clear();
+        for (auto& [id, info] : copied->variables) copied->variableBySymbol.emplace(info.symbol.id, &info);
+        return copied;
+    }
+
+    // Every variable's value in the current solution, by variable id.
+    std::unordered_map<std::uint64_t, double> solution() const {
+        std::unordered_map<std::uint64_t, double> values;
+        for (const auto& [id, info] : variables) {
+            const Row* row = rows.find(info.symbol);
+            values.emplace(id, row ? row->constant() : 0.0);
+        }
+        return values;
+    }
+
     // A constraint's constant moved by `delta` in place, kept only when the optimum it reaches is
     // feasible and unique; otherwise undone (pivots taken back in reverse, then the constant).
     bool shiftConstantIfUnique(const Tag& tag, double delta) {
@@ -692,7 +751,22 @@ bool Solver::replaceConstant(const Constraint& constraint, const Constraint& rep
     auto found = s.constraints.find(constraint.identity());
     if (found == s.constraints.end() || s.constraints.contains(replacement.identity())) return false;
     const double delta = replacement.expression().constant() - constraint.expression().constant();
-    if (!s.shiftConstantIfUnique(found->second.tag, delta)) return false;
+    if (s.shiftsLikeRemoveAndAdd(found->second)) {
+#ifndef NDEBUG
+        Solver reference;
+        reference.impl_ = s.copy();
+        (void)reference.removeConstraint(constraint);
+        (void)reference.addConstraint(replacement);
+        const auto expected = reference.impl_->solution();
+#endif
+        (void)s.shiftConstant(found->second.tag, delta);
+#ifndef NDEBUG
+        for (const auto& [id, value] : s.solution())
+            assert(std::abs(value - expected.at(id)) <= 1e-7 * std::max(1.0, std::abs(value)));
+#endif
+    } else if (!s.shiftConstantIfUnique(found->second.tag, delta)) {
+        return false;
+    }
     // It counts as added now, as it would had it been removed and added.
     ConstraintInfo info = std::move(found->second);
     s.constraints.erase(found);

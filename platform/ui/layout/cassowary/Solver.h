@@ -53,7 +53,10 @@ public:
     // Moves the constant of a constraint in the solver: `replacement` is `constraint` with another
     // constant in its expression (same terms, relation and strength), and takes its place. The
     // move is folded into the tableau where it stands, as an edit variable's new value is, when
-    // the solution it reaches is the only optimal one for the variables; then the answer is true.
+    // that ends where removing and adding would: when the solution it reaches is the only optimal
+    // one for the variables, or when removing and adding would leave the tableau's rows as they
+    // are with the constant moved (a required equality held by variables' rows alone, without
+    // pivots either way); then the answer is true.
     // Otherwise (several layouts equally good, or a required constraint that cannot hold at the
     // new constant) nothing changes and the answer is false: the caller removes the constraint and
     // adds the replacement, which settles such cases the way it always has.

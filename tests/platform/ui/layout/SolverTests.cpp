@@ -272,6 +272,13 @@ TEST(SolverTest, ConstantMovedInPlaceEndsWhereRemovingAndAddingDoes) {
                                 v.x + v.y - 10 == 0};
          },
          -30, false},
+        {"a required position while a size is left open",
+         [](Vars& v) { return std::vector{v.y >= 20, v.z == v.x + v.y, v.x - 8 == 0}; }, -30, true},
+        {"a required position followed through a chain while sizes are left open",
+         [](Vars& v) {
+             return std::vector{v.y - v.x >= 10, (v.z - v.y <= 40) | Strength::weak(), v.z >= v.y, v.x - 8 == 0};
+         },
+         -24, true},
         {"required bound beyond another required one",
          [](Vars& v) { return std::vector{v.x <= 50, v.y == v.x, v.z == 0, v.x - 10 >= 0}; }, -60, false},
     };
