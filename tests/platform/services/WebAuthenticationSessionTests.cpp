@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/Locale.h"
@@ -418,6 +420,13 @@ public:
         return in >> value ? value : 0;
     }
     bool isRunning() const { return pid() > 0 && ::kill(pid(), 0) == 0; }
+    // Whether the browser runs its own program yet: until then it is the opener's shell between
+    // fork and exec, holding the descriptors the shell uses for its redirections.
+    bool hasStarted() const {
+        std::ifstream in("/proc/" + std::to_string(pid()) + "/comm");
+        std::string name;
+        return pid() > 0 && std::getline(in, name) && name == "sleep";
+    }
 
 private:
     std::filesystem::path folder_;
@@ -428,7 +437,7 @@ TEST_F(WebAuthenticationSessionTests, ABrowserLeftRunningHoldsNothingOfOurs) {
     LingeringBrowser browser;
     auto session = makeSession();
     ASSERT_TRUE(session->start());
-    ASSERT_TRUE(h.waitUntil([&] { return browser.pid() > 0; }, 10)) << "the opener never ran";
+    ASSERT_TRUE(h.waitUntil([&] { return browser.hasStarted(); }, 10)) << "the opener never ran";
     EXPECT_EQ(statusLine(get(port, "/auth/done?a=1")), "HTTP/1.1 200 OK");
     ASSERT_TRUE(h.waitUntil([&] { return !results.empty(); }));
     ASSERT_TRUE(results[0].has_value());
@@ -440,12 +449,24 @@ TEST_F(WebAuthenticationSessionTests, ABrowserLeftRunningHoldsNothingOfOurs) {
     EXPECT_TRUE(again->start());
     again.reset();
 
-    // The browser holds standard input, output and error only.
-    std::vector<std::string> descriptors;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(browser.pid()) + "/fd"))
-        descriptors.push_back(entry.path().filename().string());
-    std::sort(descriptors.begin(), descriptors.end());
-    EXPECT_EQ(descriptors, (std::vector<std::string>{"0", "1", "2"}));
+    // The browser holds standard input, output and error only. The system names the new program
+    // a moment before it closes the shell's own descriptors (marked close-on-exec), so those may
+    // still show for a moment; one of ours would stay for good.
+    const auto held = [&] {
+        std::vector<std::string> descriptors;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(browser.pid()) + "/fd"))
+            descriptors.push_back(entry.path().filename().string());
+        std::sort(descriptors.begin(), descriptors.end());
+        return descriptors;
+    };
+    const std::vector<std::string> standardOnly{"0", "1", "2"};
+    std::vector<std::string> descriptors = held();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (descriptors != standardOnly && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        descriptors = held();
+    }
+    EXPECT_EQ(descriptors, standardOnly);
 }
 
 TEST_F(WebAuthenticationSessionTests, TheAnchorDecidesWhereTheSheetGoes) {
