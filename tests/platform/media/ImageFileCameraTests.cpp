@@ -25,9 +25,12 @@ protected:
         std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     }
 
-    // Advances the clock a picture at a time until `count` frames came (a bound of real time).
+    // Advances the clock a picture at a time until `count` frames came. The pictures are made off
+    // the main thread (the first one decodes and scales the file), so the bound is real time, and
+    // generous for a loaded machine.
     std::vector<media::VideoFramePtr> frames(std::size_t count) {
-        for (int step = 0; step < 200; ++step) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
             {
                 std::lock_guard lock(mutex);
                 if (received.size() >= count) return received;
