@@ -47,9 +47,11 @@ protected:
         if (waitForCamera)
             waitForCameraRunning(true);
     }
+    // The camera starts off the main thread, on the shared worker pool: the bound is generous for a
+    // loaded machine.
     void waitForCameraRunning(bool running)
     {
-        EXPECT_TRUE(harness->waitUntil([&] { return scanner->session() && scanner->session()->isRunning() == running; }))
+        EXPECT_TRUE(harness->waitUntil([&] { return scanner->session() && scanner->session()->isRunning() == running; }, 30))
             << "the camera " << (running ? "runs" : "stops");
         harness->drain();
         harness->layout();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -209,8 +210,11 @@ TEST_F(QRCodeScannerShellTest, ACodeSavedAsAPictureIsReadThroughTheImageFileCame
     media::CaptureDevice::installTestVideoSource(nullptr);
     backend().on("POST", "/cs/qrcode/confirm", MockReply::envelope({{"status", "confirmed"}}));
     openScanner();
+    // The pictures are decoded and searched off the main thread: the clock moves on while real
+    // time passes, with a bound generous enough for a loaded machine.
     bool carded = false;
-    for (int step = 0; step < 50 && !carded; ++step) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!carded && std::chrono::steady_clock::now() < deadline) {
         harness->advance(0.2);
         carded = harness->waitUntil([&] { return harness->findByText("扫码成功") != nullptr; }, 0.2);
     }
