@@ -138,6 +138,7 @@ int runFirstFrame(std::chrono::steady_clock::time_point mainStarted)
     const double platform = lap();
     core::ManualClock::installNew();
     ui::HeadlessHost host;
+    host.prepareFirstFrame();
     std::shared_ptr<AppDelegate> delegate = startApplication(host.windowPtr());
     core::RunLoop::main().runPending();
     const double launch = lap();

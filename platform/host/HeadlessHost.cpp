@@ -16,6 +16,8 @@ HeadlessHost::~HeadlessHost() {
     if (Pasteboard::general().bridge() == &clipboard_) Pasteboard::general().setBridge(nullptr);
 }
 
+void HeadlessHost::prepareFirstFrame() { renderer_.prepare(window_->bounds().size); }
+
 std::vector<Rect> HeadlessHost::renderFrame() { return renderer_.renderFrame(*window_); }
 
 PixelBuffer HeadlessHost::pixels() const { return renderer_.pixels(); }

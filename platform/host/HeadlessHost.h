@@ -28,6 +28,9 @@ public:
     const std::shared_ptr<Window>& windowPtr() const { return window_; }
     double scale() const { return renderer_.scale(); }
 
+    // Makes the window's picture ready ahead of the first frame (WindowRenderer::prepare), for a
+    // start-up that draws soon after.
+    void prepareFirstFrame();
     // Lays out and repaints what changed since the last frame; answers the repainted rectangles.
     std::vector<Rect> renderFrame();
     // The picture of the last frame.

@@ -97,7 +97,8 @@ WindowHost::Options resolved(WindowHost::Options options) {
 
 class WindowHost::Impl {
 public:
-    explicit Impl(Options o) : options(resolved(std::move(o))), renderer(options.scale) {}
+    // The window's picture is made ready while the application launches and the window opens.
+    explicit Impl(Options o) : options(resolved(std::move(o))), renderer(options.scale) { renderer.prepare(options.size); }
 
     Options options;
     WindowRenderer renderer;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,11 @@ public:
     std::vector<Rect> renderFrame(View& root);
     // The next frame repaints everything.
     void invalidateAll();
+    // Makes the picture of a window of this size now, and has a worker take its memory from the
+    // system meanwhile (a picture of the whole window is a few thousand pages, each one handed
+    // over on first touch), so that the first frame draws into memory that is ready. The host
+    // calls it when it knows the window's size, before the first frame is laid out.
+    void prepare(Size size);
 
     // The picture as premultiplied native-endian ARGB, row after row `stride` bytes apart.
     const std::uint8_t* data() const;
@@ -39,6 +45,9 @@ private:
     double scale_;
     Size size_;
     std::unique_ptr<GraphicsContext> context_;
+    // The picture was just made: it is still transparent everywhere.
+    bool fresh_ = false;
+    std::future<void> preparing_;
     DamageTracker damage_;
 };
 

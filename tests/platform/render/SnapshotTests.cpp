@@ -138,6 +138,24 @@ protected:
     std::shared_ptr<View> a, b;
 };
 
+// A picture made ahead of the first frame (the window's size known at start-up, or a guess that
+// turned out wrong) draws the same frames as one made by the first frame.
+TEST_F(DamageTest, APictureMadeAheadDrawsTheSameFrames) {
+    window->setBackgroundColor(Color(1, 1, 1, 0)); // nothing opaque under the translucent view
+    for (const ui::Size prepared : {ui::Size{200, 200}, ui::Size{120, 300}, ui::Size{0, 0}}) {
+        SCOPED_TRACE(std::to_string(prepared.width) + "x" + std::to_string(prepared.height));
+        a->setBackgroundColor(Color(1, 0, 0, 0.5));
+        ui::WindowRenderer renderer(2);
+        renderer.prepare(prepared);
+        EXPECT_TRUE(covers(renderer.renderFrame(*window), Rect(0, 0, 200, 200)));
+        EXPECT_EQ(renderer.pixels().bytes(), ui::renderPixels(*window, 2).bytes());
+        // Later frames clear what they repaint: a translucent view over its old self stays as light.
+        a->setBackgroundColor(Color(0, 0, 1, 0.5));
+        renderer.renderFrame(*window);
+        EXPECT_EQ(renderer.pixels().bytes(), ui::renderPixels(*window, 2).bytes());
+    }
+}
+
 TEST_F(DamageTest, OnlyWhatChangedIsRepaintedAndTheResultMatchesAFullDraw) {
     auto mask = ui::Layer::make();
     mask->setFrame(Rect(0, 0, 40, 20));
