@@ -25,8 +25,12 @@ if(NOT ZXing_FOUND)
   pkg_check_modules(ZXING REQUIRED IMPORTED_TARGET zxing)
 endif()
 
+# libcurl is not linked either: the URL session's transfer thread opens it when the first session
+# starts (platform/core/CurlEntryPoints.cpp), so neither start-up nor the main thread waits for it
+# and the libraries it brings.
 add_library(orv_dep_core INTERFACE)
-target_link_libraries(orv_dep_core INTERFACE nlohmann_json::nlohmann_json CURL::libcurl Boost::headers
+target_include_directories(orv_dep_core INTERFACE ${CURL_INCLUDE_DIRS})
+target_link_libraries(orv_dep_core INTERFACE nlohmann_json::nlohmann_json Boost::headers
   OpenSSL::SSL OpenSSL::Crypto ICU::uc ICU::i18n PkgConfig::SECRET Threads::Threads ${CMAKE_DL_LIBS})
 
 add_library(orv_dep_draw INTERFACE)

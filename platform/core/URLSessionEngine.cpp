@@ -2,14 +2,17 @@
 
 #include "platform/core/URLSessionDataTask.h"
 
+#include "platform/core/CurlLibrary.h"
 #include "platform/core/HTTPRedirect.h"
 #include "platform/core/Log.h"
+#include "platform/core/OnDemandLibraries.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -177,40 +180,47 @@ struct URLSessionEngine::Impl {
     using Command = std::variant<Start, Cancel>;
 
     int maxRedirects;
-    CURLM* multi = nullptr;
     std::thread thread;
 
     std::mutex mutex;
+    // Set by the transfer thread once curl is open (never, when it cannot be opened).
+    CURLM* multi = nullptr;
     std::deque<Command> commands;
+    std::condition_variable commandsPosted;
     bool stopping = false;
 
     // Transfer thread only.
     std::map<std::uint64_t, std::unique_ptr<Transfer>> running;
 
+    // curl is opened and set up on the transfer thread: whoever makes a session, the main thread at
+    // start-up, never waits for the library to load.
     explicit Impl(int redirects) : maxRedirects(redirects) {
-        initialiseCurlOnce();
-        multi = curl_multi_init();
-        thread = std::thread([this] { loop(); });
+        thread = std::thread([this] { run(); });
     }
 
     ~Impl() {
+        CURLM* wake = nullptr;
         {
             std::lock_guard lock(mutex);
             stopping = true;
+            wake = multi;
         }
-        curl_multi_wakeup(multi);
+        commandsPosted.notify_all();
+        if (wake) curl_multi_wakeup(wake);
         thread.join();
-        curl_multi_cleanup(multi);
+        if (multi) curl_multi_cleanup(multi);
     }
 
     void post(Command command) {
         bool refused = false;
+        CURLM* wake = nullptr;
         {
             std::lock_guard lock(mutex);
             if (stopping) {
                 refused = true;
             } else {
                 commands.push_back(std::move(command));
+                wake = multi;
             }
         }
         if (refused) {
@@ -220,7 +230,37 @@ struct URLSessionEngine::Impl {
             }
             return;
         }
-        curl_multi_wakeup(multi);
+        commandsPosted.notify_all();
+        if (wake) curl_multi_wakeup(wake);
+    }
+
+    void run() {
+        if (const auto& opened = curlLibrary().open(); !opened) return refuseAll("the network library cannot be opened: " + opened.error());
+        initialiseCurlOnce();
+        CURLM* made = curl_multi_init();
+        if (!made) return refuseAll("the network library cannot be set up");
+        {
+            std::lock_guard lock(mutex);
+            multi = made;
+        }
+        loop();
+    }
+
+    // Without curl, every task fails at once with `why`, until the session ends.
+    void refuseAll(const std::string& why) {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            commandsPosted.wait(lock, [this] { return stopping || !commands.empty(); });
+            std::deque<Command> batch;
+            batch.swap(commands);
+            const bool stop = stopping;
+            lock.unlock();
+            for (auto& command : batch)
+                if (auto* start = std::get_if<Start>(&command))
+                    start->task->finish(std::nullopt, std::nullopt, URLError::make(URLError::Code::unknown, true, why));
+            if (stop) return;
+            lock.lock();
+        }
     }
 
     void loop() {

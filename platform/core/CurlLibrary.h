@@ -1,0 +1,11 @@
+#pragma once
+
+namespace core {
+
+class OnDemandLibraries;
+
+// libcurl, opened when the URL session's transfer thread first starts (CurlEntryPoints.cpp), not
+// linked: the main thread never waits for it to load.
+OnDemandLibraries& curlLibrary();
+
+} // namespace core
