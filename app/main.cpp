@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -150,7 +151,9 @@ int runFirstFrame(std::chrono::steady_clock::time_point mainStarted)
                 since(mainStarted), platform, launch, layout, draw);
     std::fflush(stdout);
     core::Clock::install(nullptr);
-    return 0;
+    // Ends at once, as a measurement should: the launch's first requests may still be under way on
+    // the network thread, and tearing the libraries down beneath them is no part of a start-up.
+    std::quick_exit(0);
 }
 
 int runWindowed()

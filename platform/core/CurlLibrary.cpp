@@ -5,8 +5,9 @@
 namespace core {
 
 OnDemandLibraries& curlLibrary() {
-    static OnDemandLibraries library({"libcurl.so.4"});
-    return library;
+    // Never destroyed: a transfer thread may still be opening it while the process exits.
+    static auto* library = new OnDemandLibraries({"libcurl.so.4"});
+    return *library;
 }
 
 } // namespace core

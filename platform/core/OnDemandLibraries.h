@@ -14,7 +14,8 @@ namespace core {
 // open() opens every library of the set, in order, once per process; later calls answer what the
 // first one found. symbol() finds a function in the set (opening it first), null when the set could
 // not be opened or none of its libraries has the name. The libraries stay open for the process.
-// Safe to use from any thread.
+// Safe to use from any thread. A set that threads may use while the process exits is made with new
+// and never destroyed.
 class OnDemandLibraries {
 public:
     // Names as the loader takes them ("libavcodec.so.59").

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -27,6 +28,25 @@ using SteadyTime = std::chrono::steady_clock::time_point;
 void initialiseCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// curl is set up on a transfer thread, and its set-up sets up the TLS library under it, which tears
+// itself down when the process exits: exit must not run while a set-up is under way, nor a set-up
+// start once exit has begun. Exit waits for one under way, and none starts after.
+struct CurlSetUp {
+    std::mutex mutex;
+    bool exiting = false;
+};
+
+CurlSetUp& curlSetUp() {
+    static auto* setUp = new CurlSetUp; // used until the very end of exit
+    return *setUp;
+}
+
+void holdOffCurlSetUp() {
+    CurlSetUp& setUp = curlSetUp();
+    std::lock_guard lock(setUp.mutex);
+    setUp.exiting = true;
 }
 
 // A field or method holding one of these could end its line and smuggle in another header.
@@ -195,6 +215,8 @@ struct URLSessionEngine::Impl {
     // curl is opened and set up on the transfer thread: whoever makes a session, the main thread at
     // start-up, never waits for the library to load.
     explicit Impl(int redirects) : maxRedirects(redirects) {
+        static std::once_flag registered;
+        std::call_once(registered, [] { std::atexit(holdOffCurlSetUp); });
         thread = std::thread([this] { run(); });
     }
 
@@ -235,10 +257,21 @@ struct URLSessionEngine::Impl {
     }
 
     void run() {
-        if (const auto& opened = curlLibrary().open(); !opened) return refuseAll("the network library cannot be opened: " + opened.error());
-        initialiseCurlOnce();
-        CURLM* made = curl_multi_init();
-        if (!made) return refuseAll("the network library cannot be set up");
+        CURLM* made = nullptr;
+        std::string unavailable;
+        {
+            CurlSetUp& setUp = curlSetUp();
+            std::lock_guard lock(setUp.mutex);
+            if (setUp.exiting) return;
+            if (const auto& opened = curlLibrary().open(); !opened) {
+                unavailable = "the network library cannot be opened: " + opened.error();
+            } else {
+                initialiseCurlOnce();
+                made = curl_multi_init();
+                if (!made) unavailable = "the network library cannot be set up";
+            }
+        }
+        if (!made) return refuseAll(unavailable);
         {
             std::lock_guard lock(mutex);
             multi = made;

@@ -21,8 +21,9 @@ namespace ui {
 namespace {
 
 core::OnDemandLibraries& sdlLibrary() {
-    static core::OnDemandLibraries library({"libSDL2-2.0.so.0"});
-    return library;
+    // Never destroyed, like the library itself: a thread may still call in while the process exits.
+    static auto* library = new core::OnDemandLibraries({"libSDL2-2.0.so.0"});
+    return *library;
 }
 
 } // namespace

@@ -32,15 +32,18 @@ std::string unavailableText(const std::string& why) { return "the media librarie
 
 core::OnDemandLibraries& codecLibraries() {
     // In the order they depend on one another.
-    static core::OnDemandLibraries libraries({soname("avutil", LIBAVUTIL_VERSION_MAJOR), soname("swresample", LIBSWRESAMPLE_VERSION_MAJOR),
-                                              soname("swscale", LIBSWSCALE_VERSION_MAJOR), soname("avcodec", LIBAVCODEC_VERSION_MAJOR),
-                                              soname("avformat", LIBAVFORMAT_VERSION_MAJOR)});
-    return libraries;
+    // Never destroyed, like the libraries themselves: a media thread may still call in while the
+    // process exits.
+    static auto* libraries = new core::OnDemandLibraries(
+        {soname("avutil", LIBAVUTIL_VERSION_MAJOR), soname("swresample", LIBSWRESAMPLE_VERSION_MAJOR),
+         soname("swscale", LIBSWSCALE_VERSION_MAJOR), soname("avcodec", LIBAVCODEC_VERSION_MAJOR),
+         soname("avformat", LIBAVFORMAT_VERSION_MAJOR)});
+    return *libraries;
 }
 
 core::OnDemandLibraries& deviceLibraries() {
-    static core::OnDemandLibraries libraries({soname("avdevice", LIBAVDEVICE_VERSION_MAJOR)});
-    return libraries;
+    static auto* libraries = new core::OnDemandLibraries({soname("avdevice", LIBAVDEVICE_VERSION_MAJOR)});
+    return *libraries;
 }
 
 std::expected<void, std::string> ensureInitialized() {
