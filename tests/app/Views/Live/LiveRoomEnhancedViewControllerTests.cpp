@@ -439,7 +439,10 @@ TEST_F(LiveRoomEnhancedTest, SharesTheRoomTextAndItsLink)
 
 TEST_F(LiveRoomEnhancedTest, ClosingTheRoomClosesItsSocket)
 {
-    open();
+    // The back end's first message shown proves the room's socket open on our side too: a room
+    // closed while its handshake is still under way has no open socket to send a close on.
+    open(sampleRoom(), {MockFrame::text(R"({"type":"danmaku","username":"甲","content":"前排支持"})")});
+    ASSERT_TRUE(harness->waitUntil([&] { return !flying().empty(); }));
     ASSERT_TRUE(harness->tap(symbolButton("xmark.circle.fill")));
     harness->advance(1);
     EXPECT_TRUE(presenter->presentedViewController() == nullptr);
