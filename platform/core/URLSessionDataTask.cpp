@@ -11,6 +11,17 @@ std::uint64_t nextIdentifier() {
     return ++counter;
 }
 
+std::atomic<std::size_t> tasksInFlight{0};
+
+// Holds a started task's place in the count until its completion has returned, or its queue
+// dropped it unrun.
+struct InFlight {
+    InFlight() = default;
+    ~InFlight() { --tasksInFlight; }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+};
+
 } // namespace
 
 URLSessionDataTask::URLSessionDataTask(std::shared_ptr<URLSessionEngine> engine,
@@ -23,11 +34,17 @@ URLSessionDataTask::URLSessionDataTask(std::shared_ptr<URLSessionEngine> engine,
       completion_(std::move(completion)),
       identifier_(nextIdentifier()) {}
 
-URLSessionDataTask::~URLSessionDataTask() = default;
+URLSessionDataTask::~URLSessionDataTask() {
+    if (counted_.exchange(false)) --tasksInFlight; // never finished (its engine went first)
+}
+
+std::size_t URLSessionDataTask::inFlightCount() { return tasksInFlight.load(); }
 
 void URLSessionDataTask::resume() {
     auto expected = State::suspended;
     if (!state_.compare_exchange_strong(expected, State::running)) return;
+    ++tasksInFlight;
+    counted_ = true;
     if (auto engine = engine_.lock()) {
         engine->start(shared_from_this());
     } else {
@@ -48,11 +65,14 @@ void URLSessionDataTask::finish(std::optional<std::string> data, std::optional<H
                                 std::optional<URLError> error) {
     if (finished_.exchange(true)) return;
     state_.store(State::completed);
+    // The count passes to the completion's turn on the callback queue.
+    std::shared_ptr<InFlight> inFlight;
+    if (counted_.exchange(false)) inFlight = std::make_shared<InFlight>();
     auto completion = std::move(completion_);
     completion_ = nullptr;
     if (!completion) return;
     callbackQueue_->async([completion = std::move(completion), data = std::move(data), response = std::move(response),
-                           error = std::move(error)]() mutable {
+                           error = std::move(error), inFlight = std::move(inFlight)]() mutable {
         completion(std::move(data), std::move(response), std::move(error));
     });
 }

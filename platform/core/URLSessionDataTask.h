@@ -35,6 +35,10 @@ public:
     // Ends the task with a cancelled error unless it has already completed.
     void cancel();
 
+    // Tasks of every session that were started and whose completion has not yet returned (or been
+    // dropped with its queue): what a caller waiting for the network to go quiet watches.
+    static std::size_t inFlightCount();
+
     State state() const { return state_.load(); }
     std::uint64_t taskIdentifier() const { return identifier_; }
     const URLRequest& originalRequest() const { return request_; }
@@ -53,6 +57,7 @@ private:
     Completion completion_;
     std::atomic<State> state_{State::suspended};
     std::atomic<bool> finished_{false};
+    std::atomic<bool> counted_{false};
     std::uint64_t identifier_;
 };
 

@@ -137,6 +137,11 @@ MockReply& MockReply::withDelay(int milliseconds) {
     return *this;
 }
 
+MockReply& MockReply::heldUntil(std::shared_ptr<MockGate> held) {
+    gate = std::move(held);
+    return *this;
+}
+
 std::optional<std::string> RecordedRequest::header(std::string_view name) const {
     for (const auto& [key, value] : headers) {
         if (equalsIgnoringCase(key, name)) return value;
@@ -317,6 +322,11 @@ std::vector<RecordedRequest> MockBackend::requests(std::string_view method, std:
         if (request.method == method && pathMatches(pathPattern, request.path)) out.push_back(request);
     }
     return out;
+}
+
+std::size_t MockBackend::heldReplyCount() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->heldReplies;
 }
 
 std::size_t MockBackend::requestCount() const {

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,6 +13,17 @@
 #include <vector>
 
 namespace testsupport {
+
+// What a held reply (MockReply::heldUntil) waits for: the test opens it once it has looked at what
+// the screen shows while the request is on its way, however quickly the machine would answer.
+class MockGate {
+public:
+    void open() { open_ = true; }
+    bool isOpen() const { return open_; }
+
+private:
+    std::atomic<bool> open_ = false;
+};
 
 // One scripted answer of MockBackend.
 struct MockReply {
@@ -29,6 +41,7 @@ struct MockReply {
     int delayMs = 0; // real time before answering; capped at MockBackend::maxDelayMs
     int trickleIntervalMs = 0;
     Fault fault = Fault::none;
+    std::shared_ptr<MockGate> gate; // when set, the answer waits (after the delay) until it opens
 
     // A JSON body with Content-Type application/json.
     static MockReply json(const nlohmann::json& body, int status = 200);
@@ -46,6 +59,8 @@ struct MockReply {
 
     MockReply& withHeader(std::string name, std::string value);
     MockReply& withDelay(int milliseconds);
+    // Answers only once `gate` is open (or maxDelayMs has passed).
+    MockReply& heldUntil(std::shared_ptr<MockGate> gate);
 };
 
 // A request as MockBackend received it.
@@ -114,6 +129,9 @@ struct MockSocketEndpoint {
 class MockBackend {
 public:
     static constexpr int maxDelayMs = 10000;
+    // A reply delayed by more than this, one held by a gate and one being trickled count as held
+    // while they wait: replies on their way are the others (heldReplyCount).
+    static constexpr int heldAfterMs = 150;
     static constexpr const char* apiPrefix = "/api/v1";
 
     using Handler = std::function<MockReply(const RecordedRequest&)>;
@@ -141,6 +159,8 @@ public:
     std::vector<RecordedRequest> requests(std::string_view method, std::string_view pathPattern) const;
     std::size_t requestCount() const;
     void clearRequests();
+    // Requests whose reply is held on purpose right now (see heldAfterMs).
+    std::size_t heldReplyCount() const;
     // Waits (real time, bounded) until at least `count` requests have been logged.
     bool waitForRequests(std::size_t count, double timeoutSeconds = 5.0) const;
 

@@ -36,6 +36,25 @@ std::string headWrittenByHand(const MockReply& reply, const char* reasonPhrase) 
     return head;
 }
 
+// Counts a reply as held (MockBackend::heldAfterMs) until it is let go or its connection ends.
+class HeldReply {
+public:
+    HeldReply(MockBackend::Impl& state, bool held) : state_(state), held_(held) {
+        if (held_) state_.update([&] { ++state_.heldReplies; });
+    }
+    ~HeldReply() { release(); }
+    HeldReply(const HeldReply&) = delete;
+    HeldReply& operator=(const HeldReply&) = delete;
+    void release() {
+        if (held_) state_.update([&] { --state_.heldReplies; });
+        held_ = false;
+    }
+
+private:
+    MockBackend::Impl& state_;
+    bool held_;
+};
+
 } // namespace
 
 std::unique_ptr<Server> startServer(MockBackend::Impl& state) { return std::make_unique<LoopbackServer>(state); }
@@ -105,12 +124,24 @@ awaitable<void> LoopbackServer::serve(tcp::socket socket) {
             co_return;
         }
         MockReply reply = state_.replyFor(recorded);
+        HeldReply held(state_, reply.delayMs > MockBackend::heldAfterMs || (reply.gate && !reply.gate->isOpen()) ||
+                                   reply.fault == MockReply::Fault::trickle);
         state_.record(std::move(recorded));
         if (reply.delayMs > 0) {
             asio::steady_timer timer(stream.get_executor());
             timer.expires_after(std::chrono::milliseconds(std::min(reply.delayMs, MockBackend::maxDelayMs)));
             co_await timer.async_wait(token);
         }
+        if (reply.gate) {
+            asio::steady_timer timer(stream.get_executor());
+            const auto started = std::chrono::steady_clock::now();
+            while (!reply.gate->isOpen() &&
+                   std::chrono::steady_clock::now() - started < std::chrono::milliseconds(MockBackend::maxDelayMs)) {
+                timer.expires_after(std::chrono::milliseconds(2));
+                co_await timer.async_wait(token);
+            }
+        }
+        if (reply.fault != MockReply::Fault::trickle) held.release();
         switch (reply.fault) {
         case MockReply::Fault::dropConnection:
             stream.socket().shutdown(tcp::socket::shutdown_both, ec);

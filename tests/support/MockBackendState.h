@@ -59,6 +59,7 @@ struct MockBackend::Impl {
     std::vector<MockFrame> frames;
     std::size_t pings = 0;
     std::size_t acceptedSockets = 0;
+    std::size_t heldReplies = 0;
     std::optional<std::uint16_t> clientCloseCode;
     // Last, so that it stops (and no connection touches the state any more) before the rest goes.
     std::unique_ptr<mockbackend::Server> server;

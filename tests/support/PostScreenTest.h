@@ -62,8 +62,9 @@ protected:
         waitFor([&] { return backend().requests(method, path).size() >= count; }, path);
         settle();
     }
-    // Lets replies already on their way arrive and be handled.
-    void settle() { harness->waitUntil([] { return false; }, 0.15); harness->layout(); }
+    // Lets replies already on their way arrive and be handled (and gives work off the main thread
+    // a moment).
+    void settle() { harness->waitForRepliesOnTheirWay(0.15); }
 
     bool toastShows(const std::string& text) const
     {

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/URLSessionDataTask.h"
 #include "platform/render/Snapshot.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/ImagePickerController.h"
@@ -576,6 +579,24 @@ bool ScreenHarness::waitUntil(const std::function<bool()>& done, double timeoutS
     const bool met = core::RunLoop::main().runUntil(done, timeoutSeconds);
     layout();
     return met;
+}
+
+bool ScreenHarness::waitForRepliesOnTheirWay(double atLeastSeconds, double timeoutSeconds) {
+    using namespace std::chrono;
+    const auto start = steady_clock::now();
+    const auto elapsed = [&] { return duration<double>(steady_clock::now() - start).count(); };
+    // A task's count ends once its completion has returned, so what it handed the main queue is
+    // queued by then; the drain after the wait runs it.
+    const auto quiet = [this] {
+        return core::URLSessionDataTask::inFlightCount() <= (backend_ ? backend_->heldReplyCount() : 0);
+    };
+    for (;;) {
+        const bool met = core::RunLoop::main().runUntil([&] { return elapsed() >= atLeastSeconds && quiet(); },
+                                                        std::max(0.0, timeoutSeconds - elapsed()));
+        settle();
+        if (!met) return false;
+        if (quiet()) return true;
+    }
 }
 
 // ---- Pictures -----------------------------------------------------------------------------------

@@ -236,6 +236,10 @@ public:
     // Runs the main loop until `done` answers true, for replies that come over loopback; real
     // time, bounded. False when it timed out.
     bool waitUntil(const std::function<bool()>& done, double timeoutSeconds = 5.0);
+    // Runs the main loop for at least `atLeastSeconds` and until every request started is either
+    // held on purpose by the back end (MockBackend::heldAfterMs) or answered and handled, requests
+    // that handling started included; real time, bounded. False when it timed out.
+    bool waitForRepliesOnTheirWay(double atLeastSeconds = 0, double timeoutSeconds = 5.0);
 
     // ---- Pictures ------------------------------------------------------------------------------
     // Draws the window as it looks now and writes a PNG. A relative path lands under the build

@@ -61,12 +61,9 @@ protected:
             settle(thenSettle);
         return done;
     }
-    // Lets replies already on their way arrive and be handled.
-    void settle(double seconds = 0.3)
-    {
-        harness->waitUntil([] { return false; }, seconds);
-        harness->drain();
-    }
+    // Runs the loop for `seconds` and until the replies already on their way have arrived and been
+    // handled.
+    void settle(double seconds = 0.3) { harness->waitForRepliesOnTheirWay(seconds); }
 
     testsupport::TempHome home;
     std::unique_ptr<testsupport::ScreenHarness> harness;

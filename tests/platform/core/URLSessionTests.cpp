@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <thread>
 
 #include "platform/core/DispatchQueue.h"
@@ -257,6 +259,42 @@ TEST_F(URLSessionTest, CancelEndsTheTaskOnceWithCancelled) {
     EXPECT_EQ(calls.load(), 1);
     EXPECT_EQ(earlyCalls, 1);
     EXPECT_EQ(backend.requestCount(), 1u);
+}
+
+// A started task is counted until its completion has returned on the callback queue (here the
+// main queue), so one waiting for the network to go quiet then finds what the completion queued.
+TEST_F(URLSessionTest, AStartedTaskIsInFlightUntilItsCompletionHasRun) {
+    using core::URLSessionDataTask;
+    const std::size_t before = URLSessionDataTask::inFlightCount();
+    auto gate = std::make_shared<testsupport::MockGate>();
+    backend.on("GET", "/held", MockReply::json({{"ok", true}}).heldUntil(gate));
+    int calls = 0;
+    auto task = session->dataTask(request("/held"), [&](auto, auto, auto) { ++calls; });
+    auto never = session->dataTask(request("/held"), [](auto, auto, auto) {});
+    EXPECT_EQ(URLSessionDataTask::inFlightCount(), before) << "created is not started";
+    task->resume();
+    EXPECT_EQ(URLSessionDataTask::inFlightCount(), before + 1);
+    ASSERT_TRUE(backend.waitForRequests(1));
+    EXPECT_EQ(backend.heldReplyCount(), 1u);
+    gate->open();
+    // The exchange ends and its completion waits on the main queue, which nothing runs yet.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (task->state() != URLSessionDataTask::State::completed && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(task->state(), URLSessionDataTask::State::completed);
+    EXPECT_EQ(backend.heldReplyCount(), 0u);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(URLSessionDataTask::inFlightCount(), before + 1) << "still counted before the completion runs";
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return calls > 0; }, 10.0));
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return URLSessionDataTask::inFlightCount() == before; }, 10.0));
+
+    // A cancelled task leaves the count too, and one never started was never in it.
+    auto cancelled = session->dataTask(request("/held"), [](auto, auto, auto) {});
+    cancelled->resume();
+    cancelled->cancel();
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return URLSessionDataTask::inFlightCount() == before; }, 10.0));
+    never.reset();
+    EXPECT_EQ(URLSessionDataTask::inFlightCount(), before);
 }
 
 TEST_F(URLSessionTest, RedirectsAreFollowedOnlyAsTheRequestsPolicyAllows) {
