@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -100,11 +101,16 @@ TEST_F(LiveViewModelTest, CategoryNamesComeFromTheCategoryRecords)
 
 TEST_F(LiveViewModelTest, ARefreshSupersedesThePageInFlight)
 {
-    harness->backend().on("GET", "/live/streams", std::vector{streamsReply(100, 20).withDelay(150), streamsReply(1, 3)});
+    // The superseded page answers only after the refresh has landed.
+    auto stale = std::make_shared<testsupport::MockGate>();
+    harness->backend().on("GET", "/live/streams", std::vector{streamsReply(100, 20).heldUntil(stale), streamsReply(1, 3)});
     model->loadStreams(false);
     model->loadStreams(false);
+    ASSERT_TRUE(harness->backend().waitForRequests(1)) << "the first page is asked for before the refresh";
     model->loadStreams(true);
-    settle(0.6);
+    ASSERT_TRUE(harness->waitUntil([&] { return model->streams.size() == 3; })) << "the refresh's page";
+    stale->open();
+    settle();
     EXPECT_EQ(harness->backend().requests("GET", "/live/streams").size(), 2u);
     ASSERT_EQ(model->streams.size(), 3u);
     EXPECT_EQ(model->streams.front().id, 1);

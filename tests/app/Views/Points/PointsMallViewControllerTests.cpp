@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,7 +113,8 @@ TEST_F(PointsMallTest, AListWithABadProductIsNoListAndARedemptionKeepsWhatShows)
     open(MockReply::envelope(80), MockReply::envelope(json::array({mallProduct(1, "改名卡", 500)})));
     ASSERT_EQ(items(), 1);
     backend().on("GET", mallProductsPath, MockReply::envelope(json::array({noType})));
-    backend().on("POST", redeemPath, MockReply::envelope(true).withDelay(100));
+    auto redeemed = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", redeemPath, MockReply::envelope(true).heldUntil(redeemed));
     ASSERT_TRUE(harness->tap("改名卡"));
     harness->advance(0.5);
     ASSERT_TRUE(harness->chooseAlertAction("兑换"));
@@ -120,6 +122,7 @@ TEST_F(PointsMallTest, AListWithABadProductIsNoListAndARedemptionKeepsWhatShows)
     harness->advance(0.5);
     ASSERT_TRUE(harness->chooseAlertAction("兑换")) << "asked again while the first is on its way";
     waitForRequests("POST", redeemPath, 1);
+    redeemed->open();
     settle();
     EXPECT_EQ(sent("POST", redeemPath), 1u) << "one redemption at a time";
     waitFor([&] { return sent("GET", mallProductsPath) >= 3; }, "the reload");

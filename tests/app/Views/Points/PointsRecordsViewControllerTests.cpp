@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -140,10 +142,15 @@ TEST_F(PointsHistoryTest, AllIsAskedFirstAndEachRowShowsItsDirection)
 TEST_F(PointsHistoryTest, FiltersSendTheirTypeAndOnlyTheLastTappedFillsTheList)
 {
     open(MockReply::envelope(json::array({ledgerEntry(1, "每日签到", 30), ledgerEntry(2, "兑换改名卡", -20)})));
-    backend().on("GET", ledgerPath, [](const testsupport::RecordedRequest& request) {
+    // Each filter's reply waits until the list has been looked at right after the tap.
+    const std::vector<std::shared_ptr<testsupport::MockGate>> gates{
+        std::make_shared<testsupport::MockGate>(), std::make_shared<testsupport::MockGate>(),
+        std::make_shared<testsupport::MockGate>()};
+    std::atomic<std::size_t> current = 0;
+    backend().on("GET", ledgerPath, [&](const testsupport::RecordedRequest& request) {
         if (request.queryValue("type") == "earn")
-            return MockReply::envelope(json::array({ledgerEntry(1, "每日签到", 30)}));
-        return MockReply::envelope(json::array({ledgerEntry(2, "兑换改名卡", -20)}));
+            return MockReply::envelope(json::array({ledgerEntry(1, "每日签到", 30)})).heldUntil(gates[current]);
+        return MockReply::envelope(json::array({ledgerEntry(2, "兑换改名卡", -20)})).heldUntil(gates[current]);
     });
     struct Step {
         const char* tap;
@@ -158,26 +165,30 @@ TEST_F(PointsHistoryTest, FiltersSendTheirTypeAndOnlyTheLastTappedFillsTheList)
     std::vector<std::string> expectedTypes{"all"};
     for (const Step& step : steps) {
         SCOPED_TRACE(step.tap);
+        current = expectedTypes.size() - 1;
         ASSERT_TRUE(harness->tap(filter(step.tap)));
         EXPECT_EQ(highlighted(), step.highlighted);
         EXPECT_EQ(rows(), 0) << "the rows of the filter left behind go at once";
+        gates[current]->open();
         expectedTypes.push_back(step.tap == std::string("赚取") ? "earn" : "spend");
         waitForRequests("GET", ledgerPath, expectedTypes.size());
         EXPECT_EQ(typesSent(), expectedTypes);
         EXPECT_EQ(reasonsShown(), step.reasons);
     }
 
-    // "全部" is slow and "赚取" quick: tapped in that order, the list stays with "赚取".
-    backend().on("GET", ledgerPath, [](const testsupport::RecordedRequest& request) {
+    // "全部" answers last: tapped before "赚取", the list stays with "赚取".
+    auto slow = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", ledgerPath, [slow](const testsupport::RecordedRequest& request) {
         if (request.queryValue("type") == "all")
-            return MockReply(MockReply::envelope(json::array({ledgerEntry(3, "活动奖励", 0)}))).withDelay(300);
+            return MockReply::envelope(json::array({ledgerEntry(3, "活动奖励", 0)})).heldUntil(slow);
         return MockReply::envelope(json::array({ledgerEntry(1, "每日签到", 30)}));
     });
     ASSERT_TRUE(harness->tap(filter("全部")));
     ASSERT_TRUE(harness->tap(filter("赚取")));
     waitForRequests("GET", ledgerPath, expectedTypes.size() + 2);
-    harness->waitUntil([] { return false; }, 0.5);
-    harness->layout();
+    waitFor([&] { return rows() == 1; }, "the quick filter's rows");
+    slow->open();
+    settle();
     EXPECT_EQ(highlighted(), "赚取");
     EXPECT_EQ(reasonsShown(), std::vector<std::string>{"每日签到"}) << "the stale reply is dropped";
     EXPECT_EQ(rows(), 1);

@@ -272,7 +272,9 @@ TEST_F(MyOrdersTest, CancellingAsksFirstThenToastsAndTakesTheOrderOut)
 
 TEST_F(MyOrdersTest, ARefreshCrossingTheFirstLoadShowsEachOrderOnce)
 {
-    backend().on("GET", ordersPath, MockReply(MockReply::envelope(orderRange(1, 3))).withDelay(1500));
+    // The first load answers only once the pull's answer has landed.
+    auto firstLoad = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", ordersPath, MockReply(MockReply::envelope(orderRange(1, 3))).heldUntil(firstLoad));
     show(std::make_shared<ui::ViewController>());
     navigation->pushViewController(std::make_shared<MyOrdersViewController>(), false);
     harness->advance(0.1);
@@ -281,7 +283,8 @@ TEST_F(MyOrdersTest, ARefreshCrossingTheFirstLoadShowsEachOrderOnce)
     harness->pullToRefresh(table());
     waitForRequests("GET", ordersPath, 2);
     EXPECT_EQ(table().numberOfRows(0), 3) << "the pull's answer came first";
-    harness->waitUntil([] { return false; }, 1.8);
+    firstLoad->open();
+    settle();
     harness->advance(0.1);
     EXPECT_EQ(table().numberOfRows(0), 3) << "the first load's late answer is dropped";
     EXPECT_FALSE(spinner().isRefreshing());

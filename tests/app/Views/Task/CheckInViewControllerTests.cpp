@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -129,9 +130,10 @@ TEST_F(CheckInTest, TheMonthGridStartsUnderItsOwnWeekday)
 
 TEST_F(CheckInTest, StatusMarksTheDaysItNamesAndTodayTurnsGreenOnceCheckedIn)
 {
-    backend().on("POST", checkInPath, MockReply::envelope({{"streak", 6}, {"points", 10}}).withDelay(100));
+    auto checkedIn = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", checkInPath, MockReply::envelope({{"streak", 6}, {"points", 10}}).heldUntil(checkedIn));
     open(MockReply::envelope(monthStatus({0, 32, -3, 5, 5, 9}, 5, false, "连续签到 7 天额外奖励 50 积分")));
-    EXPECT_TRUE(harness->findByText("连续签到 5 天"));
+    waitFor([&] { return harness->findByText("连续签到 5 天"); }, "the status");
     EXPECT_TRUE(harness->findByText("连续签到 7 天额外奖励 50 积分"));
     for (int number = 1; number <= 31; ++number) {
         SCOPED_TRACE(number);
@@ -142,15 +144,19 @@ TEST_F(CheckInTest, StatusMarksTheDaysItNamesAndTodayTurnsGreenOnceCheckedIn)
     EXPECT_TRUE(ScreenHarness::isEnabled(*todayButton()));
     EXPECT_TRUE(harness->snapshot("task/check-in.png"));
 
-    backend().on("GET", checkInStatusPath, MockReply::envelope(monthStatus({5, 9, 15}, 6, true)));
+    // The reload's reply waits until the check-in's own line has been seen: it replaces that line.
+    auto reload = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", checkInStatusPath, MockReply::envelope(monthStatus({5, 9, 15}, 6, true)).heldUntil(reload));
     ASSERT_TRUE(harness->tap(todayButton()));
     ASSERT_TRUE(harness->tap(todayButton())) << "a second tap while the first is on its way";
+    checkedIn->open();
     waitFor([&] { return harness->findByText("连续签到 6 天 +10 积分"); }, "the check-in's line");
     EXPECT_EQ(backend().requests("POST", checkInPath).size(), 1u);
     EXPECT_FALSE(ScreenHarness::isEnabled(*todayButton()));
     EXPECT_EQ(todayButton()->title(ui::ControlState::Normal), "今日已签到");
+    reload->open();
     waitForRequests("GET", checkInStatusPath, 2);
-    EXPECT_TRUE(harness->findByText("连续签到 6 天")) << "the status reload's form";
+    waitFor([&] { return harness->findByText("连续签到 6 天"); }, "the status reload's form");
     EXPECT_EQ(markOf(15), Mark::checkedIn);
     EXPECT_FALSE(ScreenHarness::isEnabled(*todayButton()));
 }
@@ -169,7 +175,7 @@ TEST_F(CheckInTest, FailuresLeaveTheScreenAsItWas)
     backend().on("POST", checkInPath, MockReply::envelope(nullptr, 400, "今天已经签到过了"));
     ASSERT_TRUE(harness->tap(todayButton()));
     waitForRequests("POST", checkInPath, 1);
-    EXPECT_TRUE(toastShows("今天已经签到过了"));
+    waitFor([&] { return toastShows("今天已经签到过了"); }, "the failure's toast");
     EXPECT_TRUE(ScreenHarness::isEnabled(*todayButton()));
     EXPECT_EQ(todayButton()->title(ui::ControlState::Normal), "今日签到");
     EXPECT_EQ(backend().requests("GET", checkInStatusPath).size(), 1u) << "no reload after a failure";
@@ -178,6 +184,7 @@ TEST_F(CheckInTest, FailuresLeaveTheScreenAsItWas)
 TEST_F(CheckInTest, ATodayAlreadyCheckedInDisablesTheButtonAndAFailedReloadKeepsThePoints)
 {
     open(MockReply::envelope(monthStatus({14, 15}, 2, true)));
+    waitFor([&] { return harness->findByText("连续签到 2 天"); }, "the status");
     ASSERT_TRUE(todayButton());
     EXPECT_FALSE(ScreenHarness::isEnabled(*todayButton()));
     EXPECT_EQ(todayButton()->title(ui::ControlState::Normal), "今日已签到");
@@ -190,7 +197,7 @@ TEST_F(CheckInTest, ATodayAlreadyCheckedInDisablesTheButtonAndAFailedReloadKeeps
     backend().on("POST", checkInPath, MockReply::envelope({{"streak", 1}, {"points", 20}}));
     ASSERT_TRUE(harness->tap(todayButton()));
     waitForRequests("GET", checkInStatusPath, 2);
-    EXPECT_TRUE(harness->findByText("连续签到 1 天 +20 积分"));
+    waitFor([&] { return harness->findByText("连续签到 1 天 +20 积分"); }, "the check-in's line");
     EXPECT_FALSE(ScreenHarness::isEnabled(*todayButton()));
     EXPECT_EQ(markOf(15), Mark::today);
 }

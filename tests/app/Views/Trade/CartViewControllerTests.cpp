@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "TradeFixture.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Trade/CartViewController.h"
@@ -81,20 +83,25 @@ TEST_F(CartTest, AFailedQuantityChangeBringsBackTheServersCart)
 TEST_F(CartTest, ADeleteReloadsTheCartAndTheLastOneLeavesTheEmptyState)
 {
     open({mall::ok(json{mall::cartLine(1, 11, "鼠标", 10, 1), mall::cartLine(2, 12, "键盘", 20, 1)})});
-    backend().on("DELETE", linePath, std::vector<MockReply>{mall::failure("删除失败"), mall::done()});
+    auto removed = std::make_shared<testsupport::MockGate>();
+    backend().on("DELETE", linePath, std::vector<MockReply>{mall::failure("删除失败"), MockReply(mall::done()).heldUntil(removed)});
     harness->tap(inRow<ui::Button>(0, 0, "cart.delete"));
     waitForRequests("DELETE", linePath, 1);
     EXPECT_TRUE(toastShows("删除失败"));
     EXPECT_EQ(table()->numberOfRows(0), 2) << "the row stays";
 
-    backend().on("GET", cartPath, MockReply(mall::ok(json::array())).withDelay(1000));
+    // The reload answers once the rows have been looked at.
+    auto reload = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", cartPath, MockReply(mall::ok(json::array())).heldUntil(reload));
     harness->tap(inRow<ui::Button>(0, 1, "cart.delete"));
     harness->tap(inRow<ui::Button>(0, 1, "cart.delete"));
+    removed->open();
     // The reload goes out once the removal has come back.
     waitForRequests("GET", cartPath, 3);
     EXPECT_EQ(backend().requests("DELETE", linePath).back().path, "/trade/cart/2");
     EXPECT_EQ(table()->numberOfRows(0), 1) << "the rows follow the list before the reload comes";
     EXPECT_EQ(rowTexts(0, 0).at(0), "鼠标");
+    reload->open();
     waitFor([&] { return shows("购物车空空"); }, "the empty state");
     EXPECT_EQ(requestsFor("DELETE", linePath), 2u) << "the second tap came while the removal was out";
     EXPECT_TRUE(shows("去逛逛吧"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -217,9 +218,12 @@ TEST_F(WallpaperLibraryTest, ADownloadIsCountedThenThePictureSaved)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = "/wallpaper/" + std::to_string(c.item + 1) + "/download";
-        backend().on("POST", path, c.reply);
+        // The count's answer waits for the second tap, so that tap comes while the first is on its way.
+        auto counted = std::make_shared<testsupport::MockGate>();
+        backend().on("POST", path, MockReply(c.reply).heldUntil(counted));
         harness->tap(button(c.item, "square.and.arrow.down"));
         harness->tap(button(c.item, "square.and.arrow.down"));
+        counted->open();
         ++sent;
         ASSERT_TRUE(waitForToast(c.toast));
         settle();
