@@ -77,11 +77,14 @@ protected:
         backend().onRoot("GET", "/pictures/steam.png", MockReply::text(std::string(png.begin(), png.end()), 200, "image/png"));
         return backend().origin() + "/pictures/steam.png";
     }
-    // Taps the bind button and lets the sign-in sheet come up.
+    // Taps the bind button and lets the sign-in sheet come up: the sign-in request is handed to the
+    // browser once the loopback return address listens, which a loaded machine may take a while to do.
     void tapBind()
     {
+        const std::size_t opened = harness->openedURLs().size();
         ASSERT_TRUE(harness->tap("去绑定 Steam"));
         harness->advance(0.5);
+        waitFor([&] { return harness->openedURLs().size() > opened; }, "the sign-in request handed to the browser");
     }
     // The browser comes back with the provider's answer (changed as given).
     void comeBack(const std::vector<std::pair<std::string, std::string>>& changes = {})
