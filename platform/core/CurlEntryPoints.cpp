@@ -19,12 +19,8 @@
 #include "platform/core/CurlLibrary.h"
 #include "platform/core/OnDemandLibraries.h"
 
-#define ORV_CURL_ENTRY(failed, Result, name, parameters, arguments)                                         \
-    extern "C" Result name parameters {                                                                      \
-        static const auto entry = reinterpret_cast<decltype(&::name)>(core::curlLibrary().symbol(#name));    \
-        if (!entry) return failed;                                                                           \
-        return entry arguments;                                                                              \
-    }
+#define ORV_CURL_ENTRY(failed, Result, name, parameters, arguments) \
+    ORV_ON_DEMAND_ENTRY(core::curlLibrary(), failed, Result, name, parameters, arguments)
 
 #pragma GCC visibility push(hidden)
 

@@ -38,3 +38,13 @@ private:
 };
 
 } // namespace core
+
+// Defines the C function `name` under its own name, passing each call on to the function of that
+// name in `libraries` (an OnDemandLibraries), looked up once; when the set cannot be opened or lacks
+// the function, the call answers `failed` (nothing for a void function).
+#define ORV_ON_DEMAND_ENTRY(libraries, failed, Result, name, parameters, arguments)                   \
+    extern "C" Result name parameters {                                                                \
+        static const auto entry = reinterpret_cast<decltype(&::name)>((libraries).symbol(#name));     \
+        if (!entry) return failed;                                                                     \
+        return entry arguments;                                                                        \
+    }

@@ -32,12 +32,8 @@ core::OnDemandLibraries& sdlLibrary() {
 
 // `failed` is what the function answers when SDL could not be opened: what SDL itself answers
 // when the call fails, or for the event functions "no event".
-#define ORV_SDL_ENTRY(failed, Result, name, parameters, arguments)                                         \
-    extern "C" Result name parameters {                                                                     \
-        static const auto entry = reinterpret_cast<decltype(&::name)>(ui::sdlLibrary().symbol(#name));       \
-        if (!entry) return failed;                                                                          \
-        return entry arguments;                                                                             \
-    }
+#define ORV_SDL_ENTRY(failed, Result, name, parameters, arguments) \
+    ORV_ON_DEMAND_ENTRY(ui::sdlLibrary(), failed, Result, name, parameters, arguments)
 
 #pragma GCC visibility push(hidden)
 

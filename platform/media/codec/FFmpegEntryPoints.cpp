@@ -49,12 +49,8 @@ Result unavailableResult() {
 
 } // namespace media::ffmpeg
 
-#define ORV_FFMPEG_ENTRY_IN(libraries, Result, name, parameters, arguments)                                   \
-    extern "C" Result name parameters {                                                                       \
-        static const auto entry = reinterpret_cast<decltype(&::name)>(media::ffmpeg::libraries().symbol(#name)); \
-        if (!entry) return media::ffmpeg::unavailableResult<Result>();                                       \
-        return entry arguments;                                                                               \
-    }
+#define ORV_FFMPEG_ENTRY_IN(libraries, Result, name, parameters, arguments) \
+    ORV_ON_DEMAND_ENTRY(media::ffmpeg::libraries(), media::ffmpeg::unavailableResult<Result>(), Result, name, parameters, arguments)
 #define ORV_FFMPEG_ENTRY(Result, name, parameters, arguments) ORV_FFMPEG_ENTRY_IN(codecLibraries, Result, name, parameters, arguments)
 
 #pragma GCC visibility push(hidden)
