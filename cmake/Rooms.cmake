@@ -42,6 +42,22 @@ option(ORV_TEST_PER_CASE "Register every test case as its own ctest test (a proc
 # cores, 68 shards ran the suite in 93 s, 91 in 102 s and 132 in 122 s.
 set(ORV_TEST_CASES_PER_SHARD 60 CACHE STRING "About how many unit test cases one ctest shard runs")
 set(ORV_SCREEN_TEST_CASES_PER_SHARD 10 CACHE STRING "About how many screen test cases one ctest shard runs")
+# Those sizes suit 8 cores. On fewer, more shards than cores buy no more parallelism, only more
+# process starts (about two seconds of CPU each): a shard then holds up to four times the cases.
+# The cores are those this process may run on (`nproc` follows CPU pinning), counted once.
+if(NOT DEFINED ORV_TEST_CORES)
+  execute_process(COMMAND nproc OUTPUT_VARIABLE orv_nproc OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(NOT orv_nproc MATCHES "^[0-9]+$")
+    cmake_host_system_information(RESULT orv_nproc QUERY NUMBER_OF_LOGICAL_CORES)
+  endif()
+  set(ORV_TEST_CORES ${orv_nproc} CACHE STRING "The cores ctest runs the shards on (sets how many cases a shard holds)")
+endif()
+math(EXPR ORV_TEST_SHARD_SCALE "8 / (${ORV_TEST_CORES} + 0)")
+if(ORV_TEST_SHARD_SCALE LESS 1)
+  set(ORV_TEST_SHARD_SCALE 1)
+elseif(ORV_TEST_SHARD_SCALE GREATER 4)
+  set(ORV_TEST_SHARD_SCALE 4)
+endif()
 
 # A GoogleTest binary of the given sources, with the tests' own main (tests/support/TestMain.cpp).
 function(orv_test_sources name sources)
@@ -68,6 +84,12 @@ function(orv_test_shards binary sources)
   if(NOT orv_cases_per_shard)
     set(orv_cases_per_shard ${ORV_TEST_CASES_PER_SHARD})
   endif()
+  # A unit case costs about a sixth of a screen case (a screen shard of 10 runs about as long as a
+  # unit shard of 60): the weight of one case in the shard's COST below.
+  math(EXPR case_weight "(${ORV_TEST_CASES_PER_SHARD} + ${orv_cases_per_shard} - 1) / ${orv_cases_per_shard}")
+  if(orv_cases_per_shard GREATER 1) # a process per case is kept where a binary asks for it
+    math(EXPR orv_cases_per_shard "${orv_cases_per_shard} * ${ORV_TEST_SHARD_SCALE}")
+  endif()
   set(cases 0)
   foreach(source ${sources})
     file(STRINGS ${source} declared REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
@@ -86,14 +108,10 @@ function(orv_test_shards binary sources)
       set(test_name ${binary}/${index})
     endif()
     add_test(NAME ${test_name} COMMAND ${binary})
-    # ctest starts the costliest tests first. Until it has timed a run (a fresh clone), a shard of
-    # screen tests, whose cases drive whole screens, counts as three of unit tests, so that the
-    # long shards start first instead of trailing at the end of the run.
-    if(orv_cases_per_shard LESS ORV_TEST_CASES_PER_SHARD)
-      math(EXPR cost "3 * ${ORV_TEST_CASES_PER_SHARD}")
-    else()
-      set(cost ${ORV_TEST_CASES_PER_SHARD})
-    endif()
+    # ctest starts the costliest tests first. Until it has timed a run (a fresh clone), a shard
+    # costs its cases, a screen case as six unit cases, so that the long shards start first
+    # instead of trailing at the end of the run.
+    math(EXPR cost "(${cases} + ${shards} - 1) / ${shards} * ${case_weight}")
     set_tests_properties(${test_name} PROPERTIES
       COST ${cost}
       ENVIRONMENT "ORV_SOURCE_DIR=${CMAKE_SOURCE_DIR};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}"
