@@ -85,8 +85,13 @@ function(orv_test_shards binary sources)
     set(orv_cases_per_shard ${ORV_TEST_CASES_PER_SHARD})
   endif()
   # A unit case costs about a sixth of a screen case (a screen shard of 10 runs about as long as a
-  # unit shard of 60): the weight of one case in the shard's COST below.
-  math(EXPR case_weight "(${ORV_TEST_CASES_PER_SHARD} + ${orv_cases_per_shard} - 1) / ${orv_cases_per_shard}")
+  # unit shard of 60): the weight of one case in the shard's COST below, unless the caller sets
+  # orv_case_cost for cases that cost more still.
+  if(orv_case_cost)
+    set(case_weight ${orv_case_cost})
+  else()
+    math(EXPR case_weight "(${ORV_TEST_CASES_PER_SHARD} + ${orv_cases_per_shard} - 1) / ${orv_cases_per_shard}")
+  endif()
   if(orv_cases_per_shard GREATER 1) # a process per case is kept where a binary asks for it
     math(EXPR orv_cases_per_shard "${orv_cases_per_shard} * ${ORV_TEST_SHARD_SCALE}")
   endif()
