@@ -445,6 +445,9 @@ TEST_F(WebAuthenticationSessionTests, ABrowserLeftRunningHoldsNothingOfOurs) {
     // The browser lives on; the port is free, and the next sign-in starts on it.
     ASSERT_TRUE(browser.isRunning());
     EXPECT_TRUE(portIsFree(port));
+    // The second sign-in's opener is a stand-in: a real one would be started on a worker thread
+    // and run on into the next case, leaving a browser of its own behind.
+    ui::Application::shared().setOpener([](const std::vector<std::string>&) { return true; });
     auto again = makeSession();
     EXPECT_TRUE(again->start());
     again.reset();
