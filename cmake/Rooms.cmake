@@ -7,6 +7,7 @@ function(orv_room name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/app/main\\.cpp$") # the program's entry point is not the library's
   if(sources)
+    orv_unoptimised_template_units(${sources})
     orv_unity_sources(${name} units ${sources})
     if(ORV_SHARED_ROOMS)
       add_library(${name} SHARED ${units})
@@ -20,6 +21,29 @@ function(orv_room name dir)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/${dir})
     target_link_libraries(${name} INTERFACE ${ARGN})
   endif()
+endfunction()
+
+# The sanitizer build's optimiser (-O1) spends most of its time on the code that templates and
+# inline functions make, and pays off only where the tests spend their time: in the rooms and the
+# shared fixtures. Two kinds of unit compile without it (-O0): the units on Boost.Beast and Asio
+# (WebSocket and TLS, the loopback listener, the mock back end's server), whose coroutines and
+# handlers make the most template code and wait on loopback I/O when they run; and the test binaries'
+# own units (orv_test_sources), which drive the code under test and hold little of their own.
+# Debug info (-g1) and so the line numbers of sanitizer reports stay.
+set(ORV_TEMPLATE_HEAVY_REGEX
+    "#include [<\"](boost/(beast|asio)|platform/core/WebSocketTask(Connection|State|Tls)\\.h|support/MockBackendServer\\.h)")
+
+# Marks the template-heavy units among the given sources -O0 in the sanitizer build.
+function(orv_unoptimised_template_units)
+  if(NOT ORV_SANITIZE)
+    return()
+  endif()
+  foreach(source ${ARGN})
+    file(STRINGS ${source} heavy REGEX "${ORV_TEMPLATE_HEAVY_REGEX}" LIMIT_COUNT 1)
+    if(heavy)
+      set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS -O0)
+    endif()
+  endforeach()
 endfunction()
 
 # One GoogleTest binary per test folder: every *.cpp below `dir` goes into it.
@@ -67,6 +91,9 @@ function(orv_test_sources name sources)
   orv_unity_sources(${name} units ${sources})
   add_executable(${name} ${units})
   target_link_libraries(${name} PRIVATE ${ARGN} test_main test_support GTest::gtest GTest::gmock)
+  if(ORV_SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   if(ORV_TEST_PER_CASE)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES ENVIRONMENT "ORV_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
