@@ -88,6 +88,13 @@ struct Solver::Impl {
 
     Symbol newSymbol(SymbolType type) { return Symbol{nextSymbolId++, type}; }
 
+    // What a row of `basic` is tied to in the tableau: a variable's record for an external symbol.
+    void* ownerOf(Symbol basic) const {
+        if (basic.type != SymbolType::External) return nullptr;
+        const auto found = variableBySymbol.find(basic.id);
+        return found == variableBySymbol.end() ? nullptr : found->second;
+    }
+
     void noteCostChanged(Symbol symbol) {
         if (allCostsChanged) return;
         if (costChanged.size() > variables.size() + 64) {
@@ -121,6 +128,7 @@ struct Solver::Impl {
         for (auto id : ids) {
             auto it = variables.find(id);
             if (it != variables.end() && it->second.uses == 0) {
+                rows.untie(it->second.symbol);
                 variableBySymbol.erase(it->second.symbol.id);
                 variables.erase(it);
             }
@@ -229,7 +237,7 @@ struct Solver::Impl {
         Row row = rows.extract(leaving);
         row.solveFor(leaving, entering);
         substitute(entering, row);
-        rows.insert(entering, std::move(row));
+        rows.insert(entering, std::move(row), ownerOf(entering));
     }
 
     // Primal simplex on `goal`: lowest-numbered improving column, lowest-numbered row among the
@@ -347,7 +355,7 @@ struct Solver::Impl {
                 const Symbol entering = anyPivotableSymbol(artRow);
                 artRow.solveFor(art, entering);
                 substitute(entering, artRow);
-                rows.insert(entering, std::move(artRow));
+                rows.insert(entering, std::move(artRow), ownerOf(entering));
             }
         }
         rows.removeEverywhere(art);
@@ -596,6 +604,7 @@ struct Solver::Impl {
         auto copied = std::make_unique<Impl>(*this);
         copied->variableBySymbol.clear();
         for (auto& [id, info] : copied->variables) copied->variableBySymbol.emplace(info.symbol.id, &info);
+        copied->rows.retieOwners([&](Symbol basic) { return copied->ownerOf(basic); });
         return copied;
     }
 
@@ -663,7 +672,7 @@ std::expected<void, SolverError> Solver::addConstraint(const Constraint& constra
     if (subject.isValid()) {
         row.solveFor(subject);
         s.substitute(subject, row);
-        s.rows.insert(subject, std::move(row));
+        s.rows.insert(subject, std::move(row), s.ownerOf(subject));
     } else {
         std::vector<Constraint> conflicts;
         if (!s.addWithArtificialVariable(row, conflicts)) {
@@ -804,8 +813,7 @@ void Solver::updateVariables() {
 
 void Solver::updateVariables(std::vector<const Variable*>& changed) {
     Impl& s = *impl_;
-    auto write = [&](VariableInfo& info) {
-        const Row* row = s.rows.find(info.symbol);
+    auto write = [&](VariableInfo& info, const Row* row) {
         const double value = row ? row->constant() : 0.0;
         if (value == info.written) return;
         info.written = value;
@@ -813,12 +821,19 @@ void Solver::updateVariables(std::vector<const Variable*>& changed) {
         changed.push_back(&info.variable);
     };
     auto writeSymbol = [&](Symbol symbol) {
-        if (auto found = s.variableBySymbol.find(symbol.id); found != s.variableBySymbol.end()) write(*found->second);
+        if (auto found = s.variableBySymbol.find(symbol.id); found != s.variableBySymbol.end())
+            write(*found->second, s.rows.find(symbol));
     };
     if (s.rows.allTouched()) {
-        for (auto& [id, info] : s.variables) write(info);
+        for (auto& [id, info] : s.variables) write(info, s.rows.find(info.symbol));
     } else {
-        for (const Symbol symbol : s.rows.touched()) writeSymbol(symbol);
+        // A touched symbol's row, when it has one, names the variable's record itself.
+        for (const Symbol symbol : s.rows.touched()) {
+            void* owner = nullptr;
+            const Row* row = s.rows.find(symbol, owner);
+            if (row && owner) write(*static_cast<VariableInfo*>(owner), row);
+            else writeSymbol(symbol);
+        }
         for (const Symbol symbol : s.newVariables) writeSymbol(symbol);
     }
     s.rows.forgetTouched();

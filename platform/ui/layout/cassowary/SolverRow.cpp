@@ -23,6 +23,14 @@ double Row::coefficientFor(Symbol symbol) const {
     return it == cells_.end() ? 0.0 : it->second;
 }
 
+double Row::coefficientFor(Symbol symbol, std::uint32_t& hint) const {
+    if (hint < cells_.size() && cells_[hint].first == symbol) return cells_[hint].second;
+    auto it = find(symbol);
+    if (it == cells_.end()) return 0.0;
+    hint = static_cast<std::uint32_t>(it - cells_.begin());
+    return it->second;
+}
+
 void Row::insert(Symbol symbol, double coefficient) {
     auto it = std::lower_bound(cells_.begin(), cells_.end(), symbol, bySymbol);
     if (it != cells_.end() && it->first == symbol) {

@@ -44,6 +44,9 @@ public:
     double constant() const { return constant_; }
     const std::vector<Cell>& cells() const { return cells_; }
     double coefficientFor(Symbol symbol) const;
+    // The same, starting from where `hint` says the symbol was last seen in the cells, and leaving
+    // there where it is now: a row whose cells did not move since is read without a search.
+    double coefficientFor(Symbol symbol, std::uint32_t& hint) const;
 
     double add(double value) { return constant_ += value; }
     void insert(Symbol symbol, double coefficient);

@@ -1,6 +1,7 @@
 #include "platform/ui/layout/cassowary/SolverTableau.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace ui::cassowary::detail {
@@ -19,12 +20,19 @@ const Row* Tableau::find(Symbol basic) const {
     return it == rows_.end() ? nullptr : &it->second.row;
 }
 
-void Tableau::insert(Symbol basic, Row row) {
+const Row* Tableau::find(Symbol basic, void*& owner) const {
+    auto it = rows_.find(basic.id);
+    if (it == rows_.end()) return nullptr;
+    owner = it->second.owner;
+    return &it->second.row;
+}
+
+void Tableau::insert(Symbol basic, Row row, void* owner) {
     touch(basic);
     reshape(basic);
     track(basic, row);
     noteSign(basic, row);
-    rows_.insert_or_assign(basic.id, Basic{basic, std::move(row)});
+    rows_.insert_or_assign(basic.id, Basic{basic, std::move(row), owner});
 }
 
 Row Tableau::extract(Symbol basic) {
@@ -48,9 +56,13 @@ double Tableau::addToConstant(Symbol basic, double value) {
 
 void Tableau::shiftRowsHolding(Symbol symbol, double shift, std::vector<Symbol>& negative) {
     const std::size_t first = negative.size();
-    for (const Symbol basic : holders(symbol)) {
+    auto found = holders_.find(symbol.id);
+    if (found == holders_.end()) return;
+    Column& column = found->second;
+    for (std::size_t i = 0; i < column.rows.size(); ++i) {
+        const Symbol basic = column.rows[i];
         Row& row = rows_.find(basic.id)->second.row;
-        const double coefficient = row.coefficientFor(symbol);
+        const double coefficient = row.coefficientFor(symbol, column.positions[i]);
         if (coefficient == 0) continue;
         const double constant = row.add(shift * coefficient);
         if (basic.type == SymbolType::External) {
@@ -68,7 +80,7 @@ void Tableau::shiftRowsHolding(Symbol symbol, double shift, std::vector<Symbol>&
 void Tableau::substitute(Symbol symbol, const Row& row) {
     auto column = holders_.find(symbol.id);
     if (column == holders_.end()) return;
-    const std::vector<Symbol> rows = std::move(column->second);
+    const std::vector<Symbol> rows = std::move(column->second.rows);
     holders_.erase(column);
     if (symbol.type == SymbolType::External) externalCells_ -= rows.size();
     for (const Symbol basic : rows) {
@@ -86,17 +98,17 @@ void Tableau::substitute(Symbol symbol, const Row& row) {
 void Tableau::removeEverywhere(Symbol symbol) {
     auto column = holders_.find(symbol.id);
     if (column == holders_.end()) return;
-    for (const Symbol basic : column->second) {
+    for (const Symbol basic : column->second.rows) {
         rows_.at(basic.id).row.remove(symbol);
         reshape(basic);
     }
-    if (symbol.type == SymbolType::External) externalCells_ -= column->second.size();
+    if (symbol.type == SymbolType::External) externalCells_ -= column->second.rows.size();
     holders_.erase(column);
 }
 
 const std::vector<Symbol>& Tableau::holders(Symbol symbol) const {
     auto it = holders_.find(symbol.id);
-    return it == holders_.end() ? none : it->second;
+    return it == holders_.end() ? none : it->second.rows;
 }
 
 void Tableau::forgetTouched() {
@@ -114,7 +126,9 @@ void Tableau::track(Symbol basic, const Row& row) {
 }
 
 void Tableau::addHolder(Symbol symbol, Symbol basic) {
-    holders_[symbol.id].push_back(basic);
+    Column& column = holders_[symbol.id];
+    column.rows.push_back(basic);
+    column.positions.push_back(std::numeric_limits<std::uint32_t>::max());
     if (symbol.type == SymbolType::External) ++externalCells_;
 }
 
@@ -130,9 +144,12 @@ void Tableau::noteSign(Symbol basic, const Row& row) {
 void Tableau::dropHolder(Symbol symbol, Symbol basic) {
     auto column = holders_.find(symbol.id);
     if (column == holders_.end()) return;
-    std::vector<Symbol>& rows = column->second;
+    std::vector<Symbol>& rows = column->second.rows;
+    std::vector<std::uint32_t>& positions = column->second.positions;
     auto it = std::find(rows.begin(), rows.end(), basic);
     if (it != rows.end()) {
+        positions[static_cast<std::size_t>(it - rows.begin())] = positions.back();
+        positions.pop_back();
         *it = rows.back();
         rows.pop_back();
         if (symbol.type == SymbolType::External) --externalCells_;

@@ -17,9 +17,22 @@ class Tableau {
 public:
     Row* find(Symbol basic);
     const Row* find(Symbol basic) const;
+    // The row and what owns it (as given to insert; null for none), nullptr when there is no row.
+    const Row* find(Symbol basic, void*& owner) const;
     bool contains(Symbol basic) const { return rows_.contains(basic.id); }
 
-    void insert(Symbol basic, Row row);
+    // `owner` is whatever the caller ties to the row's basic symbol (a variable's record), handed
+    // back by find, so that reading the rows touched needs no other lookup.
+    void insert(Symbol basic, Row row, void* owner = nullptr);
+    // Unties a row from its owner (which is going away).
+    void untie(Symbol basic) {
+        if (auto it = rows_.find(basic.id); it != rows_.end()) it->second.owner = nullptr;
+    }
+    // Ties every row to `ownerOf(basic symbol)` again (after the owners moved).
+    template <typename OwnerOf>
+    void retieOwners(OwnerOf&& ownerOf) {
+        for (auto& [id, basic] : rows_) basic.owner = ownerOf(basic.symbol);
+    }
     Row extract(Symbol basic);
     void erase(Symbol basic) { (void)extract(basic); }
     // Adds `value` to the constant of a row; its new constant.
@@ -63,6 +76,7 @@ private:
     struct Basic {
         Symbol symbol;
         Row row;
+        void* owner = nullptr;
     };
     void track(Symbol basic, const Row& row);
     void untrack(Symbol basic, const Row& row);
@@ -88,8 +102,14 @@ private:
         touched_.push_back(basic);
     }
 
+    // The rows that hold one symbol, each with where the symbol last stood in its cells (a guess,
+    // checked on use: rows that were merged or pivoted since have moved their cells).
+    struct Column {
+        std::vector<Symbol> rows;
+        std::vector<std::uint32_t> positions;
+    };
     std::unordered_map<std::uint64_t, Basic> rows_;
-    std::unordered_map<std::uint64_t, std::vector<Symbol>> holders_;
+    std::unordered_map<std::uint64_t, Column> holders_;
     std::set<Symbol> negative_;
     CellChanges changes_;
     std::vector<Symbol> touched_;

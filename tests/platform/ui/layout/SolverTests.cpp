@@ -354,6 +354,74 @@ TEST(SolverTest, ConstantMovesInPlaceAgainAfterConstraintsComeAndGo) {
     }
 }
 
+TEST(SolverTest, MovesFollowRowsReshapedBetweenThem) {
+    // A chain of positions follows a height; between its moves, constraints come and go that
+    // rewrite the rows holding it (cells come and go ahead of it). Each move must end where a fresh
+    // solver given the same constraints does, and list as changed exactly the variables that moved.
+    Variable top("top"), height("height"), a("a"), b("b"), c("c"), w("w");
+    Constraint tall = height - 64 == 0;
+    std::vector<Constraint> held{top == 8, a == top + height + 8, b == a + height, c == b + 4, tall};
+    Solver solver;
+    for (const auto& constraint : held) ASSERT_TRUE(solver.addConstraint(constraint));
+    std::vector<const Variable*> changed;
+    solver.updateVariables(changed);
+
+    const Constraint gap = w == c - a;
+    const Constraint wide = w - 200 <= 0;
+    struct Step {
+        std::string name;
+        std::function<void()> change;
+        double constant;
+    };
+    auto add = [&](const Constraint& constraint) {
+        ASSERT_TRUE(solver.addConstraint(constraint));
+        held.push_back(constraint);
+    };
+    auto remove = [&](const Constraint& constraint) {
+        ASSERT_TRUE(solver.removeConstraint(constraint));
+        std::erase_if(held, [&](const Constraint& h) { return h.identity() == constraint.identity(); });
+    };
+    const std::vector<Step> steps{
+        {"nothing between", [] {}, -80},
+        {"a variable defined through the chain", [&] { add(gap); }, -20},
+        {"a bound on it", [&] { add(wide); }, -100},
+        {"the bound gone", [&] { remove(wide); }, -64},
+        {"the definition gone", [&] { remove(gap); }, -30},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        solver.updateVariables(changed);
+        const std::vector before{top.value(), height.value(), a.value(), b.value(), c.value(), w.value()};
+        const Constraint replacement = withConstant(tall, step.constant);
+        ASSERT_TRUE(solver.replaceConstant(tall, replacement));
+        std::replace_if(held.begin(), held.end(), [&](const Constraint& h) { return h.identity() == tall.identity(); },
+                        replacement);
+        tall = replacement;
+        changed.clear();
+        solver.updateVariables(changed);
+        const std::vector after{top.value(), height.value(), a.value(), b.value(), c.value(), w.value()};
+
+        const std::vector<const Variable*> all{&top, &height, &a, &b, &c, &w};
+        std::vector<std::uint64_t> moved, listed;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (after[i] != before[i]) moved.push_back(all[i]->id());
+        }
+        for (const Variable* variable : changed) listed.push_back(variable->id());
+        std::sort(moved.begin(), moved.end());
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, moved);
+        EXPECT_DOUBLE_EQ(height.value(), -step.constant);
+        EXPECT_DOUBLE_EQ(c.value(), 8 + 2 * -step.constant + 8 + 4);
+
+        // The same constraints in a fresh solver write the same values into the variables.
+        Solver fresh;
+        for (const auto& constraint : held) ASSERT_TRUE(fresh.addConstraint(constraint));
+        fresh.updateVariables();
+        for (std::size_t i = 0; i < all.size(); ++i) EXPECT_NEAR(all[i]->value(), after[i], 1e-9) << all[i]->name();
+    }
+}
+
 TEST(SolverTest, UpdatingVariablesListsOnlyThoseThatMoved) {
     Variable top("top"), height("height"), below("below"), beside("beside");
     Solver solver;
