@@ -5,10 +5,14 @@
 //   orvelanthrium --headless --snapshots DIR
 //   orvelanthrium --first-frame            starts headless, draws the first frame, prints when it
 //                                          was drawn and where the time went, and exits
+//   orvelanthrium --first-frame-in-window  the same in the window: exits once the first frame is
+//                                          on the display (fails when no display can be opened)
 //
 // In a window it draws at the desktop's scale (from the display's DPI), and with
 // ORV_AUTOMATION_SOCKET set it answers where its views are on that socket (platform/host/
 // AutomationHook.h), for the window walk test.
+
+#include <link.h>
 
 #include <chrono>
 #include <cstdio>
@@ -43,6 +47,7 @@ namespace {
 struct Options {
     bool headless = false;
     bool firstFrame = false;
+    bool firstFrameInWindow = false;
     std::filesystem::path snapshots = "snapshots";
 };
 
@@ -57,8 +62,11 @@ std::optional<Options> parseOptions(int argc, char** argv)
             options.snapshots = argv[++i];
         } else if (argument == "--first-frame") {
             options.firstFrame = true;
+        } else if (argument == "--first-frame-in-window") {
+            options.firstFrameInWindow = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--headless] [--snapshots DIR] [--first-frame]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--headless] [--snapshots DIR] [--first-frame] [--first-frame-in-window]\n",
+                         argv[0]);
             return std::nullopt;
         }
     }
@@ -122,33 +130,69 @@ int runHeadless(const std::filesystem::path& folder)
     return ok ? 0 : 1;
 }
 
+using StartClock = std::chrono::steady_clock;
+
+// The shared libraries the process has mapped now (the loader and the kernel's vDSO included).
+int sharedLibrariesMapped()
+{
+    int count = 0;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* counted) {
+            if (info->dlpi_name && *info->dlpi_name)
+                ++*static_cast<int*>(counted);
+            return 0;
+        },
+        &count);
+    return count;
+}
+
+// Those mapped before main: the program's own and what they bring.
+int librariesLinked = 0;
+
+double millisecondsSince(StartClock::time_point from)
+{
+    return std::chrono::duration<double, std::milli>(StartClock::now() - from).count();
+}
+
+// Times start-up in steps: each lap() answers the milliseconds since the one before (the first,
+// since main started).
+class StartupLaps {
+public:
+    explicit StartupLaps(StartClock::time_point mainStarted) : mainStarted_(mainStarted), step_(mainStarted) {}
+    double lap()
+    {
+        const double taken = millisecondsSince(step_);
+        step_ = StartClock::now();
+        return taken;
+    }
+    double sinceMain() const { return millisecondsSince(mainStarted_); }
+
+private:
+    StartClock::time_point mainStarted_;
+    StartClock::time_point step_;
+};
+
 // Start-up to the first frame, headless on a manual clock, timed in steps from the start of main;
 // one line on standard output says when the frame was drawn and what each step took (in ms):
-//   [run] first frame drawn 41.2 ms after main: platform 0.3, launch 12.0, layout 3.1, draw 25.8
-int runFirstFrame(std::chrono::steady_clock::time_point mainStarted)
+//   [run] first frame drawn 41.2 ms after main: platform 0.3, launch 12.0, layout 3.1, draw 25.8,
+//         linked 32, libraries 40
+// (the last two, how many shared libraries were mapped when main started, and by the frame).
+int runFirstFrame(StartupLaps laps)
 {
-    using Clock = std::chrono::steady_clock;
-    auto since = [](Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); };
-    Clock::time_point step = mainStarted;
-    auto lap = [&] {
-        const double taken = since(step);
-        step = Clock::now();
-        return taken;
-    };
-
-    const double platform = lap();
+    const double platform = laps.lap();
     core::ManualClock::installNew();
     ui::HeadlessHost host;
     host.prepareFirstFrame();
     std::shared_ptr<AppDelegate> delegate = startApplication(host.windowPtr());
     core::RunLoop::main().runPending();
-    const double launch = lap();
+    const double launch = laps.lap();
     host.window().layoutIfNeeded();
-    const double layout = lap();
+    const double layout = laps.lap();
     host.renderFrame();
-    const double draw = lap();
-    std::printf("[run] first frame drawn %.1f ms after main: platform %.1f, launch %.1f, layout %.1f, draw %.1f\n",
-                since(mainStarted), platform, launch, layout, draw);
+    const double draw = laps.lap();
+    std::printf("[run] first frame drawn %.1f ms after main: platform %.1f, launch %.1f, layout %.1f, draw %.1f, "
+                "linked %d, libraries %d\n",
+                laps.sinceMain(), platform, launch, layout, draw, librariesLinked, sharedLibrariesMapped());
     std::fflush(stdout);
     core::Clock::install(nullptr);
     // Ends at once, as a measurement should: the launch's first requests may still be under way on
@@ -156,9 +200,14 @@ int runFirstFrame(std::chrono::steady_clock::time_point mainStarted)
     std::quick_exit(0);
 }
 
-int runWindowed()
+// In the window. With `firstFrameOnly`, prints one line when the first frame is on the display and
+// what each step took (in ms), and exits:
+//   [run] first frame presented 60.2 ms after main: platform 0.3, display 4.1, window 1.0,
+//         launch 40.0, open 9.8, draw 3.0, present 2.0, linked 32, libraries 70
+int runWindowed(StartupLaps laps, double platform, double display, bool firstFrameOnly)
 {
     ui::WindowHost host;
+    const double window = laps.lap();
     ui::EventDispatcher dispatcher(host.window());
     ui::ScrollWheelRouter scrolling(host.window());
     host.setTouchSink(&dispatcher);
@@ -168,6 +217,18 @@ int runWindowed()
     std::shared_ptr<AppDelegate> delegate = startApplication(host.windowPtr());
     // Only tests that drive the window with real input turn it on (ORV_AUTOMATION_SOCKET).
     const std::unique_ptr<ui::AutomationHook> automation = ui::AutomationHook::fromEnvironment(host.windowPtr());
+    if (firstFrameOnly) {
+        const double launch = laps.lap();
+        host.setFirstFrameHandler([laps, platform, display, window, launch](const ui::WindowHost::FirstFrameTimes& times) {
+            std::printf("[run] first frame presented %.1f ms after main: platform %.1f, display %.1f, window %.1f, "
+                        "launch %.1f, open %.1f, draw %.1f, present %.1f, linked %d, libraries %d\n",
+                        laps.sinceMain(), platform, display, window, launch, times.open, times.draw, times.present,
+                        librariesLinked, sharedLibrariesMapped());
+            std::fflush(stdout);
+            // As for the headless first frame: the measurement ends here, nothing is torn down.
+            std::quick_exit(0);
+        });
+    }
     const bool ran = host.run();
 
     host.setTouchSink(nullptr);
@@ -180,7 +241,8 @@ int runWindowed()
 
 int main(int argc, char** argv)
 {
-    const auto mainStarted = std::chrono::steady_clock::now();
+    StartupLaps laps(StartClock::now());
+    librariesLinked = sharedLibrariesMapped();
     // Fontconfig's set-up runs on its own thread while the rest starts; the first label waits on it.
     ui::startLoadingSystemFonts();
     const std::optional<Options> options = parseOptions(argc, argv);
@@ -191,9 +253,18 @@ int main(int argc, char** argv)
     media::CaptureStillCamera::install();
 
     if (options->firstFrame)
-        return runFirstFrame(mainStarted);
-    if (!options->headless && ui::WindowHost::displayAvailable())
-        return runWindowed();
+        return runFirstFrame(laps);
+    if (!options->headless) {
+        const double platform = laps.lap();
+        const bool windowed = ui::WindowHost::displayAvailable();
+        const double display = laps.lap();
+        if (windowed)
+            return runWindowed(laps, platform, display, options->firstFrameInWindow);
+        if (options->firstFrameInWindow) {
+            std::fprintf(stderr, "[run] no display: there is no window to draw a first frame in\n");
+            return 1;
+        }
+    }
     if (!options->headless)
         std::printf("[run] no display: running headless, snapshots in %s\n", options->snapshots.c_str());
     return runHeadless(options->snapshots);

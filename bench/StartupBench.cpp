@@ -1,14 +1,20 @@
-// Start-up as a user meets it: the real program is started (`orvelanthrium --first-frame`, beside
-// this benchmark's folder in the build, or $ORV_PROGRAM) and timed from exec until it says its
-// first frame is drawn, headless. Counters split the time as the program reports it: before main
-// (loading the program and its libraries, static set-up), then the program's own steps from main
-// (platform, launch, layout, draw). Every run shares one private home, so that runs after the
-// first see what a returning user's start-up sees; the first run is untimed.
+// Start-up as a user meets it: the real program (`orvelanthrium`, beside this benchmark's folder
+// in the build, or $ORV_PROGRAM) is started and timed from exec until it says its first frame is
+// drawn: headless (`--first-frame`), and in its window on a virtual display of its own (Xvfb,
+// `--first-frame-in-window`: until the frame is on the display). Counters split the time as the
+// program reports it: before main (loading the program and its libraries, static set-up), then
+// the program's own steps from main (headless: platform, launch, layout, draw; in the window:
+// platform, display, window, launch, open, draw, present), and the shared libraries mapped when
+// main started (linked) and by the first frame (libraries). Every run of a benchmark shares one
+// private home, so that runs after the first see what a returning user's start-up sees; the first
+// run is untimed.
 //
 //   build/release/bench/StartupBench --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +27,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -45,8 +52,16 @@ struct Run {
     std::map<std::string, double> steps;
 };
 
+// How the program is asked for its first frame, and the line that says it is there.
+struct Mode {
+    const char* argument;
+    std::string_view said;
+};
+constexpr Mode headless{"--first-frame", "first frame drawn"};
+constexpr Mode inWindow{"--first-frame-in-window", "first frame presented"};
+
 // Starts the program and reads its line; none when it failed to say it drew a frame.
-std::optional<Run> startOnce(const fs::path& program)
+std::optional<Run> startOnce(const fs::path& program, const Mode& mode)
 {
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
@@ -55,7 +70,7 @@ std::optional<Run> startOnce(const fs::path& program)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     const std::string path = program.string();
-    char* arguments[] = {const_cast<char*>(path.c_str()), const_cast<char*>("--first-frame"), nullptr};
+    char* arguments[] = {const_cast<char*>(path.c_str()), const_cast<char*>(mode.argument), nullptr};
 
     const auto start = std::chrono::steady_clock::now();
     pid_t child = 0;
@@ -71,7 +86,7 @@ std::optional<Run> startOnce(const fs::path& program)
     char buffer[4096];
     for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
         output.append(buffer, static_cast<std::size_t>(got));
-        const std::size_t said = output.find("first frame drawn");
+        const std::size_t said = output.find(mode.said);
         if (!frameAt && said != std::string::npos && output.find('\n', said) != std::string::npos)
             frameAt = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
@@ -83,10 +98,10 @@ std::optional<Run> startOnce(const fs::path& program)
 
     Run run;
     run.execToFrame = *frameAt;
-    static const std::regex total(R"(first frame drawn ([0-9.]+) ms after main)");
+    static const std::regex total(R"(first frame [a-z]+ ([0-9.]+) ms after main)");
     static const std::regex step(R"(([a-z]+) ([0-9.]+)(,|$))");
     std::smatch match;
-    std::string line = output.substr(output.find("[run] first frame drawn"));
+    std::string line = output.substr(output.find("[run] " + std::string(mode.said)));
     line = line.substr(0, line.find('\n'));
     if (std::regex_search(line, match, total))
         run.steps["main"] = std::stod(match[1]);
@@ -96,7 +111,8 @@ std::optional<Run> startOnce(const fs::path& program)
     return run;
 }
 
-void BM_ExecToFirstFrameHeadless(benchmark::State& state)
+// Runs the program `state`'s iterations in `mode`, in a private home, after one untimed run.
+void timeStartUp(benchmark::State& state, const Mode& mode)
 {
     const fs::path program = programPath();
     if (!fs::exists(program)) {
@@ -106,29 +122,126 @@ void BM_ExecToFirstFrameHeadless(benchmark::State& state)
     const fs::path home = fs::temp_directory_path() / ("orv-startup-bench-" + std::to_string(::getpid()));
     fs::create_directories(home);
     ::setenv("ORV_HOME", home.c_str(), 1);
-    if (!startOnce(program)) {
-        state.SkipWithError("the program drew no first frame (run it with --first-frame to see why)");
+    if (!startOnce(program, mode)) {
+        state.SkipWithError(("the program drew no first frame (run it with " + std::string(mode.argument) +
+                             " to see why)").c_str());
         return;
     }
     std::map<std::string, double> sums;
     for (auto _ : state) {
-        const std::optional<Run> run = startOnce(program);
+        const std::optional<Run> run = startOnce(program, mode);
         if (!run) {
             state.SkipWithError("the program drew no first frame");
             break;
         }
         state.SetIterationTime(run->execToFrame / 1000);
         sums["beforeMain_ms"] += run->execToFrame - run->steps.at("main");
-        for (const auto& [name, value] : run->steps)
-            if (name != "main")
-                sums[name + "_ms"] += value;
+        for (const auto& [name, value] : run->steps) {
+            if (name == "main")
+                continue;
+            // Counts of libraries stand as they are; the rest are times.
+            sums[name == "linked" || name == "libraries" ? name : name + "_ms"] += value;
+        }
     }
     for (const auto& [name, sum] : sums)
         state.counters[name] = benchmark::Counter(sum, benchmark::Counter::kAvgIterations);
     std::error_code error;
     fs::remove_all(home, error);
 }
+
+void BM_ExecToFirstFrameHeadless(benchmark::State& state)
+{
+    timeStartUp(state, headless);
+}
 BENCHMARK(BM_ExecToFirstFrameHeadless)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// An X server of the benchmark's own (Xvfb, on a display number it picks itself) for as long as
+// this lives; `name` is empty when it could not start.
+class VirtualDisplay {
+public:
+    VirtualDisplay()
+    {
+        constexpr const char* server = "/usr/bin/Xvfb";
+        if (::access(server, X_OK) != 0) {
+            why_ = std::string(server) + " is not installed (scripts/install-deps installs xvfb)";
+            return;
+        }
+        int pipeEnds[2];
+        if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 3);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        char* arguments[] = {const_cast<char*>(server), const_cast<char*>("-displayfd"), const_cast<char*>("3"),
+                             const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>("1000x1800x24"),
+                             const_cast<char*>("-dpi"), const_cast<char*>("96"), const_cast<char*>("-nolisten"),
+                             const_cast<char*>("tcp"), const_cast<char*>("-noreset"), nullptr};
+        const int spawned = posix_spawn(&server_, server, &actions, nullptr, arguments, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipeEnds[1]);
+        if (spawned != 0) {
+            ::close(pipeEnds[0]);
+            server_ = 0;
+            why_ = "Xvfb could not be started";
+            return;
+        }
+        // Xvfb writes its display number once it listens.
+        std::string number;
+        while (number.find('\n') == std::string::npos) {
+            pollfd ready{pipeEnds[0], POLLIN, 0};
+            if (::poll(&ready, 1, 30'000) <= 0)
+                break;
+            char buffer[32];
+            const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            number.append(buffer, static_cast<std::size_t>(got));
+        }
+        ::close(pipeEnds[0]);
+        if (number.find('\n') == std::string::npos) {
+            why_ = "Xvfb gave no display number within 30 s";
+            return;
+        }
+        name_ = ":" + number.substr(0, number.find('\n'));
+    }
+    ~VirtualDisplay()
+    {
+        if (server_ > 0) {
+            ::kill(server_, SIGTERM);
+            ::waitpid(server_, nullptr, 0);
+        }
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    const std::string& name() const { return name_; }
+    const std::string& why() const { return why_; }
+
+private:
+    pid_t server_ = 0;
+    std::string name_;
+    std::string why_;
+};
+
+void BM_ExecToFirstFrameInWindow(benchmark::State& state)
+{
+    const VirtualDisplay display;
+    if (display.name().empty()) {
+        state.SkipWithError(("no virtual display: " + display.why()).c_str());
+        return;
+    }
+    const char* before = std::getenv("DISPLAY");
+    const std::optional<std::string> displayBefore = before ? std::optional<std::string>(before) : std::nullopt;
+    ::setenv("DISPLAY", display.name().c_str(), 1);
+    timeStartUp(state, inWindow);
+    if (displayBefore)
+        ::setenv("DISPLAY", displayBefore->c_str(), 1);
+    else
+        ::unsetenv("DISPLAY");
+}
+BENCHMARK(BM_ExecToFirstFrameInWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -112,6 +113,8 @@ public:
     bool running = false;
     bool fingerDown = false;
     core::Point lastMouse;
+    std::function<void(const FirstFrameTimes&)> firstFrameHandler;
+    bool presentedOnce = false;
 
     SDL_Window* sdlWindow = nullptr;
     SDL_Renderer* sdlRenderer = nullptr;
@@ -265,8 +268,19 @@ void WindowHost::setTextInputActive(bool active) {
 
 ClipboardBridge& WindowHost::clipboard() { return impl_->clipboard; }
 
+void WindowHost::setFirstFrameHandler(std::function<void(const FirstFrameTimes&)> handler) {
+    impl_->firstFrameHandler = std::move(handler);
+}
+
 bool WindowHost::run() {
+    using Clock = std::chrono::steady_clock;
+    const auto millisecondsSince = [](Clock::time_point from) {
+        return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+    };
+    FirstFrameTimes firstFrame;
+    const Clock::time_point opening = Clock::now();
     if (!impl_->open()) return false;
+    firstFrame.open = millisecondsSince(opening);
     // Copy and paste in the window reach the desktop's clipboard while it is open.
     Pasteboard::general().setBridge(&impl_->clipboard);
     // The desktop's input method listens while the simulated keyboard is up.
@@ -291,8 +305,17 @@ bool WindowHost::run() {
         }
         if (!impl_->running) break;
         loop.waitAndRun(0);
+        const Clock::time_point drawing = Clock::now();
         const std::vector<Rect> rects = impl_->renderer.renderFrame(*window_);
-        if (!rects.empty()) impl_->present(rects);
+        if (rects.empty()) continue;
+        const Clock::time_point presenting = Clock::now();
+        impl_->present(rects);
+        if (!impl_->presentedOnce) {
+            impl_->presentedOnce = true;
+            firstFrame.draw = std::chrono::duration<double, std::milli>(presenting - drawing).count();
+            firstFrame.present = millisecondsSince(presenting);
+            if (impl_->firstFrameHandler) impl_->firstFrameHandler(firstFrame);
+        }
     }
     center.removeObserver(shown);
     center.removeObserver(hidden);

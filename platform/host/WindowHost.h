@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -51,6 +52,17 @@ public:
     void setTextInputActive(bool active);
     // The desktop clipboard; while running it backs the general pasteboard's string.
     ClipboardBridge& clipboard();
+
+    // What the steps of run() up to the first frame on the display took, in milliseconds:
+    // opening the window (the display's set-up included), drawing the frame into the window's
+    // picture and handing it to the display.
+    struct FirstFrameTimes {
+        double open = 0;
+        double draw = 0;
+        double present = 0;
+    };
+    // Called once, on the main thread, as soon as the first frame is on the display.
+    void setFirstFrameHandler(std::function<void(const FirstFrameTimes&)> handler);
 
     // Opens the window and runs until it is closed or stop() is called. False when the window
     // could not be opened (the reason is logged).
