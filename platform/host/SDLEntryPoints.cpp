@@ -54,14 +54,14 @@ ORV_SDL_ENTRY(-1, int, SDL_GetDisplayUsableBounds, (int displayIndex, SDL_Rect* 
 
 ORV_SDL_ENTRY(nullptr, SDL_Window*, SDL_CreateWindow, (const char* title, int x, int y, int w, int h, Uint32 flags), (title, x, y, w, h, flags))
 ORV_SDL_ENTRY(, void, SDL_DestroyWindow, (SDL_Window* window), (window))
-ORV_SDL_ENTRY(nullptr, SDL_Renderer*, SDL_CreateRenderer, (SDL_Window* window, int index, Uint32 flags), (window, index, flags))
-ORV_SDL_ENTRY(, void, SDL_DestroyRenderer, (SDL_Renderer* renderer), (renderer))
-ORV_SDL_ENTRY(nullptr, SDL_Texture*, SDL_CreateTexture, (SDL_Renderer* renderer, Uint32 format, int access, int w, int h), (renderer, format, access, w, h))
-ORV_SDL_ENTRY(, void, SDL_DestroyTexture, (SDL_Texture* texture), (texture))
-ORV_SDL_ENTRY(-1, int, SDL_SetTextureBlendMode, (SDL_Texture* texture, SDL_BlendMode blendMode), (texture, blendMode))
-ORV_SDL_ENTRY(-1, int, SDL_UpdateTexture, (SDL_Texture* texture, const SDL_Rect* rect, const void* pixels, int pitch), (texture, rect, pixels, pitch))
-ORV_SDL_ENTRY(-1, int, SDL_RenderCopy, (SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* srcrect, const SDL_Rect* dstrect), (renderer, texture, srcrect, dstrect))
-ORV_SDL_ENTRY(, void, SDL_RenderPresent, (SDL_Renderer* renderer), (renderer))
+ORV_SDL_ENTRY(SDL_FALSE, SDL_bool, SDL_SetHint, (const char* name, const char* value), (name, value))
+ORV_SDL_ENTRY(nullptr, SDL_Surface*, SDL_GetWindowSurface, (SDL_Window* window), (window))
+ORV_SDL_ENTRY(-1, int, SDL_UpdateWindowSurfaceRects, (SDL_Window* window, const SDL_Rect* rects, int numrects), (window, rects, numrects))
+ORV_SDL_ENTRY(-1, int, SDL_LockSurface, (SDL_Surface* surface), (surface))
+ORV_SDL_ENTRY(, void, SDL_UnlockSurface, (SDL_Surface* surface), (surface))
+ORV_SDL_ENTRY(-1, int, SDL_ConvertPixels,
+              (int width, int height, Uint32 src_format, const void* src, int src_pitch, Uint32 dst_format, void* dst, int dst_pitch),
+              (width, height, src_format, src, src_pitch, dst_format, dst, dst_pitch))
 
 ORV_SDL_ENTRY(0, int, SDL_PollEvent, (SDL_Event* event), (event))
 ORV_SDL_ENTRY(0, int, SDL_WaitEventTimeout, (SDL_Event* event, int timeout), (event, timeout))

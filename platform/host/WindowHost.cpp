@@ -23,6 +23,9 @@ namespace ui {
 
 namespace {
 
+// The video set up by displayAvailable() and kept for the window host that follows (main thread).
+bool displayHeld = false;
+
 TouchSink noTouches;
 ScrollSink noScrolling;
 TextInputSink noText;
@@ -117,8 +120,6 @@ public:
     bool presentedOnce = false;
 
     SDL_Window* sdlWindow = nullptr;
-    SDL_Renderer* sdlRenderer = nullptr;
-    SDL_Texture* texture = nullptr;
 
     core::Point toPoints(int x, int y) const { return {x / options.scale, y / options.scale}; }
 
@@ -129,27 +130,25 @@ public:
         }
         const int width = static_cast<int>(std::lround(options.size.width * options.scale));
         const int height = static_cast<int>(std::lround(options.size.height * options.scale));
+        // The frames are drawn in memory already: on X they go straight to the window (shared
+        // memory where the server has it), rather than through a texture of a GPU renderer, whose
+        // set-up (an OpenGL driver, a software rasteriser where there is no GPU) costs more than
+        // the whole rest of start-up. Other video drivers put the window's pixels where they can.
+        if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::string_view(driver) == "x11")
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         sdlWindow = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
-        if (sdlWindow) sdlRenderer = SDL_CreateRenderer(sdlWindow, -1, 0);
-        if (sdlRenderer)
-            texture = SDL_CreateTexture(sdlRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-        if (!texture) {
+        if (!sdlWindow || !SDL_GetWindowSurface(sdlWindow)) {
             core::systemLog(std::string("[WindowHost] cannot open the window: ") + SDL_GetError());
             close();
             return false;
         }
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
         if (textInputWanted) SDL_StartTextInput();
         else SDL_StopTextInput();
         return true;
     }
 
     void close() {
-        if (texture) SDL_DestroyTexture(texture);
-        if (sdlRenderer) SDL_DestroyRenderer(sdlRenderer);
         if (sdlWindow) SDL_DestroyWindow(sdlWindow);
-        texture = nullptr;
-        sdlRenderer = nullptr;
         sdlWindow = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
@@ -197,10 +196,16 @@ public:
         }
     }
 
+    // Copies the repainted rectangles into the window's pixels (converting to the display's
+    // format where it differs) and shows just those.
     void present(const std::vector<Rect>& rects) {
         const std::uint8_t* pixels = renderer.data();
-        if (!pixels) return;
-        const int w = renderer.pixelWidth(), h = renderer.pixelHeight();
+        SDL_Surface* surface = SDL_GetWindowSurface(sdlWindow);
+        if (!pixels || !surface) return;
+        const int w = std::min(renderer.pixelWidth(), surface->w), h = std::min(renderer.pixelHeight(), surface->h);
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+        std::vector<SDL_Rect> boxes;
+        boxes.reserve(rects.size());
         for (const Rect& r : rects) {
             SDL_Rect box;
             box.x = std::clamp(static_cast<int>(std::floor(r.minX() * options.scale)), 0, w);
@@ -208,11 +213,15 @@ public:
             box.w = std::clamp(static_cast<int>(std::ceil(r.maxX() * options.scale)), 0, w) - box.x;
             box.h = std::clamp(static_cast<int>(std::ceil(r.maxY() * options.scale)), 0, h) - box.y;
             if (box.w <= 0 || box.h <= 0) continue;
-            SDL_UpdateTexture(texture, &box, pixels + static_cast<std::ptrdiff_t>(box.y) * renderer.stride() + box.x * 4,
-                              renderer.stride());
+            auto* target = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(box.y) * surface->pitch +
+                           box.x * surface->format->BytesPerPixel;
+            SDL_ConvertPixels(box.w, box.h, SDL_PIXELFORMAT_ARGB8888,
+                              pixels + static_cast<std::ptrdiff_t>(box.y) * renderer.stride() + box.x * 4, renderer.stride(),
+                              surface->format->format, target, surface->pitch);
+            boxes.push_back(box);
         }
-        SDL_RenderCopy(sdlRenderer, texture, nullptr, nullptr);
-        SDL_RenderPresent(sdlRenderer);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (!boxes.empty()) SDL_UpdateWindowSurfaceRects(sdlWindow, boxes.data(), static_cast<int>(boxes.size()));
     }
 };
 
@@ -228,6 +237,10 @@ WindowHost::WindowHost(Options options)
 
 WindowHost::~WindowHost() {
     if (impl_->sdlWindow) impl_->close();
+    if (displayHeld) {
+        displayHeld = false;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
     Screen& screen = Screen::main();
     screen.bounds = impl_->screenBefore.bounds;
     screen.scale = impl_->screenBefore.scale;
@@ -241,7 +254,10 @@ bool WindowHost::displayAvailable() {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     const bool real = driver && ((asked && *asked) || (std::string_view(driver) != "offscreen" &&
                                                        std::string_view(driver) != "dummy"));
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // A display that answers stays connected until the next window host goes, so that its window
+    // opens on it rather than connecting and setting the video up all over again.
+    if (!real || displayHeld) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    else displayHeld = true;
     return real;
 }
 
@@ -298,8 +314,9 @@ bool WindowHost::run() {
     auto& loop = core::RunLoop::main();
     while (impl_->running) {
         SDL_Event event;
-        const int waitMs = static_cast<int>(frameInterval * 1000);
-        if (SDL_WaitEventTimeout(&event, waitMs)) {
+        // The first frame is drawn as soon as the window is open, without waiting for an event.
+        const int waitMs = impl_->presentedOnce ? static_cast<int>(frameInterval * 1000) : 0;
+        if (waitMs > 0 ? SDL_WaitEventTimeout(&event, waitMs) : SDL_PollEvent(&event)) {
             impl_->handle(event);
             while (impl_->running && SDL_PollEvent(&event)) impl_->handle(event);
         }

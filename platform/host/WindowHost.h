@@ -30,7 +30,8 @@ public:
     WindowHost(const WindowHost&) = delete;
     WindowHost& operator=(const WindowHost&) = delete;
 
-    // Whether a display can be opened (a window host can run here).
+    // Whether a display can be opened (a window host can run here). A display found stays
+    // connected until the next window host goes, for its window to open on.
     static bool displayAvailable();
     // Whole pixels per point for a window of `size` points on a display of `dpi` dots per inch
     // (its Xft.dpi setting, else its size in millimetres) whose usable area is `display` pixels:
