@@ -7,13 +7,15 @@ find_package(Boost 1.81 REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(ICU REQUIRED COMPONENTS uc i18n)
 pkg_check_modules(SECRET REQUIRED IMPORTED_TARGET libsecret-1)
+pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET gobject-2.0 glib-2.0)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(PANGO REQUIRED IMPORTED_TARGET pangocairo pango fontconfig)
 pkg_check_modules(PICTURES REQUIRED IMPORTED_TARGET libpng libjpeg libgif libwebp)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 # Xlib only to read the desktop's DPI setting (Xft.dpi), which SDL does not (DesktopDpi).
 pkg_check_modules(XLIB REQUIRED IMPORTED_TARGET x11)
-# ALSA only to keep its own error messages quiet when SDL finds no sound card (SDLAudioDevice).
+# ALSA only to keep its own error messages quiet when SDL finds no sound card (SDLAudioDevice); not
+# linked, opened when sound first plays (platform/host/AlsaEntryPoints.cpp).
 pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 # FFmpeg is not linked into the program: its libraries (and the few hundred they bring: codecs,
 # filters, devices) would be mapped and set up at every start-up. platform/media opens them when
@@ -27,11 +29,26 @@ endif()
 
 # libcurl is not linked either: the URL session's transfer thread opens it when the first session
 # starts (platform/core/CurlEntryPoints.cpp), so neither start-up nor the main thread waits for it
-# and the libraries it brings.
+# and the libraries it brings. Nor is libsecret (with libgcrypt and libgpg-error): the keychain
+# opens it when it first looks for the Secret Service (platform/core/SecretServiceEntryPoints.cpp);
+# GLib, which its interface is made of, is linked (Pango brings it anyway).
+
+# orv_headers_of(<new target> <pkg-config target>): the headers and compile flags of a library,
+# without linking it.
+function(orv_headers_of name imported)
+  add_library(${name} INTERFACE IMPORTED)
+  foreach(property INTERFACE_INCLUDE_DIRECTORIES INTERFACE_COMPILE_OPTIONS INTERFACE_COMPILE_DEFINITIONS)
+    get_target_property(value ${imported} ${property})
+    if(value)
+      set_target_properties(${name} PROPERTIES ${property} "${value}")
+    endif()
+  endforeach()
+endfunction()
+orv_headers_of(orv_secret_headers PkgConfig::SECRET)
 add_library(orv_dep_core INTERFACE)
 target_include_directories(orv_dep_core INTERFACE ${CURL_INCLUDE_DIRS})
 target_link_libraries(orv_dep_core INTERFACE nlohmann_json::nlohmann_json Boost::headers
-  OpenSSL::SSL OpenSSL::Crypto ICU::uc ICU::i18n PkgConfig::SECRET Threads::Threads ${CMAKE_DL_LIBS})
+  OpenSSL::SSL OpenSSL::Crypto ICU::uc ICU::i18n orv_secret_headers PkgConfig::GLIB Threads::Threads ${CMAKE_DL_LIBS})
 
 add_library(orv_dep_draw INTERFACE)
 target_link_libraries(orv_dep_draw INTERFACE PkgConfig::CAIRO PkgConfig::PANGO PkgConfig::PICTURES)
@@ -40,9 +57,10 @@ target_link_libraries(orv_dep_draw INTERFACE PkgConfig::CAIRO PkgConfig::PANGO P
 # start-up, headless ones included. platform/host opens it when a window or sound output is first
 # started (platform/host/SDLEntryPoints.cpp). Tests that call SDL themselves link it (orv_dep_sdl).
 add_library(orv_dep_window INTERFACE)
+orv_headers_of(orv_alsa_headers PkgConfig::ALSA)
 target_include_directories(orv_dep_window INTERFACE ${SDL2_INCLUDE_DIRS})
 target_compile_options(orv_dep_window INTERFACE ${SDL2_CFLAGS_OTHER})
-target_link_libraries(orv_dep_window INTERFACE PkgConfig::ALSA PkgConfig::XLIB ${CMAKE_DL_LIBS})
+target_link_libraries(orv_dep_window INTERFACE orv_alsa_headers PkgConfig::XLIB ${CMAKE_DL_LIBS})
 add_library(orv_dep_sdl INTERFACE)
 target_link_libraries(orv_dep_sdl INTERFACE PkgConfig::SDL2)
 

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include "platform/core/Log.h"
+
 namespace core {
 
 OnDemandLibraries::OnDemandLibraries(std::vector<std::string> names) : names_(std::move(names)) {}
@@ -24,6 +26,15 @@ const std::expected<void, std::string>& OnDemandLibraries::open() {
         }
     });
     return opened_;
+}
+
+bool OnDemandLibraries::usableFor(std::string_view feature) {
+    const auto& opened = open();
+    if (opened) return true;
+    std::call_once(reported_, [&] {
+        systemLog("[libraries] " + std::string(feature) + " unavailable: " + opened.error());
+    });
+    return false;
 }
 
 void* OnDemandLibraries::symbol(const char* name) {

@@ -3,6 +3,7 @@
 #include <expected>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace core {
@@ -26,6 +27,10 @@ public:
 
     // Nothing when every library opened; otherwise which one could not be opened, and why.
     const std::expected<void, std::string>& open();
+    // Whether the set can be used (opening it first). When it cannot, the system log says so once
+    // per process, naming what goes without it and the library that could not be opened:
+    // "[libraries] JPEG pictures unavailable: libjpeg.so.62: cannot open shared object file...".
+    bool usableFor(std::string_view feature);
     void* symbol(const char* name);
 
     const std::vector<std::string>& names() const { return names_; }
@@ -35,6 +40,7 @@ private:
     std::vector<void*> handles_;
     std::expected<void, std::string> opened_;
     std::once_flag once_;
+    std::once_flag reported_;
 };
 
 } // namespace core

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/core/OnDemandLibraries.h"
+#include "platform/core/SecretServiceLibrary.h"
 
 namespace core {
 
@@ -78,9 +80,11 @@ std::optional<std::vector<std::string>> accountsOf(const std::string& service) {
 bool SecretServiceKeychainBackend::isAvailable() {
     const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     if (!bus || !*bus) return false;
+    if (!secretServiceLibrary().usableFor("The Secret Service keychain")) return false;
+    const std::string probe = "orvelanthrium.probe";
+    const Attributes attrs = attributes(probe, std::nullopt);
     GError* error = nullptr;
-    SecretValue* value = secret_password_lookup_binary_sync(schema(), nullptr, &error, "service",
-                                                            "orvelanthrium.probe", nullptr);
+    SecretValue* value = secret_password_lookupv_binary_sync(schema(), attrs.get(), nullptr, &error);
     if (value) secret_value_unref(value);
     if (!error) return true;
     g_clear_error(&error);

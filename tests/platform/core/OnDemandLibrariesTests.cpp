@@ -35,6 +35,22 @@ TEST(OnDemandLibrariesTest, AMissingLibraryIsNamedAndNothingIsFound) {
     }
 }
 
+TEST(OnDemandLibrariesTest, AFeatureWithoutItsLibraryIsReportedOnceByName) {
+    OnDemandLibraries missing({"libOrvNoSuchLibrary.so.7"});
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(missing.usableFor("Sample pictures"));
+    EXPECT_FALSE(missing.usableFor("Sample pictures"));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("[libraries] Sample pictures unavailable: "), std::string::npos) << said;
+    EXPECT_NE(said.find("libOrvNoSuchLibrary.so.7"), std::string::npos) << said;
+    EXPECT_EQ(said.find("Sample pictures", said.find("Sample pictures") + 1), std::string::npos) << "said twice: " << said;
+
+    OnDemandLibraries present({"libz.so.1"});
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(present.usableFor("Checksums"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST(OnDemandLibrariesTest, ThreadsAskingAtOnceAllGetTheFunction) {
     OnDemandLibraries libraries({"libz.so.1"});
     std::vector<void*> found(8, nullptr);
