@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -91,6 +93,44 @@ std::optional<int> ChildProcess::wait(double seconds) {
 }
 
 bool ChildProcess::groupAlive() const { return ::kill(-pid_, 0) == 0; }
+
+std::string ChildProcess::stacks(double seconds) const {
+    constexpr const char* debugger = "/usr/bin/gdb";
+    if (::access(debugger, X_OK) != 0) return "(no stacks: gdb is not installed)";
+    // The group's processes: field 5 of /proc/PID/stat, after the command in parentheses.
+    std::vector<pid_t> members;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "stat");
+        const std::string stat{std::istreambuf_iterator<char>(in), {}};
+        const size_t end = stat.rfind(')');
+        if (end == std::string::npos) continue;
+        std::istringstream fields(stat.substr(end + 1));
+        std::string state;
+        pid_t parent = 0, group = 0;
+        if (fields >> state >> parent >> group && group == pid_) members.push_back(std::stoi(name));
+    }
+    std::ranges::sort(members);
+    const auto deadline = deadlineAfter(seconds);
+    std::string text;
+    for (const pid_t member : members) {
+        const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
+        if (left <= 1) {
+            text += "(no time left for process " + std::to_string(member) + ")\n";
+            continue;
+        }
+        // Symbols are read from this machine only, never fetched.
+        const CommandResult traced =
+            runCommand({debugger, "-nx", "-batch", "-iex", "set debuginfod enabled off", "-p", std::to_string(member),
+                        "-ex", "info threads", "-ex", "thread apply all bt"},
+                       {}, left);
+        text += "---- process " + std::to_string(member) + (member == pid_ ? " (the program)" : "") + "\n";
+        text += traced.exitCode == -1 ? traced.failure + "\n" + traced.output : traced.output;
+    }
+    return text.empty() ? "(no process of the group is left)" : text;
+}
 
 void ChildProcess::stop(double seconds) {
     if (pid_ <= 0) return;

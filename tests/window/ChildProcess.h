@@ -36,6 +36,9 @@ public:
     std::optional<int> wait(double seconds);
     // Whether any process of its group is still there (what it left behind, once it ended).
     bool groupAlive() const;
+    // Every thread's stack of every process of its group (the program and what it forked), read
+    // with gdb within `seconds` in all; why not, when gdb is not installed or cannot attach.
+    std::string stacks(double seconds) const;
     // Asks the group to end (SIGTERM), then kills what is left after `seconds`; reaps the program.
     void stop(double seconds = 5);
 

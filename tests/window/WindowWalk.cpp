@@ -34,6 +34,8 @@ using Clock = std::chrono::steady_clock;
 constexpr double startSeconds = 120;
 constexpr double stepSeconds = 45;
 constexpr double exitSeconds = 60;
+// Bound on reading the stacks of a program that gave no answer.
+constexpr double stacksSeconds = 60;
 // The window's size in points.
 constexpr int windowWidth = 390;
 constexpr int windowHeight = 844;
@@ -86,6 +88,10 @@ json containing(const std::string& part) { return {{"contains", part}}; }
 std::string readText(const fs::path& path) {
     std::ifstream in(path);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string tail(const std::string& text, size_t most) {
+    return text.size() > most ? "..." + text.substr(text.size() - most) : text;
 }
 
 // What the sanitizers write when they find something.
@@ -201,17 +207,27 @@ void WindowWalk::start() {
                                       // driver, whose allocations, left when it is unloaded as
                                       // the window closes, the leak checker cannot name.
                                       "SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0",
-                                      "LANG=C.UTF-8"};
+                                      // No session bus of the desktop's: an address where nothing
+                                      // listens. Without any address, libdbus (which SDL opens with
+                                      // the display) would start a bus itself, forking to run
+                                      // dbus-launch; the child allocates before it execs, and in the
+                                      // sanitizer build the allocator's lock can be held at that
+                                      // moment by the thread setting up fontconfig, so the child,
+                                      // and the program's start waiting on it, never went on.
+                                      "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (privateFolder_ / "no-session-bus").string(),
+                                      // Nor the desktop's colour scheme (read over that bus): dark,
+                                      // as the program takes it when there is none.
+                                      "GTK_THEME=Adwaita:dark", "LANG=C.UTF-8"};
     if (!std::getenv("ASAN_OPTIONS")) settings.push_back("ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=0");
     if (!std::getenv("UBSAN_OPTIONS")) settings.push_back("UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1");
-    program.environment = environmentWith(settings, {"WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"});
+    program.environment = environmentWith(settings, {"WAYLAND_DISPLAY"});
     program.output = logs_ / "program.log";
     auto started = ChildProcess::start(program);
     if (!started) fail(started.error());
     program_ = std::move(*started);
 
     auto hook = AutomationClient::connect(socket, startSeconds);
-    if (!hook) fail(hook.error() + "; the program's log: " + readText(logs_ / "program.log"));
+    if (!hook) fail(hook.error());
     hook_ = std::move(*hook);
     if (!poll([this] { return (window_ = display_->findWindow(program_->pid()).value_or(0)) != 0; }, startSeconds))
         fail("the program's window did not show");
@@ -550,8 +566,26 @@ void WindowWalk::fail(const std::string& what) {
             if (writePng(*picture, file)) message += "\n  screenshot: " + file.string();
         }
     }
+    bool answered = false;
     if (hook_) {
-        if (auto texts = hook_->ask({{"texts", true}}, 5)) message += "\n  the window shows: " + (*texts)["texts"].dump();
+        if (auto texts = hook_->ask({{"texts", true}}, 5)) {
+            message += "\n  the window shows: " + (*texts)["texts"].dump();
+            answered = true;
+        }
+    }
+    // What the program was doing, for a program that does not answer (a start that never ends,
+    // a main thread stuck): every thread's stack, and the ends of its log and the server's. They
+    // go into the message, since a run of the case again writes over the logs.
+    if (program_ && !program_->wait(0)) {
+        const std::string stacks = program_->stacks(stacksSeconds);
+        const fs::path file = logs_ / ("stacks-" + step_ + ".txt");
+        std::ofstream(file) << stacks;
+        if (answered) message += "\n  every thread's stack: " + file.string();
+        else message += "\n  every thread's stack (" + file.string() + "):\n" + stacks;
+    }
+    if (!answered) {
+        message += "\n  the program's log ends: " + tail(readText(logs_ / "program.log"), 4000);
+        message += "\n  Xvfb's log ends: " + tail(readText(logs_ / "xvfb.log"), 2000);
     }
     message += "\n  logs: " + logs_.string();
     throw StepFailed(message);
