@@ -53,10 +53,15 @@ TEST_F(OrderDetailTest, ThePayBarShowsOnlyForALoadedUnpaidOrder)
 
 TEST_F(OrderDetailTest, NothingCanBePaidBeforeALoadOrAfterAFailedOne)
 {
-    backend().on("GET", orderPath, MockReply(mall::ok(mall::order(5, 0))).withDelay(300));
+    // The order is held until the screen has been looked at while it loads, however slowly the
+    // machine gets there.
+    const auto loaded = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", orderPath, MockReply(mall::ok(mall::order(5, 0))).heldUntil(loaded));
     push(std::make_shared<OrderDetailViewController>(5));
     EXPECT_FALSE(payBarShows()) << "while the order loads";
     waitForRequests("GET", orderPath, 1);
+    EXPECT_FALSE(payBarShows()) << "while the order loads";
+    loaded->open();
     waitFor([&] { return payBarShows(); }, "the order");
 
     open(mall::failure("订单不存在"));
