@@ -9,6 +9,7 @@ function(orv_room name dir)
   if(sources)
     orv_unoptimised_template_units(${sources})
     orv_unity_sources(${name} units ${sources})
+    orv_unoptimised_screen_units(${units})
     if(ORV_SHARED_ROOMS)
       add_library(${name} SHARED ${units})
     else()
@@ -42,6 +43,24 @@ function(orv_unoptimised_template_units)
     file(STRINGS ${source} heavy REGEX "${ORV_TEMPLATE_HEAVY_REGEX}" LIMIT_COUNT 1)
     if(heavy)
       set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS -O0)
+    endif()
+  endforeach()
+endfunction()
+
+# The screens (app/Views) hold a third of the program's units, and the tests spend little time in
+# their own code: a screen test's time goes to layout, drawing, text and the sanitizers' allocator,
+# all in platform/. Without the optimiser a screen unit compiles about a quarter faster, while a
+# screen test binary runs about as fast, so the screens' units compile at -O0 in the sanitizer
+# build. Their batches are matched by the folder their name starts with (cmake/Unity.cmake).
+set(ORV_UNOPTIMISED_SCREENS_REGEX "/app/Views/|/unity/app/app_Views[-_]")
+
+function(orv_unoptimised_screen_units)
+  if(NOT ORV_SANITIZE)
+    return()
+  endif()
+  foreach(unit ${ARGN})
+    if(unit MATCHES "${ORV_UNOPTIMISED_SCREENS_REGEX}")
+      set_property(SOURCE ${unit} APPEND PROPERTY COMPILE_OPTIONS -O0)
     endif()
   endforeach()
 endfunction()
