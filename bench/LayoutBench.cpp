@@ -223,6 +223,24 @@ void BM_LayoutRandomScreenConstantChange(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutRandomScreenConstantChange)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);
 
+void BM_LayoutRandomScreenFirstConstantChangeAfterAnAdd(benchmark::State& state) {
+    std::shared_ptr<ui::Constraint> firstTop;
+    auto root = makeRandomScreen(static_cast<int>(state.range(0)), firstTop);
+    root->layoutIfNeeded();
+    std::shared_ptr<ui::View> badge;
+    double top = 8;
+    for (auto _ : state) {
+        state.PauseTiming();
+        toggleBadge(*root, badge);
+        state.ResumeTiming();
+        top = top == 8 ? 16 : 8;
+        firstTop->updateOffset(top);
+        root->layoutIfNeeded();
+        benchmark::DoNotOptimize(root->subviews().back()->frame());
+    }
+}
+BENCHMARK(BM_LayoutRandomScreenFirstConstantChangeAfterAnAdd)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);
+
 void BM_BareSolverAddsTheScreensConstraints(benchmark::State& state) {
     std::shared_ptr<ui::Constraint> rowHeight;
     auto root = makeScreen(rowHeight);

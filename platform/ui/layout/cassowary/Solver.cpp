@@ -73,6 +73,11 @@ struct Solver::Impl {
     // Whether the current basis leaves a choice of solutions for the variables, known while only
     // constants move (no pivot, no constraint added or removed).
     enum class Uniqueness { Unknown, Unique, Ambiguous } uniqueness = Uniqueness::Unknown;
+    // Whether optimize(objective) would pivot, known from the end of the last optimize(objective)
+    // until the next pivot: it depends on the cells of the objective and of the rows alone, which
+    // only constraints coming and going and pivots change (each of them ends in optimize or is a
+    // pivot), never on the constants that moves shift.
+    enum class PivotCheck { Unknown, Pivots, Settled } pivotCheck = PivotCheck::Unknown;
     // The variables' rows that hold a costless symbol (see variablesHaveChoice), kept up to date
     // from the rows reshaped and the symbols whose cost may have changed since it was last looked
     // at, so that a basis with none of them (and no undefined variable in any row) is known to
@@ -233,6 +238,7 @@ struct Solver::Impl {
 
     void pivot(Symbol leaving, Symbol entering) {
         uniqueness = Uniqueness::Unknown;
+        pivotCheck = PivotCheck::Unknown;
         if (loggingPivots) pivotLog.emplace_back(leaving, entering);
         Row row = rows.extract(leaving);
         row.solveFor(leaving, entering);
@@ -263,7 +269,10 @@ struct Solver::Impl {
                     break;
                 }
             }
-            if (!entering.isValid()) return;
+            if (!entering.isValid()) {
+                if (&goal == &objective) notePivotCheck(unbounded);
+                return;
+            }
 
             Symbol leaving;
             double ratio = std::numeric_limits<double>::max();
@@ -590,13 +599,42 @@ struct Solver::Impl {
     }
 
     // Whether optimize(objective) would pivot: an improving column that a restricted row bounds.
+    // Known without a look at the objective since the last optimize(objective) when no pivot came
+    // after it.
     bool optimizeWouldPivot() const {
+        if (pivotCheck != PivotCheck::Unknown) {
+            assert((pivotCheck == PivotCheck::Pivots) == scanForPivot());
+            return pivotCheck == PivotCheck::Pivots;
+        }
+        return scanForPivot();
+    }
+
+    bool bounds(Symbol symbol) const {
+        for (const Symbol basic : rows.holders(symbol))
+            if (basic.type != SymbolType::External && rows.find(basic)->coefficientFor(symbol) < 0) return true;
+        return false;
+    }
+
+    bool scanForPivot() const {
         for (const auto& [symbol, coefficient] : objective.cells()) {
             if (symbol.type == SymbolType::Dummy || coefficient >= 0) continue;
-            for (const Symbol basic : rows.holders(symbol))
-                if (basic.type != SymbolType::External && rows.find(basic)->coefficientFor(symbol) < 0) return true;
+            if (bounds(symbol)) return true;
         }
         return false;
+    }
+
+    // At the end of optimize(objective) every improving column is one it passed over as no row
+    // bounded it then; a later pivot of that optimize may have bounded it since.
+    void notePivotCheck(const std::unordered_set<std::uint64_t>& passedOver) {
+        pivotCheck = PivotCheck::Settled;
+        for (const std::uint64_t id : passedOver) {
+            // Cells are found by id alone.
+            const Symbol symbol{id, SymbolType::Slack};
+            if (objective.coefficientFor(symbol) < 0 && bounds(symbol)) {
+                pivotCheck = PivotCheck::Pivots;
+                return;
+            }
+        }
     }
 
     // The tableau's own copy, for checking a move against removing and adding in the test build.
@@ -654,6 +692,7 @@ std::expected<void, SolverError> Solver::addConstraint(const Constraint& constra
     Impl& s = *impl_;
     if (s.constraints.contains(constraint.identity())) return failure(SolverError::Kind::DuplicateConstraint);
     s.uniqueness = Impl::Uniqueness::Unknown;
+    s.pivotCheck = Impl::PivotCheck::Unknown;
 
     Tag tag;
     std::vector<std::uint64_t> used;
@@ -694,6 +733,7 @@ std::expected<void, SolverError> Solver::removeConstraint(const Constraint& cons
     auto found = s.constraints.find(constraint.identity());
     if (found == s.constraints.end()) return failure(SolverError::Kind::UnknownConstraint);
     s.uniqueness = Impl::Uniqueness::Unknown;
+    s.pivotCheck = Impl::PivotCheck::Unknown;
     ConstraintInfo info = std::move(found->second);
     s.constraints.erase(found);
     s.constraintByMarker.erase(info.tag.marker.id);
