@@ -10,6 +10,15 @@ namespace {
 const std::vector<Symbol> none;
 }
 
+Tableau::Tableau(const Tableau& other)
+    : rows_(other.rows_), holders_(other.holders_), negative_(other.negative_), touched_(other.touched_),
+      allTouched_(other.allTouched_), externalCells_(other.externalCells_), reshaped_(other.reshaped_),
+      allReshaped_(other.allReshaped_) {
+    for (auto& [id, column] : holders_) {
+        for (std::size_t i = 0; i < column.rows.size(); ++i) column.nodes[i] = &rows_.find(column.rows[i].id)->second;
+    }
+}
+
 Row* Tableau::find(Symbol basic) {
     auto it = rows_.find(basic.id);
     return it == rows_.end() ? nullptr : &it->second.row;
@@ -30,9 +39,9 @@ const Row* Tableau::find(Symbol basic, void*& owner) const {
 void Tableau::insert(Symbol basic, Row row, void* owner) {
     touch(basic);
     reshape(basic);
-    track(basic, row);
     noteSign(basic, row);
-    rows_.insert_or_assign(basic.id, Basic{basic, std::move(row), owner});
+    auto [it, inserted] = rows_.insert_or_assign(basic.id, Basic{basic, std::move(row), owner});
+    track(basic, it->second);
 }
 
 Row Tableau::extract(Symbol basic) {
@@ -61,7 +70,7 @@ void Tableau::shiftRowsHolding(Symbol symbol, double shift, std::vector<Symbol>&
     Column& column = found->second;
     for (std::size_t i = 0; i < column.rows.size(); ++i) {
         const Symbol basic = column.rows[i];
-        Row& row = rows_.find(basic.id)->second.row;
+        Row& row = column.nodes[i]->row;
         const double coefficient = row.coefficientFor(symbol, column.positions[i]);
         if (coefficient == 0) continue;
         const double constant = row.add(shift * coefficient);
@@ -81,15 +90,17 @@ void Tableau::substitute(Symbol symbol, const Row& row) {
     auto column = holders_.find(symbol.id);
     if (column == holders_.end()) return;
     const std::vector<Symbol> rows = std::move(column->second.rows);
+    const std::vector<Basic*> nodes = std::move(column->second.nodes);
     holders_.erase(column);
     if (symbol.type == SymbolType::External) externalCells_ -= rows.size();
-    for (const Symbol basic : rows) {
-        Row& changed = rows_.at(basic.id).row;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Symbol basic = rows[i];
+        Row& changed = nodes[i]->row;
         changes_.clear();
         changed.substitute(symbol, row, &changes_);
         touch(basic);
         reshape(basic);
-        for (const Symbol added : changes_.added) addHolder(added, basic);
+        for (const Symbol added : changes_.added) addHolder(added, basic, nodes[i]);
         for (const Symbol removed : changes_.removed) dropHolder(removed, basic);
         noteSign(basic, changed);
     }
@@ -98,9 +109,9 @@ void Tableau::substitute(Symbol symbol, const Row& row) {
 void Tableau::removeEverywhere(Symbol symbol) {
     auto column = holders_.find(symbol.id);
     if (column == holders_.end()) return;
-    for (const Symbol basic : column->second.rows) {
-        rows_.at(basic.id).row.remove(symbol);
-        reshape(basic);
+    for (std::size_t i = 0; i < column->second.rows.size(); ++i) {
+        column->second.nodes[i]->row.remove(symbol);
+        reshape(column->second.rows[i]);
     }
     if (symbol.type == SymbolType::External) externalCells_ -= column->second.rows.size();
     holders_.erase(column);
@@ -121,13 +132,14 @@ void Tableau::forgetReshaped() {
     allReshaped_ = false;
 }
 
-void Tableau::track(Symbol basic, const Row& row) {
-    for (const auto& [symbol, coefficient] : row.cells()) addHolder(symbol, basic);
+void Tableau::track(Symbol basic, Basic& node) {
+    for (const auto& [symbol, coefficient] : node.row.cells()) addHolder(symbol, basic, &node);
 }
 
-void Tableau::addHolder(Symbol symbol, Symbol basic) {
+void Tableau::addHolder(Symbol symbol, Symbol basic, Basic* node) {
     Column& column = holders_[symbol.id];
     column.rows.push_back(basic);
+    column.nodes.push_back(node);
     column.positions.push_back(std::numeric_limits<std::uint32_t>::max());
     if (symbol.type == SymbolType::External) ++externalCells_;
 }
@@ -146,10 +158,14 @@ void Tableau::dropHolder(Symbol symbol, Symbol basic) {
     if (column == holders_.end()) return;
     std::vector<Symbol>& rows = column->second.rows;
     std::vector<std::uint32_t>& positions = column->second.positions;
+    std::vector<Basic*>& nodes = column->second.nodes;
     auto it = std::find(rows.begin(), rows.end(), basic);
     if (it != rows.end()) {
-        positions[static_cast<std::size_t>(it - rows.begin())] = positions.back();
+        const auto at = static_cast<std::size_t>(it - rows.begin());
+        positions[at] = positions.back();
         positions.pop_back();
+        nodes[at] = nodes.back();
+        nodes.pop_back();
         *it = rows.back();
         rows.pop_back();
         if (symbol.type == SymbolType::External) --externalCells_;

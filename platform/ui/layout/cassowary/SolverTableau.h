@@ -15,6 +15,13 @@ namespace ui::cassowary::detail {
 // rows that have gone below zero, for the dual simplex. Every change to a row goes through here.
 class Tableau {
 public:
+    Tableau() = default;
+    // A copy's columns point at the copy's own rows.
+    Tableau(const Tableau& other);
+    Tableau& operator=(const Tableau&) = delete;
+    Tableau(Tableau&&) = default;
+    Tableau& operator=(Tableau&&) = default;
+
     Row* find(Symbol basic);
     const Row* find(Symbol basic) const;
     // The row and what owns it (as given to insert; null for none), nullptr when there is no row.
@@ -78,11 +85,11 @@ private:
         Row row;
         void* owner = nullptr;
     };
-    void track(Symbol basic, const Row& row);
+    void track(Symbol basic, Basic& node);
     void untrack(Symbol basic, const Row& row);
     void noteSign(Symbol basic, const Row& row);
     void dropHolder(Symbol symbol, Symbol basic);
-    void addHolder(Symbol symbol, Symbol basic);
+    void addHolder(Symbol symbol, Symbol basic, Basic* node);
     void reshape(Symbol basic) {
         if (basic.type != SymbolType::External || allReshaped_) return;
         if (reshaped_.size() > rows_.size() + 64) {
@@ -103,10 +110,13 @@ private:
     }
 
     // The rows that hold one symbol, each with where the symbol last stood in its cells (a guess,
-    // checked on use: rows that were merged or pivoted since have moved their cells).
+    // checked on use: rows that were merged or pivoted since have moved their cells) and the row's
+    // own entry in rows_ (which stays in place until the row goes), so that walking a column needs
+    // no lookup by symbol.
     struct Column {
         std::vector<Symbol> rows;
         std::vector<std::uint32_t> positions;
+        std::vector<Basic*> nodes;
     };
     std::unordered_map<std::uint64_t, Basic> rows_;
     std::unordered_map<std::uint64_t, Column> holders_;
