@@ -26,7 +26,7 @@ json tournamentsReply(int64_t first, int count)
     return list;
 }
 
-MockReply refusal(const std::string& message)
+MockReply tournamentRefusal(const std::string& message)
 {
     return MockReply::envelope(nullptr, 400, message, 400);
 }
@@ -111,7 +111,7 @@ TEST_F(TournamentViewModelTest, ARefreshEmptiesAtOnceAndAFailedOneLeavesItEmpty)
     ASSERT_FALSE(model->hasMoreData);
 
     log.clear();
-    backend().on("GET", "/tournament/list", refusal("服务器维护中"));
+    backend().on("GET", "/tournament/list", tournamentRefusal("服务器维护中"));
     model->loadTournaments(true);
     EXPECT_TRUE(model->tournaments.empty()) << "emptied before the reply";
     EXPECT_EQ(model->currentPage(), 1);
@@ -177,7 +177,7 @@ TEST_F(TournamentViewModelTest, SignUpBodiesCarryOnlyWhatIsGiven)
     }
 
     log.clear();
-    backend().on("POST", "/tournament/{id}/register", refusal("报名人数已满"));
+    backend().on("POST", "/tournament/{id}/register", tournamentRefusal("报名人数已满"));
     model->registerTournament(7, std::nullopt, std::nullopt, recordAnswer());
     ASSERT_TRUE(waitForLog(4));
     EXPECT_EQ(log, (Strings{"loading", "answer no", "loaded", "error 报名人数已满"}));
@@ -192,7 +192,7 @@ TEST_F(TournamentViewModelTest, WithdrawingRaisesNoLoading)
     };
     const Case cases[] = {
         {"accepted", MockReply::envelope(nullptr), {"answer yes", "update"}},
-        {"refused", refusal("你没有报名该赛事"), {"answer no", "error 你没有报名该赛事"}},
+        {"refused", tournamentRefusal("你没有报名该赛事"), {"answer no", "error 你没有报名该赛事"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,7 +244,7 @@ TEST_F(TournamentViewModelTest, TheOtherLoadsReplaceTheirListsAndReportAlike)
     EXPECT_EQ(mine.queryValue("page_size"), "20");
 
     log.clear();
-    backend().on("GET", "/tournament/{id}/matches", refusal("赛事不存在"));
+    backend().on("GET", "/tournament/{id}/matches", tournamentRefusal("赛事不存在"));
     model->loadMatches(6);
     ASSERT_TRUE(waitForLog(1, 0.1));
     EXPECT_EQ(log, Strings{"error 赛事不存在"});
