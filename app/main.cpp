@@ -203,7 +203,7 @@ int runFirstFrame(StartupLaps laps)
 // In the window. With `firstFrameOnly`, prints one line when the first frame is on the display and
 // what each step took (in ms), and exits:
 //   [run] first frame presented 60.2 ms after main: platform 0.3, display 4.1, window 1.0,
-//         launch 40.0, open 9.8, draw 3.0, present 2.0, linked 32, libraries 70
+//         launch 40.0, open 9.8, queue 0.4, draw 3.0, present 2.0, linked 32, libraries 70
 int runWindowed(StartupLaps laps, double platform, double display, bool firstFrameOnly)
 {
     ui::WindowHost host;
@@ -221,8 +221,9 @@ int runWindowed(StartupLaps laps, double platform, double display, bool firstFra
         const double launch = laps.lap();
         host.setFirstFrameHandler([laps, platform, display, window, launch](const ui::WindowHost::FirstFrameTimes& times) {
             std::printf("[run] first frame presented %.1f ms after main: platform %.1f, display %.1f, window %.1f, "
-                        "launch %.1f, open %.1f, draw %.1f, present %.1f, linked %d, libraries %d\n",
-                        laps.sinceMain(), platform, display, window, launch, times.open, times.draw, times.present,
+                        "launch %.1f, open %.1f, queue %.1f, draw %.1f, present %.1f, linked %d, libraries %d\n",
+                        laps.sinceMain(), platform, display, window, launch, times.open, times.queue, times.draw,
+                        times.present,
                         librariesLinked, sharedLibrariesMapped());
             std::fflush(stdout);
             // As for the headless first frame: the measurement ends here, nothing is torn down.

@@ -4,8 +4,8 @@
 // `--first-frame-in-window`: until the frame is on the display). Counters split the time as the
 // program reports it: before main (loading the program and its libraries, static set-up), then
 // the program's own steps from main (headless: platform, launch, layout, draw; in the window:
-// platform, display, window, launch, open, draw, present), and the shared libraries mapped when
-// main started (linked) and by the first frame (libraries). Every run of a benchmark shares one
+// platform, display, window, launch, open, queue, draw, present), and the shared libraries mapped
+// when main started (linked) and by the first frame (libraries). Every run of a benchmark shares one
 // private home, so that runs after the first see what a returning user's start-up sees; the first
 // run is untimed.
 //

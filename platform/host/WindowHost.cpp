@@ -297,6 +297,7 @@ bool WindowHost::run() {
     const Clock::time_point opening = Clock::now();
     if (!impl_->open()) return false;
     firstFrame.open = millisecondsSince(opening);
+    const Clock::time_point opened = Clock::now();
     // Copy and paste in the window reach the desktop's clipboard while it is open.
     Pasteboard::general().setBridge(&impl_->clipboard);
     // The desktop's input method listens while the simulated keyboard is up.
@@ -306,7 +307,8 @@ bool WindowHost::run() {
     const auto hidden = center.addObserver(core::keyboardWillHideNotification, nullptr,
                                            [this](const core::Notification&) { setTextInputActive(false); });
     setTextInputActive(Keyboard::shared().isVisible());
-    // Sound plays on the desktop's output, and the camera and microphone ask the user in the window.
+    // Sound plays on the desktop's output (opened with the first sound, not here), and the camera
+    // and microphone ask the user in the window.
     media::AudioOutput::installDevice(std::make_unique<SDLAudioDevice>());
     media::CaptureDevice::setAccessPrompt(media::CaptureDevice::alertPrompt());
     impl_->running = true;
@@ -329,6 +331,7 @@ bool WindowHost::run() {
         impl_->present(rects);
         if (!impl_->presentedOnce) {
             impl_->presentedOnce = true;
+            firstFrame.queue = std::chrono::duration<double, std::milli>(drawing - opened).count();
             firstFrame.draw = std::chrono::duration<double, std::milli>(presenting - drawing).count();
             firstFrame.present = millisecondsSince(presenting);
             if (impl_->firstFrameHandler) impl_->firstFrameHandler(firstFrame);

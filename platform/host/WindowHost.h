@@ -55,10 +55,12 @@ public:
     ClipboardBridge& clipboard();
 
     // What the steps of run() up to the first frame on the display took, in milliseconds:
-    // opening the window (the display's set-up included), drawing the frame into the window's
-    // picture and handing it to the display.
+    // opening the window (the display's set-up included), what ran between the window opening and
+    // the frame being drawn (the host's own set-up and the work waiting on the main queue), drawing
+    // the frame into the window's picture and handing it to the display.
     struct FirstFrameTimes {
         double open = 0;
+        double queue = 0;
         double draw = 0;
         double present = 0;
     };

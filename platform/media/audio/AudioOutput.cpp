@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
+#include <utility>
 
 namespace media {
 
@@ -15,9 +16,14 @@ struct AudioOutput::Channel::State {
 namespace {
 
 struct Mixer {
+    // Guards the channels; a device's thread takes it to mix.
     std::mutex mutex;
     std::vector<std::weak_ptr<AudioOutput::Channel::State>> channels;
+    // Guards installing, starting and stopping the device (taken before `mutex`, never by a device's
+    // thread, so a device can be stopped while holding it).
+    std::mutex deviceMutex;
     std::unique_ptr<AudioOutput::Device> device;
+    bool started = false;
     std::atomic<bool> hasDevice{false};
 };
 
@@ -28,6 +34,18 @@ Mixer& mixer() {
 
 constexpr std::size_t capacitySamples =
     static_cast<std::size_t>(AudioOutput::channelCapacitySeconds * AudioOutput::sampleRate) * AudioOutput::channelCount;
+
+// Starts the installed device unless it runs already; one that cannot start is dropped (the sound
+// is then dropped as without a device). Called with deviceMutex held.
+void startDevice(Mixer& m) {
+    if (!m.device || m.started) return;
+    if (m.device->start([](float* out, std::size_t frames) { AudioOutput::mix(out, frames); })) {
+        m.started = true;
+        return;
+    }
+    m.device.reset();
+    m.hasDevice = false;
+}
 
 } // namespace
 
@@ -63,6 +81,10 @@ std::unique_ptr<AudioOutput::Channel> AudioOutput::openChannel() {
     std::unique_ptr<Channel> channel(new Channel);
     channel->state_ = std::make_shared<Channel::State>();
     auto& m = mixer();
+    {
+        std::lock_guard deviceLock(m.deviceMutex);
+        startDevice(m);
+    }
     std::lock_guard lock(m.mutex);
     m.channels.push_back(channel->state_);
     return channel;
@@ -70,18 +92,17 @@ std::unique_ptr<AudioOutput::Channel> AudioOutput::openChannel() {
 
 void AudioOutput::installDevice(std::unique_ptr<Device> device) {
     auto& m = mixer();
-    std::unique_ptr<Device> previous;
-    {
-        std::lock_guard lock(m.mutex);
-        previous = std::move(m.device);
-        m.hasDevice = false;
-    }
-    if (previous) previous->stop();
+    std::lock_guard deviceLock(m.deviceMutex);
+    std::unique_ptr<Device> previous = std::move(m.device);
+    const bool previousStarted = std::exchange(m.started, false);
+    m.hasDevice = false;
+    if (previous && previousStarted) previous->stop();
+    previous.reset();
     if (!device) return;
-    if (!device->start([](float* out, std::size_t frames) { mix(out, frames); })) return;
-    std::lock_guard lock(m.mutex);
     m.device = std::move(device);
     m.hasDevice = true;
+    // Sound already playing moves to the new device at once.
+    if (openChannelCount() > 0) startDevice(m);
 }
 
 bool AudioOutput::hasDevice() { return mixer().hasDevice; }

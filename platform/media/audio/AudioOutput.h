@@ -10,9 +10,12 @@
 namespace media {
 
 // The program's sound output. Players write their sound into channels; the installed device (the
-// window program's audio device) pulls the mix on its own thread. Without a device (headless runs
-// and tests) written sound is dropped at once: players follow the clock, not the device, so their
-// timing is the same either way. Every call is safe from any thread.
+// window program's audio device) pulls the mix on its own thread. The device starts when the first
+// channel opens, not when it is installed: opening a sound output (a sound server, every card
+// probed) is no part of showing the first frame, and a session that plays nothing never pays it.
+// Without a device (headless runs and tests, or one that could not start) written sound is dropped
+// at once: players follow the clock, not the device, so their timing is the same either way.
+// Every call is safe from any thread.
 class AudioOutput {
 public:
     static constexpr int sampleRate = 48000;
@@ -51,9 +54,12 @@ public:
         virtual void stop() = 0;
     };
 
+    // Opens a channel, starting the installed device first if it has not started yet.
     static std::unique_ptr<Channel> openChannel();
-    // Replaces the device (null: none); the previous one is stopped first.
+    // Replaces the device (null: none); the previous one is stopped first. The new one starts
+    // with the first channel opened after it (at once when channels are open already).
     static void installDevice(std::unique_ptr<Device> device);
+    // Whether a device is installed and has not failed to start.
     static bool hasDevice();
     // The mix of every channel, as a device pulls it; silence fills what is missing.
     static void mix(float* out, std::size_t frames);

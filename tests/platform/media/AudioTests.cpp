@@ -10,6 +10,8 @@ extern "C" {
 
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <utility>
 
 #include "MediaTestSupport.h"
 #include "platform/core/UserDefaults.h"
@@ -420,6 +422,65 @@ TEST_F(AudioTest, AReleasedPlayerFallsSilentAndReportsNothing) {
     advance(1.0);
     drain();
     EXPECT_TRUE(counter->playbacks.empty());
+}
+
+// A device that counts its starts and stops; `startable` decides whether it starts.
+struct CountedDevice final : media::AudioOutput::Device {
+    struct Counts {
+        int starts = 0;
+        int stops = 0;
+    };
+    CountedDevice(std::shared_ptr<Counts> counts, bool startable) : counts(std::move(counts)), startable(startable) {}
+    bool start(Pull) override {
+        ++counts->starts;
+        return startable;
+    }
+    void stop() override { ++counts->stops; }
+    std::shared_ptr<Counts> counts;
+    bool startable;
+};
+
+// Opening the sound output waits for the first sound: installing a device starts nothing, the
+// first channel starts it once, and one that cannot start leaves the program without a device.
+TEST(AudioOutputTest, TheDeviceStartsWithTheFirstChannelAndOnlyOnce) {
+    ASSERT_EQ(media::AudioOutput::openChannelCount(), 0u) << "a channel of an earlier test is still open";
+    auto counts = std::make_shared<CountedDevice::Counts>();
+    media::AudioOutput::installDevice(std::make_unique<CountedDevice>(counts, true));
+    EXPECT_TRUE(media::AudioOutput::hasDevice());
+    EXPECT_EQ(counts->starts, 0);
+    {
+        auto first = media::AudioOutput::openChannel();
+        auto second = media::AudioOutput::openChannel();
+        EXPECT_EQ(counts->starts, 1);
+    }
+    media::AudioOutput::installDevice(nullptr);
+    EXPECT_EQ(counts->stops, 1);
+    EXPECT_FALSE(media::AudioOutput::hasDevice());
+
+    // Never started: nothing to stop.
+    auto unused = std::make_shared<CountedDevice::Counts>();
+    media::AudioOutput::installDevice(std::make_unique<CountedDevice>(unused, true));
+    media::AudioOutput::installDevice(nullptr);
+    EXPECT_EQ(unused->starts, 0);
+    EXPECT_EQ(unused->stops, 0);
+
+    // Sound already playing when a device comes moves to it at once.
+    auto playing = std::make_shared<CountedDevice::Counts>();
+    auto channel = media::AudioOutput::openChannel();
+    media::AudioOutput::installDevice(std::make_unique<CountedDevice>(playing, true));
+    EXPECT_EQ(playing->starts, 1);
+    media::AudioOutput::installDevice(nullptr);
+    channel.reset();
+
+    // A device that cannot start is given up once; later channels do not retry it.
+    auto failing = std::make_shared<CountedDevice::Counts>();
+    media::AudioOutput::installDevice(std::make_unique<CountedDevice>(failing, false));
+    auto silent = media::AudioOutput::openChannel();
+    EXPECT_FALSE(media::AudioOutput::hasDevice());
+    auto another = media::AudioOutput::openChannel();
+    EXPECT_EQ(failing->starts, 1);
+    EXPECT_EQ(failing->stops, 0);
+    media::AudioOutput::installDevice(nullptr);
 }
 
 } // namespace
