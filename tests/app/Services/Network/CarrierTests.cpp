@@ -340,9 +340,12 @@ TEST_F(CarrierTest, RepliesOverTheirBoundsFailAsDecodingErrors)
         SCOPED_TRACE(c.name);
         backend().clearRequests();
         backend().on("GET", "/numbers", c.reply);
-        auto result = call<Numbers>([](Completion<Numbers> done) {
-            NetworkService::request<Numbers>("/numbers", "GET", std::nullopt, done);
-        });
+        // Half a million values take seconds to inflate and read under the sanitizers, many more on
+        // a loaded machine: the bound only keeps a lost reply from hanging the test.
+        constexpr double generousSeconds = 60;
+        auto result = call<Numbers>(
+            [](Completion<Numbers> done) { NetworkService::request<Numbers>("/numbers", "GET", std::nullopt, done); },
+            generousSeconds);
         EXPECT_EQ(outcome<Numbers>(result, [](const Numbers& numbers) { return std::to_string(numbers.size()); }), c.expected);
         EXPECT_EQ(backend().requestCount(), 1u) << "not asked for again";
     }
