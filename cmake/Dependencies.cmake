@@ -12,8 +12,10 @@ pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(PANGO REQUIRED IMPORTED_TARGET pangocairo pango fontconfig)
 pkg_check_modules(PICTURES REQUIRED IMPORTED_TARGET libpng libjpeg libgif libwebp)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
-# Xlib only to read the desktop's DPI setting (Xft.dpi), which SDL does not (DesktopDpi).
-pkg_check_modules(XLIB REQUIRED IMPORTED_TARGET x11)
+# The window on X: Xlib, and libXext for MIT-SHM (the window's pixels through memory the server
+# shares instead of through the connection). Linked: the window path maps nothing else (no toolkit,
+# no GPU driver), so its first frame waits on no library loaded on demand.
+pkg_check_modules(XLIB REQUIRED IMPORTED_TARGET x11 xext)
 # ALSA only to keep its own error messages quiet when SDL finds no sound card (SDLAudioDevice); not
 # linked, opened when sound first plays (platform/host/AlsaEntryPoints.cpp).
 pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
@@ -53,16 +55,14 @@ target_link_libraries(orv_dep_core INTERFACE nlohmann_json::nlohmann_json Boost:
 add_library(orv_dep_draw INTERFACE)
 target_link_libraries(orv_dep_draw INTERFACE PkgConfig::CAIRO PkgConfig::PANGO PkgConfig::PICTURES)
 
-# SDL is not linked into the program either: it and what it brings would be mapped at every
-# start-up, headless ones included. platform/host opens it when a window or sound output is first
-# started (platform/host/SDLEntryPoints.cpp). Tests that call SDL themselves link it (orv_dep_sdl).
+# SDL (the sound output only) is not linked into the program either: it and what it brings would be
+# mapped at every start-up, headless ones included. platform/host opens it when sound first plays
+# (platform/host/SDLEntryPoints.cpp).
 add_library(orv_dep_window INTERFACE)
 orv_headers_of(orv_alsa_headers PkgConfig::ALSA)
 target_include_directories(orv_dep_window INTERFACE ${SDL2_INCLUDE_DIRS})
 target_compile_options(orv_dep_window INTERFACE ${SDL2_CFLAGS_OTHER})
 target_link_libraries(orv_dep_window INTERFACE orv_alsa_headers PkgConfig::XLIB ${CMAKE_DL_LIBS})
-add_library(orv_dep_sdl INTERFACE)
-target_link_libraries(orv_dep_sdl INTERFACE PkgConfig::SDL2)
 
 add_library(orv_dep_media INTERFACE)
 target_include_directories(orv_dep_media INTERFACE ${FFMPEG_INCLUDE_DIRS})

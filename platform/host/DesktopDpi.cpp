@@ -4,7 +4,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <memory>
 
 namespace ui {
 
@@ -17,10 +16,8 @@ std::optional<double> parseDpiSetting(std::string_view value) {
     return dpi;
 }
 
-std::optional<double> desktopDpiSetting() {
-    const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
-    if (!display) return std::nullopt;
-    const char* value = XGetDefault(display.get(), "Xft", "dpi");
+std::optional<double> desktopDpiSetting(_XDisplay* display) {
+    const char* value = XGetDefault(display, "Xft", "dpi");
     if (!value) return std::nullopt;
     return parseDpiSetting(value);
 }

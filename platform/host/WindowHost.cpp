@@ -1,30 +1,36 @@
 #include "platform/host/WindowHost.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
-#include "platform/host/DesktopDpi.h"
 #include "platform/host/SDLAudioDevice.h"
+#include "platform/host/XClipboard.h"
+#include "platform/host/XConnection.h"
+#include "platform/host/XPresenter.h"
+#include "platform/host/XTextInput.h"
 #include "platform/media/audio/AudioOutput.h"
 #include "platform/media/capture/CaptureDevice.h"
 #include "platform/ui/input/Keyboard.h"
 #include "platform/ui/system/Pasteboard.h"
 
-#include <SDL.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <cstdlib>
-#include <optional>
-#include <string_view>
-
 namespace ui {
 
 namespace {
 
-// The video set up by displayAvailable() and kept for the window host that follows (main thread).
-bool displayHeld = false;
+// The connection displayAvailable() made, kept for the window host that follows (main thread).
+std::unique_ptr<XConnection> heldConnection;
 
 TouchSink noTouches;
 ScrollSink noScrolling;
@@ -32,69 +38,38 @@ TextInputSink noText;
 
 // Wheel notches to points of scrolling.
 constexpr double pointsPerNotch = 40;
-// Longest wait for an event before the run loop gets its turn, in seconds.
-constexpr double frameInterval = 1.0 / 60.0;
+// Longest wait for an event before the run loop gets its turn, in milliseconds.
+constexpr int frameIntervalMs = 1000 / 60;
 
-class SdlClipboard final : public ClipboardBridge {
-public:
-    std::optional<std::string> text() const override {
-        if (!SDL_HasClipboardText()) return std::nullopt;
-        char* text = SDL_GetClipboardText();
-        if (!text) return std::nullopt;
-        std::string result(text);
-        SDL_free(text);
-        return result;
-    }
-    void setText(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
-};
+// What the window hears of: drawing, keys, the mouse, focus, and being mapped.
+constexpr long windowEvents = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                              PointerMotionMask | FocusChangeMask | StructureNotifyMask;
 
-std::optional<Key> keyFor(const SDL_Keysym& key) {
-    const bool command = (key.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
-    if (command) {
-        switch (key.sym) {
-        case SDLK_c: return Key::Copy;
-        case SDLK_x: return Key::Cut;
-        case SDLK_v: return Key::Paste;
-        case SDLK_a: return Key::SelectAll;
-        default: return std::nullopt;
-        }
-    }
-    switch (key.sym) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return Key::Return;
-    case SDLK_TAB: return Key::Tab;
-    case SDLK_ESCAPE: return Key::Escape;
-    case SDLK_BACKSPACE: return Key::Backspace;
-    case SDLK_DELETE: return Key::Delete;
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_RIGHT: return Key::Right;
-    case SDLK_UP: return Key::Up;
-    case SDLK_DOWN: return Key::Down;
-    case SDLK_HOME: return Key::Home;
-    case SDLK_END: return Key::End;
+std::unique_ptr<XConnection> connect() {
+    if (heldConnection) return std::move(heldConnection);
+    std::string why;
+    std::unique_ptr<XConnection> connection = XConnection::open(&why);
+    if (!connection) core::systemLog("[WindowHost] " + why);
+    return connection;
+}
+
+// The desktop's scale for a window of `size` points: from the DPI the desktop is set to (else the
+// screen's own), and the room it leaves for windows.
+double desktopScale(const XConnection* connection, Size size) {
+    if (!connection) return 1;
+    const std::optional<double> dpi = connection->dpi();
+    return dpi ? WindowHost::scaleFor(*dpi, connection->usableArea(), size) : 1;
+}
+
+// A wheel button's scrolling, in notches: 4 and 5 the wheel up and down, 6 and 7 left and right.
+std::optional<Size> wheelNotches(unsigned button) {
+    switch (button) {
+    case 4: return Size(0, -1);
+    case 5: return Size(0, 1);
+    case 6: return Size(-1, 0);
+    case 7: return Size(1, 0);
     default: return std::nullopt;
     }
-}
-
-// The desktop's scale for a window of `size` points on the display SDL opens: from the DPI the
-// desktop is set to, else from the display's own size.
-double desktopScale(Size size) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 1;
-    float measured = 0;
-    SDL_Rect usable{};
-    double scale = 1;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-        std::optional<double> dpi = desktopDpiSetting();
-        if (!dpi && SDL_GetDisplayDPI(0, &measured, nullptr, nullptr) == 0) dpi = measured;
-        if (dpi) scale = WindowHost::scaleFor(*dpi, Size(usable.w, usable.h), size);
-    }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return scale;
-}
-
-WindowHost::Options resolved(WindowHost::Options options) {
-    if (options.scale <= 0) options.scale = desktopScale(options.size);
-    return options;
 }
 
 } // namespace
@@ -102,8 +77,20 @@ WindowHost::Options resolved(WindowHost::Options options) {
 class WindowHost::Impl {
 public:
     // The window's picture is made ready while the application launches and the window opens.
-    explicit Impl(Options o) : options(resolved(std::move(o))), renderer(options.scale) { renderer.prepare(options.size); }
+    explicit Impl(Options o) : options(resolve(std::move(o))), renderer(options.scale) { renderer.prepare(options.size); }
 
+    // The desktop's scale needs the display, which the window then opens on.
+    Options resolve(Options o) {
+        if (heldConnection) connection = std::move(heldConnection);
+        if (o.scale <= 0) {
+            if (!connection) connection = connect();
+            o.scale = desktopScale(connection.get(), o.size);
+        }
+        return o;
+    }
+
+    // Before options: resolving them may connect.
+    std::unique_ptr<XConnection> connection;
     Options options;
     WindowRenderer renderer;
     // The main screen's size and scale before this window took them over.
@@ -111,7 +98,7 @@ public:
     TouchSink* touches = &noTouches;
     ScrollSink* scrolling = &noScrolling;
     TextInputSink* text = &noText;
-    SdlClipboard clipboard;
+    XClipboard clipboard;
     bool textInputWanted = false;
     bool running = false;
     bool fingerDown = false;
@@ -119,109 +106,183 @@ public:
     std::function<void(const FirstFrameTimes&)> firstFrameHandler;
     bool presentedOnce = false;
 
-    SDL_Window* sdlWindow = nullptr;
+    ::Window xWindow = 0;
+    // The first frame's first request: what the window's exposures before it showed, it covers.
+    unsigned long firstFrameRequest = 0;
+    std::unique_ptr<XPresenter> presenter;
+    std::unique_ptr<XTextInput> textInput;
 
+    Display* display() const { return connection->display(); }
     core::Point toPoints(int x, int y) const { return {x / options.scale, y / options.scale}; }
 
     bool open() {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            core::systemLog(std::string("[WindowHost] cannot start the display: ") + SDL_GetError());
-            return false;
-        }
+        if (!connection) connection = connect();
+        if (!connection) return false;
+        Display* d = display();
+        const XConnection::Atoms& atoms = connection->atoms();
         const int width = static_cast<int>(std::lround(options.size.width * options.scale));
         const int height = static_cast<int>(std::lround(options.size.height * options.scale));
-        // The frames are drawn in memory already: on X they go straight to the window (shared
-        // memory where the server has it), rather than through a texture of a GPU renderer, whose
-        // set-up (an OpenGL driver, a software rasteriser where there is no GPU) costs more than
-        // the whole rest of start-up. Other video drivers put the window's pixels where they can.
-        if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::string_view(driver) == "x11")
-            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        sdlWindow = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
-        if (!sdlWindow || !SDL_GetWindowSurface(sdlWindow)) {
-            core::systemLog(std::string("[WindowHost] cannot open the window: ") + SDL_GetError());
+        const Size screen = connection->screenSize();
+        const int x = std::max(0, static_cast<int>(screen.width - width) / 2);
+        const int y = std::max(0, static_cast<int>(screen.height - height) / 2);
+
+        XSetWindowAttributes attributes{};
+        attributes.event_mask = windowEvents;
+        // No background: the server leaves the window as it is until the first frame covers it.
+        attributes.background_pixmap = None;
+        xWindow = XCreateWindow(d, connection->root(), x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                                CopyFromParent, InputOutput, CopyFromParent, CWEventMask | CWBackPixmap, &attributes);
+        if (!xWindow) {
+            core::systemLog("[WindowHost] cannot open the window");
+            return false;
+        }
+        std::string why;
+        presenter = XPresenter::make(d, xWindow, width, height, &why);
+        if (!presenter) {
+            core::systemLog("[WindowHost] cannot show the window: " + why);
             close();
             return false;
         }
-        if (textInputWanted) SDL_StartTextInput();
-        else SDL_StopTextInput();
+
+        // A fixed size, where it was put; it takes the keyboard, and asks to be closed rather than
+        // being cut off.
+        XSizeHints* sizes = XAllocSizeHints();
+        sizes->flags = PPosition | PMinSize | PMaxSize;
+        sizes->x = x;
+        sizes->y = y;
+        sizes->min_width = sizes->max_width = width;
+        sizes->min_height = sizes->max_height = height;
+        XWMHints* hints = XAllocWMHints();
+        hints->flags = InputHint | StateHint;
+        hints->input = True;
+        hints->initial_state = NormalState;
+        XClassHint* classHint = XAllocClassHint();
+        std::string className = program_invocation_short_name;
+        classHint->res_name = className.data();
+        classHint->res_class = className.data();
+        XTextProperty title{};
+        char* titleText = options.title.data();
+        if (Xutf8TextListToTextProperty(d, &titleText, 1, XStdICCTextStyle, &title) < Success) title = {};
+        XSetWMProperties(d, xWindow, title.value ? &title : nullptr, title.value ? &title : nullptr, nullptr, 0, sizes, hints,
+                         classHint);
+        if (title.value) XFree(title.value);
+        XFree(sizes);
+        XFree(hints);
+        XFree(classHint);
+        XChangeProperty(d, xWindow, atoms.netWmName, atoms.utf8String, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(options.title.data()), static_cast<int>(options.title.size()));
+        const long pid = ::getpid();
+        XChangeProperty(d, xWindow, atoms.netWmPid, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&pid),
+                        1);
+        Atom protocols[] = {atoms.wmDeleteWindow};
+        XSetWMProtocols(d, xWindow, protocols, 1);
+
+        textInput = std::make_unique<XTextInput>(d, xWindow, windowEvents);
+        if (textInputWanted) textInput->setActive(true);
+        clipboard.attach(*connection, xWindow);
+        XMapWindow(d, xWindow);
+        XFlush(d);
         return true;
     }
 
     void close() {
-        if (sdlWindow) SDL_DestroyWindow(sdlWindow);
-        sdlWindow = nullptr;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        clipboard.detach();
+        textInput.reset();
+        presenter.reset();
+        if (xWindow) {
+            XDestroyWindow(display(), xWindow);
+            XSync(display(), False);
+        }
+        xWindow = 0;
     }
 
-    void handle(const SDL_Event& e) {
+    void handle(XEvent& e) {
+        if (textInput && textInput->filter(e)) return;
+        if (clipboard.handle(e)) return;
         switch (e.type) {
-        case SDL_QUIT: running = false; break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button != SDL_BUTTON_LEFT) break;
+        case ClientMessage:
+            if (e.xclient.message_type == connection->atoms().wmProtocols &&
+                static_cast<Atom>(e.xclient.data.l[0]) == connection->atoms().wmDeleteWindow)
+                running = false;
+            break;
+        case ButtonPress: {
+            clipboard.setEventTime(e.xbutton.time);
+            lastMouse = toPoints(e.xbutton.x, e.xbutton.y);
+            if (const std::optional<Size> notches = wheelNotches(e.xbutton.button)) {
+                scrolling->scroll(lastMouse, {notches->width * pointsPerNotch, notches->height * pointsPerNotch});
+                break;
+            }
+            if (e.xbutton.button != Button1) break;
             fingerDown = true;
-            lastMouse = toPoints(e.button.x, e.button.y);
             touches->touchBegan(lastMouse);
             break;
-        case SDL_MOUSEMOTION:
-            lastMouse = toPoints(e.motion.x, e.motion.y);
+        }
+        case MotionNotify:
+            lastMouse = toPoints(e.xmotion.x, e.xmotion.y);
             if (fingerDown) touches->touchMoved(lastMouse);
             break;
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.button != SDL_BUTTON_LEFT || !fingerDown) break;
+        case ButtonRelease:
+            if (e.xbutton.button != Button1 || !fingerDown) break;
+            clipboard.setEventTime(e.xbutton.time);
             fingerDown = false;
-            lastMouse = toPoints(e.button.x, e.button.y);
+            lastMouse = toPoints(e.xbutton.x, e.xbutton.y);
             touches->touchEnded(lastMouse);
             break;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && fingerDown) {
+        case FocusIn:
+        case FocusOut: {
+            // Another program grabbing the keyboard for a moment (a global shortcut), or the focus
+            // moving within the window, is no change of focus.
+            if (e.xfocus.mode == NotifyGrab || e.xfocus.mode == NotifyUngrab || e.xfocus.detail == NotifyInferior ||
+                e.xfocus.detail == NotifyPointer)
+                break;
+            const bool focused = e.type == FocusIn;
+            if (textInput) textInput->setFocused(focused);
+            if (!focused && fingerDown) {
                 fingerDown = false;
                 touches->touchCancelled(lastMouse);
             }
-            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) renderer.invalidateAll();
-            break;
-        case SDL_MOUSEWHEEL: {
-            const double sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
-            scrolling->scroll(lastMouse, {e.wheel.preciseX * pointsPerNotch * sign, -e.wheel.preciseY * pointsPerNotch * sign});
             break;
         }
-        case SDL_TEXTEDITING: text->setMarkedText(e.edit.text, e.edit.start); break;
-        case SDL_TEXTINPUT: text->insertText(e.text.text); break;
-        case SDL_KEYDOWN:
-            if (auto key = keyFor(e.key.keysym)) {
-                if (*key == Key::Backspace) text->deleteBackward();
-                else text->keyPressed(*key, (e.key.keysym.mod & KMOD_SHIFT) != 0);
+        case Expose:
+            // What the window showed is still in its picture: put back just the part uncovered
+            // (nothing when the first frame came after it: the window being mapped).
+            if (presentedOnce && presenter && e.xexpose.serial >= firstFrameRequest) {
+                const XExposeEvent& x = e.xexpose;
+                presenter->present(renderer.data(), renderer.stride(), {{x.x, x.y, x.width, x.height}});
             }
             break;
+        case MappingNotify:
+            // The keyboard's layout changed: keys are looked up in the new one.
+            if (e.xmapping.request == MappingKeyboard || e.xmapping.request == MappingModifier) XRefreshKeyboardMapping(&e.xmapping);
+            break;
+        case KeyPress: {
+            clipboard.setEventTime(e.xkey.time);
+            if (!textInput) break;
+            const XTextInput::Press press = textInput->translate(e);
+            if (press.key) {
+                if (*press.key == Key::Backspace) text->deleteBackward();
+                else text->keyPressed(*press.key, press.shift);
+            } else if (!press.text.empty()) {
+                text->insertText(press.text);
+            }
+            break;
+        }
         default: break;
         }
     }
 
-    // Copies the repainted rectangles into the window's pixels (converting to the display's
-    // format where it differs) and shows just those.
+    // Shows the repainted rectangles (points), each snapped out to whole pixels.
     void present(const std::vector<Rect>& rects) {
-        const std::uint8_t* pixels = renderer.data();
-        SDL_Surface* surface = SDL_GetWindowSurface(sdlWindow);
-        if (!pixels || !surface) return;
-        const int w = std::min(renderer.pixelWidth(), surface->w), h = std::min(renderer.pixelHeight(), surface->h);
-        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-        std::vector<SDL_Rect> boxes;
+        std::vector<XPresenter::Box> boxes;
         boxes.reserve(rects.size());
         for (const Rect& r : rects) {
-            SDL_Rect box;
-            box.x = std::clamp(static_cast<int>(std::floor(r.minX() * options.scale)), 0, w);
-            box.y = std::clamp(static_cast<int>(std::floor(r.minY() * options.scale)), 0, h);
-            box.w = std::clamp(static_cast<int>(std::ceil(r.maxX() * options.scale)), 0, w) - box.x;
-            box.h = std::clamp(static_cast<int>(std::ceil(r.maxY() * options.scale)), 0, h) - box.y;
-            if (box.w <= 0 || box.h <= 0) continue;
-            auto* target = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(box.y) * surface->pitch +
-                           box.x * surface->format->BytesPerPixel;
-            SDL_ConvertPixels(box.w, box.h, SDL_PIXELFORMAT_ARGB8888,
-                              pixels + static_cast<std::ptrdiff_t>(box.y) * renderer.stride() + box.x * 4, renderer.stride(),
-                              surface->format->format, target, surface->pitch);
-            boxes.push_back(box);
+            const int left = static_cast<int>(std::floor(r.minX() * options.scale));
+            const int top = static_cast<int>(std::floor(r.minY() * options.scale));
+            const int right = static_cast<int>(std::ceil(r.maxX() * options.scale));
+            const int bottom = static_cast<int>(std::ceil(r.maxY() * options.scale));
+            boxes.push_back({left, top, right - left, bottom - top});
         }
-        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-        if (!boxes.empty()) SDL_UpdateWindowSurfaceRects(sdlWindow, boxes.data(), static_cast<int>(boxes.size()));
+        presenter->present(renderer.data(), renderer.stride(), boxes);
     }
 };
 
@@ -236,29 +297,18 @@ WindowHost::WindowHost(Options options)
 }
 
 WindowHost::~WindowHost() {
-    if (impl_->sdlWindow) impl_->close();
-    if (displayHeld) {
-        displayHeld = false;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
+    if (impl_->xWindow) impl_->close();
     Screen& screen = Screen::main();
     screen.bounds = impl_->screenBefore.bounds;
     screen.scale = impl_->screenBefore.scale;
 }
 
 bool WindowHost::displayAvailable() {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    // Without a display server SDL falls back to drivers that draw nowhere; that is no display,
-    // unless such a driver was asked for by name (SDL_VIDEODRIVER).
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
-    const bool real = driver && ((asked && *asked) || (std::string_view(driver) != "offscreen" &&
-                                                       std::string_view(driver) != "dummy"));
+    if (heldConnection) return true;
     // A display that answers stays connected until the next window host goes, so that its window
-    // opens on it rather than connecting and setting the video up all over again.
-    if (!real || displayHeld) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    else displayHeld = true;
-    return real;
+    // opens on it rather than connecting all over again.
+    heldConnection = XConnection::open();
+    return heldConnection != nullptr;
 }
 
 double WindowHost::scaleFor(double dpi, Size display, Size size) {
@@ -277,9 +327,7 @@ void WindowHost::setTextInputSink(TextInputSink* sink) { impl_->text = sink ? si
 
 void WindowHost::setTextInputActive(bool active) {
     impl_->textInputWanted = active;
-    if (!impl_->sdlWindow) return;
-    if (active) SDL_StartTextInput();
-    else SDL_StopTextInput();
+    if (impl_->textInput) impl_->textInput->setActive(active);
 }
 
 ClipboardBridge& WindowHost::clipboard() { return impl_->clipboard; }
@@ -314,13 +362,15 @@ bool WindowHost::run() {
     impl_->running = true;
     impl_->renderer.invalidateAll();
     auto& loop = core::RunLoop::main();
+    Display* display = impl_->display();
     while (impl_->running) {
-        SDL_Event event;
         // The first frame is drawn as soon as the window is open, without waiting for an event.
-        const int waitMs = impl_->presentedOnce ? static_cast<int>(frameInterval * 1000) : 0;
-        if (waitMs > 0 ? SDL_WaitEventTimeout(&event, waitMs) : SDL_PollEvent(&event)) {
-            impl_->handle(event);
-            while (impl_->running && SDL_PollEvent(&event)) impl_->handle(event);
+        if (impl_->connection->waitForEvents(impl_->presentedOnce ? frameIntervalMs : 0)) {
+            while (impl_->running && XPending(display) > 0) {
+                XEvent event;
+                XNextEvent(display, &event);
+                impl_->handle(event);
+            }
         }
         if (!impl_->running) break;
         loop.waitAndRun(0);
@@ -328,6 +378,7 @@ bool WindowHost::run() {
         const std::vector<Rect> rects = impl_->renderer.renderFrame(*window_);
         if (rects.empty()) continue;
         const Clock::time_point presenting = Clock::now();
+        if (!impl_->presentedOnce) impl_->firstFrameRequest = NextRequest(display);
         impl_->present(rects);
         if (!impl_->presentedOnce) {
             impl_->presentedOnce = true;
@@ -343,6 +394,7 @@ bool WindowHost::run() {
     media::AudioOutput::installDevice(nullptr);
     if (Pasteboard::general().bridge() == &impl_->clipboard) Pasteboard::general().setBridge(nullptr);
     impl_->close();
+    impl_->presentedOnce = false;
     return true;
 }
 

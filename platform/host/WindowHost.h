@@ -10,11 +10,11 @@
 
 namespace ui {
 
-// The program's window on the desktop, over SDL2: a phone-sized window (390 × 844 points by
-// default) drawn at `scale` pixels per point, by default the desktop's (scaleFor). It pumps the
-// main run loop between SDL events, hands the mouse on as one finger, the wheel as scrolling,
-// keys and input-method text to the text sink, and repaints only what changed each frame.
-// While it exists, the main screen has its size and scale.
+// The program's window on the desktop, on X (Xlib): a phone-sized window (390 × 844 points by
+// default, of a fixed size) drawn at `scale` pixels per point, by default the desktop's
+// (scaleFor). It pumps the main run loop between X events, hands the mouse on as one finger, the
+// wheel as scrolling, keys and input-method text to the text sink, and repaints only what changed
+// each frame. While it exists, the main screen has its size and scale.
 class WindowHost {
 public:
     struct Options {
