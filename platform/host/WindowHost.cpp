@@ -387,6 +387,7 @@ bool WindowHost::run() {
             firstFrame.present = millisecondsSince(presenting);
             if (impl_->firstFrameHandler) impl_->firstFrameHandler(firstFrame);
         }
+        impl_->presenter->afterFrame();
     }
     center.removeObserver(shown);
     center.removeObserver(hidden);

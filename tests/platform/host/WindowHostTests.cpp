@@ -257,6 +257,9 @@ TEST_F(WindowHostTest, PresenterShowsTheBoxesOnEveryVisual) {
         std::string why;
         auto presenter = ui::XPresenter::make(display, window, width, height, &why);
         ASSERT_TRUE(presenter) << why;
+        // Shared memory carries the frames once it is ready; the first go through the connection.
+        EXPECT_NE(presenter->path(), ui::XPresenter::Path::SharedMemory);
+        presenter->settle();
         EXPECT_EQ(presenter->path(), c.path);
 
         // Red left, blue right; then a green square, and a box reaching out of the window.
