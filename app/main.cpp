@@ -39,6 +39,7 @@
 #include "platform/ui/input/EventDispatcher.h"
 #include "platform/ui/input/ScrollWheelRouter.h"
 #include "platform/ui/system/Application.h"
+#include "platform/ui/system/Appearance.h"
 #include "platform/ui/text/SystemFonts.h"
 #include "platform/ui/views/Window.h"
 
@@ -175,8 +176,10 @@ private:
 // Start-up to the first frame, headless on a manual clock, timed in steps from the start of main;
 // one line on standard output says when the frame was drawn and what each step took (in ms):
 //   [run] first frame drawn 41.2 ms after main: platform 0.3, launch 12.0, layout 3.1, draw 25.8,
-//         linked 32, libraries 40
-// (the last two, how many shared libraries were mapped when main started, and by the frame).
+//         appearance 0.0, linked 32, libraries 40
+// (appearance: how long the first window waited for the desktop's colour scheme, within the steps
+// before it; the last two, how many shared libraries were mapped when main started, and by the
+// frame).
 int runFirstFrame(StartupLaps laps)
 {
     const double platform = laps.lap();
@@ -191,8 +194,9 @@ int runFirstFrame(StartupLaps laps)
     host.renderFrame();
     const double draw = laps.lap();
     std::printf("[run] first frame drawn %.1f ms after main: platform %.1f, launch %.1f, layout %.1f, draw %.1f, "
-                "linked %d, libraries %d\n",
-                laps.sinceMain(), platform, launch, layout, draw, librariesLinked, sharedLibrariesMapped());
+                "appearance %.1f, linked %d, libraries %d\n",
+                laps.sinceMain(), platform, launch, layout, draw, ui::desktopColorSchemeWaitedMilliseconds(),
+                librariesLinked, sharedLibrariesMapped());
     std::fflush(stdout);
     core::Clock::install(nullptr);
     // Ends at once, as a measurement should: the launch's first requests may still be under way on
@@ -203,7 +207,8 @@ int runFirstFrame(StartupLaps laps)
 // In the window. With `firstFrameOnly`, prints one line when the first frame is on the display and
 // what each step took (in ms), and exits:
 //   [run] first frame presented 60.2 ms after main: platform 0.3, display 4.1, window 1.0,
-//         launch 40.0, open 9.8, queue 0.4, draw 3.0, present 2.0, linked 32, libraries 70
+//         launch 40.0, open 9.8, queue 0.4, draw 3.0, present 2.0, appearance 0.0, linked 32,
+//         libraries 70
 int runWindowed(StartupLaps laps, double platform, double display, bool firstFrameOnly)
 {
     ui::WindowHost host;
@@ -221,10 +226,11 @@ int runWindowed(StartupLaps laps, double platform, double display, bool firstFra
         const double launch = laps.lap();
         host.setFirstFrameHandler([laps, platform, display, window, launch](const ui::WindowHost::FirstFrameTimes& times) {
             std::printf("[run] first frame presented %.1f ms after main: platform %.1f, display %.1f, window %.1f, "
-                        "launch %.1f, open %.1f, queue %.1f, draw %.1f, present %.1f, linked %d, libraries %d\n",
+                        "launch %.1f, open %.1f, queue %.1f, draw %.1f, present %.1f, appearance %.1f, linked %d, "
+                        "libraries %d\n",
                         laps.sinceMain(), platform, display, window, launch, times.open, times.queue, times.draw,
-                        times.present,
-                        librariesLinked, sharedLibrariesMapped());
+                        times.present, ui::desktopColorSchemeWaitedMilliseconds(), librariesLinked,
+                        sharedLibrariesMapped());
             std::fflush(stdout);
             // As for the headless first frame: the measurement ends here, nothing is torn down.
             std::quick_exit(0);
@@ -246,6 +252,8 @@ int main(int argc, char** argv)
     librariesLinked = sharedLibrariesMapped();
     // Fontconfig's set-up runs on its own thread while the rest starts; the first label waits on it.
     ui::startLoadingSystemFonts();
+    // So does the desktop's colour scheme, which the first window waits for.
+    ui::startReadingDesktopColorScheme();
     const std::optional<Options> options = parseOptions(argc, argv);
     if (!options)
         return 2;

@@ -4,8 +4,10 @@
 // `--first-frame-in-window`: until the frame is on the display). Counters split the time as the
 // program reports it: before main (loading the program and its libraries, static set-up), then
 // the program's own steps from main (headless: platform, launch, layout, draw; in the window:
-// platform, display, window, launch, open, queue, draw, present), and the shared libraries mapped
-// when main started (linked) and by the first frame (libraries). Every run of a benchmark shares one
+// platform, display, window, launch, open, queue, draw, present; and, within those, how long the
+// first window waited for the desktop's colour scheme: appearance), and the shared libraries mapped
+// when main started (linked) and by the first frame (libraries). A variant starts the program
+// headless as from a desktop session, where the colour scheme is looked up. Every run of a benchmark shares one
 // private home, so that runs after the first see what a returning user's start-up sees; the first
 // run is untimed.
 //
@@ -154,6 +156,47 @@ void BM_ExecToFirstFrameHeadless(benchmark::State& state)
     timeStartUp(state, headless);
 }
 BENCHMARK(BM_ExecToFirstFrameHeadless)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Sets an environment variable (or takes it away, given none) for as long as this lives, then puts
+// back what was there.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::optional<std::string>& value) : name_(name)
+    {
+        if (const char* before = std::getenv(name))
+            before_ = before;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnvironment()
+    {
+        if (before_)
+            ::setenv(name_, before_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> before_;
+};
+
+// Headless as started from a desktop session: a session bus address is set (where nothing listens,
+// so no bus is started or spoken to), which is when the program looks up the desktop's colour
+// scheme before its first window; the `appearance` counter is how long the first window waited
+// for it. GTK_THEME, which would answer without a look-up, is left out.
+void BM_ExecToFirstFrameHeadlessInDesktopSession(benchmark::State& state)
+{
+    const fs::path bus = fs::temp_directory_path() / ("orv-startup-bench-no-bus-" + std::to_string(::getpid()));
+    const ScopedEnvironment session("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + bus.string());
+    const ScopedEnvironment noTheme("GTK_THEME", std::nullopt);
+    timeStartUp(state, headless);
+}
+BENCHMARK(BM_ExecToFirstFrameHeadlessInDesktopSession)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // An X server of the benchmark's own (Xvfb, on a display number it picks itself) for as long as
 // this lives; `name` is empty when it could not start.

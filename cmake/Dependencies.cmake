@@ -52,8 +52,11 @@ target_include_directories(orv_dep_core INTERFACE ${CURL_INCLUDE_DIRS})
 target_link_libraries(orv_dep_core INTERFACE nlohmann_json::nlohmann_json Boost::headers
   OpenSSL::SSL OpenSSL::Crypto ICU::uc ICU::i18n orv_secret_headers PkgConfig::GLIB Threads::Threads ${CMAKE_DL_LIBS})
 
+# GIO for the desktop's settings (platform/ui/system/Appearance.cpp); Pango maps it anyway. Only
+# linked: its headers come with GLib's and Pango's.
+pkg_check_modules(GIO REQUIRED gio-2.0)
 add_library(orv_dep_draw INTERFACE)
-target_link_libraries(orv_dep_draw INTERFACE PkgConfig::CAIRO PkgConfig::PANGO PkgConfig::PICTURES)
+target_link_libraries(orv_dep_draw INTERFACE PkgConfig::CAIRO PkgConfig::PANGO PkgConfig::PICTURES ${GIO_LINK_LIBRARIES})
 
 # SDL (the sound output only) is not linked into the program either: it and what it brings would be
 # mapped at every start-up, headless ones included. platform/host opens it when sound first plays

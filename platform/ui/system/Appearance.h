@@ -16,12 +16,22 @@ UserInterfaceStyle systemAppearance();
 
 inline constexpr const char* appearanceDefaultsKey = "AppleInterfaceStyle";
 
-// Reads the desktop's preference: GTK_THEME ending in ":dark" or ":light", else the desktop
-// settings' colour scheme (`gsettings get org.gnome.desktop.interface color-scheme`:
-// 'prefer-dark' or 'prefer-light'), else none. Tests put a reader of their own in its place
-// (nullptr puts this one back).
+// Reads the desktop's preference: GTK_THEME ending in ":dark" or ":light", else, in a desktop
+// session (a session bus address is set), the desktop settings' colour scheme read in-process
+// (org.gnome.desktop.interface color-scheme: 'prefer-dark' or 'prefer-light', where that schema
+// is installed), else none. Tests put a reader of their own in its place (nullptr puts this one
+// back).
 using DesktopColorSchemeReader = std::function<std::optional<UserInterfaceStyle>()>;
 void setDesktopColorSchemeReader(DesktopColorSchemeReader reader);
 std::optional<UserInterfaceStyle> desktopColorScheme();
+
+// Starts reading the desktop's preference on a thread of its own, so that the first window need
+// not wait for the settings to load; start-up calls it first thing. The next desktopColorScheme()
+// answers what that read found, waiting for it up to a tenth of a second (past that, none, and
+// the system log says so once); later ones read afresh. A call while a read waits to be taken
+// does nothing.
+void startReadingDesktopColorScheme();
+// How long desktopColorScheme() has waited for that read, in milliseconds (for start-up's timing).
+double desktopColorSchemeWaitedMilliseconds();
 
 } // namespace ui

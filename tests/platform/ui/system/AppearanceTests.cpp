@@ -1,8 +1,10 @@
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/controllers/NavigationBar.h"
@@ -63,6 +65,66 @@ TEST_F(AppearanceTest, TheDesktopThemeIsReadWhereItSaysWhichItIs) {
     ::setenv("GTK_THEME", "Adwaita:light", 1);
     EXPECT_EQ(ui::desktopColorScheme(), UserInterfaceStyle::Light);
     EXPECT_EQ(ui::systemAppearance(), UserInterfaceStyle::Light);
+}
+
+// A read started ahead of the first window answers the next look, as the desktop stood when it
+// started; a later look reads afresh. Without a desktop session nothing is looked up.
+TEST_F(AppearanceTest, AReadStartedAheadAnswersTheNextLookOnly) {
+    ui::setDesktopColorSchemeReader(nullptr);
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    ::setenv("GTK_THEME", "Adwaita:light", 1);
+    ui::startReadingDesktopColorScheme();
+    ::setenv("GTK_THEME", "Adwaita:dark", 1);
+    EXPECT_EQ(ui::desktopColorScheme(), UserInterfaceStyle::Light);
+    EXPECT_EQ(ui::desktopColorScheme(), UserInterfaceStyle::Dark);
+
+    ::unsetenv("GTK_THEME");
+    ui::startReadingDesktopColorScheme();
+    EXPECT_EQ(ui::desktopColorScheme(), std::nullopt);
+    EXPECT_GE(ui::desktopColorSchemeWaitedMilliseconds(), 0);
+}
+
+// In a desktop session the colour scheme comes from the desktop settings, read in this process
+// (here from GIO's in-memory settings, so nothing reaches the user's own).
+TEST_F(AppearanceTest, InADesktopSessionTheSettingsColourSchemeIsRead) {
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    GSettingsSchema* schema =
+        source ? g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE) : nullptr;
+    const bool hasKey = schema && g_settings_schema_has_key(schema, "color-scheme");
+    if (!hasKey) {
+        if (schema) g_settings_schema_unref(schema);
+        GTEST_SKIP() << "the desktop settings' schema with color-scheme is not installed";
+    }
+    // A bus where nothing listens: a write that did reach a real settings service would fail.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (home.path() / "no-bus").string()).c_str(), 1);
+    ::setenv("GSETTINGS_BACKEND", "memory", 1);
+    ::unsetenv("GTK_THEME");
+    GSettings* settings = g_settings_new_full(schema, nullptr, nullptr);
+    g_settings_schema_unref(schema);
+    GObject* backend = nullptr;
+    g_object_get(settings, "backend", &backend, nullptr);
+    const std::string backendType = backend ? G_OBJECT_TYPE_NAME(backend) : "no";
+    if (backend) g_object_unref(backend);
+    if (backendType != "GMemorySettingsBackend") {
+        g_object_unref(settings);
+        GTEST_SKIP() << "this process already uses the " << backendType << " settings backend";
+    }
+    ui::setDesktopColorSchemeReader(nullptr);
+
+    struct Case {
+        const char* value;
+        std::optional<UserInterfaceStyle> expected;
+    };
+    for (const Case& c : {Case{"prefer-light", UserInterfaceStyle::Light}, Case{"prefer-dark", UserInterfaceStyle::Dark},
+                          Case{"default", std::nullopt}}) {
+        SCOPED_TRACE(c.value);
+        ASSERT_TRUE(g_settings_set_string(settings, "color-scheme", c.value));
+        EXPECT_EQ(ui::desktopColorScheme(), c.expected);
+        ui::startReadingDesktopColorScheme();
+        EXPECT_EQ(ui::desktopColorScheme(), c.expected);
+    }
+    g_settings_reset(settings, "color-scheme");
+    g_object_unref(settings);
 }
 
 // The bars, the system colours and a label's default colour follow the screen's appearance, so
