@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
 
 namespace ui {
 
@@ -72,6 +75,106 @@ void addGradientStops(cairo_pattern_t* pattern, const std::vector<Color>& colors
         const Color& c = colors[i];
         cairo_pattern_add_color_stop_rgba(pattern, offset, c.red(), c.green(), c.blue(), c.alpha() * alpha);
     }
+}
+
+// Paints `gradient`, an axial gradient from `start` to `end` in user space, when its colour changes
+// only from one row of pixels to the next (start and end one above the other, in a space neither
+// rotated nor skewed) and it is opaque: every row is then one colour, so the gradient is evaluated
+// once per row, down a column one pixel wide, and each run of rows of one colour is filled with it.
+// The pixels are those painting the gradient itself gives, at a fraction of the cost over a whole
+// screen. False, having painted nothing, when the gradient or the clip is not such a one, or the
+// rows change colour too often for the fills to gain.
+bool paintRowGradient(cairo_t* cr, cairo_pattern_t* gradient, Point start, Point end) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0 || start.x != end.x || start.y == end.y) return false;
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    double scaleX = 1, scaleY = 1, offsetX = 0, offsetY = 0;
+    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+
+    // The pixels the paint reaches: a clip of one rectangle on whole pixels only, as a clip that
+    // covers part of a pixel blends a fill's colour another way than the gradient's.
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+    const bool oneRectangle = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles == 1;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (oneRectangle) {
+        const cairo_rectangle_t& box = clip->rectangles[0];
+        x0 = box.x, y0 = box.y, x1 = box.x + box.width, y1 = box.y + box.height;
+    }
+    cairo_rectangle_list_destroy(clip);
+    if (!oneRectangle) return false;
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    const double left = std::round(std::min(x0, x1)), right = std::round(std::max(x0, x1));
+    const double top = std::round(std::min(y0, y1)), bottom = std::round(std::max(y0, y1));
+    constexpr double onPixelEdge = 1e-6;
+    for (const auto& [edge, at] : {std::pair{left, std::min(x0, x1)}, std::pair{right, std::max(x0, x1)},
+                                   std::pair{top, std::min(y0, y1)}, std::pair{bottom, std::max(y0, y1)}}) {
+        if (std::abs(edge - at) > onPixelEdge) return false;
+    }
+    if (right - left < 1 || bottom - top < 1 || bottom - top > 1 << 15) return false;
+    const int rows = static_cast<int>(bottom - top);
+
+    // The column: its pixel (0, j) stands where the target's pixel (left, top + j) does, under the
+    // same user space, so the gradient is evaluated at the same places.
+    cairo_surface_t* column = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, rows);
+    if (cairo_surface_status(column) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(column);
+        return false;
+    }
+    cairo_surface_set_device_scale(column, scaleX, scaleY);
+    cairo_surface_set_device_offset(column, offsetX - left, offsetY - top);
+    cairo_t* down = cairo_create(column);
+    cairo_set_matrix(down, &m);
+    cairo_set_source(down, gradient);
+    cairo_set_operator(down, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(down);
+    cairo_destroy(down);
+    cairo_surface_flush(column);
+    const unsigned char* data = cairo_image_surface_get_data(column);
+    const int stride = cairo_image_surface_get_stride(column);
+    const auto pixel = [&](int row) {
+        std::uint32_t value;
+        std::memcpy(&value, data + static_cast<std::ptrdiff_t>(row) * stride, sizeof value);
+        return value;
+    };
+
+    // Each run wants a fill of its own, worth it only while runs cover a few hundred pixels each;
+    // a translucent row would be blended from a colour rounded another way than the gradient's.
+    int runs = 1;
+    for (int row = 0; row < rows; ++row) {
+        if (pixel(row) >> 24 != 0xff) {
+            cairo_surface_destroy(column);
+            return false;
+        }
+        if (row > 0 && pixel(row) != pixel(row - 1)) ++runs;
+    }
+    constexpr double pixelsPerRun = 256;
+    if (runs * pixelsPerRun > (right - left) * rows) {
+        cairo_surface_destroy(column);
+        return false;
+    }
+
+    // Rows in the target's pixels, the clip and operator as they stand.
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    const auto fillRows = [&](int from, int to, std::uint32_t argb) {
+        cairo_set_source_rgb(cr, ((argb >> 16) & 0xff) / 255.0, ((argb >> 8) & 0xff) / 255.0, (argb & 0xff) / 255.0);
+        cairo_rectangle(cr, (left - offsetX) / scaleX, (top + from - offsetY) / scaleY, (right - left) / scaleX,
+                        (to - from) / scaleY);
+        cairo_fill(cr);
+    };
+    int from = 0;
+    for (int row = 1; row <= rows; ++row) {
+        if (row == rows || pixel(row) != pixel(from)) {
+            fillRows(from, row, pixel(from));
+            from = row;
+        }
+    }
+    cairo_restore(cr);
+    cairo_surface_destroy(column);
+    return true;
 }
 
 } // namespace
@@ -255,8 +358,10 @@ void GraphicsContext::drawLinearGradient(const std::vector<Color>& colors, const
     cairo_pattern_t* pattern = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
     addGradientStops(pattern, resolved, locations, impl_->state().alpha);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-    cairo_set_source(impl_->cr, pattern);
-    cairo_paint(impl_->cr);
+    if (!paintRowGradient(impl_->cr, pattern, start, end)) {
+        cairo_set_source(impl_->cr, pattern);
+        cairo_paint(impl_->cr);
+    }
     cairo_pattern_destroy(pattern);
 }
 

@@ -1,4 +1,8 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 #include "platform/ui/drawing/GraphicsContext.h"
 #include "platform/ui/images/Image.h"
@@ -24,6 +28,81 @@ TEST(GraphicsContextTest, LinearGradientHitsItsColoursAtTheStops) {
         PixelBuffer::Rgba expected;
     } cases[] = {{0, {255, 0, 0, 255}}, {25, {0, 255, 0, 255}}, {99, {0, 0, 255, 255}}, {62, {0, 128, 128, 255}}};
     for (const auto& c : cases) EXPECT_LE(distance(p.pixel(c.x, 5), c.expected), 12) << c.x;
+}
+
+// A gradient running straight down (or up) the screen is drawn row by row; every pixel is the one
+// cairo's own painting of the gradient gives, whatever the scale, clip, transform, translucency
+// and what lies beneath.
+TEST(GraphicsContextTest, UpAndDownGradientsPaintWhatTheGradientItselfPaints) {
+    struct Case {
+        const char* name;
+        double scale;
+        ui::Point start, end;
+        std::function<void(GraphicsContext&)> setUp;
+        std::vector<Color> colors;
+    };
+    const std::vector<Color> opaque{Color(0.55, 0.2, 0.95), Color(0.05, 0.05, 0.1), Color(0.05, 0.05, 0.1)};
+    const std::vector<Color> translucent{Color(1, 0, 0, 0.8), Color(0, 0.4, 1, 0.1)};
+    const auto nothing = [](GraphicsContext&) {};
+    const Case cases[] = {
+        {"a whole screen at 3x", 3, {60, 0}, {60, 200}, nothing, opaque},
+        {"upwards at 1x", 1, {10, 190}, {10, 20}, nothing, opaque},
+        {"clipped on pixel edges", 3, {0, 10}, {0, 150},
+         [](GraphicsContext& c) { c.clip(Rect(7, 21.0 + 1.0 / 3, 80, 101)); }, opaque},
+        {"clipped between pixels", 3, {0, 10}, {0, 150},
+         [](GraphicsContext& c) { c.clip(Rect(7.3, 21.6, 80.2, 101.1)); }, opaque},
+        {"moved and stretched", 2, {0, 0}, {0, 50},
+         [](GraphicsContext& c) {
+             c.translate(13.5, 7.25);
+             c.concat(ui::AffineTransform::makeScale(1.5, 2.5));
+         },
+         opaque},
+        {"mirrored", 1, {0, 0}, {0, 120},
+         [](GraphicsContext& c) { c.concat(ui::AffineTransform::makeScale(-1, -1).concatenating(ui::AffineTransform::makeTranslation(120, 200))); },
+         opaque},
+        {"translucent over a picture", 3, {0, 30}, {0, 170},
+         [](GraphicsContext& c) {
+             c.setFillColor(Color(0, 0.8, 0.2));
+             c.fill(Rect(0, 0, 60, 200));
+             c.setAlpha(0.6);
+         },
+         translucent},
+        {"a rounded clip", 3, {0, 0}, {0, 200},
+         [](GraphicsContext& c) { c.clip(Rect(5, 5, 100, 180), 24, ui::RectCorner::AllCorners); }, opaque},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GraphicsContext drawn(ui::Size{120, 200}, c.scale);
+        c.setUp(drawn);
+        drawn.drawLinearGradient(c.colors, {}, c.start, c.end);
+
+        GraphicsContext reference(ui::Size{120, 200}, c.scale);
+        c.setUp(reference);
+        cairo_pattern_t* gradient = cairo_pattern_create_linear(c.start.x, c.start.y, c.end.x, c.end.y);
+        const double alpha = c.name == std::string("translucent over a picture") ? 0.6 : 1;
+        for (std::size_t i = 0; i < c.colors.size(); ++i) {
+            const Color& color = c.colors[i];
+            cairo_pattern_add_color_stop_rgba(gradient, static_cast<double>(i) / static_cast<double>(c.colors.size() - 1),
+                                              color.red(), color.green(), color.blue(), color.alpha() * alpha);
+        }
+        cairo_pattern_set_extend(gradient, CAIRO_EXTEND_PAD);
+        cairo_set_source(reference.cairo(), gradient);
+        cairo_paint(reference.cairo());
+        cairo_pattern_destroy(gradient);
+
+        const PixelBuffer got = drawn.pixels(), expected = reference.pixels();
+        ASSERT_EQ(got.width(), expected.width());
+        ASSERT_EQ(got.height(), expected.height());
+        int differing = 0;
+        for (int y = 0; y < got.height(); ++y) {
+            for (int x = 0; x < got.width(); ++x) {
+                if (distance(got.pixel(x, y), expected.pixel(x, y)) != 0 && differing++ < 3) {
+                    ADD_FAILURE() << "pixel " << x << "," << y << " differs";
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 TEST(GraphicsContextTest, RoundedClipLeavesMaskedCornersClear) {
