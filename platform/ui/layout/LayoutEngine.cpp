@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -289,7 +290,12 @@ struct LayoutEngine::Impl {
                     return;
                 }
                 if (!entry.rejected && rejectedCount == 0) {
-                    cw::Constraint moved(expression, relation, strength, describe());
+                    cw::Constraint moved = [&] {
+                        if constexpr (requires { describe.later(); })
+                            return cw::Constraint(expression, relation, strength, describe.later());
+                        else
+                            return cw::Constraint(expression, relation, strength, describe());
+                    }();
                     if (solver.replaceConstant(entry.constraint, moved)) {
                         entry.constraint = std::move(moved);
                         entry.seen = generation;
@@ -596,8 +602,19 @@ struct LayoutEngine::Impl {
                       cw::Expression(constraint->constant())
                 : cw::Expression(constraint->constant());
         require(Key{constraint.get(), Slot::User}, constraint, lhs - rhs, toRelation(constraint->relation()),
-                cw::Strength(constraint->priority()), [&] { return constraint->description(); });
+                cw::Strength(constraint->priority()), UserName{constraint});
     }
+
+    // A user constraint is named by its description. A constant moved in place (an animation's
+    // every frame) names it when the name is first read, from the constraint it keeps, rather
+    // than formatting numbers that diagnostics seldom show.
+    struct UserName {
+        const std::shared_ptr<LayoutConstraint>& constraint;
+        std::string operator()() const { return constraint->description(); }
+        std::function<std::string()> later() const {
+            return [kept = constraint] { return kept->description(); };
+        }
+    };
 
     // ---- solving --------------------------------------------------------------------------------
 

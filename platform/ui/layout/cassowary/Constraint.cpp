@@ -5,10 +5,22 @@
 namespace ui::cassowary {
 
 Constraint::Constraint(Expression expression, Relation relation, Strength strength, std::string name)
-    : data_(std::make_shared<const Data>(Data{std::move(expression), relation, strength, std::move(name)})) {}
+    : data_(std::make_shared<const Data>(Data{std::move(expression), relation, strength, std::move(name), {}})) {}
+
+Constraint::Constraint(Expression expression, Relation relation, Strength strength,
+                       std::function<std::string()> describe)
+    : data_(std::make_shared<const Data>(Data{std::move(expression), relation, strength, {}, std::move(describe)})) {}
+
+const std::string& Constraint::name() const {
+    if (data_->describe) {
+        data_->name = data_->describe();
+        data_->describe = nullptr;
+    }
+    return data_->name;
+}
 
 Constraint Constraint::withStrength(Strength strength) const {
-    return Constraint(data_->expression, data_->relation, strength, data_->name);
+    return Constraint(data_->expression, data_->relation, strength, name());
 }
 
 bool Constraint::isViolated() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,9 @@ class Constraint {
 public:
     Constraint(Expression expression, Relation relation, Strength strength = Strength::required(),
                std::string name = {});
+    // The same, named when the name is first asked for: `describe` makes it then (for callers
+    // whose names cost more to make than the constraint, and are seldom read).
+    Constraint(Expression expression, Relation relation, Strength strength, std::function<std::string()> describe);
     // The same equation at another strength (a new constraint).
     Constraint withStrength(Strength strength) const;
 
@@ -23,7 +27,7 @@ public:
     Relation relation() const { return data_->relation; }
     Strength strength() const { return data_->strength; }
     // What the constraint is called in diagnostics.
-    const std::string& name() const { return data_->name; }
+    const std::string& name() const;
     // True when the variables' current values break it (beyond rounding).
     bool isViolated() const;
 
@@ -35,7 +39,8 @@ private:
         Expression expression;
         Relation relation;
         Strength strength;
-        std::string name;
+        mutable std::string name;
+        mutable std::function<std::string()> describe;
     };
     std::shared_ptr<const Data> data_;
 };
