@@ -868,12 +868,10 @@ void Solver::updateVariables(std::vector<const Variable*>& changed) {
         for (auto& [id, info] : s.variables) write(info, s.rows.find(info.symbol));
     } else {
         // A touched symbol's row, when it has one, names the variable's record itself.
-        for (const Symbol symbol : s.rows.touched()) {
-            void* owner = nullptr;
-            const Row* row = s.rows.find(symbol, owner);
+        s.rows.forEachTouched([&](Symbol symbol, const Row* row, void* owner) {
             if (row && owner) write(*static_cast<VariableInfo*>(owner), row);
             else writeSymbol(symbol);
-        }
+        });
         for (const Symbol symbol : s.newVariables) writeSymbol(symbol);
     }
     s.rows.forgetTouched();

@@ -17,6 +17,7 @@ Tableau::Tableau(const Tableau& other)
     for (auto& [id, column] : holders_) {
         for (std::size_t i = 0; i < column.rows.size(); ++i) column.nodes[i] = &rows_.find(column.rows[i].id)->second;
     }
+    for (Touch& touch : touched_) touch.node = nullptr;
 }
 
 Row* Tableau::find(Symbol basic) {
@@ -29,18 +30,11 @@ const Row* Tableau::find(Symbol basic) const {
     return it == rows_.end() ? nullptr : &it->second.row;
 }
 
-const Row* Tableau::find(Symbol basic, void*& owner) const {
-    auto it = rows_.find(basic.id);
-    if (it == rows_.end()) return nullptr;
-    owner = it->second.owner;
-    return &it->second.row;
-}
-
 void Tableau::insert(Symbol basic, Row row, void* owner) {
-    touch(basic);
     reshape(basic);
     noteSign(basic, row);
     auto [it, inserted] = rows_.insert_or_assign(basic.id, Basic{basic, std::move(row), owner});
+    touch(basic, &it->second);
     track(basic, it->second);
 }
 
@@ -48,7 +42,8 @@ Row Tableau::extract(Symbol basic) {
     auto it = rows_.find(basic.id);
     Row row = std::move(it->second.row);
     rows_.erase(it);
-    touch(basic);
+    ++extracted_;
+    touch(basic, nullptr);
     reshape(basic);
     untrack(basic, row);
     negative_.erase(basic);
@@ -56,10 +51,10 @@ Row Tableau::extract(Symbol basic) {
 }
 
 double Tableau::addToConstant(Symbol basic, double value) {
-    Row& row = rows_.at(basic.id).row;
-    const double constant = row.add(value);
-    touch(basic);
-    noteSign(basic, row);
+    Basic& node = rows_.at(basic.id);
+    const double constant = node.row.add(value);
+    touch(basic, &node);
+    noteSign(basic, node.row);
     return constant;
 }
 
@@ -75,7 +70,7 @@ void Tableau::shiftRowsHolding(Symbol symbol, double shift, std::vector<Symbol>&
         if (coefficient == 0) continue;
         const double constant = row.add(shift * coefficient);
         if (basic.type == SymbolType::External) {
-            touch(basic);
+            touch(basic, column.nodes[i]);
         } else if (constant < 0) {
             negative_.insert(basic);
             negative.push_back(basic);
@@ -98,7 +93,7 @@ void Tableau::substitute(Symbol symbol, const Row& row) {
         Row& changed = nodes[i]->row;
         changes_.clear();
         changed.substitute(symbol, row, &changes_);
-        touch(basic);
+        touch(basic, nodes[i]);
         reshape(basic);
         for (const Symbol added : changes_.added) addHolder(added, basic, nodes[i]);
         for (const Symbol removed : changes_.removed) dropHolder(removed, basic);

@@ -24,12 +24,10 @@ public:
 
     Row* find(Symbol basic);
     const Row* find(Symbol basic) const;
-    // The row and what owns it (as given to insert; null for none), nullptr when there is no row.
-    const Row* find(Symbol basic, void*& owner) const;
     bool contains(Symbol basic) const { return rows_.contains(basic.id); }
 
     // `owner` is whatever the caller ties to the row's basic symbol (a variable's record), handed
-    // back by find, so that reading the rows touched needs no other lookup.
+    // back with the rows touched, so that reading them needs no other lookup.
     void insert(Symbol basic, Row row, void* owner = nullptr);
     // Unties a row from its owner (which is going away).
     void untie(Symbol basic) {
@@ -67,7 +65,20 @@ public:
     // repeated): their rows came, went or changed. After more changes than there are rows, or
     // before the first forgetTouched(), every symbol counts as touched instead.
     bool allTouched() const { return allTouched_; }
-    const std::vector<Symbol>& touched() const { return touched_; }
+    // Visits each touched symbol (possibly repeated) with its row (nullptr when it has none) and
+    // the row's owner; rows touched since the last one went are reached without a lookup.
+    template <typename Visit>
+    void forEachTouched(Visit&& visit) const {
+        for (const Touch& touch : touched_) {
+            if (touch.node && touch.extracted == extracted_) {
+                visit(touch.symbol, &touch.node->row, touch.node->owner);
+                continue;
+            }
+            const auto it = rows_.find(touch.symbol.id);
+            if (it == rows_.end()) visit(touch.symbol, static_cast<const Row*>(nullptr), static_cast<void*>(nullptr));
+            else visit(touch.symbol, &it->second.row, it->second.owner);
+        }
+    }
     void forgetTouched();
 
     // How many cells of all rows hold an external symbol (a variable that no row defines).
@@ -99,14 +110,15 @@ private:
         }
         reshaped_.push_back(basic);
     }
-    void touch(Symbol basic) {
+    // `node` is the row's entry when the row is there, else nullptr.
+    void touch(Symbol basic, Basic* node) {
         if (basic.type != SymbolType::External || allTouched_) return;
         if (touched_.size() > rows_.size() + 64) {
             touched_.clear();
             allTouched_ = true;
             return;
         }
-        touched_.push_back(basic);
+        touched_.push_back(Touch{basic, node, extracted_});
     }
 
     // The rows that hold one symbol, each with where the symbol last stood in its cells (a guess,
@@ -122,7 +134,16 @@ private:
     std::unordered_map<std::uint64_t, Column> holders_;
     std::set<Symbol> negative_;
     CellChanges changes_;
-    std::vector<Symbol> touched_;
+    // A touched symbol with its row's entry as it was then, good while no row has gone since
+    // (entries stay in place until their row goes).
+    struct Touch {
+        Symbol symbol;
+        Basic* node;
+        std::uint64_t extracted;
+    };
+    std::vector<Touch> touched_;
+    // How many rows have gone.
+    std::uint64_t extracted_ = 0;
     bool allTouched_ = true;
     std::size_t externalCells_ = 0;
     std::vector<Symbol> reshaped_;
