@@ -228,6 +228,27 @@ TEST_F(LayoutEngineTest, ConflictingRequiredConstraintIsBrokenWithOneConsoleLine
     EXPECT_EQ(view->frame().size.width, 200) << "the broken one comes back once it fits";
 }
 
+TEST_F(LayoutEngineTest, AConstraintMovedInPlaceIsNamedWithItsNewConstant) {
+    auto view = add(constrained());
+    view->setAccessibilityIdentifier("box");
+    auto width = view->widthAnchor().constraintEqualToConstant(100);
+    LayoutConstraint::activate({view->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
+                                view->topAnchor().constraintEqualTo(root->topAnchor()),
+                                view->heightAnchor().constraintEqualToConstant(10), width});
+    root->layoutIfNeeded();
+    for (const double constant : {120.0, 130.0}) {
+        width->setConstant(constant);
+        root->layoutIfNeeded();
+    }
+    ASSERT_EQ(view->frame().size.width, 130);
+
+    auto wider = view->widthAnchor().constraintEqualToConstant(200);
+    wider->setActive(true);
+    const std::string log = captureStderr([&] { root->layoutIfNeeded(); });
+    EXPECT_NE(log.find("breaking box.width == 200"), std::string::npos) << log;
+    EXPECT_NE(log.find("conflicts with box.width == 130"), std::string::npos) << log;
+}
+
 TEST_F(LayoutEngineTest, FrameBasedViewsKeepTheirFramesAndAutoresize) {
     auto frameBased = add(std::make_shared<View>(Rect{20, 30, 100, 50}));
     auto pinned = add(constrained());

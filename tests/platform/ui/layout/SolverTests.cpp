@@ -452,4 +452,25 @@ TEST(SolverTest, UpdatingVariablesListsOnlyThoseThatMoved) {
     EXPECT_TRUE(changed.empty()) << "nothing moved since";
 }
 
+TEST(SolverTest, AConstraintNamedLaterIsNamedOnceWhenItsNameIsRead) {
+    Vars v;
+    int made = 0;
+    const Constraint constraint(v.x - 10, Relation::Equal, Strength::required(), [&] {
+        ++made;
+        return std::string("x is ten");
+    });
+    Solver solver;
+    ASSERT_TRUE(solver.addConstraint(constraint).has_value());
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(constraint.name(), "x is ten");
+    EXPECT_EQ(constraint.withStrength(Strength::weak()).name(), "x is ten");
+    EXPECT_EQ(made, 1);
+
+    // A conflict names it like any other.
+    auto rejected = solver.addConstraint(Constraint(v.x - 20, Relation::Equal, Strength::required(), "x is twenty"));
+    ASSERT_FALSE(rejected.has_value());
+    ASSERT_EQ(rejected.error().conflicts.size(), 1u);
+    EXPECT_EQ(rejected.error().conflicts.front().name(), "x is ten");
+}
+
 } // namespace
