@@ -11,6 +11,8 @@ solved system, alternating between the old and the new constant: the constraint 
 again, and (Cassowary's way to move a constant) the constant made an edit variable whose value is
 suggested; `update_us` is the faster of the two. `update_edit_refresh_us` times the suggestion
 followed by updateVariables (the solution written into the variables, as a layout needs it).
+Removing and adding takes up to a few hundred milliseconds on the large systems, so it runs for
+about two seconds (at least 20 rounds) rather than the edit's 2000 rounds.
 
 Weights are the objective weights of our solver; they are scaled into kiwisolver's range below
 its required strength (only their ratios matter to the solution). Python's own loop costs are
@@ -134,7 +136,10 @@ def main():
         pair = [old, new]
         rounds = 2000
         updates, refreshes = [], []
+        deadline = time.perf_counter() + 2.0
         for r in range(rounds):
+            if r >= 20 and r % 2 == 0 and time.perf_counter() > deadline:
+                break
             leaving, entering = pair[r % 2], pair[(r + 1) % 2]
             start = time.perf_counter()
             solver.removeConstraint(leaving)
@@ -145,10 +150,10 @@ def main():
             updates.append(middle - start)
             refreshes.append(end - middle)
         start = time.perf_counter()
-        for r in range(rounds):
+        for r in range(len(updates)):
             solver.hasConstraint(pair[r % 2])
             solver.hasConstraint(pair[(r + 1) % 2])
-        call_overhead = (time.perf_counter() - start) / rounds
+        call_overhead = (time.perf_counter() - start) / len(updates)
         result["update_remove_add_us"] = max(0.0, statistics.median(updates) - call_overhead) * 1e6
         result["update_variables_us"] = statistics.median(refreshes) * 1e6
         result["update_edit_us"], result["update_edit_refresh_us"] = edit_update(
