@@ -12,10 +12,11 @@ const std::vector<Symbol> none;
 
 Tableau::Tableau(const Tableau& other)
     : rows_(other.rows_), holders_(other.holders_), negative_(other.negative_), touched_(other.touched_),
-      allTouched_(other.allTouched_), externalCells_(other.externalCells_), reshaped_(other.reshaped_),
-      allReshaped_(other.allReshaped_) {
+      stamps_(other.stamps_), allTouched_(other.allTouched_), externalCells_(other.externalCells_),
+      reshaped_(other.reshaped_), allReshaped_(other.allReshaped_) {
     for (auto& [id, column] : holders_) {
-        for (std::size_t i = 0; i < column.rows.size(); ++i) column.nodes[i] = &rows_.find(column.rows[i].id)->second;
+        for (std::size_t i = 0; i < column.rows.size(); ++i)
+            column.entries[i].node = &rows_.find(column.rows[i].id)->second;
     }
     for (Touch& touch : touched_) touch.node = nullptr;
 }
@@ -33,7 +34,7 @@ const Row* Tableau::find(Symbol basic) const {
 void Tableau::insert(Symbol basic, Row row, void* owner) {
     reshape(basic);
     noteSign(basic, row);
-    auto [it, inserted] = rows_.insert_or_assign(basic.id, Basic{basic, std::move(row), owner});
+    auto [it, inserted] = rows_.insert_or_assign(basic.id, makeBasic(basic, std::move(row), owner));
     touch(basic, &it->second);
     track(basic, it->second);
 }
@@ -64,13 +65,17 @@ void Tableau::shiftRowsHolding(Symbol symbol, double shift, std::vector<Symbol>&
     if (found == holders_.end()) return;
     Column& column = found->second;
     for (std::size_t i = 0; i < column.rows.size(); ++i) {
+        Entry& entry = column.entries[i];
+        Basic& node = *entry.node;
+        if (entry.stamp != node.stamp) {
+            entry.coefficient = node.row.coefficientFor(symbol, entry.position);
+            entry.stamp = node.stamp;
+        }
+        if (entry.coefficient == 0) continue;
+        const double constant = node.row.add(shift * entry.coefficient);
         const Symbol basic = column.rows[i];
-        Row& row = column.nodes[i]->row;
-        const double coefficient = row.coefficientFor(symbol, column.positions[i]);
-        if (coefficient == 0) continue;
-        const double constant = row.add(shift * coefficient);
         if (basic.type == SymbolType::External) {
-            touch(basic, column.nodes[i]);
+            touch(basic, &node);
         } else if (constant < 0) {
             negative_.insert(basic);
             negative.push_back(basic);
@@ -85,17 +90,19 @@ void Tableau::substitute(Symbol symbol, const Row& row) {
     auto column = holders_.find(symbol.id);
     if (column == holders_.end()) return;
     const std::vector<Symbol> rows = std::move(column->second.rows);
-    const std::vector<Basic*> nodes = std::move(column->second.nodes);
+    const std::vector<Entry> entries = std::move(column->second.entries);
     holders_.erase(column);
     if (symbol.type == SymbolType::External) externalCells_ -= rows.size();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Symbol basic = rows[i];
-        Row& changed = nodes[i]->row;
+        Basic& node = *entries[i].node;
+        Row& changed = node.row;
         changes_.clear();
         changed.substitute(symbol, row, &changes_);
-        touch(basic, nodes[i]);
+        restamp(node);
+        touch(basic, &node);
         reshape(basic);
-        for (const Symbol added : changes_.added) addHolder(added, basic, nodes[i]);
+        for (const Symbol added : changes_.added) addHolder(added, basic, &node);
         for (const Symbol removed : changes_.removed) dropHolder(removed, basic);
         noteSign(basic, changed);
     }
@@ -105,7 +112,9 @@ void Tableau::removeEverywhere(Symbol symbol) {
     auto column = holders_.find(symbol.id);
     if (column == holders_.end()) return;
     for (std::size_t i = 0; i < column->second.rows.size(); ++i) {
-        column->second.nodes[i]->row.remove(symbol);
+        Basic& node = *column->second.entries[i].node;
+        node.row.remove(symbol);
+        restamp(node);
         reshape(column->second.rows[i]);
     }
     if (symbol.type == SymbolType::External) externalCells_ -= column->second.rows.size();
@@ -134,8 +143,7 @@ void Tableau::track(Symbol basic, Basic& node) {
 void Tableau::addHolder(Symbol symbol, Symbol basic, Basic* node) {
     Column& column = holders_[symbol.id];
     column.rows.push_back(basic);
-    column.nodes.push_back(node);
-    column.positions.push_back(std::numeric_limits<std::uint32_t>::max());
+    column.entries.push_back(Entry{node, 0, 0, std::numeric_limits<std::uint32_t>::max()});
     if (symbol.type == SymbolType::External) ++externalCells_;
 }
 
@@ -152,15 +160,12 @@ void Tableau::dropHolder(Symbol symbol, Symbol basic) {
     auto column = holders_.find(symbol.id);
     if (column == holders_.end()) return;
     std::vector<Symbol>& rows = column->second.rows;
-    std::vector<std::uint32_t>& positions = column->second.positions;
-    std::vector<Basic*>& nodes = column->second.nodes;
+    std::vector<Entry>& entries = column->second.entries;
     auto it = std::find(rows.begin(), rows.end(), basic);
     if (it != rows.end()) {
         const auto at = static_cast<std::size_t>(it - rows.begin());
-        positions[at] = positions.back();
-        positions.pop_back();
-        nodes[at] = nodes.back();
-        nodes.pop_back();
+        entries[at] = entries.back();
+        entries.pop_back();
         *it = rows.back();
         rows.pop_back();
         if (symbol.type == SymbolType::External) --externalCells_;

@@ -36,7 +36,7 @@ public:
     // Ties every row to `ownerOf(basic symbol)` again (after the owners moved).
     template <typename OwnerOf>
     void retieOwners(OwnerOf&& ownerOf) {
-        for (auto& [id, basic] : rows_) basic.owner = ownerOf(basic.symbol);
+        for (auto& [id, basic] : rows_) basic.owner = ownerOf(Symbol{id, basic.type});
     }
     Row extract(Symbol basic);
     void erase(Symbol basic) { (void)extract(basic); }
@@ -53,7 +53,7 @@ public:
 
     template <typename Visit>
     void forEachRow(Visit&& visit) const {
-        for (const auto& [id, basic] : rows_) visit(basic.symbol, basic.row);
+        for (const auto& [id, basic] : rows_) visit(Symbol{id, basic.type}, basic.row);
     }
 
     // The basic symbols of the rows that hold `symbol`, in no particular order.
@@ -91,10 +91,14 @@ public:
     void forgetReshaped();
 
 private:
+    // A row with what a change reads of it first (its owner, stamp, constant and cells), so that
+    // these share a cache line more often than not. The basic symbol's id is the row's key.
     struct Basic {
-        Symbol symbol;
-        Row row;
         void* owner = nullptr;
+        // Set anew (to a value no row had before) whenever the row's cells change.
+        std::uint64_t stamp = 0;
+        Row row;
+        SymbolType type = SymbolType::Invalid;
     };
     void track(Symbol basic, Basic& node);
     void untrack(Symbol basic, const Row& row);
@@ -121,15 +125,23 @@ private:
         touched_.push_back(Touch{basic, node, extracted_});
     }
 
-    // The rows that hold one symbol, each with where the symbol last stood in its cells (a guess,
-    // checked on use: rows that were merged or pivoted since have moved their cells) and the row's
-    // own entry in rows_ (which stays in place until the row goes), so that walking a column needs
-    // no lookup by symbol.
+    // The rows that hold one symbol: each one's entry in rows_ (which stays in place until the row
+    // goes), so that walking a column needs no lookup by symbol, and the symbol's coefficient in
+    // the row as last read, good while the row's stamp is the one read with it; then shifting
+    // rows by the symbol reads no cells of rows whose cells did not change since. `position` is
+    // where the symbol last stood in the row's cells (a guess, checked on use).
+    struct Entry {
+        Basic* node = nullptr;
+        std::uint64_t stamp = 0;
+        double coefficient = 0;
+        std::uint32_t position = 0;
+    };
     struct Column {
         std::vector<Symbol> rows;
-        std::vector<std::uint32_t> positions;
-        std::vector<Basic*> nodes;
+        std::vector<Entry> entries;
     };
+    Basic makeBasic(Symbol basic, Row row, void* owner) { return Basic{owner, ++stamps_, std::move(row), basic.type}; }
+    void restamp(Basic& node) { node.stamp = ++stamps_; }
     std::unordered_map<std::uint64_t, Basic> rows_;
     std::unordered_map<std::uint64_t, Column> holders_;
     std::set<Symbol> negative_;
@@ -144,6 +156,8 @@ private:
     std::vector<Touch> touched_;
     // How many rows have gone.
     std::uint64_t extracted_ = 0;
+    // The last stamp given to a row (none is 0, so a fresh column entry reads the cells).
+    std::uint64_t stamps_ = 0;
     bool allTouched_ = true;
     std::size_t externalCells_ = 0;
     std::vector<Symbol> reshaped_;
