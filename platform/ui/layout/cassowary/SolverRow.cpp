@@ -55,8 +55,9 @@ void Row::insert(const Row& other, double coefficient, CellChanges* changes) {
         } else if (mine == cells_.end() || theirs->first < mine->first) {
             const double value = theirs->second * coefficient;
             if (!nearZero(value)) {
+                if (changes)
+                    changes->added.push_back({theirs->first, value, static_cast<std::uint32_t>(merged.size())});
                 merged.emplace_back(theirs->first, value);
-                if (changes) changes->added.push_back(theirs->first);
             }
             ++theirs;
         } else {

@@ -24,9 +24,16 @@ struct Symbol {
     bool operator==(const Symbol& other) const { return id == other.id; }
 };
 
-// The symbols that came into and went out of a row's cells in one change.
+// The symbols that came into and went out of a row's cells in one change; those that came with
+// their coefficient and where they stand in the cells afterwards.
 struct CellChanges {
-    std::vector<Symbol> added, removed;
+    struct Added {
+        Symbol symbol;
+        double coefficient;
+        std::uint32_t position;
+    };
+    std::vector<Added> added;
+    std::vector<Symbol> removed;
     void clear() {
         added.clear();
         removed.clear();

@@ -1,7 +1,6 @@
 #include "platform/ui/layout/cassowary/SolverTableau.h"
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 
 namespace ui::cassowary::detail {
@@ -102,7 +101,8 @@ void Tableau::substitute(Symbol symbol, const Row& row) {
         restamp(node);
         touch(basic, &node);
         reshape(basic);
-        for (const Symbol added : changes_.added) addHolder(added, basic, &node);
+        for (const CellChanges::Added& added : changes_.added)
+            addHolder(added.symbol, basic, &node, added.coefficient, added.position);
         for (const Symbol removed : changes_.removed) dropHolder(removed, basic);
         noteSign(basic, changed);
     }
@@ -137,13 +137,15 @@ void Tableau::forgetReshaped() {
 }
 
 void Tableau::track(Symbol basic, Basic& node) {
-    for (const auto& [symbol, coefficient] : node.row.cells()) addHolder(symbol, basic, &node);
+    const std::vector<Row::Cell>& cells = node.row.cells();
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        addHolder(cells[i].first, basic, &node, cells[i].second, static_cast<std::uint32_t>(i));
 }
 
-void Tableau::addHolder(Symbol symbol, Symbol basic, Basic* node) {
+void Tableau::addHolder(Symbol symbol, Symbol basic, Basic* node, double coefficient, std::uint32_t position) {
     Column& column = holders_[symbol.id];
     column.rows.push_back(basic);
-    column.entries.push_back(Entry{node, 0, 0, std::numeric_limits<std::uint32_t>::max()});
+    column.entries.push_back(Entry{node, node->stamp, coefficient, position});
     if (symbol.type == SymbolType::External) ++externalCells_;
 }
 

@@ -104,7 +104,8 @@ private:
     void untrack(Symbol basic, const Row& row);
     void noteSign(Symbol basic, const Row& row);
     void dropHolder(Symbol symbol, Symbol basic);
-    void addHolder(Symbol symbol, Symbol basic, Basic* node);
+    // `coefficient` and `position`: the symbol's cell in the row as it stands.
+    void addHolder(Symbol symbol, Symbol basic, Basic* node, double coefficient, std::uint32_t position);
     void reshape(Symbol basic) {
         if (basic.type != SymbolType::External || allReshaped_) return;
         if (reshaped_.size() > rows_.size() + 64) {
@@ -127,8 +128,9 @@ private:
 
     // The rows that hold one symbol: each one's entry in rows_ (which stays in place until the row
     // goes), so that walking a column needs no lookup by symbol, and the symbol's coefficient in
-    // the row as last read, good while the row's stamp is the one read with it; then shifting
-    // rows by the symbol reads no cells of rows whose cells did not change since. `position` is
+    // the row when the entry was made or last read, good while the row's stamp is the one taken
+    // with it; then shifting rows by the symbol reads no cells of rows whose cells did not change
+    // since, rows that a pivot or a merge just brought the symbol into included. `position` is
     // where the symbol last stood in the row's cells (a guess, checked on use).
     struct Entry {
         Basic* node = nullptr;
@@ -156,7 +158,7 @@ private:
     std::vector<Touch> touched_;
     // How many rows have gone.
     std::uint64_t extracted_ = 0;
-    // The last stamp given to a row (none is 0, so a fresh column entry reads the cells).
+    // The last stamp given to a row.
     std::uint64_t stamps_ = 0;
     bool allTouched_ = true;
     std::size_t externalCells_ = 0;
