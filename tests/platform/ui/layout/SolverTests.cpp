@@ -422,6 +422,62 @@ TEST(SolverTest, MovesFollowRowsReshapedBetweenThem) {
     }
 }
 
+TEST(SolverTest, MovesFollowCoefficientsChangedBetweenThem) {
+    // Between moves of a height, the variable that a row holding it reads comes to be defined by
+    // the same height (the row then holds it twice over) and goes again: each move must shift
+    // that row by the coefficient it has then, as a fresh solver given the same constraints does.
+    Variable height("height"), x("x"), y("y");
+    Constraint tall = height - 64 == 0;
+    std::vector<Constraint> held{tall, y == x + height, (x == 8) | Strength::weak()};
+    Solver solver;
+    for (const auto& constraint : held) ASSERT_TRUE(solver.addConstraint(constraint));
+    solver.updateVariables();
+
+    const Constraint defined = x == height + 10;
+    struct Step {
+        std::string name;
+        std::function<void()> change;
+        double constant;
+        double y;
+    };
+    const std::vector<Step> steps{
+        {"nothing between", [] {}, -80, 8 + 80},
+        {"the variable read defined by the height",
+         [&] {
+             ASSERT_TRUE(solver.addConstraint(defined));
+             held.push_back(defined);
+         },
+         -100, 2 * 100 + 10},
+        {"moved again", [] {}, -30, 2 * 30 + 10},
+        {"the definition gone",
+         [&] {
+             ASSERT_TRUE(solver.removeConstraint(defined));
+             held.pop_back();
+         },
+         -50, 8 + 50},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        solver.updateVariables();
+        const Constraint replacement = withConstant(tall, step.constant);
+        ASSERT_TRUE(solver.replaceConstant(tall, replacement));
+        held.front() = replacement;
+        tall = replacement;
+        solver.updateVariables();
+        EXPECT_DOUBLE_EQ(height.value(), -step.constant);
+        EXPECT_DOUBLE_EQ(y.value(), step.y);
+
+        const std::vector after{height.value(), x.value(), y.value()};
+        Solver fresh;
+        for (const auto& constraint : held) ASSERT_TRUE(fresh.addConstraint(constraint));
+        fresh.updateVariables();
+        EXPECT_NEAR(height.value(), after[0], 1e-9);
+        EXPECT_NEAR(x.value(), after[1], 1e-9);
+        EXPECT_NEAR(y.value(), after[2], 1e-9);
+    }
+}
+
 TEST(SolverTest, UpdatingVariablesListsOnlyThoseThatMoved) {
     Variable top("top"), height("height"), below("below"), beside("beside");
     Solver solver;
