@@ -582,13 +582,8 @@ struct Solver::Impl {
         const Symbol dummy = info.tag.marker;
         if (dummy.type != SymbolType::Dummy || rows.contains(dummy)) return false;
         if (!rows.negativeRows().empty() || objective.coefficientFor(dummy) != 0) return false;
-        const std::vector<Symbol>& holders = rows.holders(dummy);
-        if (holders.empty()) return false;
-        Symbol leaving;
-        for (const Symbol basic : holders) {
-            if (basic.type != SymbolType::External) return false;
-            if (!leaving.isValid() || basic < leaving) leaving = basic;
-        }
+        const Symbol leaving = rows.lowestHolderIfAllExternal(dummy);
+        if (!leaving.isValid()) return false;
         for (const auto& [symbol, coefficient] : rows.find(leaving)->cells()) {
             if (!(symbol < leaving)) break;
             if (symbol.type == SymbolType::External) return false;

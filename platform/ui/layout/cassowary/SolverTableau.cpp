@@ -1,6 +1,7 @@
 #include "platform/ui/layout/cassowary/SolverTableau.h"
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 
 namespace ui::cassowary::detail {
@@ -63,7 +64,12 @@ void Tableau::shiftRowsHolding(Symbol symbol, double shift, std::vector<Symbol>&
     auto found = holders_.find(symbol.id);
     if (found == holders_.end()) return;
     Column& column = found->second;
-    for (std::size_t i = 0; i < column.rows.size(); ++i) {
+    const std::size_t count = column.rows.size();
+    // When even every row here touched stays within touch()'s bound, they are noted without its
+    // checks for each.
+    const bool noting = !allTouched_ && touched_.size() + count <= rows_.size() + 64;
+    if (noting) touched_.reserve(touched_.size() + count);
+    for (std::size_t i = 0; i < count; ++i) {
         Entry& entry = column.entries[i];
         Basic& node = *entry.node;
         if (entry.stamp != node.stamp) {
@@ -74,7 +80,8 @@ void Tableau::shiftRowsHolding(Symbol symbol, double shift, std::vector<Symbol>&
         const double constant = node.row.add(shift * entry.coefficient);
         const Symbol basic = column.rows[i];
         if (basic.type == SymbolType::External) {
-            touch(basic, &node);
+            if (noting) touched_.push_back(Touch{basic, &node, extracted_});
+            else touch(basic, &node);
         } else if (constant < 0) {
             negative_.insert(basic);
             negative.push_back(basic);
@@ -126,6 +133,17 @@ const std::vector<Symbol>& Tableau::holders(Symbol symbol) const {
     return it == holders_.end() ? none : it->second.rows;
 }
 
+Symbol Tableau::lowestHolderIfAllExternal(Symbol symbol) const {
+    auto it = holders_.find(symbol.id);
+    if (it == holders_.end()) return {};
+    const Column& column = it->second;
+    assert(column.notExternal == static_cast<std::size_t>(std::count_if(
+                                     column.rows.begin(), column.rows.end(),
+                                     [](Symbol row) { return row.type != SymbolType::External; })));
+    assert(column.lowest == *std::min_element(column.rows.begin(), column.rows.end()));
+    return column.notExternal == 0 ? column.lowest : Symbol{};
+}
+
 void Tableau::forgetTouched() {
     touched_.clear();
     allTouched_ = false;
@@ -146,6 +164,8 @@ void Tableau::addHolder(Symbol symbol, Symbol basic, Basic* node, double coeffic
     Column& column = holders_[symbol.id];
     column.rows.push_back(basic);
     column.entries.push_back(Entry{node, node->stamp, coefficient, position});
+    if (basic.type != SymbolType::External) ++column.notExternal;
+    if (!column.lowest.isValid() || basic < column.lowest) column.lowest = basic;
     if (symbol.type == SymbolType::External) ++externalCells_;
 }
 
@@ -171,6 +191,13 @@ void Tableau::dropHolder(Symbol symbol, Symbol basic) {
         *it = rows.back();
         rows.pop_back();
         if (symbol.type == SymbolType::External) --externalCells_;
+        if (basic.type != SymbolType::External) --column->second.notExternal;
+        if (basic == column->second.lowest) {
+            Symbol& lowest = column->second.lowest;
+            lowest = {};
+            for (const Symbol row : rows)
+                if (!lowest.isValid() || row < lowest) lowest = row;
+        }
     }
     if (rows.empty()) holders_.erase(column);
 }

@@ -58,6 +58,9 @@ public:
 
     // The basic symbols of the rows that hold `symbol`, in no particular order.
     const std::vector<Symbol>& holders(Symbol symbol) const;
+    // The lowest-numbered of them when every one is external (a variable's row); none (an invalid
+    // symbol) when one is not, or when no row holds `symbol`.
+    Symbol lowestHolderIfAllExternal(Symbol symbol) const;
     // The rows below zero whose basic symbol is not external, in symbol order.
     const std::set<Symbol>& negativeRows() const { return negative_; }
 
@@ -138,9 +141,12 @@ private:
         double coefficient = 0;
         std::uint32_t position = 0;
     };
+    // With how many of its rows are not external, and the lowest-numbered of them all.
     struct Column {
         std::vector<Symbol> rows;
         std::vector<Entry> entries;
+        std::size_t notExternal = 0;
+        Symbol lowest;
     };
     Basic makeBasic(Symbol basic, Row row, void* owner) { return Basic{owner, ++stamps_, std::move(row), basic.type}; }
     void restamp(Basic& node) { node.stamp = ++stamps_; }
