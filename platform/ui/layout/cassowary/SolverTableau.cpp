@@ -140,8 +140,10 @@ Symbol Tableau::lowestHolderIfAllExternal(Symbol symbol) const {
     assert(column.notExternal == static_cast<std::size_t>(std::count_if(
                                      column.rows.begin(), column.rows.end(),
                                      [](Symbol row) { return row.type != SymbolType::External; })));
+    if (column.notExternal != 0) return {};
+    if (!column.lowest.isValid()) column.lowest = *std::min_element(column.rows.begin(), column.rows.end());
     assert(column.lowest == *std::min_element(column.rows.begin(), column.rows.end()));
-    return column.notExternal == 0 ? column.lowest : Symbol{};
+    return column.lowest;
 }
 
 void Tableau::forgetTouched() {
@@ -165,7 +167,7 @@ void Tableau::addHolder(Symbol symbol, Symbol basic, Basic* node, double coeffic
     column.rows.push_back(basic);
     column.entries.push_back(Entry{node, node->stamp, coefficient, position});
     if (basic.type != SymbolType::External) ++column.notExternal;
-    if (!column.lowest.isValid() || basic < column.lowest) column.lowest = basic;
+    if (column.rows.size() == 1 || (column.lowest.isValid() && basic < column.lowest)) column.lowest = basic;
     if (symbol.type == SymbolType::External) ++externalCells_;
 }
 
@@ -192,12 +194,7 @@ void Tableau::dropHolder(Symbol symbol, Symbol basic) {
         rows.pop_back();
         if (symbol.type == SymbolType::External) --externalCells_;
         if (basic.type != SymbolType::External) --column->second.notExternal;
-        if (basic == column->second.lowest) {
-            Symbol& lowest = column->second.lowest;
-            lowest = {};
-            for (const Symbol row : rows)
-                if (!lowest.isValid() || row < lowest) lowest = row;
-        }
+        if (basic == column->second.lowest) column->second.lowest = {};
     }
     if (rows.empty()) holders_.erase(column);
 }

@@ -141,12 +141,13 @@ private:
         double coefficient = 0;
         std::uint32_t position = 0;
     };
-    // With how many of its rows are not external, and the lowest-numbered of them all.
+    // With how many of its rows are not external, and the lowest-numbered of them all (found
+    // again when asked for after that row went: none meanwhile).
     struct Column {
         std::vector<Symbol> rows;
         std::vector<Entry> entries;
         std::size_t notExternal = 0;
-        Symbol lowest;
+        mutable Symbol lowest;
     };
     Basic makeBasic(Symbol basic, Row row, void* owner) { return Basic{owner, ++stamps_, std::move(row), basic.type}; }
     void restamp(Basic& node) { node.stamp = ++stamps_; }
