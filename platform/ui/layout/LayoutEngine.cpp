@@ -20,6 +20,7 @@
 namespace ui {
 
 namespace cw = cassowary;
+using Placement = ViewLayoutState::Placement;
 
 namespace {
 
@@ -246,6 +247,7 @@ struct LayoutEngine::Impl {
     std::uint64_t ownWrite = 0;
     std::vector<const cw::Variable*> changedVariables;
     std::vector<View*> placed;
+    std::vector<Placement*> moved;
     std::uint64_t pathStamp = 0;
     std::uint64_t placeStamp = 0;
 
@@ -751,50 +753,93 @@ struct LayoutEngine::Impl {
         }
     }
 
-    // The view's frame from the solved variables (rounded as `clean` does only when they moved);
-    // true when it differs from the last one.
-    bool setTarget(View& view, ViewLayoutState& state) {
-        const LayoutRectVariables& v = state.variables();
-        const LayoutRectVariables& parent = view.superview()->layoutState().variables();
-        const Rect solved(v.left.value() - parent.left.value(), v.top.value() - parent.top.value(), v.width.value(),
-                          v.height.value());
-        const bool known = state.targetStamp == generation;
-        if (known && solved == state.solved) return false;
-        state.solved = solved;
+    // The frame the values give, in the superview's coordinates (before rounding).
+    static Rect relativeFrame(const Placement& placement) {
+        const double* v = placement.values;
+        const double* parent = placement.parent->values;
+        return Rect(v[0] - parent[0], v[1] - parent[1], v[2], v[3]);
+    }
+
+    // The view's frame from the solved one (rounded as `clean` does); true when it differs from
+    // the last one.
+    bool setTarget(Placement& placement, const Rect& solved) {
+        const bool known = placement.targetStamp == generation;
+        placement.solved = solved;
         const Rect target(clean(solved.origin.x), clean(solved.origin.y), clean(solved.size.width),
                           clean(solved.size.height));
-        const bool changed = !known || target != state.target;
-        state.target = target;
-        state.targetStamp = generation;
+        const bool changed = !known || target != placement.target;
+        placement.target = target;
+        placement.targetStamp = generation;
         return changed;
     }
 
+    // A view an incremental pass found moved (kept out of line: the check before it is the loop's
+    // common case, and is smaller without it).
+    [[gnu::noinline]] void placeAnew(Placement& placement) {
+        if (!setTarget(placement, relativeFrame(placement))) return;
+        placement.placedStamp = placeStamp;
+        placed.push_back(placement.view);
+    }
+
     // The frames solved for the members (all of them, or those whose variables or whose
-    // superview's variables moved); the views placed anew are listed in `placed`.
+    // superview's left or top moved); the views placed anew are listed in `placed`. A full
+    // collection reads every member's variables and notes who holds whom; an incremental one
+    // takes the values of the variables that moved alone, and reads frames from the values kept.
     void collectTargets() {
         placed.clear();
         if (!incremental) {
-            for (View* view : members)
-                if (view != root) setTarget(*view, view->layoutState());
+            // Members come superviews first.
+            for (View* view : members) {
+                ViewLayoutState& state = view->layoutState();
+                Placement& placement = state.placement;
+                const LayoutRectVariables& v = state.variables();
+                placement.values[0] = v.left.value();
+                placement.values[1] = v.top.value();
+                placement.values[2] = v.width.value();
+                placement.values[3] = v.height.value();
+                placement.view = view;
+                placement.firstChild = nullptr;
+                if (view == root) continue;
+                Placement& parent = view->superview()->layoutState().placement;
+                placement.parent = &parent;
+                placement.nextSibling = parent.firstChild;
+                parent.firstChild = &placement;
+                setTarget(placement, relativeFrame(placement));
+            }
         } else {
             const std::uint64_t check = placeStamp = ++pathCounter;
-            auto consider = [&](View* view, ViewLayoutState& state) {
-                if (state.checkStamp == check || state.targetStamp != generation) return;
-                state.checkStamp = check;
-                if (!setTarget(*view, state)) return;
-                state.placedStamp = check;
-                placed.push_back(view);
-            };
+            Placement* const rootPlacement = &root->layoutState().placement;
+            moved.clear();
             for (const cw::Variable* variable : changedVariables) {
-                // A view's frame variables carry its layout state; a guide's or a content size's
-                // carry nothing.
-                auto* owner = static_cast<ViewLayoutState*>(variable->context());
-                if (!owner || (owner->targetStamp != generation && owner->view != root)) continue;
-                View* view = owner->view;
-                if (view != root) consider(view, *owner);
-                if (owner->childrenCheckStamp == check) continue;
-                owner->childrenCheckStamp = check;
-                for (const auto& child : view->subviews()) consider(child.get(), child->layoutState());
+                // A view's frame variables point into its placement; a guide's or a content
+                // size's carry nothing.
+                void* context = variable->context();
+                if (!context) continue;
+                int index = 0;
+                Placement& owner = Placement::of(context, index);
+                if (owner.targetStamp != generation && &owner != rootPlacement) continue;
+                owner.values[index] = variable->value();
+                if (owner.checkStamp != check) {
+                    owner.checkStamp = check;
+                    owner.movedValues = 0;
+                    moved.push_back(&owner);
+                }
+                owner.movedValues |= 1u << index;
+            }
+            // Most views a pass looks at keep their frames (they moved with their superviews).
+            auto place = [&](Placement& placement) {
+                if (placement.targetStamp != generation || relativeFrame(placement) != placement.solved)
+                    placeAnew(placement);
+            };
+            // A frame is relative to the superview's left and top: those moving move the subviews'
+            // frames, the superview's size does not. A subview whose own values moved is placed
+            // on its own account.
+            constexpr unsigned originMoved = 0b11;
+            for (Placement* placement : moved) {
+                if (placement != rootPlacement) place(*placement);
+                if (!(placement->movedValues & originMoved)) continue;
+                for (Placement* child = placement->firstChild; child; child = child->nextSibling)
+                    if (child->checkStamp != check) place(*child);
             }
         }
         for (LayoutGuide* guide : guides) {
@@ -828,8 +873,8 @@ struct LayoutEngine::Impl {
     void markPaths() {
         pathStamp = ++pathCounter;
         auto mark = [&](View* view) {
-            for (View* v = view; v && v->layoutState().pathStamp != pathStamp; v = v->superview()) {
-                v->layoutState().pathStamp = pathStamp;
+            for (View* v = view; v && v->layoutState().placement.pathStamp != pathStamp; v = v->superview()) {
+                v->layoutState().placement.pathStamp = pathStamp;
                 if (v == root) break;
             }
         };
@@ -843,7 +888,7 @@ struct LayoutEngine::Impl {
 
     bool mustVisit(const View& view) const {
         const ViewLayoutState& state = view.layoutState();
-        return state.pathStamp == pathStamp || state.needsLayout || !state.laidOutSize ||
+        return state.placement.pathStamp == pathStamp || state.needsLayout || !state.laidOutSize ||
                *state.laidOutSize != view.bounds().size;
     }
 
@@ -861,8 +906,9 @@ struct LayoutEngine::Impl {
         const std::vector<std::shared_ptr<View>>& children = mayChange ? copied : view.subviews();
         for (const auto& child : children) {
             const ViewLayoutState& childState = child->layoutState();
-            if (childState.targetStamp == generation) {
-                if (!incremental || childState.placedStamp == placeStamp) placeView(*child, childState.target);
+            const Placement& placement = childState.placement;
+            if (placement.targetStamp == generation) {
+                if (!incremental || placement.placedStamp == placeStamp) placeView(*child, placement.target);
             } else if (resized && state.laidOutSize) {
                 if (childState.translatesAutoresizingMask && any(childState.autoresizingMask)) {
                     autoresize(*child, *state.laidOutSize, size);
@@ -882,9 +928,10 @@ struct LayoutEngine::Impl {
         // moved it (an incremental pass looks where that could be).
         for (const auto& child : children) {
             const ViewLayoutState& childState = child->layoutState();
-            if (incremental && !laidOut && childState.placedStamp != placeStamp) continue;
-            if (childState.targetStamp == generation && childState.translatesAutoresizingMask &&
-                !near(untransformedFrame(*child), childState.target)) {
+            const Placement& placement = childState.placement;
+            if (incremental && !laidOut && placement.placedStamp != placeStamp) continue;
+            if (placement.targetStamp == generation && childState.translatesAutoresizingMask &&
+                !near(untransformedFrame(*child), placement.target)) {
                 framesMoved = true;
             }
         }

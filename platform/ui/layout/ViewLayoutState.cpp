@@ -41,8 +41,8 @@ ViewLayoutState::~ViewLayoutState() {
 
 void ViewLayoutState::makeVariables() {
     variables_.emplace("view");
-    for (cassowary::Variable* variable : {&variables_->left, &variables_->top, &variables_->width, &variables_->height})
-        variable->setContext(this);
+    cassowary::Variable* variables[4] = {&variables_->left, &variables_->top, &variables_->width, &variables_->height};
+    for (int i = 0; i < 4; ++i) variables[i]->setContext(&placement.variableIndex[i]);
 }
 
 cassowary::Variable& ViewLayoutState::intrinsicVariable(LayoutAxis axis) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -62,16 +63,50 @@ struct ViewLayoutState {
     // Marks of the current layout pass: in the tree being laid out, and placed by the engine.
     std::uint64_t treeStamp = 0;
     std::uint64_t memberStamp = 0;
-    // The frame the last layout pass solved for this view, valid while targetStamp is that pass's
-    // reading; and the mark of a view on the way to one that a pass has to visit.
-    Rect target;
-    Rect solved; // the same before rounding
-    std::uint64_t targetStamp = 0;
-    // Marks of the views (and of the subviews of views) an incremental pass has looked at.
-    std::uint64_t checkStamp = 0;
-    std::uint64_t childrenCheckStamp = 0;
-    std::uint64_t placedStamp = 0;
-    std::uint64_t pathStamp = 0;
+
+    // What a layout pass keeps of the view's frame, laid out for an incremental pass: what it
+    // reads of a view whose variables moved is in the first cache line, what it reads to tell
+    // whether the frame moved in the second. The context of the view's variables points into it
+    // (see of()).
+    struct alignas(64) Placement {
+        // variableIndex[i] is i: the context of the view's i-th variable points at its entry.
+        std::uint8_t variableIndex[4] = {0, 1, 2, 3};
+        // Which of the values an incremental pass found moved (bit i for values[i]).
+        unsigned movedValues = 0;
+        // The mark of the views an incremental pass has looked at, and that of the pass whose
+        // reading the values and frames below are.
+        std::uint64_t checkStamp = 0;
+        std::uint64_t targetStamp = 0;
+        // The engine's copy of the variables (left, top, width, height in the root's coordinates)
+        // as that pass read them, kept for a tree's root too. An incremental pass writes only the
+        // variables that moved, and reads frames from these.
+        double values[4] = {};
+        // The superview's placement, as that pass found it.
+        Placement* parent = nullptr;
+
+        // The frame that pass solved for the view, before rounding.
+        Rect solved;
+        // The placements of the subviews that pass placed: the first, and each one's next.
+        Placement* firstChild = nullptr;
+        Placement* nextSibling = nullptr;
+        // The mark of the views an incremental pass placed anew.
+        std::uint64_t placedStamp = 0;
+        View* view = nullptr;
+
+        // The frame that pass placed the view at (rounded).
+        Rect target;
+        // The mark of the views on the way to one that a pass has to visit.
+        std::uint64_t pathStamp = 0;
+
+        // The placement a variable's context points into, and which of the four the variable is.
+        static Placement& of(void* context, int& index) {
+            auto* entry = static_cast<std::uint8_t*>(context);
+            index = *entry;
+            return *reinterpret_cast<Placement*>(entry - index);
+        }
+    };
+    static_assert(std::is_standard_layout_v<Placement>, "of() finds a placement from its first member");
+    Placement placement;
 
     // Told just before (false) and after (true) the layout pass runs this view's layoutSubviews:
     // a view controller follows its root view's layout with it.

@@ -657,6 +657,84 @@ TEST_F(LayoutEngineTest, LayoutSubviewsRunsWhereFramesChangedOrLayoutWasAsked) {
     EXPECT_EQ(child->layouts, 2);
 }
 
+TEST_F(LayoutEngineTest, SubviewFramesFollowTheirSuperviewsMovesAndSizes) {
+    // A card, and in it: a view pinned to its top left (with one of its own inside), one held to
+    // the root (its place on screen stays where the card goes) and one pinned to its bottom.
+    auto card = std::make_shared<CountingView>();
+    auto inner = std::make_shared<CountingView>();
+    auto grand = std::make_shared<CountingView>();
+    auto held = std::make_shared<CountingView>();
+    auto bottom = std::make_shared<CountingView>();
+    for (const auto& view : {card, inner, grand, held, bottom})
+        view->setTranslatesAutoresizingMaskIntoConstraints(false);
+    add(card);
+    for (const auto& view : {inner, held, bottom}) add(view, card.get());
+    add(grand, inner.get());
+    auto cardTop = card->topAnchor().constraintEqualTo(root->topAnchor(), 8);
+    auto cardLeading = card->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 16);
+    auto cardHeight = card->heightAnchor().constraintEqualToConstant(100);
+    auto cardWidth = card->widthAnchor().constraintEqualToConstant(200);
+    LayoutConstraint::activate({cardTop, cardLeading, cardHeight, cardWidth,
+                                inner->topAnchor().constraintEqualTo(card->topAnchor(), 10),
+                                inner->leadingAnchor().constraintEqualTo(card->leadingAnchor(), 12),
+                                inner->widthAnchor().constraintEqualToConstant(50),
+                                inner->heightAnchor().constraintEqualToConstant(20),
+                                grand->topAnchor().constraintEqualTo(inner->topAnchor(), 2),
+                                grand->leadingAnchor().constraintEqualTo(inner->leadingAnchor(), 2),
+                                grand->widthAnchor().constraintEqualToConstant(5),
+                                grand->heightAnchor().constraintEqualToConstant(5),
+                                held->topAnchor().constraintEqualTo(root->topAnchor(), 300),
+                                held->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 40),
+                                held->widthAnchor().constraintEqualToConstant(10),
+                                held->heightAnchor().constraintEqualToConstant(10),
+                                bottom->bottomAnchor().constraintEqualTo(card->bottomAnchor(), -5),
+                                bottom->trailingAnchor().constraintEqualTo(card->trailingAnchor()),
+                                bottom->widthAnchor().constraintEqualToConstant(10),
+                                bottom->heightAnchor().constraintEqualToConstant(10)});
+    root->layoutIfNeeded();
+    auto layouts = [&] {
+        std::vector<int> counts;
+        for (const auto& view : {card, inner, grand, held, bottom}) counts.push_back(view->layouts);
+        return counts;
+    };
+    const std::vector<int> first = layouts();
+    ASSERT_EQ(first, std::vector<int>(5, 1));
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Rect card, held, bottom;
+        std::vector<int> layouts; // those of the card, inner, grand, held, bottom
+    };
+    const Step steps[] = {
+        {"the card moved down", [&] { cardTop->setConstant(40); },
+         {16, 40, 200, 100}, {24, 260, 10, 10}, {190, 85, 10, 10}, {1, 1, 1, 1, 1}},
+        {"the card moved right", [&] { cardLeading->setConstant(30); },
+         {30, 40, 200, 100}, {10, 260, 10, 10}, {190, 85, 10, 10}, {1, 1, 1, 1, 1}},
+        {"the card grew taller", [&] { cardHeight->setConstant(150); },
+         {30, 40, 200, 150}, {10, 260, 10, 10}, {190, 135, 10, 10}, {2, 1, 1, 1, 1}},
+        {"the card grew wider", [&] { cardWidth->setConstant(250); },
+         {30, 40, 250, 150}, {10, 260, 10, 10}, {240, 135, 10, 10}, {3, 1, 1, 1, 1}},
+        {"the card moved and shrank at once",
+         [&] {
+             cardTop->setConstant(0);
+             cardLeading->setConstant(0);
+             cardHeight->setConstant(60);
+         },
+         {0, 0, 250, 60}, {40, 300, 10, 10}, {240, 45, 10, 10}, {4, 1, 1, 1, 1}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        root->layoutIfNeeded();
+        EXPECT_EQ(card->frame(), step.card) << step.what;
+        EXPECT_EQ(inner->frame(), Rect(12, 10, 50, 20)) << step.what;
+        EXPECT_EQ(grand->frame(), Rect(2, 2, 5, 5)) << step.what;
+        EXPECT_EQ(held->frame(), step.held) << step.what;
+        EXPECT_EQ(bottom->frame(), step.bottom) << step.what;
+        EXPECT_EQ(layouts(), step.layouts) << step.what;
+    }
+}
+
 TEST_F(LayoutEngineTest, SafeAreaAndMarginGuidesFollowTheWindow) {
     auto window = std::make_shared<Window>(Rect{0, 0, 390, 844});
     window->setScreenSafeAreaInsets({47, 0, 34, 0});
