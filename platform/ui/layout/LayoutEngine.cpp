@@ -235,6 +235,12 @@ struct LayoutEngine::Impl {
         double width = std::numeric_limits<double>::quiet_NaN(); // the solved width `used` is for
     };
     std::vector<IntrinsicHeight> intrinsicHeights;
+    // The uses by their view's width variable (by its context), those noted since the last pass
+    // measured them, and whether that pass left every use measured for its view's solved width.
+    std::unordered_map<const void*, std::size_t> heightUseByWidth;
+    std::vector<std::size_t> unmeasuredHeights;
+    bool heightsSettled = false;
+    std::vector<std::size_t> heightsToMeasure, heightsMeasuring;
     struct SafeAreaUse {
         View* owner;
         EdgeInsets insets;
@@ -248,6 +254,7 @@ struct LayoutEngine::Impl {
     std::vector<const cw::Variable*> changedVariables;
     std::vector<View*> placed;
     std::vector<Placement*> moved;
+    Placement* rootPlacement = nullptr;
     std::uint64_t pathStamp = 0;
     std::uint64_t placeStamp = 0;
 
@@ -491,16 +498,16 @@ struct LayoutEngine::Impl {
     }
 
     void noteIntrinsicHeight(View& view, double height) {
-        if (!following) {
-            intrinsicHeights.push_back({&view, height});
-            return;
-        }
-        for (auto& use : intrinsicHeights) {
-            if (use.view != &view) continue;
+        const void* width = &view.layoutState().placement.variableIndex[2];
+        const auto [found, added] = heightUseByWidth.try_emplace(width, intrinsicHeights.size());
+        if (following && !added) {
+            IntrinsicHeight& use = intrinsicHeights[found->second];
             use.used = height;
             use.width = std::numeric_limits<double>::quiet_NaN();
+            unmeasuredHeights.push_back(found->second);
             return;
         }
+        unmeasuredHeights.push_back(intrinsicHeights.size());
         intrinsicHeights.push_back({&view, height});
     }
 
@@ -641,13 +648,21 @@ struct LayoutEngine::Impl {
         }
         incremental = following && !fitting && ownWrite == variableWrites;
         changedVariables.clear();
+        moved.clear();
+        placeStamp = ++pathCounter;
+        rootPlacement = &root->layoutState().placement;
         if (members.empty()) return;
         solveWidthsAndHeights();
     }
 
     void updateVariables() {
-        if (incremental) solver.updateVariables(changedVariables);
-        else solver.updateVariables();
+        if (incremental) {
+            const std::size_t from = changedVariables.size();
+            solver.updateVariables(changedVariables);
+            takeMovedValues(from);
+        } else {
+            solver.updateVariables();
+        }
         ownWrite = ++variableWrites;
     }
 
@@ -658,6 +673,8 @@ struct LayoutEngine::Impl {
         readStructure = structureCounter;
         readSequence = changeCounter;
         intrinsicHeights.clear();
+        heightUseByWidth.clear();
+        unmeasuredHeights.clear();
         gather();
         if (members.empty()) {
             sweep();
@@ -732,24 +749,70 @@ struct LayoutEngine::Impl {
         addPending();
     }
 
+    // Views whose height follows their width are measured for the solved width, and solved again
+    // until their heights hold. An incremental pass that follows one which left every height
+    // measured for its width measures only those noted since and those whose widths moved, in the
+    // same order as a pass over them all would.
     void solveWidthsAndHeights() {
+        const bool onlyMoved = incremental && heightsSettled;
+        heightsSettled = false;
+        heightsToMeasure.clear();
+        if (onlyMoved) heightsToMeasure = unmeasuredHeights;
+        unmeasuredHeights.clear();
         updateVariables();
+        auto measure = [&](IntrinsicHeight& use) {
+            ViewLayoutState& state = use.view->layoutState();
+            const double width = state.variables().width.value();
+            if (width == use.width) return false; // its height for this width is known
+            use.width = width;
+            const Size size = use.view->intrinsicContentSizeForWidth(width);
+            if (size.height < 0 || std::abs(size.height - use.used) < 1e-9) return false;
+            use.used = size.height;
+            addIntrinsicAxis(*use.view, state, LayoutAxis::Vertical, size.height);
+            return true;
+        };
         for (int round = 0; round < maxWidthRounds; ++round) {
             bool changed = false;
-            for (auto& use : intrinsicHeights) {
-                ViewLayoutState& state = use.view->layoutState();
-                const double width = state.variables().width.value();
-                if (width == use.width) continue; // its height for this width is known
-                use.width = width;
-                const Size size = use.view->intrinsicContentSizeForWidth(width);
-                if (size.height < 0 || std::abs(size.height - use.used) < 1e-9) continue;
-                use.used = size.height;
-                addIntrinsicAxis(*use.view, state, LayoutAxis::Vertical, size.height);
-                changed = true;
+            if (onlyMoved) {
+                std::sort(heightsToMeasure.begin(), heightsToMeasure.end());
+                heightsToMeasure.erase(std::unique(heightsToMeasure.begin(), heightsToMeasure.end()),
+                                       heightsToMeasure.end());
+                heightsMeasuring.swap(heightsToMeasure);
+                heightsToMeasure.clear();
+                for (const std::size_t i : heightsMeasuring) changed |= measure(intrinsicHeights[i]);
+            } else {
+                for (auto& use : intrinsicHeights) changed |= measure(use);
             }
-            if (!changed) break;
+            if (!changed) {
+                heightsSettled = true;
+                break;
+            }
             addPending();
             updateVariables();
+        }
+    }
+
+    // An incremental pass takes the values of the variables it wrote since `from` into their
+    // views' placements (a guide's or a content size's variables carry no context), and lists the
+    // views whose values moved; a moved width puts its view's height use up for measuring.
+    void takeMovedValues(std::size_t from) {
+        for (std::size_t i = from; i < changedVariables.size(); ++i) {
+            const cw::Variable* variable = changedVariables[i];
+            void* context = variable->context();
+            if (!context) continue;
+            int index = 0;
+            Placement& owner = Placement::of(context, index);
+            if (owner.targetStamp != generation && &owner != rootPlacement) continue;
+            owner.values[index] = variable->value();
+            if (owner.checkStamp != placeStamp) {
+                owner.checkStamp = placeStamp;
+                owner.movedValues = 0;
+                moved.push_back(&owner);
+            }
+            owner.movedValues |= 1u << index;
+            if (index != 2) continue;
+            if (auto found = heightUseByWidth.find(context); found != heightUseByWidth.end())
+                heightsToMeasure.push_back(found->second);
         }
     }
 
@@ -807,26 +870,8 @@ struct LayoutEngine::Impl {
                 setTarget(placement, relativeFrame(placement));
             }
         } else {
-            const std::uint64_t check = placeStamp = ++pathCounter;
-            Placement* const rootPlacement = &root->layoutState().placement;
-            moved.clear();
-            for (const cw::Variable* variable : changedVariables) {
-                // A view's frame variables point into its placement; a guide's or a content
-                // size's carry nothing.
-                void* context = variable->context();
-                if (!context) continue;
-                int index = 0;
-                Placement& owner = Placement::of(context, index);
-                if (owner.targetStamp != generation && &owner != rootPlacement) continue;
-                owner.values[index] = variable->value();
-                if (owner.checkStamp != check) {
-                    owner.checkStamp = check;
-                    owner.movedValues = 0;
-                    moved.push_back(&owner);
-                }
-                owner.movedValues |= 1u << index;
-            }
-            // Most views a pass looks at keep their frames (they moved with their superviews).
+            // The views whose values moved are listed (see takeMovedValues). Most of them keep
+            // their frames (they moved with their superviews).
             auto place = [&](Placement& placement) {
                 if (placement.targetStamp != generation || relativeFrame(placement) != placement.solved)
                     placeAnew(placement);
@@ -839,7 +884,7 @@ struct LayoutEngine::Impl {
                 if (placement != rootPlacement) place(*placement);
                 if (!(placement->movedValues & originMoved)) continue;
                 for (Placement* child = placement->firstChild; child; child = child->nextSibling)
-                    if (child->checkStamp != check) place(*child);
+                    if (child->checkStamp != placeStamp) place(*child);
             }
         }
         for (LayoutGuide* guide : guides) {

@@ -611,6 +611,72 @@ TEST_F(LayoutEngineTest, HeightFollowsTheSolvedWidth) {
     EXPECT_EQ(text->systemLayoutSizeFitting({50, 0}, 1000, 50), Size(50, 100));
 }
 
+TEST_F(LayoutEngineTest, HeightFollowsWidthsThatConstantsMove) {
+    // Wrapping text whose length can change, and a view below it.
+    class Text : public View {
+    public:
+        explicit Text(int characters) : characters_(characters) {}
+        void setCharacters(int characters) {
+            characters_ = characters;
+            invalidateIntrinsicContentSize();
+        }
+        Size intrinsicContentSize() const override { return {characters_ * 10.0, 20}; }
+        Size intrinsicContentSizeForWidth(double width) const override {
+            const double perLine = std::max(1.0, std::floor(width / 10));
+            return {characters_ * 10.0, std::ceil(characters_ / perLine) * 20};
+        }
+
+    private:
+        int characters_;
+    };
+    auto text = std::make_shared<Text>(25);
+    auto other = std::make_shared<Text>(4);
+    auto below = add(constrained());
+    for (const auto& view : {text, other}) {
+        view->setTranslatesAutoresizingMaskIntoConstraints(false);
+        add(view);
+    }
+    auto leading = text->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 16);
+    auto trailing = text->trailingAnchor().constraintLessThanOrEqualTo(root->trailingAnchor(), -16);
+    auto otherTop = other->topAnchor().constraintEqualTo(root->topAnchor(), 500);
+    LayoutConstraint::activate({leading, trailing, text->topAnchor().constraintEqualTo(root->topAnchor()),
+                                below->topAnchor().constraintEqualTo(text->bottomAnchor()),
+                                below->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
+                                below->widthAnchor().constraintEqualToConstant(1),
+                                below->heightAnchor().constraintEqualToConstant(1), otherTop,
+                                other->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
+                                other->widthAnchor().constraintEqualToConstant(20)});
+    root->layoutIfNeeded();
+    ASSERT_EQ(text->frame(), Rect(16, 0, 250, 20));
+    ASSERT_EQ(other->frame(), Rect(0, 500, 20, 40)) << "two characters a line";
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Rect text;
+    };
+    const Step steps[] = {
+        {"room for 10 characters a line", [&] { trailing->setConstant(-284); }, {16, 0, 100, 60}},
+        {"9 a line: as many lines", [&] { leading->setConstant(26); }, {26, 0, 90, 60}},
+        {"something else moved", [&] { otherTop->setConstant(400); }, {26, 0, 90, 60}},
+        {"5 a line", [&] { leading->setConstant(66); }, {66, 0, 50, 100}},
+        {"longer text", [&] { text->setCharacters(40); }, {66, 0, 50, 160}},
+        {"longer text and room for it at once",
+         [&] {
+             text->setCharacters(50);
+             trailing->setConstant(-16);
+         },
+         {66, 0, 318, 40}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        root->layoutIfNeeded();
+        EXPECT_EQ(text->frame(), step.text) << step.what;
+        EXPECT_EQ(below->frame().origin.y, step.text.maxY()) << step.what;
+    }
+    EXPECT_EQ(other->frame(), Rect(0, 400, 20, 40));
+}
+
 TEST_F(LayoutEngineTest, FittingSizeComesFromTheSubviewsConstraints) {
     auto cell = std::make_shared<View>(Rect{0, 0, 320, 10});
     auto title = std::make_shared<SizedView>(Size{120, 20});
