@@ -252,7 +252,7 @@ struct LayoutEngine::Impl {
     bool incremental = false;
     std::uint64_t ownWrite = 0;
     std::vector<const cw::Variable*> changedVariables;
-    std::vector<View*> placed;
+    std::vector<Placement*> placed;
     std::vector<Placement*> moved;
     Placement* rootPlacement = nullptr;
     std::uint64_t pathStamp = 0;
@@ -827,9 +827,18 @@ struct LayoutEngine::Impl {
     // the last one.
     bool setTarget(Placement& placement, const Rect& solved) {
         const bool known = placement.targetStamp == generation;
+        // A component that did not move rounds as it did (the last target is the last solved frame
+        // rounded).
+        auto rounded = [known](double now, double before, double target) {
+            return known && now == before ? target : clean(now);
+        };
+        const Rect& before = placement.solved;
+        const Rect& last = placement.target;
+        const Rect target(rounded(solved.origin.x, before.origin.x, last.origin.x),
+                          rounded(solved.origin.y, before.origin.y, last.origin.y),
+                          rounded(solved.size.width, before.size.width, last.size.width),
+                          rounded(solved.size.height, before.size.height, last.size.height));
         placement.solved = solved;
-        const Rect target(clean(solved.origin.x), clean(solved.origin.y), clean(solved.size.width),
-                          clean(solved.size.height));
         const bool changed = !known || target != placement.target;
         placement.target = target;
         placement.targetStamp = generation;
@@ -841,7 +850,7 @@ struct LayoutEngine::Impl {
     [[gnu::noinline]] void placeAnew(Placement& placement) {
         if (!setTarget(placement, relativeFrame(placement))) return;
         placement.placedStamp = placeStamp;
-        placed.push_back(placement.view);
+        placed.push_back(&placement);
     }
 
     // The frames solved for the members (all of them, or those whose variables or whose
@@ -923,7 +932,13 @@ struct LayoutEngine::Impl {
                 if (v == root) break;
             }
         };
-        for (View* view : placed) mark(view->superview());
+        // A view placed anew is below the root: its superviews' placements lead up to the root's.
+        for (Placement* placement : placed) {
+            for (Placement* up = placement->parent; up->pathStamp != pathStamp; up = up->parent) {
+                up->pathStamp = pathStamp;
+                if (up == rootPlacement) break;
+            }
+        }
         for (ViewLayoutState* state : ViewLayoutState::marked()) {
             View* top = state->view;
             while (top && top->superview()) top = top->superview();
