@@ -65,9 +65,9 @@ struct ViewLayoutState {
     std::uint64_t memberStamp = 0;
 
     // What a layout pass keeps of the view's frame, laid out for an incremental pass: what it
-    // reads of a view whose variables moved is in the first cache line, what it reads to tell
-    // whether the frame moved in the second. The context of the view's variables points into it
-    // (see of()).
+    // reads of a view whose variables moved, or of a subview when passing over it, is in the first
+    // cache line; what it reads to tell whether the frame moved in the second. The context of the
+    // view's variables points into it (see of()).
     struct alignas(64) Placement {
         // variableIndex[i] is i: the context of the view's i-th variable points at its entry.
         std::uint8_t variableIndex[4] = {0, 1, 2, 3};
@@ -81,14 +81,14 @@ struct ViewLayoutState {
         // as that pass read them, kept for a tree's root too. An incremental pass writes only the
         // variables that moved, and reads frames from these.
         double values[4] = {};
-        // The superview's placement, as that pass found it.
-        Placement* parent = nullptr;
+        // The placements of the subviews that pass placed are the first one's and each one's next.
+        Placement* nextSibling = nullptr;
 
         // The frame that pass solved for the view, before rounding.
         Rect solved;
-        // The placements of the subviews that pass placed: the first, and each one's next.
+        // The superview's placement and the first subview's, as that pass found them.
+        Placement* parent = nullptr;
         Placement* firstChild = nullptr;
-        Placement* nextSibling = nullptr;
         // The mark of the views an incremental pass placed anew.
         std::uint64_t placedStamp = 0;
         View* view = nullptr;
