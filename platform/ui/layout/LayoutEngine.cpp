@@ -796,24 +796,34 @@ struct LayoutEngine::Impl {
     // views' placements (a guide's or a content size's variables carry no context), and lists the
     // views whose values moved; a moved width puts its view's height use up for measuring.
     void takeMovedValues(std::size_t from) {
-        for (std::size_t i = from; i < changedVariables.size(); ++i) {
-            const cw::Variable* variable = changedVariables[i];
+        // Held in locals: the stores into placements could otherwise be taken for stores into
+        // these, and make the loop read them again each time.
+        const std::uint64_t reading = generation, stamp = placeStamp;
+        const Placement* const rootOwner = rootPlacement;
+        const cw::Variable* const* const written = changedVariables.data();
+        const std::size_t count = changedVariables.size();
+        std::size_t listed = moved.size();
+        moved.resize(listed + (count - from));
+        Placement** const list = moved.data();
+        for (std::size_t i = from; i < count; ++i) {
+            const cw::Variable* variable = written[i];
             void* context = variable->context();
             if (!context) continue;
             int index = 0;
             Placement& owner = Placement::of(context, index);
-            if (owner.targetStamp != generation && &owner != rootPlacement) continue;
+            if (owner.targetStamp != reading && &owner != rootOwner) continue;
             owner.values[index] = variable->value();
-            if (owner.checkStamp != placeStamp) {
-                owner.checkStamp = placeStamp;
+            if (owner.checkStamp != stamp) {
+                owner.checkStamp = stamp;
                 owner.movedValues = 0;
-                moved.push_back(&owner);
+                list[listed++] = &owner;
             }
             owner.movedValues |= 1u << index;
             if (index != 2) continue;
             if (auto found = heightUseByWidth.find(context); found != heightUseByWidth.end())
                 heightsToMeasure.push_back(found->second);
         }
+        moved.resize(listed);
     }
 
     // The frame the values give, in the superview's coordinates (before rounding).
@@ -881,8 +891,10 @@ struct LayoutEngine::Impl {
         } else {
             // The views whose values moved are listed (see takeMovedValues). Most of them keep
             // their frames (they moved with their superviews).
+            const std::uint64_t reading = generation, stamp = placeStamp;
+            const Placement* const rootOwner = rootPlacement;
             auto place = [&](Placement& placement) {
-                if (placement.targetStamp != generation || relativeFrame(placement) != placement.solved)
+                if (placement.targetStamp != reading || relativeFrame(placement) != placement.solved)
                     placeAnew(placement);
             };
             // A frame is relative to the superview's left and top: those moving move the subviews'
@@ -890,10 +902,10 @@ struct LayoutEngine::Impl {
             // on its own account.
             constexpr unsigned originMoved = 0b11;
             for (Placement* placement : moved) {
-                if (placement != rootPlacement) place(*placement);
+                if (placement != rootOwner) place(*placement);
                 if (!(placement->movedValues & originMoved)) continue;
                 for (Placement* child = placement->firstChild; child; child = child->nextSibling)
-                    if (child->checkStamp != placeStamp) place(*child);
+                    if (child->checkStamp != stamp) place(*child);
             }
         }
         for (LayoutGuide* guide : guides) {
