@@ -290,7 +290,7 @@ struct LayoutEngine::Impl {
     // it its next chance, so that way is kept.
     template <typename Describe>
     void require(Key key, const std::shared_ptr<const void>& keepAlive, const cw::Expression& expression,
-                 cw::Relation relation, cw::Strength strength, Describe&& describe) {
+                 cw::Relation relation, cw::Strength strength, Describe&& describe, bool mayMoveInPlace = true) {
         if (auto it = entries.find(key); it != entries.end()) {
             Entry& entry = it->second;
             if (sameTerms(entry.constraint, expression, relation, strength)) {
@@ -298,7 +298,7 @@ struct LayoutEngine::Impl {
                     entry.seen = generation;
                     return;
                 }
-                if (!entry.rejected && rejectedCount == 0) {
+                if (mayMoveInPlace && !entry.rejected && rejectedCount == 0) {
                     cw::Constraint moved = [&] {
                         if constexpr (requires { describe.later(); })
                             return cw::Constraint(expression, relation, strength, describe.later());
@@ -600,6 +600,13 @@ struct LayoutEngine::Impl {
     }
 
     void addUserConstraint(const std::shared_ptr<LayoutConstraint>& constraint) {
+        bool mayMoveInPlace = true;
+        if (following) {
+            if (const auto moved = moveInPlace(constraint)) {
+                if (*moved) return;
+                mayMoveInPlace = false; // the solver said no: it goes out and in again
+            }
+        }
         const LayoutItem& first = constraint->firstItem();
         const LayoutItem& second = constraint->secondItem();
         const cw::Expression lhs =
@@ -611,7 +618,44 @@ struct LayoutEngine::Impl {
                       cw::Expression(constraint->constant())
                 : cw::Expression(constraint->constant());
         require(Key{constraint.get(), Slot::User}, constraint, lhs - rhs, toRelation(constraint->relation()),
-                cw::Strength(constraint->priority()), UserName{constraint});
+                cw::Strength(constraint->priority()), UserName{constraint}, mayMoveInPlace);
+    }
+
+    // In a pass that follows noted changes, a user constraint's equation has the terms it had when
+    // last read: its items and attributes never change, nor (while the tree is as read) the
+    // variables they stand for. Its constant alone is worked out as building the equation would
+    // (but for baselines, whose offsets come from content), and the constraint moved in the
+    // solver where it stands, as require() would. Empty when that takes building the equation;
+    // false when the solver could not move it.
+    std::optional<bool> moveInPlace(const std::shared_ptr<LayoutConstraint>& constraint) {
+        auto isBaseline = [](LayoutAttribute attribute) {
+            return attribute == LayoutAttribute::FirstBaseline || attribute == LayoutAttribute::LastBaseline;
+        };
+        if (isBaseline(constraint->firstAttribute()) || isBaseline(constraint->secondAttribute())) return {};
+        const auto it = entries.find(Key{constraint.get(), Slot::User});
+        if (it == entries.end() || it->second.rejected || rejectedCount != 0) return {};
+        Entry& entry = it->second;
+        const cw::Strength strength(constraint->priority());
+        if (!(entry.constraint.strength() == strength) ||
+            entry.constraint.relation() != toRelation(constraint->relation())) {
+            return {};
+        }
+        // `first - (second * multiplier + constant)`, the attributes' expressions having no constant.
+        const double constant = 0.0 - (constraint->secondItem()
+                                           ? 0.0 * constraint->multiplier() + constraint->constant()
+                                           : constraint->constant());
+        const cw::Expression& held = entry.constraint.expression();
+        if (held.constant() == constant) {
+            entry.seen = generation;
+            return true;
+        }
+        cw::Constraint moved(cw::Expression(held.terms(), constant), entry.constraint.relation(), strength,
+                             UserName{constraint}.later());
+        if (!solver.replaceConstant(entry.constraint, moved)) return false;
+        entry.constraint = std::move(moved);
+        entry.seen = generation;
+        entry.sequence = ++sequence;
+        return true;
     }
 
     // A user constraint is named by its description. A constant moved in place (an animation's
