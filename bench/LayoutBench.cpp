@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -313,6 +314,13 @@ nlohmann::json exportSystem(const std::vector<cw::Solver::Content>& contents, co
     return system;
 }
 
+// Each figure is timed in `processes` processes on each side. Within one, adds and full layouts
+// are the median of `runs`; changes the median of `changeRuns` first changes, each after a view
+// came or went, and of ten times as many later ones.
+constexpr int runs = 30;
+constexpr int changeRuns = 200;
+constexpr int processes = 5;
+
 nlohmann::json runKiwiOnce(const std::filesystem::path& file) {
     const char* source = std::getenv("ORV_SOURCE_DIR");
     const std::string script = (std::filesystem::path(source ? source : ".") / "bench" / "kiwi_peer.py").string();
@@ -329,10 +337,9 @@ nlohmann::json runKiwiOnce(const std::filesystem::path& file) {
 }
 
 // kiwisolver's times swing by up to 2x from one process to the next (each figure is steady within
-// one), so the peer runs in several processes and each figure is the median of theirs; the
-// spread of its change with updateVariables is kept as `update_edit_refresh_range`.
+// one), so the peer runs in several processes and each figure is the median of theirs; the lowest
+// and highest of each are kept under the figure's name with `_range` added.
 nlohmann::json runKiwi(const nlohmann::json& system, const std::string& name) {
-    constexpr int processes = 5;
     const auto file = std::filesystem::temp_directory_path() / ("orv-layout-" + name + ".json");
     std::ofstream(file) << system.dump();
     std::vector<nlohmann::json> runs;
@@ -342,14 +349,16 @@ nlohmann::json runKiwi(const nlohmann::json& system, const std::string& name) {
         runs.push_back(std::move(run));
     }
     nlohmann::json result = runs.front();
+    nlohmann::json ranges = nlohmann::json::object();
     for (auto& [key, value] : result.items()) {
         if (!value.is_number_float()) continue;
         std::vector<double> values;
         for (const auto& run : runs) values.push_back(run[key].get<double>());
         std::sort(values.begin(), values.end());
         value = values[values.size() / 2];
-        if (key == "update_edit_refresh_us") result["update_edit_refresh_range"] = {values.front(), values.back()};
+        ranges[key + "_range"] = {values.front(), values.back()};
     }
+    result.update(ranges);
     return result;
 }
 
@@ -370,13 +379,7 @@ void row(const std::string& what, double ours, double theirs, const char* unit, 
 struct ChangeTimes {
     double first = 0;
     double later = 0;
-    // From process to process, when measured in several.
-    double firstRange[2] = {0, 0};
-    double laterRange[2] = {0, 0};
 };
-
-constexpr int changeRuns = 200;
-constexpr int changeProcesses = 5;
 
 ChangeTimes timeChanges(ui::View& screen, ui::Constraint& changing, double from, double to, int runs) {
     double value = from;
@@ -393,72 +396,90 @@ ChangeTimes timeChanges(ui::View& screen, ui::Constraint& changing, double from,
     return times;
 }
 
-// The changes of one system ("screen", or a random screen's view count), timed in this process.
-ChangeTimes timeChangesHere(const std::string& system) {
-    std::shared_ptr<ui::Constraint> changing;
-    if (system == "screen") {
-        auto screen = makeScreen(changing);
-        screen->layoutIfNeeded();
-        return timeChanges(*screen, *changing, 64, 80, changeRuns);
-    }
-    auto screen = makeRandomScreen(std::stoi(system), changing);
-    screen->layoutIfNeeded();
-    return timeChanges(*screen, *changing, 8, 16, changeRuns);
-}
+// What one process times of one system, "screen" (the bench screen) or a random screen's view
+// count, in seconds: its constraints added to a fresh solver, its first full layout pass (the
+// bench screen's alone), the first and the later changes.
+constexpr int figureCount = 4;
+using SystemTimes = std::array<double, figureCount>;
+enum Figure { Add, FirstLayout, FirstChange, LaterChange };
 
-// Where the program and its data land in memory moves a change's time by up to 2x from one process
-// to the next (it is steady within one), for us as for kiwisolver: like the peer, the changes are
-// timed in several processes of this program (`--changes=SYSTEM`) and the median of theirs taken.
-ChangeTimes timeChangesInProcesses(const std::string& system) {
-    std::vector<double> firsts, laters;
-    std::error_code error;
-    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-    for (int i = 0; i < changeProcesses && !error; ++i) {
-        const std::string command = "'" + program.string() + "' --changes=" + system;
-        ChangeTimes run;
-        bool read = false;
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            read = std::fscanf(pipe, "%lf %lf", &run.first, &run.later) == 2;
-            pclose(pipe);
-        }
-        if (!read) {
-            std::fprintf(stderr, "timing the changes in a process of their own failed; timed here\n");
-            return timeChangesHere(system);
-        }
-        firsts.push_back(run.first);
-        laters.push_back(run.later);
+SystemTimes timeSystemHere(const std::string& system) {
+    SystemTimes times{};
+    const bool bench = system == "screen";
+    std::shared_ptr<ui::Constraint> changing;
+    auto screen = bench ? makeScreen(changing) : makeRandomScreen(std::stoi(system), changing);
+    screen->layoutIfNeeded();
+    const auto contents = solverOf(*screen).contents();
+    times[Add] = medianSeconds(runs, [] {}, [&] {
+        cw::Solver solver;
+        replay(solver, contents);
+    });
+    if (bench) {
+        std::shared_ptr<ui::Constraint> unused;
+        std::shared_ptr<ui::View> fresh;
+        times[FirstLayout] =
+            medianSeconds(runs, [&] { fresh = makeScreen(unused); }, [&] { fresh->layoutIfNeeded(); });
     }
-    if (firsts.empty()) return timeChangesHere(system);
-    std::sort(firsts.begin(), firsts.end());
-    std::sort(laters.begin(), laters.end());
-    ChangeTimes times;
-    times.first = firsts[firsts.size() / 2];
-    times.later = laters[laters.size() / 2];
-    times.firstRange[0] = firsts.front();
-    times.firstRange[1] = firsts.back();
-    times.laterRange[0] = laters.front();
-    times.laterRange[1] = laters.back();
+    const ChangeTimes changes = bench ? timeChanges(*screen, *changing, 64, 80, changeRuns)
+                                      : timeChanges(*screen, *changing, 8, 16, changeRuns);
+    times[FirstChange] = changes.first;
+    times[LaterChange] = changes.later;
     return times;
 }
 
-void changeRows(const std::string& system, const ChangeTimes& ours, const nlohmann::json& kiwi) {
+// A figure timed in several processes: the median of theirs, and the lowest and highest.
+struct Spread {
+    double median = 0;
+    double low = 0;
+    double high = 0;
+};
+
+// Where the program and its data land in memory moves a change's time by up to 2x from one process
+// to the next (it is steady within one), for us as for kiwisolver, and adds swing too: like the
+// peer, each system is timed in several processes of this program (`--system=NAME`) and each
+// figure is the median of theirs.
+std::array<Spread, figureCount> timeSystem(const std::string& system) {
+    std::array<std::vector<double>, figureCount> values;
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    for (int i = 0; i < processes && !error; ++i) {
+        const std::string command = "'" + program.string() + "' --system=" + system;
+        SystemTimes run{};
+        bool read = false;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            read = std::fscanf(pipe, "%lf %lf %lf %lf", &run[0], &run[1], &run[2], &run[3]) == figureCount;
+            pclose(pipe);
+        }
+        if (!read) break;
+        for (int f = 0; f < figureCount; ++f) values[f].push_back(run[f]);
+    }
+    if (values[0].size() < processes) {
+        std::fprintf(stderr, "timing %s in processes of its own failed; timed in this one\n", system.c_str());
+        const SystemTimes here = timeSystemHere(system);
+        for (int f = 0; f < figureCount; ++f) values[f] = {here[f]};
+    }
+    std::array<Spread, figureCount> spreads;
+    for (int f = 0; f < figureCount; ++f) {
+        std::sort(values[f].begin(), values[f].end());
+        spreads[f] = {values[f][values[f].size() / 2], values[f].front(), values[f].back()};
+    }
+    return spreads;
+}
+
+void changeRows(const std::string& system, const std::array<Spread, figureCount>& ours, const nlohmann::json& kiwi) {
     const double theirs = kiwi["update_edit_refresh_us"].get<double>();
-    row(system + ": first change after an add (us)", ours.first * 1e6, theirs, "us", 1.0);
-    row(system + ": later changes (us)", ours.later * 1e6, theirs, "us", 1.0);
-    const auto& range = kiwi["update_edit_refresh_range"];
+    row(system + ": first change after an add (us)", ours[FirstChange].median * 1e6, theirs, "us", 1.0);
+    row(system + ": later changes (us)", ours[LaterChange].median * 1e6, theirs, "us", 1.0);
+    const auto& range = kiwi["update_edit_refresh_us_range"];
     std::printf("    (process by process: ours %.2f to %.2f us first, %.2f to %.2f us later; kiwisolver %.2f to %.2f us)\n",
-                ours.firstRange[0] * 1e6, ours.firstRange[1] * 1e6, ours.laterRange[0] * 1e6,
-                ours.laterRange[1] * 1e6, range[0].get<double>(), range[1].get<double>());
+                ours[FirstChange].low * 1e6, ours[FirstChange].high * 1e6, ours[LaterChange].low * 1e6,
+                ours[LaterChange].high * 1e6, range[0].get<double>(), range[1].get<double>());
 }
 
 void compareWithKiwi() {
-    // Adds and full layouts: the median of `runs`; our changes: in each of `changeProcesses`
-    // processes the median of `changeRuns` first changes, each after a view came or went, and of
-    // ten times as many later ones, then the median of the processes'.
-    constexpr int runs = 30;
-    std::printf("\nSide by side with python3-kiwisolver (median of %d runs; changes: median of %d processes' medians "
-                "of %d; load average %s)\n",
-                runs, changeProcesses, changeRuns, loadAverage().c_str());
+    std::printf("\nSide by side with python3-kiwisolver (each figure the median of %d processes' own: medians of %d "
+                "adds and layouts, %d first and %d later changes; load average %s)\n",
+                processes, runs, changeRuns, changeRuns * 10, loadAverage().c_str());
     std::printf("  %-52s %13s %13s %7s   goal\n", "", "ours", "kiwisolver", "ratio");
 
     std::shared_ptr<ui::Constraint> rowHeight;
@@ -468,21 +489,12 @@ void compareWithKiwi() {
     const nlohmann::json kiwi = runKiwi(exportSystem(contents, "\"row-height\"", 80), "screen");
     if (kiwi.is_discarded()) return;
     const double kiwiAdd = kiwi["add_ms"].get<double>() - kiwi["loop_overhead_ms"].get<double>();
-
-    const double add = medianSeconds(runs, [] {}, [&] {
-        cw::Solver solver;
-        replay(solver, contents);
-    });
-    std::shared_ptr<ui::View> fresh;
-    const double firstPass = medianSeconds(
-        runs, [&] { fresh = makeScreen(rowHeight); }, [&] { fresh->layoutIfNeeded(); });
-    fresh.reset();
-    const ChangeTimes change = timeChangesInProcesses("screen");
+    const auto ours = timeSystem("screen");
     std::printf("  bench screen: %zu constraints and edits in the solver (kiwisolver: %d + %d)\n", contents.size(),
                 kiwi["constraints"].get<int>(), kiwi["edits"].get<int>());
-    row("add the screen's constraints (ms)", add * 1e3, kiwiAdd, "ms", 1.0);
-    row("first full layout pass vs kiwisolver's add (ms)", firstPass * 1e3, kiwiAdd, "ms", 1.5);
-    changeRows("bench screen", change, kiwi);
+    row("add the screen's constraints (ms)", ours[Add].median * 1e3, kiwiAdd, "ms", 1.0);
+    row("first full layout pass vs kiwisolver's add (ms)", ours[FirstLayout].median * 1e3, kiwiAdd, "ms", 1.5);
+    changeRows("bench screen", ours, kiwi);
     std::printf("  (kiwisolver's change: %.2f us as an edit variable's new value and %.2f us with its updateVariables, "
                 "%.2f us removing and adding the constraint; Python's loop cost taken off its add: %.3f ms)\n",
                 kiwi["update_edit_us"].get<double>(), kiwi["update_edit_refresh_us"].get<double>(),
@@ -498,15 +510,15 @@ void compareWithKiwi() {
         const nlohmann::json peer =
             runKiwi(exportSystem(system, "\"first-top\"", 16), "random-" + std::to_string(count));
         if (peer.is_discarded()) return;
-        const std::string name = std::to_string(count) + " views";
-        changeRows(name, timeChangesInProcesses(std::to_string(count)), peer);
+        const auto times = timeSystem(std::to_string(count));
+        changeRows(std::to_string(count) + " views", times, peer);
         const double theirs = peer["add_ms"].get<double>() - peer["loop_overhead_ms"].get<double>();
-        const double ours = medianSeconds(runs, [] {}, [&] {
-                                cw::Solver solver;
-                                replay(solver, system);
-                            }) * 1e3;
-        std::printf("    %3d views, %4zu items: add ours %8.3f ms, kiwisolver %8.3f ms, ratio %5.2f", count,
-                    system.size(), ours, theirs, ours / theirs);
+        const double ours = times[Add].median * 1e3;
+        std::printf("    %3d views, %4zu items: add ours %8.3f ms (%.1f to %.1f), kiwisolver %8.3f ms (%.1f to %.1f), "
+                    "ratio %5.2f",
+                    count, system.size(), ours, times[Add].low * 1e3, times[Add].high * 1e3, theirs,
+                    peer["add_ms_range"][0].get<double>() - peer["loop_overhead_ms"].get<double>(),
+                    peer["add_ms_range"][1].get<double>() - peer["loop_overhead_ms"].get<double>(), ours / theirs);
         if (previousOurs > 0)
             std::printf("; growth ours %.2fx, kiwisolver %.2fx%s", ours / previousOurs, theirs / previousKiwi,
                         count < 400                                              ? ""
@@ -521,9 +533,9 @@ void compareWithKiwi() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::string_view(argv[1]).starts_with("--changes=")) {
-        const ChangeTimes times = timeChangesHere(std::string(argv[1]).substr(std::strlen("--changes=")));
-        std::printf("%.9g %.9g\n", times.first, times.later);
+    if (argc == 2 && std::string_view(argv[1]).starts_with("--system=")) {
+        const SystemTimes times = timeSystemHere(std::string(argv[1]).substr(std::strlen("--system=")));
+        std::printf("%.9g %.9g %.9g %.9g\n", times[0], times[1], times[2], times[3]);
         return 0;
     }
     benchmark::Initialize(&argc, argv);
