@@ -10,11 +10,14 @@
 //   changes after it;
 // - adding the constraints of random screens, growth from 200 to 400 views no faster than
 //   kiwisolver's (from 100 to 200 is shown too).
-// The systems are written to the temp folder as JSON (bench/kiwi_peer.py reads them). Times of
-// changes swing from process to process on both sides, so both are timed in several processes.
+// The systems are written to the temp folder as JSON (bench/kiwi_peer.py reads them). Times
+// swing from process to process and from processor to processor on both sides, so both are timed
+// in several processes, all on one processor.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
+
+#include <sched.h>
 
 #include <algorithm>
 #include <array>
@@ -476,10 +479,23 @@ void changeRows(const std::string& system, const std::array<Spread, figureCount>
                 ours[LaterChange].high * 1e6, range[0].get<double>(), range[1].get<double>());
 }
 
+// Keeps this process, and the processes it starts, on the processor it runs on now. A virtual
+// machine's processors can differ in speed by half (one whose sibling thread is busy); on one
+// processor both solvers meet the same one.
+int stayOnThisProcessor() {
+    const int processor = sched_getcpu();
+    if (processor < 0) return -1;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(processor, &set);
+    return sched_setaffinity(0, sizeof set, &set) == 0 ? processor : -1;
+}
+
 void compareWithKiwi() {
+    const int processor = stayOnThisProcessor();
     std::printf("\nSide by side with python3-kiwisolver (each figure the median of %d processes' own: medians of %d "
-                "adds and layouts, %d first and %d later changes; load average %s)\n",
-                processes, runs, changeRuns, changeRuns * 10, loadAverage().c_str());
+                "adds and layouts, %d first and %d later changes; all on processor %d; load average %s)\n",
+                processes, runs, changeRuns, changeRuns * 10, processor, loadAverage().c_str());
     std::printf("  %-52s %13s %13s %7s   goal\n", "", "ours", "kiwisolver", "ratio");
 
     std::shared_ptr<ui::Constraint> rowHeight;
