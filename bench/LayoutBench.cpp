@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -343,20 +344,25 @@ nlohmann::json runKiwiOnce(const std::filesystem::path& file) {
 // one), so the peer runs in several processes and each figure is the median of theirs; the lowest
 // and highest of each are kept under the figure's name with `_range` added.
 nlohmann::json runKiwi(const nlohmann::json& system, const std::string& name) {
-    const auto file = std::filesystem::temp_directory_path() / ("orv-layout-" + name + ".json");
+    // Named after this process, so that runs side by side do not read each other's systems.
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("orv-layout-" + std::to_string(getpid()) + "-" + name + ".json");
     std::ofstream(file) << system.dump();
-    std::vector<nlohmann::json> runs;
+    std::vector<nlohmann::json> results;
     for (int i = 0; i < processes; ++i) {
-        auto run = runKiwiOnce(file);
-        if (run.is_discarded()) return run;
-        runs.push_back(std::move(run));
+        auto result = runKiwiOnce(file);
+        if (result.is_discarded()) break;
+        results.push_back(std::move(result));
     }
-    nlohmann::json result = runs.front();
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    if (results.size() < processes) return nlohmann::json(nlohmann::json::value_t::discarded);
+    nlohmann::json result = results.front();
     nlohmann::json ranges = nlohmann::json::object();
     for (auto& [key, value] : result.items()) {
         if (!value.is_number_float()) continue;
         std::vector<double> values;
-        for (const auto& run : runs) values.push_back(run[key].get<double>());
+        for (const auto& each : results) values.push_back(each[key].get<double>());
         std::sort(values.begin(), values.end());
         value = values[values.size() / 2];
         ranges[key + "_range"] = {values.front(), values.back()};
