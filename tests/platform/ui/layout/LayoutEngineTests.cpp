@@ -37,6 +37,10 @@ private:
 class WrappingView : public View {
 public:
     explicit WrappingView(int characters) : characters_(characters) {}
+    void setCharacters(int characters) {
+        characters_ = characters;
+        invalidateIntrinsicContentSize();
+    }
     Size intrinsicContentSize() const override { return {characters_ * 10.0, 20}; }
     Size intrinsicContentSizeForWidth(double width) const override {
         const double perLine = std::max(1.0, std::floor(width / 10));
@@ -613,24 +617,8 @@ TEST_F(LayoutEngineTest, HeightFollowsTheSolvedWidth) {
 
 TEST_F(LayoutEngineTest, HeightFollowsWidthsThatConstantsMove) {
     // Wrapping text whose length can change, and a view below it.
-    class Text : public View {
-    public:
-        explicit Text(int characters) : characters_(characters) {}
-        void setCharacters(int characters) {
-            characters_ = characters;
-            invalidateIntrinsicContentSize();
-        }
-        Size intrinsicContentSize() const override { return {characters_ * 10.0, 20}; }
-        Size intrinsicContentSizeForWidth(double width) const override {
-            const double perLine = std::max(1.0, std::floor(width / 10));
-            return {characters_ * 10.0, std::ceil(characters_ / perLine) * 20};
-        }
-
-    private:
-        int characters_;
-    };
-    auto text = std::make_shared<Text>(25);
-    auto other = std::make_shared<Text>(4);
+    auto text = std::make_shared<WrappingView>(25);
+    auto other = std::make_shared<WrappingView>(4);
     auto below = add(constrained());
     for (const auto& view : {text, other}) {
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
