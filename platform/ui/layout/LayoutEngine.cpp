@@ -305,12 +305,7 @@ struct LayoutEngine::Impl {
                         else
                             return cw::Constraint(expression, relation, strength, describe());
                     }();
-                    if (solver.replaceConstant(entry.constraint, moved)) {
-                        entry.constraint = std::move(moved);
-                        entry.seen = generation;
-                        entry.sequence = ++sequence;
-                        return;
-                    }
+                    if (moveEntry(entry, std::move(moved))) return;
                 }
             }
             if (entry.rejected) --rejectedCount;
@@ -651,6 +646,12 @@ struct LayoutEngine::Impl {
         }
         cw::Constraint moved(cw::Expression(held.terms(), constant), entry.constraint.relation(), strength,
                              UserName{constraint}.later());
+        return moveEntry(entry, std::move(moved));
+    }
+
+    // The entry's constraint moved in the solver to `moved` (its constant alone differs); false
+    // when the solver could not, and the entry is as it was.
+    bool moveEntry(Entry& entry, cw::Constraint moved) {
         if (!solver.replaceConstant(entry.constraint, moved)) return false;
         entry.constraint = std::move(moved);
         entry.seen = generation;
