@@ -1,5 +1,7 @@
 #include "Views/Tournament/RankCell.h"
 
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "Constants/AppColors.h"
@@ -115,18 +117,19 @@ void RankCell::setupUI()
     });
 }
 
-void RankCell::configure(const TeamRank& team, int rank)
+void RankCell::configure(const TeamRank& team)
 {
     teamNameLabel->setText(team.teamName);
     statsLabel->setText("胜: " + std::to_string(team.wins) + " 负: " + std::to_string(team.losses));
     pointsLabel->setText(std::to_string(team.points) + "分");
-    const bool medal = rank >= 1 && rank <= 3;
+    const std::optional<int> place = placeOf(team);
+    const bool medal = place && *place <= 3;
     rankLabel->setHidden(medal);
     rankImageView->setHidden(!medal);
     if (medal)
-        rankImageView->setTintColor(medalColor(rank));
+        rankImageView->setTintColor(medalColor(*place));
     else
-        rankLabel->setText("#" + std::to_string(rank));
+        rankLabel->setText(place ? "#" + std::to_string(*place) : "-");
     if (auto* initial = dynamic_cast<ui::Label*>(logoContainer->viewWithTag(initialTag)))
         initial->setText(nameInitial(team.teamName));
 }

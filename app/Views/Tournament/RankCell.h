@@ -16,8 +16,9 @@ namespace TournamentRankings {
 struct TeamRank;
 
 // One team of the rankings as a card: its place (a gold, silver or bronze medal for the first
-// three, "#" and the place beyond), the initial in a circle, the name with wins and losses, and the
-// points at the trailing end. The medal sits in the place column, where the number would be.
+// three, "#" and the place beyond, "-" for a team without one), the initial in a circle, the name
+// with wins and losses, and the points at the trailing end. The medal sits in the place column,
+// where the number would be.
 class RankCell : public ui::TableViewCell {
 public:
     static constexpr const char* reuseIdentifier = "RankCell";
@@ -29,8 +30,7 @@ public:
     RankCell(ui::TableViewCellStyle style, std::string reuseIdentifier);
     ~RankCell() override;
 
-    // `rank` is the row's place, from 1.
-    void configure(const TeamRank& team, int rank);
+    void configure(const TeamRank& team);
 
 private:
     void setupUI();

@@ -1,11 +1,13 @@
 #include "Views/Tournament/TeamRank.h"
 
+#include <algorithm>
+
 namespace TournamentRankings {
 
 Decoded<TeamRank> readTeamRank(JsonObjectReader& r)
 {
     TeamRank rank;
-    r.required("rank", rank.rank);
+    r.optional("rank", rank.rank);
     r.required("team_id", rank.teamId);
     r.required("team_name", rank.teamName);
     r.optional("logo", rank.logo);
@@ -17,13 +19,31 @@ Decoded<TeamRank> readTeamRank(JsonObjectReader& r)
 
 void writeTeamRank(JsonObjectWriter& w, const TeamRank& rank)
 {
-    w.always("rank", rank.rank);
+    w.whenPresent("rank", rank.rank);
     w.always("team_id", rank.teamId);
     w.always("team_name", rank.teamName);
     w.whenPresent("logo", rank.logo);
     w.always("wins", rank.wins);
     w.always("losses", rank.losses);
     w.always("points", rank.points);
+}
+
+std::optional<int> placeOf(const TeamRank& team)
+{
+    if (team.rank && *team.rank >= 1)
+        return team.rank;
+    return std::nullopt;
+}
+
+void sortByPlace(std::vector<TeamRank>& teams)
+{
+    std::stable_sort(teams.begin(), teams.end(), [](const TeamRank& a, const TeamRank& b) {
+        const std::optional<int> placeA = placeOf(a);
+        const std::optional<int> placeB = placeOf(b);
+        if (!placeB)
+            return placeA.has_value();
+        return placeA && *placeA < *placeB;
+    });
 }
 
 } // namespace TournamentRankings

@@ -84,6 +84,7 @@ void TournamentRankingsViewController::loadRankings()
 
 void TournamentRankingsViewController::show(std::vector<TeamRank> loaded)
 {
+    TournamentRankings::sortByPlace(loaded);
     rankings = std::move(loaded);
     emptyStateView->setHidden(!rankings.empty());
     tableView->setHidden(rankings.empty());
@@ -102,7 +103,7 @@ std::shared_ptr<ui::TableViewCell> TournamentRankingsViewController::cellForRowA
 {
     auto cell = std::static_pointer_cast<RankCell>(table.dequeueReusableCell(RankCell::reuseIdentifier, indexPath));
     if (const TeamRank* team = ListBinding::row(rankings, indexPath.row))
-        cell->configure(*team, indexPath.row + 1);
+        cell->configure(*team);
     return cell;
 }
 

@@ -10,10 +10,11 @@
 
 class EmptyStateView;
 
-// "赛事排行": the teams of one tournament as cards in the order the back end sends them, a medal
-// for the first three places and "#" and the place beyond. A card opens the team's page. An empty
-// list, or one that could not be read, gives way to "暂无排行". The opener sets `tournamentId`
-// before the view loads; the rankings are read once.
+// "赛事排行": the teams of one tournament as cards by the place the back end gives each, a medal
+// for the first three places and "#" and the place beyond; teams without a place come last, in
+// the order sent. A card opens the team's page. An empty list, or one that could not be read,
+// gives way to "暂无排行". The opener sets `tournamentId` before the view loads; the rankings are
+// read once.
 class TournamentRankingsViewController : public ui::ViewController,
                                          public ui::TableViewDataSource,
                                          public ui::TableViewDelegate {

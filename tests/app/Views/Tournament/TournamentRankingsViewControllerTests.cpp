@@ -59,24 +59,34 @@ protected:
     bool placeholderShows() const { return labelShowing("暂无排行") && labelShowing("比赛开始后将显示排名"); }
 };
 
-TEST_F(TournamentRankingsTest, RowsKeepTheReplyOrderWithMedalsForTheFirstThree)
+// The back end's place decides the order and the medal, whatever the order of the reply; teams
+// without a place (none, null, or none above 0) come last, in the order sent.
+TEST_F(TournamentRankingsTest, RowsGoByTheirPlaceWithMedalsForTheFirstThree)
 {
-    open(MockReply::envelope(json::array({rank(3, 31, "雷霆战队", 5, 2, 15), rank(1, 32, "😀笑脸队", 4, 3, 12),
-                                          rank(2, 33, "", 0, 0, 0), rank(9, 34, "Alpha", 1, 6, 3)})));
+    json noPlace = rank(0, 35, "无名队", 0, 1, 0);
+    noPlace.erase("rank");
+    json nullPlace = rank(0, 36, "空名次队", 0, 2, 0);
+    nullPlace["rank"] = nullptr;
+    open(MockReply::envelope(json::array({noPlace, rank(3, 31, "雷霆战队", 4, 3, 12), rank(-1, 37, "负名次队", 0, 3, 0),
+                                          rank(1, 32, "😀笑脸队", 6, 1, 18), nullPlace, rank(9, 34, "Alpha", 1, 6, 3),
+                                          rank(2, 33, "", 5, 2, 15)})));
     EXPECT_EQ(navigation->topViewController()->title(), "赛事排行");
     EXPECT_FALSE(placeholderShows());
-    ASSERT_EQ(table().numberOfRows(0), 4);
+    ASSERT_EQ(table().numberOfRows(0), 7);
     struct Row {
         std::vector<std::string> texts;
         std::optional<ui::Color> medal;
     };
     const Row rows[] = {
-        {{"雷", "雷霆战队", "胜: 5 负: 2", "15分"}, AppColors::accentGold()},
-        {{"😀", "😀笑脸队", "胜: 4 负: 3", "12分"}, colorWithHex("#C0C0C0")},
-        {{"?", "", "胜: 0 负: 0", "0分"}, colorWithHex("#CD7F32")},
-        {{"#4", "A", "Alpha", "胜: 1 负: 6", "3分"}, std::nullopt},
+        {{"😀", "😀笑脸队", "胜: 6 负: 1", "18分"}, AppColors::accentGold()},
+        {{"?", "", "胜: 5 负: 2", "15分"}, colorWithHex("#C0C0C0")},
+        {{"雷", "雷霆战队", "胜: 4 负: 3", "12分"}, colorWithHex("#CD7F32")},
+        {{"#9", "A", "Alpha", "胜: 1 负: 6", "3分"}, std::nullopt},
+        {{"-", "无", "无名队", "胜: 0 负: 1", "0分"}, std::nullopt},
+        {{"-", "负", "负名次队", "胜: 0 负: 3", "0分"}, std::nullopt},
+        {{"-", "空", "空名次队", "胜: 0 负: 2", "0分"}, std::nullopt},
     };
-    for (int row = 0; row < 4; ++row) {
+    for (int row = 0; row < 7; ++row) {
         SCOPED_TRACE(row);
         EXPECT_EQ(rowTexts(table(), row), rows[row].texts);
         const ui::ImageView* shown = medal(row);
@@ -85,15 +95,17 @@ TEST_F(TournamentRankingsTest, RowsKeepTheReplyOrderWithMedalsForTheFirstThree)
             EXPECT_EQ(shown->tintColor(), *rows[row].medal);
         }
     }
+    table().scrollToRow({0, 0}, ui::TableViewScrollPosition::Top, false);
+    harness->layout();
     EXPECT_TRUE(harness->snapshot("tournament/rankings.png"));
 
-    backend().on("GET", "/teams/{id}", MockReply(MockReply::envelope(nullptr)).withDelay(50));
-    auto cell = table().cellForRowAt({0, 1});
+    backend().on("GET", "/teams/{id}", MockReply::envelope(nullptr));
+    auto cell = table().cellForRowAt({0, 2});
     ASSERT_TRUE(harness->tap(cell.get()));
     harness->advance(0.5);
     EXPECT_EQ(navigation->topViewController()->title(), "战队详情");
     waitForRequests("GET", "/teams/{id}", 1);
-    EXPECT_EQ(backend().requests("GET", "/teams/{id}").back().path, "/teams/32");
+    EXPECT_EQ(backend().requests("GET", "/teams/{id}").back().path, "/teams/31") << "the row's team, by place";
 }
 
 TEST_F(TournamentRankingsTest, EmptyAndFailedRepliesShowThePlaceholderWithoutAMessage)
