@@ -339,12 +339,17 @@ void CreateTeamViewController::setupMemberCountSection()
     customMemberCountField->setTranslatesAutoresizingMaskIntoConstraints(false);
     contentView->addSubview(customMemberCountField);
 
+    // The field is 80 wide where the screen has room for it and never passes the right margin:
+    // on a phone-wide screen the four presets leave it a little less.
+    auto usualWidth = customMemberCountField->widthAnchor().constraintEqualToConstant(80);
+    usualWidth->setPriority(750);
     ui::LayoutConstraint::activate({
         row->topAnchor().constraintEqualTo(sectionTitle->bottomAnchor(), titleToControl),
         row->leadingAnchor().constraintEqualTo(contentView->leadingAnchor(), formMargin),
         customMemberCountField->leadingAnchor().constraintEqualTo(row->trailingAnchor(), 12),
+        customMemberCountField->trailingAnchor().constraintLessThanOrEqualTo(contentView->trailingAnchor(), -formMargin),
         customMemberCountField->centerYAnchor().constraintEqualTo(row->centerYAnchor()),
-        customMemberCountField->widthAnchor().constraintEqualToConstant(80),
+        usualWidth,
         customMemberCountField->heightAnchor().constraintEqualToConstant(32),
     });
 }
@@ -433,11 +438,8 @@ bool CreateTeamViewController::shouldChangeCharactersIn(ui::TextField& field, ui
 {
     if (&field != customMemberCountField.get())
         return true;
-    const std::string newText = replacingRange(field.text(), range, replacement);
-    if (const std::optional<long long> count = readWholeNumber(newText))
-        if (*count < customMemberCountMinimum || *count > customMemberCountMaximum)
-            return false;
-    return core::Text::graphemeCount(newText) <= customMemberCountLength;
+    // A count is checked when the post goes out, not while it is typed: "15" starts as "1".
+    return core::Text::graphemeCount(replacingRange(field.text(), range, replacement)) <= customMemberCountLength;
 }
 
 void CreateTeamViewController::didChangeSelection(ui::TextField& field)
@@ -526,17 +528,18 @@ bool CreateTeamViewController::validateForm()
 
 void CreateTeamViewController::updateSubmitButtonState()
 {
-    const bool enabled = core::Text::graphemeCount(titleTextField->text()) >= 2 && selectedGame && !isLoading;
+    const bool enabled =
+        core::Text::graphemeCount(titleTextField->text()) >= 2 && selectedGame && !isLoading && !isPublished;
     submitButton->setEnabled(enabled);
     submitButton->setBackgroundColor(enabled ? AppColors::primaryDark() : AppColors::primaryDark().withAlphaComponent(0.5));
     submitButton->setTitle(isLoading ? "发布中..." : "发布组队");
-    publishBarButton->setEnabled(!isLoading);
+    publishBarButton->setEnabled(!isLoading && !isPublished);
 }
 
 void CreateTeamViewController::handleSubmit()
 {
-    // One publish at a time, whichever button asked.
-    if (isLoading || !validateForm())
+    // One publish at a time, whichever button asked, and none once the post is out.
+    if (isLoading || isPublished || !validateForm())
         return;
     isLoading = true;
     updateSubmitButtonState();
@@ -555,6 +558,7 @@ void CreateTeamViewController::handleSubmit()
 void CreateTeamViewController::publishFinished(bool success)
 {
     isLoading = false;
+    isPublished = success;
     updateSubmitButtonState();
     if (!success) {
         Toast::showError("发布失败", *view());

@@ -39,8 +39,8 @@ public:
 
     void viewDidLoad() override;
 
-    // Title and custom member count: the custom count refuses a whole number below 2 or above 100
-    // and anything longer than 3 characters; the title takes every edit.
+    // Title and custom member count: the custom count refuses anything longer than 3 characters
+    // (its range is checked on publishing); the title takes every edit.
     bool shouldChangeCharactersIn(ui::TextField& field, ui::TextRange range, const std::string& replacement) override;
     void didChangeSelection(ui::TextField& field) override;
 
@@ -80,6 +80,8 @@ private:
     std::optional<GameItem> selectedGame;
     int maxMembers = 5;
     bool isLoading = false;
+    // The post went out: nothing sends it again while the composer waits to leave.
+    bool isPublished = false;
     std::string titleText;
     std::string descriptionText;
     // The view model of the last publish, kept at least until that publish has answered.

@@ -129,6 +129,8 @@ TEST_F(CreateTeamTest, OpensEmptyWithThePresetForFiveChosen)
     EXPECT_TRUE(harness->findByText("例如：求大佬带我上分"));
     EXPECT_TRUE(harness->findByText("例如：钻石及以上，不限段位请留空"));
     EXPECT_TRUE(harness->snapshot("team/create-empty.png"));
+    EXPECT_LE(ScreenHarness::frameInWindow(*customField()).maxX(), ScreenHarness::frameInWindow(*titleField()).maxX())
+        << "the custom count keeps to the form's right margin";
 }
 
 TEST_F(CreateTeamTest, TheGamePickerFillsTheCard)
@@ -179,12 +181,14 @@ TEST_F(CreateTeamTest, MemberCountEditsAndPresets)
         const char* input;
         const char* result;
     };
+    // What is typed stays, whatever it reads as so far: the range is checked on publishing.
     const Case cases[] = {
-        {"1 is below 2", "", Case::type, "1", ""},
-        {"0 is below 2", "", Case::type, "0", ""},
-        {"101 is above 100", "", Case::paste, "101", ""},
-        {"-5 is below 2", "", Case::paste, "-5", ""},
-        {"100 is the most", "", Case::paste, "100", "100"},
+        {"1, on the way to 15", "", Case::type, "1", "1"},
+        {"15", "1", Case::type, "5", "15"},
+        {"0", "", Case::type, "0", "0"},
+        {"101", "", Case::paste, "101", "101"},
+        {"-5", "", Case::paste, "-5", "-5"},
+        {"100", "", Case::paste, "100", "100"},
         {"a fourth character", "100", Case::type, "5", "100"},
         {"5", "", Case::type, "5", "5"},
         {"50", "5", Case::type, "0", "50"},
@@ -269,6 +273,10 @@ TEST_F(CreateTeamTest, ValidationSpeaksInOrderAndSendsNothing)
         {true, "", "", "请输入组队标题"},
         {true, "王", "", "标题至少2个字符"},
         {true, "王者上分", "abc", "人数上限需为2到100的整数"},
+        {true, "王者上分", "1", "人数上限需为2到100的整数"},
+        {true, "王者上分", "0", "人数上限需为2到100的整数"},
+        {true, "王者上分", "101", "人数上限需为2到100的整数"},
+        {true, "王者上分", "-5", "人数上限需为2到100的整数"},
         {true, "  ", "", nullptr},
     };
     std::size_t sent = 0;
@@ -311,6 +319,10 @@ TEST_F(CreateTeamTest, PublishingSendsTheFormWithTheChosenMemberLimit)
          {{"title", "今晚上分"}, {"content", "深渊十二层"}, {"max_members", 10}, {"game_id", 3}}},
         {"custom 8", 3, 3, "8", "",
          {{"title", "今晚上分"}, {"content", ""}, {"max_members", 8}, {"game_id", 4}}},
+        {"custom 15, typed a digit at a time", 0, 0, "15", "",
+         {{"title", "今晚上分"}, {"content", ""}, {"max_members", 15}, {"game_id", 1}}},
+        {"custom 100", 1, 2, "100", "",
+         {{"title", "今晚上分"}, {"content", ""}, {"max_members", 100}, {"game_id", 2}}},
     };
     std::size_t sent = 0;
     for (const Case& c : cases) {
@@ -337,7 +349,8 @@ TEST_F(CreateTeamTest, PublishingSendsTheFormWithTheChosenMemberLimit)
     }
 }
 
-TEST_F(CreateTeamTest, ASuccessShowsItsToastAndPopsAfterOneAndAHalfSeconds)
+// Once the post is out, neither button sends it again while the success message shows.
+TEST_F(CreateTeamTest, ASuccessSendsNothingMoreAndPopsAfterOneAndAHalfSeconds)
 {
     pickGame(0);
     typeInto(titleField(), "一起上分");
@@ -346,8 +359,12 @@ TEST_F(CreateTeamTest, ASuccessShowsItsToastAndPopsAfterOneAndAHalfSeconds)
     EXPECT_FALSE(ScreenHarness::isEnabled(*submitButton()));
     waitForPublishes(1);
     EXPECT_TRUE(waitForToast("发布成功"));
+    EXPECT_FALSE(ScreenHarness::isEnabled(*submitButton())) << "the post is out";
     EXPECT_EQ(submitButton()->currentTitle(), "发布组队");
-    EXPECT_TRUE(ScreenHarness::isEnabled(*submitButton())) << "usable again while it waits";
+    harness->tap("发布");
+    harness->tap(submitButton());
+    settle();
+    EXPECT_EQ(backend().requests("POST", "/team/create").size(), 1u) << "published once";
     harness->advance(1.4);
     EXPECT_TRUE(composerShows());
     harness->advance(0.1);
@@ -382,30 +399,36 @@ TEST_F(CreateTeamTest, AFailureKeepsTheFormForAnotherTry)
 
 TEST_F(CreateTeamTest, TapsDuringAPublishSendNothingMore)
 {
-    backend().on("POST", "/team/create", MockReply(MockReply::envelope(901)).withDelay(300));
+    auto reply = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", "/team/create", MockReply(MockReply::envelope(901)).heldUntil(reply));
     pickGame(0);
     typeInto(titleField(), "一起上分");
     tapPublishInBar();
+    waitForPublishes(1);
     tapPublishInBar();
     EXPECT_FALSE(ScreenHarness::isEnabled(*submitButton()));
     harness->tap(submitButton());
-    waitForPublishes(1);
-    harness->waitUntil([] { return false; }, 0.5);
+    settle();
     EXPECT_EQ(backend().requests("POST", "/team/create").size(), 1u);
+    reply->open();
     EXPECT_TRUE(waitForToast("发布成功"));
+    settle();
+    EXPECT_EQ(backend().requests("POST", "/team/create").size(), 1u);
 }
 
 TEST_F(CreateTeamTest, AComposerClosedDuringItsPublishHearsNothing)
 {
-    backend().on("POST", "/team/create", MockReply(MockReply::envelope(901)).withDelay(200));
+    auto reply = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", "/team/create", MockReply(MockReply::envelope(901)).heldUntil(reply));
     pickGame(0);
     typeInto(titleField(), "一起上分");
     tapSubmit();
+    waitForPublishes(1);
     navigation->popViewController(false);
     harness->advance(0.5);
     EXPECT_TRUE(composer.expired());
-    waitForPublishes(1);
-    harness->waitUntil([] { return false; }, 0.3);
+    reply->open();
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
     harness->advance(2);
     EXPECT_FALSE(toastShows("发布成功"));
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
