@@ -259,20 +259,20 @@ void TeamManageViewController::setupSettingsSection()
 
 void TeamManageViewController::loadTeamData()
 {
+    const uint64_t generation = ++loadGeneration;
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::request<TeamManage::TeamManageInfo>(
         "/teams/" + std::to_string(teamId), "GET", std::nullopt, TeamManage::readTeamManageInfo,
-        [weakSelf, this](Result<TeamManage::TeamManageInfo> result) {
-            core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)] {
-                if (!weakSelf.lock())
+        [weakSelf, this, generation](Result<TeamManage::TeamManageInfo> result) {
+            core::DispatchQueue::main().async([weakSelf, this, generation, result = std::move(result)] {
+                if (!weakSelf.lock() || generation != loadGeneration)
                     return;
                 if (!result) {
                     Toast::showError(result.error().localizedDescription(), *view());
                     return;
                 }
                 team = *result;
-                teamNameField->setText(team->name);
-                teamDescTextView->setText(team->description.value_or(""));
+                fillInfo(team->name, team->description.value_or(""));
                 logoLabel->setText(nameInitial(team->name));
                 members = team->members;
                 membersHeight->setConstant(memberRowHeight * static_cast<double>(members.size()));
@@ -460,7 +460,8 @@ void TeamManageViewController::showLogoPicture(std::shared_ptr<ui::Image> picked
 
 // ---- Information -------------------------------------------------------------------------------
 
-// The name goes out as typed, blanks included; the fields keep what was typed either way.
+// The name goes out as typed, blanks included; the fields keep what was typed either way. A save
+// tapped while one is out waits for it and then goes out, unless it carries the same texts.
 void TeamManageViewController::saveInfoTapped()
 {
     const std::string name = teamNameField->text();
@@ -468,12 +469,58 @@ void TeamManageViewController::saveInfoTapped()
         Toast::showError("请输入战队名称", *view());
         return;
     }
-    const std::string description = teamDescTextView->text();
-    write("save", "/teams/" + std::to_string(teamId), "PUT", Params{{"name", name}, {"description", description}},
-          [this, name, description] {
-              savedInfo = std::make_pair(name, description);
-              Toast::showSuccess("保存成功", *view());
-          });
+    std::pair<std::string, std::string> info{name, teamDescTextView->text()};
+    if (infoSaving) {
+        infoToSave = std::move(info);
+        return;
+    }
+    sendInfo(std::move(info));
+}
+
+void TeamManageViewController::sendInfo(std::pair<std::string, std::string> info)
+{
+    infoSaving = info;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    NetworkService::requestSimple(
+        "/teams/" + std::to_string(teamId), "PUT", Params{{"name", info.first}, {"description", info.second}},
+        [weakSelf, this, info](Result<bool> result) {
+            core::DispatchQueue::main().async([weakSelf, this, info, result] {
+                if (!weakSelf.lock())
+                    return;
+                infoSaving.reset();
+                if (result)
+                    savedInfo = info;
+                std::optional<std::pair<std::string, std::string>> next = std::exchange(infoToSave, std::nullopt);
+                if (next && *next != info) {
+                    // Only the reply to the last texts saved speaks.
+                    sendInfo(std::move(*next));
+                    return;
+                }
+                if (!result) {
+                    Toast::showError(result.error().localizedDescription(), *view());
+                    return;
+                }
+                // The saved texts are the server's now; a field still showing one of them is no
+                // unsaved edit.
+                if (teamNameField->text() == info.first)
+                    filledName = info.first;
+                if (teamDescTextView->text() == info.second)
+                    filledDescription = info.second;
+                Toast::showSuccess("保存成功", *view());
+            });
+        });
+}
+
+void TeamManageViewController::fillInfo(const std::string& name, const std::string& description)
+{
+    if (!filledName || teamNameField->text() == *filledName) {
+        teamNameField->setText(name);
+        filledName = name;
+    }
+    if (!filledDescription || teamDescTextView->text() == *filledDescription) {
+        teamDescTextView->setText(description);
+        filledDescription = description;
+    }
 }
 
 // ---- Members -----------------------------------------------------------------------------------

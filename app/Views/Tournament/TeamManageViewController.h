@@ -35,7 +35,9 @@ class TextView;
 // compressed and uploaded as "team_logo"), its members with a role change and a removal on every
 // row, adding a member by id or nickname, handing over the captaincy and disbanding. The client
 // checks no role: the back end decides who may do what. The opener sets `teamId` before the view
-// loads. Each write runs once at a time; a second tap on it while it runs does nothing.
+// loads. Each write runs once at a time; a second tap on it while it runs does nothing, but for
+// "保存修改": texts saved again while a save is out go out after it, so the server ends with the
+// last ones saved. A reload after a member change leaves unsaved edits of the texts in place.
 class TeamManageViewController : public ui::ViewController,
                                  public ui::TableViewDataSource,
                                  public ui::ImagePickerControllerDelegate {
@@ -71,6 +73,10 @@ private:
     void saveLogo(const std::string& url, std::shared_ptr<ui::Image> picked, std::shared_ptr<LoadingView> overlay);
     void showLogoPicture(std::shared_ptr<ui::Image> picked);
     void saveInfoTapped();
+    void sendInfo(std::pair<std::string, std::string> info);
+    // Puts the loaded texts into the fields, but for a field the user has changed since the screen
+    // last filled it: an edit not yet saved outlives a reload.
+    void fillInfo(const std::string& name, const std::string& description);
     void addMemberTapped();
     void addMember(const std::string& identifier);
     void transferTapped();
@@ -92,6 +98,14 @@ private:
     std::vector<TeamManage::TeamManageMember> members;
     // The name and description as the last successful save left them on the server.
     std::optional<std::pair<std::string, std::string>> savedInfo;
+    // The texts the fields showed when last they matched the server's, from a load or a save.
+    std::optional<std::string> filledName;
+    std::optional<std::string> filledDescription;
+    // The save on its way, and the texts saved again meanwhile, which go out once it has answered.
+    std::optional<std::pair<std::string, std::string>> infoSaving;
+    std::optional<std::pair<std::string, std::string>> infoToSave;
+    // Only the reply of the latest load is shown.
+    uint64_t loadGeneration = 0;
     std::set<std::string> writesRunning;
 
     std::shared_ptr<ui::ScrollView> scrollView;

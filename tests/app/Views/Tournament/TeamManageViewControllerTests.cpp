@@ -11,6 +11,7 @@
 #include "EsportsScreenTest.h"
 #include "Navigation/Screens.h"
 #include "Views/Common/LoadingView.h"
+#include "Views/Common/Toast.h"
 #include "Views/Common/UploadCompression.h"
 #include "Views/Tournament/ManageMemberCell.h"
 #include "Views/Tournament/TeamManageInfo.h"
@@ -24,7 +25,9 @@
 #include "platform/ui/images/Image.h"
 #include "platform/core/DispatchQueue.h"
 #include "support/HeldPictureQueue.h"
+#include "support/MockBackend.h"
 #include "platform/ui/lists/TableView.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 
@@ -222,6 +225,68 @@ TEST_F(TeamManageTest, SavingSendsWhatWasTypedAndReloadsNothing)
     EXPECT_EQ(loads(), 1u) << "a save reloads nothing";
 }
 
+// A save tapped while one is out is not lost: it goes out once the first has answered, and only
+// the answer to the last texts saved is shown.
+TEST_F(TeamManageTest, ASecondSaveWhileOneIsOutGoesAfterIt)
+{
+    open(MockReply::json(manageTeam()));
+    auto firstReply = std::make_shared<testsupport::MockGate>();
+    backend().on("PUT", teamPath, std::vector<MockReply>{MockReply(MockReply::envelope(nullptr)).heldUntil(firstReply),
+                                                          MockReply::envelope(nullptr)});
+    ASSERT_TRUE(harness->tap(&nameField()));
+    harness->replaceText("雷霆一队");
+    tapButton("保存修改");
+    waitForRequests("PUT", teamPath, 1);
+    ASSERT_TRUE(harness->tap(&nameField()));
+    harness->replaceText("雷霆二队");
+    tapButton("保存修改");
+    tapButton("保存修改");
+    settle();
+    EXPECT_EQ(backend().requests("PUT", teamPath).size(), 1u) << "one save out at a time";
+    EXPECT_FALSE(toastShows("保存成功"));
+
+    firstReply->open();
+    waitForRequests("PUT", teamPath, 2);
+    EXPECT_TRUE(waitForToast("保存成功"));
+    settle();
+    const auto saves = backend().requests("PUT", teamPath);
+    ASSERT_EQ(saves.size(), 2u) << "the same texts saved twice go out once";
+    EXPECT_EQ(saves[0].json(), (json{{"name", "雷霆一队"}, {"description", "周末固定训练"}}));
+    EXPECT_EQ(saves[1].json(), (json{{"name", "雷霆二队"}, {"description", "周末固定训练"}}));
+
+    // Saved again with the texts already saved, while nothing is out: it goes, as any save does.
+    Toast::hide();
+    tapButton("保存修改");
+    EXPECT_TRUE(waitForToast("保存成功"));
+    EXPECT_EQ(backend().requests("PUT", teamPath).size(), 3u);
+}
+
+// The reload after a member change brings the new list and leaves the texts being edited alone;
+// a text not touched follows the server.
+TEST_F(TeamManageTest, AReloadKeepsTheTextsBeingEdited)
+{
+    json renamedOnServer = manageTeam("雷霆战队");
+    renamedOnServer["description"] = "每晚八点训练";
+    renamedOnServer["members"].push_back(manageMember(10004, "喵喵拳", "member"));
+    backend().on("GET", teamPath, std::vector<MockReply>{MockReply::json(manageTeam()), MockReply::json(renamedOnServer)});
+    push(Screens::makeTeamManage(7));
+    waitForRequests("GET", teamPath, 1);
+    backend().on("POST", "/teams/7/members", MockReply::envelope(nullptr));
+
+    ASSERT_TRUE(harness->tap(&nameField()));
+    harness->replaceText("雷霆二队");
+    harness->window().endEditing(true);
+    tapButton("+ 添加成员");
+    ASSERT_TRUE(harness->fillAlertTextField(0, "喵喵拳"));
+    harness->advance(0.5);
+    choose("添加成员", "添加");
+    EXPECT_TRUE(waitForToast("添加成功"));
+    waitForRequests("GET", teamPath, 2);
+    EXPECT_EQ(memberTable().numberOfRows(0), 4) << "the new member shows";
+    EXPECT_EQ(nameField().text(), "雷霆二队") << "the unsaved name stays";
+    EXPECT_EQ(descriptionView().text(), "每晚八点训练") << "the untouched description follows the server";
+}
+
 TEST_F(TeamManageTest, APickedLogoIsCompressedUploadedAndSavedWithTheSavedTexts)
 {
     open(MockReply::json(manageTeam()));
@@ -241,10 +306,12 @@ TEST_F(TeamManageTest, APickedLogoIsCompressedUploadedAndSavedWithTheSavedTexts)
 
     for (const char* outcome : {"Logo上传失败:图片太大", "战队Logo更新成功"}) {
         SCOPED_TRACE(outcome);
+        testsupport::HeldPictureQueue compression;
         tapButton("更换");
         choose("更换战队Logo", "从相册选择");
         ASSERT_TRUE(harness->pickImage(picture));
         harness->advance(0.5);
+        ASSERT_TRUE(compression.finish()) << "the picture is compressed";
         EXPECT_TRUE(waitForToast(outcome));
         EXPECT_FALSE(harness->find<LoadingView>()) << "the overlay ends either way";
         harness->advance(3);
@@ -264,10 +331,12 @@ TEST_F(TeamManageTest, APickedLogoIsCompressedUploadedAndSavedWithTheSavedTexts)
     EXPECT_FALSE(labelShowing("雷")) << "the letter hides behind the picture";
 
     // A second logo replaces the picture in place.
+    testsupport::HeldPictureQueue compression;
     tapButton("更换");
     choose("更换战队Logo", "从相册选择");
     ASSERT_TRUE(harness->pickImage(ui::Image::fromColor(ui::Color(0.1, 0.8, 0.3, 1), {50, 50})));
     harness->advance(0.5);
+    ASSERT_TRUE(compression.finish());
     EXPECT_TRUE(waitForToast("战队Logo更新成功"));
     pictures = harness->findAll<ui::ImageView>([](const ui::ImageView& v) { return v.frame().width() == 64; });
     ASSERT_EQ(pictures.size(), 1u);
@@ -368,16 +437,19 @@ TEST_F(TeamManageTest, TheTransferNamesTheChosenMemberEvenAfterAReload)
     backend().on("GET", teamPath, std::vector<MockReply>{MockReply::json(manageTeam()), MockReply::json(reordered)});
     push(Screens::makeTeamManage(7));
     waitForRequests("GET", teamPath, 1);
-    backend().on("DELETE", "/teams/7/members/{id}", MockReply(MockReply::envelope(nullptr)).withDelay(1500));
+    auto removal = std::make_shared<testsupport::MockGate>();
+    backend().on("DELETE", "/teams/7/members/{id}", MockReply(MockReply::envelope(nullptr)).heldUntil(removal));
     backend().on("POST", "/teams/7/transfer", MockReply::envelope(nullptr));
 
     // A removal whose reload lands while the transfer sheet is open.
     tapRowButton(1, "xmark.circle.fill");
     choose("移除成员", "移除");
+    waitForRequests("DELETE", "/teams/7/members/{id}", 1);
     tapButton("转让队长");
     choose("转让队长", "确定转让");
     ASSERT_TRUE(harness->alert());
     EXPECT_EQ(alertActionTitles(), (std::vector<std::string>{"夜行者", "星辰大海", "枪神小白", "取消"}));
+    removal->open();
     waitForRequests("GET", teamPath, 2);
     EXPECT_EQ(memberTable().numberOfRows(0), 2) << "the list behind the sheet was replaced";
     harness->advance(3); // the removal's toast goes
