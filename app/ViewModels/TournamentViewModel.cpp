@@ -49,9 +49,12 @@ void TournamentViewModel::loadBanners()
 
 void TournamentViewModel::loadTournamentDetail(int64_t id)
 {
+    const uint64_t generation = ++detailGeneration;
     setLoading(true);
     NetworkService::getTournamentDetail(
-        id, whileAlive<TournamentViewModel>([](TournamentViewModel& self, Result<TournamentItem>&& result) {
+        id, whileAlive<TournamentViewModel>([generation](TournamentViewModel& self, Result<TournamentItem>&& result) {
+            if (generation != self.detailGeneration)
+                return;
             self.setLoading(false);
             if (!result) {
                 self.handleError(result.error());
@@ -64,9 +67,12 @@ void TournamentViewModel::loadTournamentDetail(int64_t id)
 
 void TournamentViewModel::loadMatches(int64_t tournamentId)
 {
+    const uint64_t generation = ++matchesGeneration;
     NetworkService::getTournamentMatches(
-        tournamentId,
-        whileAlive<TournamentViewModel>([](TournamentViewModel& self, Result<std::vector<TournamentMatchItem>>&& result) {
+        tournamentId, whileAlive<TournamentViewModel>([generation](TournamentViewModel& self,
+                                                                   Result<std::vector<TournamentMatchItem>>&& result) {
+            if (generation != self.matchesGeneration)
+                return;
             if (!result) {
                 self.handleError(result.error());
                 return;
@@ -78,9 +84,12 @@ void TournamentViewModel::loadMatches(int64_t tournamentId)
 
 void TournamentViewModel::loadRanking(int64_t tournamentId)
 {
+    const uint64_t generation = ++rankingGeneration;
     NetworkService::getTournamentRanking(
         tournamentId, whileAlive<TournamentViewModel>(
-                          [](TournamentViewModel& self, Result<std::vector<TournamentRankingItem>>&& result) {
+                          [generation](TournamentViewModel& self, Result<std::vector<TournamentRankingItem>>&& result) {
+                              if (generation != self.rankingGeneration)
+                                  return;
                               if (!result) {
                                   self.handleError(result.error());
                                   return;

@@ -16,6 +16,7 @@
 //
 // One list page is in flight at a time: asking for the next page while one is out sends nothing,
 // and a refresh (or a new status) supersedes the page that is out, whose reply is then dropped.
+// A detail, matches or ranking load supersedes the one of its kind before it in the same way.
 class TournamentViewModel : public BaseViewModel {
 public:
     TournamentViewModel();
@@ -65,7 +66,9 @@ public:
     std::string statusText(const TournamentItem& tournament) const;
 
 private:
-
     int currentPage_ = 1;
+    uint64_t detailGeneration = 0;
+    uint64_t matchesGeneration = 0;
+    uint64_t rankingGeneration = 0;
     PagedList<TournamentItem> paging{tournaments, currentPage_, hasMoreData};
 };

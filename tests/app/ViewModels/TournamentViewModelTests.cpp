@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -142,10 +143,16 @@ TEST_F(TournamentViewModelTest, SelectingNoStatusDropsTheFilterAndReloadsFromPag
 
 TEST_F(TournamentViewModelTest, ASecondPageAskedForWhileOneIsOutSendsNothing)
 {
-    backend().on("GET", "/tournament/list", MockReply(MockReply::envelope(tournamentsReply(1, 20))).withDelay(200));
+    auto page = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/tournament/list", MockReply(MockReply::envelope(tournamentsReply(1, 20))).heldUntil(page));
     model->loadTournaments();
+    ASSERT_TRUE(backend().waitForRequests(1));
     model->loadTournaments();
-    ASSERT_TRUE(waitForLog(4, 0.4));
+    settle();
+    EXPECT_EQ(backend().requests("GET", "/tournament/list").size(), 1u);
+    page->open();
+    ASSERT_TRUE(waitForLog(4));
+    settle();
     EXPECT_EQ(backend().requests("GET", "/tournament/list").size(), 1u);
     EXPECT_EQ(ids(), range(1, 20));
 }
@@ -251,16 +258,72 @@ TEST_F(TournamentViewModelTest, TheOtherLoadsReplaceTheirListsAndReportAlike)
     EXPECT_EQ(model->matches.size(), 1u) << "a failure keeps what was there";
 }
 
+// A detail, matches or ranking load asked for again before its reply: the reply of the first,
+// coming last, is dropped, and what shows is the second's.
+TEST_F(TournamentViewModelTest, TheLateReplyOfASupersededLoadIsDropped)
+{
+    auto tournamentReply = [](int64_t id) {
+        return MockReply::envelope({{"id", id}, {"name", "赛事" + std::to_string(id)}, {"status", "ongoing"}});
+    };
+    auto matchesReply = [](int64_t id) {
+        return MockReply::envelope(json::array({{{"id", id * 10}, {"tournament_id", id}}}));
+    };
+    auto rankingReply = [](int64_t id) {
+        return MockReply::envelope(json::array({{{"id", id * 10}, {"tournament_id", id}, {"user_id", 1}, {"rank", 1}}}));
+    };
+    struct Case {
+        const char* name;
+        const char* path;
+        std::function<MockReply(int64_t)> reply;
+        std::function<void(int64_t)> load;
+        Strings log;
+        std::function<int64_t()> shown;
+    };
+    const Case cases[] = {
+        {"detail", "/tournament/{id}", tournamentReply, [&](int64_t id) { model->loadTournamentDetail(id); },
+         {"loading", "loading", "loaded", "success", "update"},
+         [&] { return model->currentTournament ? model->currentTournament->id : 0; }},
+        {"matches", "/tournament/{id}/matches", matchesReply, [&](int64_t id) { model->loadMatches(id); },
+         {"success", "update"}, [&] { return model->matches.empty() ? 0 : model->matches.front().tournamentId; }},
+        {"ranking", "/tournament/{id}/ranking", rankingReply, [&](int64_t id) { model->loadRanking(id); },
+         {"success", "update"}, [&] { return model->rankings.empty() ? 0 : model->rankings.front().tournamentId; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetModel();
+        auto first = std::make_shared<testsupport::MockGate>();
+        backend().on("GET", c.path, [first, reply = c.reply](const testsupport::RecordedRequest& request) {
+            const int64_t id = request.path.find("/tournament/1") == 0 ? 1 : 2;
+            MockReply answer = reply(id);
+            if (id == 1)
+                answer.heldUntil(first);
+            return answer;
+        });
+        const std::size_t before = backend().requestCount();
+        c.load(1);
+        ASSERT_TRUE(backend().waitForRequests(before + 1));
+        c.load(2);
+        ASSERT_TRUE(waitForLog(c.log.size()));
+        EXPECT_EQ(c.shown(), 2);
+        first->open();
+        settle();
+        EXPECT_EQ(log, c.log) << "nothing more is reported";
+        EXPECT_EQ(c.shown(), 2) << "the newer tournament's stays";
+    }
+}
+
 TEST_F(TournamentViewModelTest, AReleasedViewModelCallsNoCompletion)
 {
-    backend().on("POST", "/tournament/{id}/register", MockReply(MockReply::envelope(nullptr)).withDelay(100));
-    backend().on("DELETE", "/tournament/{id}/register", MockReply(MockReply::envelope(nullptr)).withDelay(100));
+    auto replies = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", "/tournament/{id}/register", MockReply(MockReply::envelope(nullptr)).heldUntil(replies));
+    backend().on("DELETE", "/tournament/{id}/register", MockReply(MockReply::envelope(nullptr)).heldUntil(replies));
     model->registerTournament(1, std::nullopt, std::nullopt, recordAnswer());
     model->unregisterTournament(1, recordAnswer());
     ASSERT_TRUE(backend().waitForRequests(2));
     harness->drain();
     model.reset();
-    settle(0.4);
+    replies->open();
+    settle();
     EXPECT_EQ(log, Strings{"loading"}) << "only what came before the release";
 }
 
