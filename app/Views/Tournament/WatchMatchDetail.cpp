@@ -4,9 +4,19 @@
 
 namespace WatchMatch {
 
+namespace {
+
+std::string watchedScore(const std::optional<int64_t>& score)
+{
+    const int64_t value = score.value_or(0);
+    return value >= 0 ? std::to_string(value) : "-";
+}
+
+} // namespace
+
 std::string MatchDetail::scoreText() const
 {
-    return std::to_string(scoreA.value_or(0)) + " : " + std::to_string(scoreB.value_or(0));
+    return watchedScore(scoreA) + " : " + watchedScore(scoreB);
 }
 
 Decoded<MatchDetail> readMatchDetail(JsonObjectReader& r)

@@ -20,7 +20,7 @@ struct MatchDetail {
     std::string stage;
     std::string streamUrl;
 
-    // "3 : 0"; a missing score counts as 0.
+    // "3 : 0"; a missing score counts as 0, one below 0 is not known yet ("-").
     std::string scoreText() const;
 };
 

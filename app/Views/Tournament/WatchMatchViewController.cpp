@@ -139,16 +139,17 @@ void WatchMatchViewController::setupViews()
     });
 }
 
-// The match set now; every call is a request of its own and every reply that reads is shown, in
-// the order the replies come.
+// The match set now; every call is a request of its own, and only the reply of the latest one
+// counts: an earlier one that comes late would show an older score.
 void WatchMatchViewController::loadMatch()
 {
+    const uint64_t generation = ++loadGeneration;
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::request<WatchMatch::MatchDetail>(
         "/tournaments/matches/" + std::to_string(matchId), "GET", std::nullopt, WatchMatch::readMatchDetail,
-        [weakSelf, this](Result<WatchMatch::MatchDetail>&& result) {
-            core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)] {
-                if (!weakSelf.lock())
+        [weakSelf, this, generation](Result<WatchMatch::MatchDetail>&& result) {
+            core::DispatchQueue::main().async([weakSelf, this, generation, result = std::move(result)] {
+                if (!weakSelf.lock() || generation != loadGeneration)
                     return;
                 if (!result) {
                     Toast::showError(result.error().localizedDescription(), *view());

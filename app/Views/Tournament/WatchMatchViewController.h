@@ -19,10 +19,11 @@ class Label;
 // "观看比赛": one tournament match's stream in the player across the top, under it a fixed live
 // badge, the two teams either side of "VS", the score and the stage text, and a refresh button;
 // a chat button at the bottom right offers the messages screen or the help page. The opener sets
-// `matchId` before the view loads (a later change counts from the next refresh). Every reply that
-// reads refills the labels and, when its stream address is a web address, plays it on a new
-// player; a failure is one error toast and changes nothing. Playback pauses when the screen leaves
-// the view, and the tab bar is hidden while it shows.
+// `matchId` before the view loads (a later change counts from the next refresh). The reply of the
+// latest load, when it reads, refills the labels and, when its stream address is a web address,
+// plays it on a new player; a failure is one error toast and changes nothing. A refresh supersedes
+// the load before it, whose reply is dropped. Playback pauses when the screen leaves the view, and
+// the tab bar is hidden while it shows.
 class WatchMatchViewController : public ui::ViewController {
 public:
     WatchMatchViewController();
@@ -41,6 +42,7 @@ private:
     void refreshTapped();
 
     std::optional<WatchMatch::MatchDetail> matchDetail;
+    uint64_t loadGeneration = 0;
     std::shared_ptr<media::PlayerViewController> videoPlayer;
     std::shared_ptr<ui::Label> liveIndicatorLabel;
     std::shared_ptr<ui::Label> scoreLabel;

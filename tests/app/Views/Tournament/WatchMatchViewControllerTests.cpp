@@ -8,6 +8,7 @@
 
 #include "EsportsScreenTest.h"
 #include "support/MediaFixtures.h"
+#include "support/MockBackend.h"
 #include "Views/Tournament/WatchMatchDetail.h"
 #include "Views/Tournament/WatchMatchViewController.h"
 #include "platform/media/playback/Player.h"
@@ -37,7 +38,7 @@ json watched(const json& scoreA, const json& scoreB, const std::string& streamUr
 
 const json unscored = json::value_t::discarded;
 
-TEST(WatchMatchDetailTest, AMissingScoreCountsAsNoughtAndRequiredKeysFailTheReply)
+TEST(WatchMatchDetailTest, AMissingScoreCountsAsNoughtANegativeOneAsUnknownAndRequiredKeysFailTheReply)
 {
     struct Case {
         const char* name;
@@ -54,7 +55,8 @@ TEST(WatchMatchDetailTest, AMissingScoreCountsAsNoughtAndRequiredKeysFailTheRepl
         {"both", watched(2, 1, ""), "2 : 1"},
         {"only the left", watched(3, unscored, ""), "3 : 0"},
         {"neither", watched(unscored, nullptr, ""), "0 : 0"},
-        {"negative", watched(-1, 4, ""), "-1 : 4"},
+        {"below 0: not known yet", watched(-1, 4, ""), "- : 4"},
+        {"the right below 0", watched(1, -1, ""), "1 : -"},
         {"no second team", withoutTeamB, nullptr},
         {"the id as text", idAsText, nullptr},
         {"a null stream", nullStream, nullptr},
@@ -138,15 +140,18 @@ TEST_F(WatchMatchTest, AFailedReplyIsOneErrorToastAndKeepsWhatWasShown)
 {
     json withoutTeamB = watched(1, 1, stream());
     withoutTeamB.erase("team_b_name");
-    MockReply slowFailure = MockReply::envelope(withoutTeamB);
-    slowFailure.withDelay(300);
-    open({MockReply::envelope(watched(2, 1, stream())), slowFailure,
+    auto failure = std::make_shared<testsupport::MockGate>();
+    MockReply heldFailure = MockReply::envelope(withoutTeamB);
+    heldFailure.heldUntil(failure);
+    open({MockReply::envelope(watched(2, 1, stream())), heldFailure,
           MockReply::envelope(nullptr, 404, "比赛不存在", 404), MockReply::envelope(watched(2, 2, stream()))});
     auto first = player();
     ASSERT_TRUE(first);
 
     tapSymbol("arrow.clockwise");
+    waitForRequests("GET", "/tournaments/matches/{id}", 2);
     EXPECT_TRUE(toastShows("刷新中...")) << "at once, before the reply";
+    failure->open();
     ASSERT_TRUE(waitForToast("数据解析失败"));
     ASSERT_EQ(harness->toastTexts().size(), 1u);
     EXPECT_TRUE(harness->toastTexts().front().starts_with("数据解析失败")) << harness->toastTexts().front();
@@ -164,6 +169,28 @@ TEST_F(WatchMatchTest, AFailedReplyIsOneErrorToastAndKeepsWhatWasShown)
     ASSERT_TRUE(player());
     EXPECT_NE(player(), first) << "a refresh starts the stream again on a new player";
     EXPECT_GT(player()->rate(), 0);
+}
+
+// Two refreshes whose replies cross: the first one's, which comes last, is dropped, so the score
+// shown is the newer one.
+TEST_F(WatchMatchTest, TheLateReplyOfASupersededRefreshIsDropped)
+{
+    auto firstRefresh = std::make_shared<testsupport::MockGate>();
+    MockReply older = MockReply::envelope(watched(1, 1, "", "第二局"));
+    older.heldUntil(firstRefresh);
+    open({MockReply::envelope(watched(0, 0, "", "第一局")), older, MockReply::envelope(watched(2, 1, "", "第三局"))});
+    EXPECT_TRUE(labelShowing("0 : 0"));
+    tapSymbol("arrow.clockwise");
+    waitForRequests("GET", "/tournaments/matches/{id}", 2);
+    tapSymbol("arrow.clockwise");
+    waitForRequests("GET", "/tournaments/matches/{id}", 3);
+    EXPECT_TRUE(labelShowing("2 : 1"));
+    firstRefresh->open();
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
+    harness->layout();
+    EXPECT_TRUE(labelShowing("2 : 1")) << "the newer score stays";
+    EXPECT_TRUE(labelShowing("第三局"));
+    EXPECT_FALSE(labelShowing("1 : 1"));
 }
 
 TEST_F(WatchMatchTest, TheChatSheetOpensMessagesOrHelpAndLeavingPausesTheStream)
