@@ -186,7 +186,9 @@ void TeamDetailViewController::setupMembers()
     membersTableView->registerClass<TeamMemberCell>(TeamMemberCell::reuseIdentifier);
     membersTableView->setDataSource(
         std::weak_ptr<ui::TableViewDataSource>(std::static_pointer_cast<TeamDetailViewController>(shared_from_this())));
-    membersTableView->heightAnchor().constraintEqualToConstant(membersHeight)->setActive(true);
+    // As tall as its rows: the page scrolls to every member.
+    membersHeight = membersTableView->heightAnchor().constraintEqualToConstant(0);
+    membersHeight->setActive(true);
     contentStack->addArrangedSubview(membersTableView);
 }
 
@@ -219,7 +221,9 @@ void TeamDetailViewController::show(const TeamDetail::TeamDetail& loaded)
     logoLabel->setText(nameInitial(loaded.name));
     winsLabel->setText(std::to_string(loaded.wins));
     lossesLabel->setText(std::to_string(loaded.losses));
-    rankingLabel->setText("#" + std::to_string(loaded.ranking));
+    // A ranking below 0 is none yet.
+    rankingLabel->setText(loaded.ranking >= 0 ? "#" + std::to_string(loaded.ranking) : "-");
+    membersHeight->setConstant(memberRowHeight * static_cast<double>(loaded.members.size()));
     membersTableView->reloadData();
 }
 

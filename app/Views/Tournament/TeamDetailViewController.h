@@ -12,19 +12,19 @@
 namespace ui {
 class Button;
 class Label;
+class LayoutConstraint;
 class ScrollView;
 class StackView;
 } // namespace ui
 
 // "战队详情": one esports team's letter logo, name and description, its wins, losses and ranking,
-// its members with their roles, and "管理战队", which opens the captain's tools for the same team
-// at any time (before the reply too: the back end decides who may manage). The opener sets
-// `teamId` before the view loads; the page reads the team once and shows a failure as a toast.
+// all its members with their roles (the list is as tall as its rows; the page scrolls), and
+// "管理战队", which opens the captain's tools for the same team at any time (before the reply too:
+// the back end decides who may manage). The opener sets `teamId` before the view loads; the page
+// reads the team once and shows a failure as a toast.
 class TeamDetailViewController : public ui::ViewController, public ui::TableViewDataSource {
 public:
-    // The member list's fixed height: four rows; a longer team shows its first four.
     static constexpr double memberRowHeight = 60;
-    static constexpr double membersHeight = 240;
 
     TeamDetailViewController();
     ~TeamDetailViewController() override;
@@ -59,5 +59,6 @@ private:
     std::shared_ptr<ui::Label> rankingLabel;
     std::shared_ptr<ui::Label> membersTitleLabel;
     std::shared_ptr<ui::TableView> membersTableView;
+    std::shared_ptr<ui::LayoutConstraint> membersHeight;
     std::shared_ptr<ui::Button> manageButton;
 };

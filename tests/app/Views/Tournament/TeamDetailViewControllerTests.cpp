@@ -13,6 +13,7 @@
 #include "Views/Tournament/TeamDetail.h"
 #include "Views/Tournament/TeamDetailViewController.h"
 #include "platform/ui/lists/TableView.h"
+#include "support/MockBackend.h"
 
 namespace {
 
@@ -125,6 +126,7 @@ TEST_F(TeamDetailTest, ShowsTheTeamAsSent)
         {"an empty name and zero figures",
          with(with(with(with(sampleTeam(), "name", ""), "wins", 0), "losses", 0), "ranking", 0),
          {"?", "", "周末固定训练，欢迎打野和辅助。", "0", "0", "#0"}},
+        {"a ranking below 0 is none yet", with(sampleTeam(), "ranking", -1), {"雷", "雷霆战队", "周末固定训练，欢迎打野和辅助。", "24", "9", "-"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,15 +176,30 @@ TEST_F(TeamDetailTest, MemberRowsShowTheInitialNameAndRoleBadge)
     EXPECT_EQ(memberRow(6), (std::vector<std::string>{"?", "", "队员"})) << "an empty name shows a question mark";
 }
 
-TEST_F(TeamDetailTest, TheListKeepsFourRowsOfRoomAndTheFailureIsAToast)
+// The list is as tall as its rows: the page scrolls to the last member, and "管理战队" stays below.
+TEST_F(TeamDetailTest, EveryMemberShowsAndTheFailureIsAToast)
 {
     open(MockReply::json(sampleTeam(5)));
     harness->layout();
-    EXPECT_DOUBLE_EQ(members().frame().height(), 240);
-    EXPECT_FALSE(members().isScrollEnabled());
-    EXPECT_EQ(members().numberOfRows(0), 5);
-    EXPECT_EQ(members().visibleCells().size(), 4u) << "the fifth member lies below the list's box";
     EXPECT_TRUE(harness->snapshot("team/team-detail.png"));
+    EXPECT_DOUBLE_EQ(members().frame().height(), 5 * TeamDetailViewController::memberRowHeight);
+    EXPECT_EQ(members().numberOfRows(0), 5);
+    EXPECT_EQ(members().visibleCells().size(), 5u) << "no member lies outside the list's box";
+    auto last = members().cellForRowAt({0, 4});
+    ASSERT_TRUE(last);
+    ASSERT_TRUE(harness->scrollTo(last.get()));
+    EXPECT_TRUE(ScreenHarness::isVisible(*last));
+    EXPECT_EQ(textsIn(*last), (std::vector<std::string>{"风", "风之旅人", "队员"}));
+    ui::Button* manage = buttonTitled("管理战队");
+    ASSERT_TRUE(manage);
+    EXPECT_GE(ScreenHarness::frameInWindow(*manage).minY(), ScreenHarness::frameInWindow(*last).maxY());
+    harness->scrollTo(manage);
+    EXPECT_TRUE(harness->snapshot("team/team-detail-bottom.png"));
+    leave();
+
+    open(MockReply::json(with(sampleTeam(), "members", json::array())));
+    harness->layout();
+    EXPECT_DOUBLE_EQ(members().frame().height(), 0) << "no room is kept for members there are none of";
     leave();
 
     open(MockReply::envelope(json(nullptr), 500, "战队服务维护中"));
@@ -196,12 +213,15 @@ TEST_F(TeamDetailTest, TheListKeepsFourRowsOfRoomAndTheFailureIsAToast)
 
 TEST_F(TeamDetailTest, ManagingOpensTheCaptainsToolsOfTheSameTeamBeforeAnyReply)
 {
-    open(MockReply(MockReply::json(sampleTeam())).withDelay(400), 42, false);
+    auto team = std::make_shared<testsupport::MockGate>();
+    open(MockReply(MockReply::json(sampleTeam())).heldUntil(team), 42, false);
+    waitForRequests("GET", "/teams/42", 1);
     ASSERT_TRUE(harness->tap("管理战队"));
     harness->advance(0.5);
     EXPECT_EQ(navigation->topViewController()->title(), "战队管理");
     EXPECT_EQ(navigation->viewControllers().size(), 3u);
-    waitForRequests("GET", "/teams/42", 1);
+    team->open();
+    waitForRequests("GET", "/teams/42", 2);
 }
 
 TEST_F(TeamDetailTest, AnUnsetTeamAsksForTeamZero)
