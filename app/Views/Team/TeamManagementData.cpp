@@ -4,6 +4,17 @@
 
 namespace TeamManagement {
 
+std::string ManageMember::roleText() const
+{
+    if (role == "captain")
+        return "队长";
+    if (role == "vice_captain")
+        return "副队长";
+    if (role == "member")
+        return "队员";
+    return role;
+}
+
 Decoded<ManageMember> readManageMember(JsonObjectReader& r)
 {
     ManageMember member;

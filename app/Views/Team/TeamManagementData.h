@@ -9,12 +9,15 @@
 namespace TeamManagement {
 
 // A member as "/team/{id}/members" lists it; the id and the join time read from their snake or
-// camel keys, the role and the time are shown as sent.
+// camel keys. The time is shown as sent, the role in words.
 struct ManageMember {
     int64_t userId = 0;
     std::string username;
     std::string role;
     std::string joinedAt;
+
+    // "队长", "副队长" or "队员" for the three roles the back end knows; any other role as sent.
+    std::string roleText() const;
 };
 
 Decoded<ManageMember> readManageMember(JsonObjectReader& r);

@@ -109,7 +109,7 @@ std::shared_ptr<ui::TableViewCell> TeamManagementViewController::cellForRowAt(ui
     auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, "MemberCell");
     if (const TeamManagement::ManageMember* member = ListBinding::row(members, indexPath.row)) {
         cell->textLabel()->setText(member->username);
-        cell->detailTextLabel()->setText(member->role + " · 加入于 " + member->joinedAt);
+        cell->detailTextLabel()->setText(member->roleText() + " · 加入于 " + member->joinedAt);
     } else if (const TeamManagement::TeamInvitation* invitation =
                    ListBinding::row(invitations, indexPath.row - static_cast<int>(members.size()))) {
         cell->textLabel()->setText(invitation->username);
@@ -159,7 +159,7 @@ void TeamManagementViewController::inviteTapped()
     present(alert, true);
 }
 
-// Only a yes is an invitation sent: a no is a refusal, and shows nothing.
+// Only a yes is an invitation sent: a no is a refusal, and says so, as a failure shows its error.
 void TeamManagementViewController::invite(int64_t userId)
 {
     if (inviting)
@@ -172,8 +172,14 @@ void TeamManagementViewController::invite(int64_t userId)
                                           if (!weakSelf.lock())
                                               return;
                                           inviting = false;
-                                          if (!result || !*result)
+                                          if (!result) {
+                                              Toast::showError(result.error().localizedDescription(), *view());
                                               return;
+                                          }
+                                          if (!*result) {
+                                              Toast::showError("邀请失败", *view());
+                                              return;
+                                          }
                                           Toast::showSuccess("邀请已发送", *view());
                                           loadData();
                                       });

@@ -19,7 +19,8 @@ class Button;
 // "战队管理" as a list: one team's members, then the users holding a pending invitation ("邀请中"),
 // in the system's colours. "邀请成员" invites a user by numeric id; a member row swipes to "移除"
 // after a confirmation. Every change shows only after the reload that follows the server's yes;
-// failures are silent. Made for one team; no screen opens it.
+// an invitation refused or failed says so, other failures are silent. Made for one team; no
+// screen opens it.
 class TeamManagementViewController : public ui::ViewController,
                                      public ui::TableViewDataSource,
                                      public ui::TableViewDelegate {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TeamScreenTest.h"
+#include "Views/Common/Toast.h"
 #include "Views/Team/TeamManagementData.h"
 #include "Views/Team/TeamManagementViewController.h"
 #include "platform/ui/controllers/AlertController.h"
@@ -69,9 +70,9 @@ TEST_F(TeamManagementTest, MembersComeFirstThenInvitations)
     open(MockReply::envelope(threeAndTwo()));
     EXPECT_EQ(navigation->topViewController()->title(), "战队管理");
     ASSERT_EQ(table().numberOfRows(0), 5);
-    const std::vector<std::string> rows[] = {{"夜行者", "captain · 加入于 2025-06-01 20:00:00"},
-                                             {"星辰大海", "vice_captain · 加入于 2025-06-01 20:00:00"},
-                                             {"枪神小白", "member · 加入于 昨天"},
+    const std::vector<std::string> rows[] = {{"夜行者", "队长 · 加入于 2025-06-01 20:00:00"},
+                                             {"星辰大海", "副队长 · 加入于 2025-06-01 20:00:00"},
+                                             {"枪神小白", "队员 · 加入于 昨天"},
                                              {"喵喵拳", "邀请中"},
                                              {"风之旅人", "邀请中"}};
     for (int row = 0; row < 5; ++row)
@@ -80,6 +81,22 @@ TEST_F(TeamManagementTest, MembersComeFirstThenInvitations)
     ASSERT_TRUE(invitation && invitation->detailTextLabel());
     EXPECT_EQ(invitation->detailTextLabel()->textColor(), ui::Color::systemOrange());
     EXPECT_TRUE(harness->snapshot("team/team-members.png"));
+}
+
+// The three roles read as words; a role the screen does not know is shown as it came.
+TEST_F(TeamManagementTest, RolesReadAsWords)
+{
+    struct Case {
+        const char* role;
+        const char* text;
+    };
+    const Case cases[] = {{"captain", "队长"}, {"vice_captain", "副队长"}, {"member", "队员"},
+                          {"Captain", "Captain"}, {"教练", "教练"}, {"", ""}};
+    for (const Case& c : cases) {
+        TeamManagement::ManageMember member;
+        member.role = c.role;
+        EXPECT_EQ(member.roleText(), c.text) << "'" << c.role << "'";
+    }
 }
 
 TEST_F(TeamManagementTest, AnUnreadableReplyChangesNothing)
@@ -126,9 +143,10 @@ TEST_F(TeamManagementTest, OnlyAWholeDecimalIdIsInvitedAndOnlyAYesIsSent)
 
     inviteWith("007");
     waitForRequests("POST", "/team/9/invite", 1);
-    settle();
-    EXPECT_TRUE(harness->toastTexts().empty()) << "a no is a refused invitation";
+    EXPECT_TRUE(waitForToast("邀请失败")) << "a no is a refused invitation";
+    EXPECT_FALSE(toastShows("邀请已发送"));
     EXPECT_EQ(loads(), 1u);
+    Toast::hide();
 
     inviteWith("-5");
     EXPECT_TRUE(waitForToast("邀请已发送"));
@@ -137,6 +155,16 @@ TEST_F(TeamManagementTest, OnlyAWholeDecimalIdIsInvitedAndOnlyAYesIsSent)
     ASSERT_EQ(invites.size(), 2u);
     EXPECT_EQ(invites[0].json(), (json{{"user_id", 7}}));
     EXPECT_EQ(invites[1].json(), (json{{"user_id", -5}}));
+}
+
+TEST_F(TeamManagementTest, AFailedInvitationShowsItsError)
+{
+    open(MockReply::json(threeAndTwo()));
+    backend().on("POST", "/team/9/invite", MockReply::envelope(nullptr, 404, "用户不存在"));
+    inviteWith("10086");
+    waitForRequests("POST", "/team/9/invite", 1);
+    EXPECT_TRUE(waitForToast("用户不存在"));
+    EXPECT_EQ(loads(), 1u) << "nothing to reload";
 }
 
 TEST_F(TeamManagementTest, AMemberSwipesToRemovalAfterAConfirmation)
