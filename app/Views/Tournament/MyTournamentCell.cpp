@@ -4,6 +4,7 @@
 
 #include "Constants/AppColors.h"
 #include "Views/Tournament/MyTournament.h"
+#include "Views/Tournament/TournamentPhase.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/Anchors.h"
 
@@ -16,14 +17,18 @@ struct State {
     const ui::Color& color;
 };
 
-// By the exact status text; any other is shown as it came, in the warning colour.
+// In the state's own words: running in green, over in grey, and a state still to come, or one of
+// no known word (shown as it came), in the warning colour.
 State stateOf(const std::string& status)
 {
-    if (status == "ongoing")
-        return {"进行中", AppColors::success()};
-    if (status == "finished")
-        return {"已结束", AppColors::textTertiary()};
-    return {status, AppColors::warning()};
+    switch (tournamentPhase(status)) {
+    case TournamentPhase::ongoing:
+        return {tournamentPhaseText(status), AppColors::success()};
+    case TournamentPhase::ended:
+        return {tournamentPhaseText(status), AppColors::textTertiary()};
+    default:
+        return {tournamentPhaseText(status), AppColors::warning()};
+    }
 }
 
 } // namespace

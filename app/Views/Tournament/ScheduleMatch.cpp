@@ -8,7 +8,7 @@ namespace {
 
 std::string scheduleScore(const std::optional<int64_t>& score)
 {
-    return score ? std::to_string(*score) : "-";
+    return score && *score >= 0 ? std::to_string(*score) : "-";
 }
 
 } // namespace
@@ -16,6 +16,17 @@ std::string scheduleScore(const std::optional<int64_t>& score)
 std::string Match::scoreText() const
 {
     return scheduleScore(scoreA) + " : " + scheduleScore(scoreB);
+}
+
+std::string Match::roundText() const
+{
+    if (round == "group")
+        return "小组赛";
+    if (round == "knockout")
+        return "淘汰赛";
+    if (round == "final")
+        return "决赛";
+    return round;
 }
 
 Decoded<Match> readMatch(JsonObjectReader& r)

@@ -98,7 +98,7 @@ void MatchCell::configure(const Match& match)
     teamALabel->setText(match.teamA);
     teamBLabel->setText(match.teamB);
     scoreLabel->setText(match.scoreText());
-    roundLabel->setText(match.round);
+    roundLabel->setText(match.roundText());
     timeLabel->setText(match.startTime);
     if (match.isLive()) {
         statusDot->setBackgroundColor(AppColors::danger());

@@ -4,6 +4,7 @@
 
 #include "Constants/AppColors.h"
 #include "Models/TournamentModels.h"
+#include "Views/Tournament/TournamentPhase.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
@@ -19,15 +20,21 @@ struct Badge {
     const ui::Color& fill;
 };
 
-// By the exact status text; a text of no known state is shown as it came.
+// By the state the text names; a tournament still taking sign-ups is one about to start, and a
+// text of no known state is shown as it came.
 Badge badgeFor(const std::string& status)
 {
-    if (status == "ongoing")
+    switch (tournamentPhase(status)) {
+    case TournamentPhase::ongoing:
         return {"进行中", AppColors::success()};
-    if (status == "upcoming" || status == "registering")
+    case TournamentPhase::signUp:
+    case TournamentPhase::upcoming:
         return {"即将开始", AppColors::warning()};
-    if (status == "ended")
+    case TournamentPhase::ended:
         return {"已结束", AppColors::textTertiary()};
+    case TournamentPhase::unknown:
+        break;
+    }
     return {status, AppColors::primary()};
 }
 
@@ -54,7 +61,8 @@ void TournamentCell::setupUI()
     content.setClipsToBounds(true);
 
     coverImageView->setBackgroundColor(AppColors::surfaceVariant());
-    coverImageView->setContentMode(ui::ContentMode::ScaleAspectFill);
+    // The trophy is drawn whole: filling the wide card, it would lose its top and foot.
+    coverImageView->setContentMode(ui::ContentMode::ScaleAspectFit);
     coverImageView->setImage(ui::Image::systemName("trophy.fill"));
     coverImageView->setTintColor(AppColors::accentGold());
     coverImageView->setTranslatesAutoresizingMaskIntoConstraints(false);

@@ -1,16 +1,12 @@
 #include "Views/Tournament/TournamentDetail.h"
 
+#include "Views/Tournament/TournamentPhase.h"
+
 namespace TournamentDetail {
 
 std::string TournamentDetail::statusText() const
 {
-    if (status == "registration")
-        return "报名中";
-    if (status == "ongoing")
-        return "进行中";
-    if (status == "finished")
-        return "已结束";
-    return status;
+    return tournamentPhaseText(status);
 }
 
 Decoded<TournamentDetail> readTournamentDetail(JsonObjectReader& r)

@@ -23,8 +23,8 @@ struct TournamentDetail {
     int64_t maxTeams = 0;
     int64_t currentTeams = 0;
 
-    // "报名中", "进行中" or "已结束" for "registration", "ongoing" and "finished" exactly; any
-    // other status as it came.
+    // The state in its own words ("报名中", "即将开始", "进行中", "已结束"), whatever the letter
+    // case of the status; a status of no known state as it came.
     std::string statusText() const;
 };
 

@@ -9,6 +9,7 @@
 #include "Services/NetworkService.h"
 #include "Views/Common/Toast.h"
 #include "Views/Tournament/TeamJoinViewController.h"
+#include "Views/Tournament/TournamentPhase.h"
 #include "Views/Tournament/TournamentRankingsViewController.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -23,14 +24,17 @@
 
 namespace {
 
-// The state line's colour, by the exact status text.
+// The state line's colour: sign-up open, under way, or anything else.
 const ui::Color& statusColor(const std::string& status)
 {
-    if (status == "registration")
+    switch (tournamentPhase(status)) {
+    case TournamentPhase::signUp:
         return AppColors::warning();
-    if (status == "ongoing")
+    case TournamentPhase::ongoing:
         return AppColors::success();
-    return AppColors::textTertiary();
+    default:
+        return AppColors::textTertiary();
+    }
 }
 
 } // namespace
@@ -83,7 +87,8 @@ void TournamentDetailViewController::setupViews()
         contentStack->widthAnchor().constraintEqualTo(scrollView->widthAnchor(), 1, -32),
     });
 
-    bannerImageView->setContentMode(ui::ContentMode::ScaleAspectFill);
+    // The trophy is drawn whole: filling the wide banner, it would lose its top and foot.
+    bannerImageView->setContentMode(ui::ContentMode::ScaleAspectFit);
     bannerImageView->setClipsToBounds(true);
     bannerImageView->setBackgroundColor(AppColors::surfaceVariant());
     bannerImageView->setImage(ui::Image::systemName("trophy.fill"));
@@ -199,7 +204,7 @@ void TournamentDetailViewController::show(const TournamentDetail::TournamentDeta
     timeLabel->setText("时间: " + loaded.startDate + " - " + loaded.endDate);
     statusLabel->setText("状态: " + loaded.statusText());
     statusLabel->setTextColor(statusColor(loaded.status));
-    joinButton->setHidden(loaded.status != "registration");
+    joinButton->setHidden(tournamentPhase(loaded.status) != TournamentPhase::signUp);
 }
 
 // ---- Actions -----------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "Views/Common/ErrorView.h"
 #include "Views/Tournament/TournamentCell.h"
 #include "Views/Tournament/TournamentDetailViewController.h"
+#include "Views/Tournament/TournamentPhase.h"
 #include "Views/Tournament/TournamentStyle.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -23,13 +24,15 @@ namespace {
 
 enum Segment { runningSegment = 0, endedSegment = 1, allSegment = 2 };
 
+// "进行中" holds the tournaments under way, not those still to start (their cards say "即将开始");
+// every tournament is under "全部".
 bool keeps(int segment, const std::string& status)
 {
     switch (segment) {
     case runningSegment:
-        return status == "ongoing" || status == "upcoming" || status == "registering";
+        return tournamentPhase(status) == TournamentPhase::ongoing;
     case endedSegment:
-        return status == "ended";
+        return tournamentPhase(status) == TournamentPhase::ended;
     default:
         return true;
     }

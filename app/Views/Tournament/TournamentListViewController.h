@@ -19,7 +19,7 @@ class SegmentedControl;
 } // namespace ui
 
 // "赛事中心": the first page of tournaments as large cards under three status segments ("进行中"
-// keeps the ongoing, upcoming and registering ones, "已结束" the ended ones, "全部" every one),
+// keeps the ongoing ones, "已结束" the ended ones, "全部" every one, those still to start too),
 // filtered on the device: switching segments sends nothing. A card opens the tournament's detail.
 // A pull loads the page again and replaces the whole list; a failure empties it. The empty state
 // and the error placeholder each offer a retry, since the list (and its pull) gives way to them.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 #include <memory>
@@ -8,8 +10,12 @@
 
 #include "Models/Coding/Coding.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/drawing/GraphicsContext.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/views/View.h"
+#include "support/ScreenHarness.h"
 #include "support/FeedScreenTest.h"
 
 // The esports team screens pushed above a plain first screen inside the tab bar, against the mock
@@ -62,6 +68,21 @@ protected:
     ui::Button* buttonTitled(const std::string& title) const
     {
         return harness->find<ui::Button>([&](const ui::Button& button) { return button.currentTitle() == title; });
+    }
+    // The trophy the tournament pages draw as a cover: wholly inside its view, where it is drawn.
+    void expectTheTrophyWhole(const ui::View& within) const
+    {
+        const auto* trophy = dynamic_cast<const ui::ImageView*>(harness->find([&](const ui::View& view) {
+            return testsupport::ScreenHarness::symbolName(view) == "trophy.fill" && view.isDescendant(&within);
+        }));
+        ASSERT_TRUE(trophy && trophy->image());
+        const core::Rect bounds = trophy->bounds();
+        const core::Rect drawn = ui::GraphicsContext::contentRect(trophy->contentMode(), trophy->image()->size(), bounds);
+        EXPECT_GT(drawn.width(), 0);
+        EXPECT_GE(drawn.minX(), bounds.minX() - 0.01);
+        EXPECT_GE(drawn.minY(), bounds.minY() - 0.01) << "the trophy's top is cut";
+        EXPECT_LE(drawn.maxX(), bounds.maxX() + 0.01);
+        EXPECT_LE(drawn.maxY(), bounds.maxY() + 0.01) << "the trophy's foot is cut";
     }
 };
 

@@ -12,6 +12,7 @@
 #include "Views/Tournament/MyTournamentsViewController.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/lists/TableView.h"
+#include "support/MockBackend.h"
 
 namespace {
 
@@ -55,9 +56,11 @@ protected:
 
 TEST_F(MyTournamentsTest, EachFilterIsAskedForAndRowsShowTheirState)
 {
+    // States read in their own words, whatever the letter case; a word of no known state as it came.
     const json rows = json::array({entry(1, "周末挑战赛", "ongoing"), entry(2, "年度总决赛", "finished"),
                                    entry(3, "新春杯", "registration"), entry(4, "大写赛", "Ongoing"),
-                                   entry(5, "空状态赛", ""), entry(int64_t{1} << 40, "大编号赛", "ongoing")});
+                                   entry(5, "空状态赛", ""), entry(int64_t{1} << 40, "大编号赛", "ongoing"),
+                                   entry(7, "待定赛", "待定")});
     open(MockReply::envelope(rows));
     EXPECT_EQ(navigation->topViewController()->title(), "我的赛事");
     struct Row {
@@ -67,11 +70,13 @@ TEST_F(MyTournamentsTest, EachFilterIsAskedForAndRowsShowTheirState)
     const Row expected[] = {
         {{"周末挑战赛", "战队: 夜行者战队", "进行中", "加入时间: 2026-11-20 20:00"}, AppColors::success()},
         {{"年度总决赛", "战队: 夜行者战队", "已结束", "加入时间: 2026-11-20 20:00"}, AppColors::textTertiary()},
-        {{"新春杯", "战队: 夜行者战队", "registration", "加入时间: 2026-11-20 20:00"}, AppColors::warning()},
-        {{"大写赛", "战队: 夜行者战队", "Ongoing", "加入时间: 2026-11-20 20:00"}, AppColors::warning()},
+        {{"新春杯", "战队: 夜行者战队", "报名中", "加入时间: 2026-11-20 20:00"}, AppColors::warning()},
+        {{"大写赛", "战队: 夜行者战队", "进行中", "加入时间: 2026-11-20 20:00"}, AppColors::success()},
         {{"空状态赛", "战队: 夜行者战队", "", "加入时间: 2026-11-20 20:00"}, AppColors::warning()},
+        {{"大编号赛", "战队: 夜行者战队", "进行中", "加入时间: 2026-11-20 20:00"}, AppColors::success()},
+        {{"待定赛", "战队: 夜行者战队", "待定", "加入时间: 2026-11-20 20:00"}, AppColors::warning()},
     };
-    for (int row = 0; row < 5; ++row) {
+    for (int row = 0; row < 7; ++row) {
         SCOPED_TRACE(row);
         EXPECT_EQ(rowTexts(table(), row), expected[row].texts);
         auto cell = table().cellForRowAt({0, row});
@@ -81,9 +86,11 @@ TEST_F(MyTournamentsTest, EachFilterIsAskedForAndRowsShowTheirState)
         ASSERT_TRUE(dot);
         EXPECT_EQ(dot->backgroundColor(), expected[row].colour);
     }
+    table().scrollToRow({0, 0}, ui::TableViewScrollPosition::Top, false);
+    harness->layout();
     EXPECT_TRUE(harness->snapshot("tournament/my-tournaments.png"));
 
-    backend().on("GET", "/tournaments/{id}", MockReply(MockReply::envelope(nullptr)).withDelay(50));
+    backend().on("GET", "/tournaments/{id}", MockReply::envelope(nullptr));
     rowTexts(table(), 5);
     ASSERT_TRUE(harness->tap(table().cellForRowAt({0, 5}).get()));
     harness->advance(0.5);
@@ -125,18 +132,22 @@ TEST_F(MyTournamentsTest, EmptyAndFailedRepliesLookAlikeAndEmptyTheList)
 TEST_F(MyTournamentsTest, AReplyOfAFilterNoLongerChosenIsDropped)
 {
     open(MockReply::envelope(json::array()));
-    backend().on("GET", "/tournaments/my", [](const testsupport::RecordedRequest& request) {
+    auto ongoingReply = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/tournaments/my", [ongoingReply](const testsupport::RecordedRequest& request) {
         if (request.queryValue("filter") == "ongoing")
-            return MockReply(MockReply::envelope(json::array({entry(1, "进行中的赛", "ongoing")}))).withDelay(400);
+            return MockReply(MockReply::envelope(json::array({entry(1, "进行中的赛", "ongoing")}))).heldUntil(ongoingReply);
         return MockReply::envelope(json::array({entry(2, "结束了的赛", "finished")}));
     });
     switchTo(1);
     switchTo(2);
     waitForRequests("GET", "/tournaments/my", 3);
-    harness->waitUntil([] { return false; }, 0.6);
-    harness->layout();
     ASSERT_EQ(table().numberOfRows(0), 1);
     EXPECT_EQ(rowTexts(table(), 0).front(), "结束了的赛");
+    ongoingReply->open();
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
+    harness->layout();
+    ASSERT_EQ(table().numberOfRows(0), 1);
+    EXPECT_EQ(rowTexts(table(), 0).front(), "结束了的赛") << "the late reply of the filter left is dropped";
 }
 
 TEST(MyTournamentRecordTest, AllFiveKeysAreRequiredAndTyped)

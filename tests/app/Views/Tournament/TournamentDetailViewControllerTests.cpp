@@ -11,6 +11,7 @@
 #include "Views/Common/Toast.h"
 #include "Views/Tournament/TournamentDetail.h"
 #include "Views/Tournament/TournamentDetailViewController.h"
+#include "support/MockBackend.h"
 
 namespace {
 
@@ -67,8 +68,10 @@ TEST_F(TournamentDetailTest, TheStateLineAndSignUpFollowTheStatus)
         {"registration", "状态: 报名中", AppColors::warning(), true},
         {"ongoing", "状态: 进行中", AppColors::success(), false},
         {"finished", "状态: 已结束", AppColors::textTertiary(), false},
-        {"upcoming", "状态: upcoming", AppColors::textTertiary(), false},
-        {"Registration", "状态: Registration", AppColors::textTertiary(), false},
+        {"upcoming", "状态: 即将开始", AppColors::textTertiary(), false},
+        {"Registration", "状态: 报名中", AppColors::warning(), true},
+        {"FINISHED", "状态: 已结束", AppColors::textTertiary(), false},
+        {"待定", "状态: 待定", AppColors::textTertiary(), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
@@ -80,8 +83,9 @@ TEST_F(TournamentDetailTest, TheStateLineAndSignUpFollowTheStatus)
         for (const char* text : {"新春杯", "五人组队参赛，单败淘汰。", "奖金池: ¥50,000", "队伍: 12/16",
                                  "时间: 2027-01-10 - 2027-01-24 22:00", "查看赛程", "查看排行"})
             EXPECT_TRUE(harness->findByText(text)) << text;
-        if (c.signUp) {
+        if (std::string(c.status) == "registration") {
             EXPECT_TRUE(harness->snapshot("tournament/detail.png"));
+            expectTheTrophyWhole(*navigation->topViewController()->view());
         }
         leave();
     }
@@ -115,15 +119,18 @@ TEST_F(TournamentDetailTest, EntriesOpenTheirScreensBeforeAndAfterAFailedLoad)
     for (bool failed : {false, true}) {
         for (const Entry& entry : entries) {
             SCOPED_TRACE(std::string(entry.button) + (failed ? " after a failure" : " before the reply"));
+            auto detailReply = std::make_shared<testsupport::MockGate>();
             if (failed) {
+                detailReply->open();
                 open(MockReply::envelope(nullptr, 500, "赛事服务维护中"), 77);
                 EXPECT_TRUE(waitForToast("赛事服务维护中"));
             } else
-                open(MockReply(MockReply::envelope(detail())).withDelay(600), 77);
+                open(MockReply(MockReply::envelope(detail())).heldUntil(detailReply), 77);
             ASSERT_TRUE(harness->tap(entry.button));
             harness->advance(0.5);
             EXPECT_EQ(navigation->topViewController()->title(), entry.title);
             EXPECT_EQ(navigation->viewControllers().size(), 3u);
+            detailReply->open();
             settle();
             leave();
         }

@@ -16,6 +16,7 @@
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
+#include "support/MockBackend.h"
 
 namespace {
 
@@ -88,9 +89,10 @@ TEST_F(TournamentListTest, SegmentsFilterTheReplyLocallyAndBadgesFollowTheStatus
         int index;
         std::vector<std::string> names;
     };
+    // A tournament still to start is not under "进行中"; a state word reads alike in any case.
     const Segment segments[] = {
-        {0, {"进行赛", "即将赛", "报名赛"}},
-        {1, {"结束赛"}},
+        {0, {"进行赛"}},
+        {1, {"结束赛", "大写赛"}},
         {2, {"进行赛", "即将赛", "报名赛", "结束赛", "大写赛", "取消赛"}},
     };
     for (const Segment& segment : segments) {
@@ -107,7 +109,7 @@ TEST_F(TournamentListTest, SegmentsFilterTheReplyLocallyAndBadgesFollowTheStatus
     };
     const Badge badges[] = {{"进行中", AppColors::success()},      {"即将开始", AppColors::warning()},
                             {"即将开始", AppColors::warning()},    {"已结束", AppColors::textTertiary()},
-                            {"Ended", AppColors::primary()},       {"cancelled", AppColors::primary()}};
+                            {"已结束", AppColors::textTertiary()}, {"cancelled", AppColors::primary()}};
     for (int item = 0; item < 6; ++item) {
         SCOPED_TRACE(item);
         const std::vector<std::string> texts = cardTexts(item);
@@ -121,6 +123,7 @@ TEST_F(TournamentListTest, SegmentsFilterTheReplyLocallyAndBadgesFollowTheStatus
     cards().scrollToItem(ui::IndexPath::forItem(0, 0), ui::CollectionViewScrollPosition::Top, false);
     harness->layout();
     EXPECT_TRUE(harness->snapshot("tournament/centre.png"));
+    expectTheTrophyWhole(*cards().cellForItemAt(ui::IndexPath::forItem(0, 0)));
 }
 
 TEST_F(TournamentListTest, ACardShowsItsFiguresAsDigitsAndAMissingGameAsAWord)
@@ -174,7 +177,7 @@ TEST_F(TournamentListTest, ATapUnderEndedOpensTheFilteredTournament)
 {
     open(MockReply::envelope(json::array({tournament(1, "进行赛", "ongoing"), tournament(4, "结束赛", "ended"),
                                           tournament(8, "又结束赛", "ended")})));
-    backend().on("GET", "/tournaments/{id}", MockReply(MockReply::envelope(nullptr)).withDelay(50));
+    backend().on("GET", "/tournaments/{id}", MockReply::envelope(nullptr));
     switchTo(1);
     cards().layoutIfNeeded();
     auto cell = cards().cellForItemAt(ui::IndexPath::forItem(1, 0));
@@ -188,14 +191,16 @@ TEST_F(TournamentListTest, ATapUnderEndedOpensTheFilteredTournament)
 
 TEST_F(TournamentListTest, ASupersededLoadIsDropped)
 {
-    open(MockReply(MockReply::envelope(json::array({tournament(1, "旧赛", "ongoing")}))).withDelay(300));
+    auto firstReply = std::make_shared<testsupport::MockGate>();
+    open(MockReply(MockReply::envelope(json::array({tournament(1, "旧赛", "ongoing")}))).heldUntil(firstReply));
     backend().on("GET", "/tournament/list", MockReply::envelope(json::array({tournament(2, "新赛", "ongoing")})));
     harness->pullToRefresh(cards());
     waitForRequests("GET", "/tournament/list", 2);
-    settle();
-    harness->waitUntil([] { return false; }, 0.4);
-    harness->layout();
     EXPECT_EQ(names(), std::vector<std::string>{"新赛"});
+    firstReply->open();
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
+    harness->layout();
+    EXPECT_EQ(names(), std::vector<std::string>{"新赛"}) << "the late reply of the first load is dropped";
     EXPECT_TRUE(harness->find<LoadingView>() == nullptr);
 }
 

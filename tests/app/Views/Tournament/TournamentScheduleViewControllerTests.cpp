@@ -18,6 +18,7 @@
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
+#include "support/MockBackend.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ json scheduled(int64_t id, const std::string& teamA, const std::string& teamB, c
     return match;
 }
 
-TEST(ScheduleMatchTest, ScoresAreHyphensWhenMissingAndTheRecordReadsOrFailsWhole)
+TEST(ScheduleMatchTest, ScoresAreHyphensWhenNotKnownAndTheRecordReadsOrFailsWhole)
 {
     struct Case {
         const char* name;
@@ -56,7 +57,8 @@ TEST(ScheduleMatchTest, ScoresAreHyphensWhenMissingAndTheRecordReadsOrFailsWhole
         {"no scores", scheduled(1, "a", "b", "live", noScore, noScore), "- : -"},
         {"null scores", scheduled(1, "a", "b", "live", nullptr, nullptr), "- : -"},
         {"only the left", scheduled(1, "a", "b", "live", 3, noScore), "3 : -"},
-        {"negative", scheduled(1, "a", "b", "live", -2, 0), "-2 : 0"},
+        {"below 0: not known yet", scheduled(1, "a", "b", "live", -2, 0), "- : 0"},
+        {"the right below 0", scheduled(1, "a", "b", "live", 1, -1), "1 : -"},
         {"no status", withoutStatus, nullptr},
         {"the id as text", idAsText, nullptr},
     };
@@ -67,6 +69,21 @@ TEST(ScheduleMatchTest, ScoresAreHyphensWhenMissingAndTheRecordReadsOrFailsWhole
         if (match) {
             EXPECT_EQ(match->scoreText(), c.score);
         }
+    }
+}
+
+TEST(ScheduleMatchTest, RoundsReadAsWords)
+{
+    struct Case {
+        const char* round;
+        const char* text;
+    };
+    const Case cases[] = {{"group", "小组赛"}, {"knockout", "淘汰赛"}, {"final", "决赛"},
+                          {"Final", "Final"}, {"表演赛", "表演赛"}, {"", ""}};
+    for (const Case& c : cases) {
+        TournamentSchedule::Match match;
+        match.round = c.round;
+        EXPECT_EQ(match.roundText(), c.text) << "'" << c.round << "'";
     }
 }
 
@@ -152,9 +169,9 @@ TEST_F(TournamentScheduleTest, CardsShowTheMatchAsSentColouredByItsExactStatus)
     backend().on("GET", "/tournaments/{id}/matches",
                  MockReply::envelope(json::array({
                      scheduled(1, "狼队", "虎队", "live", 2, 1, "group", "2026-12-14 19:00"),
-                     scheduled(2, "夜行者", "星辰", "finished", noScore, noScore, "knockout", "12-13 20:00"),
-                     scheduled(3, "雷霆", "风暴", "Live", 3, noScore, "", ""),
-                     scheduled(4, "火焰", "寒冰", "", -1, 0, "final", "待定"),
+                     scheduled(2, "夜行者", "星辰", "finished", noScore, noScore, "group", "12-13 20:00"),
+                     scheduled(3, "雷霆", "风暴", "Live", 3, noScore, "group", ""),
+                     scheduled(4, "火焰", "寒冰", "", -1, 0, "group", "待定"),
                  })));
     open(std::make_shared<TournamentScheduleViewController>());
     ASSERT_EQ(table().numberOfRows(0), 4);
@@ -167,10 +184,10 @@ TEST_F(TournamentScheduleTest, CardsShowTheMatchAsSentColouredByItsExactStatus)
         ui::Color score;
     };
     const Case cases[] = {
-        {{"group", "🔴 LIVE", "狼队", "2 : 1", "虎队", "2026-12-14 19:00"}, AppColors::danger(), AppColors::danger()},
-        {{"knockout", "夜行者", "- : -", "星辰", "12-13 20:00"}, AppColors::success(), AppColors::textPrimary()},
-        {{"", "雷霆", "3 : -", "风暴", ""}, AppColors::textTertiary(), AppColors::textSecondary()},
-        {{"final", "火焰", "-1 : 0", "寒冰", "待定"}, AppColors::textTertiary(), AppColors::textSecondary()},
+        {{"小组赛", "🔴 LIVE", "狼队", "2 : 1", "虎队", "2026-12-14 19:00"}, AppColors::danger(), AppColors::danger()},
+        {{"小组赛", "夜行者", "- : -", "星辰", "12-13 20:00"}, AppColors::success(), AppColors::textPrimary()},
+        {{"小组赛", "雷霆", "3 : -", "风暴", ""}, AppColors::textTertiary(), AppColors::textSecondary()},
+        {{"小组赛", "火焰", "- : 0", "寒冰", "待定"}, AppColors::textTertiary(), AppColors::textSecondary()},
     };
     for (int row = 0; row < 4; ++row) {
         SCOPED_TRACE(row);
@@ -265,11 +282,12 @@ TEST_F(TournamentScheduleTest, ALiveMatchOpensTheViewerAndOthersAnswerWithANotic
 // cards always belong to the round selected.
 TEST_F(TournamentScheduleTest, TheReplyOfARoundLeftIsDropped)
 {
-    backend().on("GET", "/tournaments/{id}/matches", [](const testsupport::RecordedRequest& request) {
+    auto knockout = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/tournaments/{id}/matches", [knockout](const testsupport::RecordedRequest& request) {
         const std::string round = request.queryValue("round").value_or("?");
-        MockReply reply = MockReply::envelope(json::array({scheduled(1, round + "队", "b", "finished")}));
+        MockReply reply = MockReply::envelope(json::array({scheduled(1, round + "队", "b", "finished", 2, 1, round)}));
         if (round == "knockout")
-            reply.withDelay(800);
+            reply.heldUntil(knockout);
         return reply;
     });
     open(std::make_shared<TournamentScheduleViewController>());
@@ -277,9 +295,11 @@ TEST_F(TournamentScheduleTest, TheReplyOfARoundLeftIsDropped)
     tapSegment(1);
     tapSegment(2);
     waitForRequests("GET", "/tournaments/{id}/matches", 3);
-    harness->waitUntil([] { return false; }, 1.2);
-    harness->layout();
     EXPECT_EQ(firstTeams(), (std::vector<std::string>{"final队"}));
+    knockout->open();
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
+    harness->layout();
+    EXPECT_EQ(firstTeams(), (std::vector<std::string>{"final队"})) << "the knockout reply, come last, is dropped";
 }
 
 } // namespace
