@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -137,22 +138,30 @@ TEST_F(TeamHallViewModelTest, AFailedLoadChangesNothingButARefreshesPageCounter)
 TEST_F(TeamHallViewModelTest, TwoLoadsBeforeEitherReplyNeverLandAPageTwice)
 {
     // A second page asked for while the first is out sends nothing.
-    backend().on("GET", "/team/list", MockReply(team::postsReply(1, 20)).withDelay(200));
+    auto firstPage = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/team/list", MockReply(team::postsReply(1, 20)).heldUntil(firstPage));
     model->loadTeamPosts();
+    ASSERT_TRUE(backend().waitForRequests(1));
     model->loadTeamPosts();
-    ASSERT_TRUE(waitForLog(4, 0.4));
+    settle();
+    EXPECT_EQ(pagesAskedFor(), Strings{"1"});
+    firstPage->open();
+    ASSERT_TRUE(waitForLog(4));
+    settle();
     EXPECT_EQ(pagesAskedFor(), Strings{"1"});
     EXPECT_EQ(postIds(), teamIdRange(1, 20));
 
     // A refresh supersedes the page that is out: its late reply is dropped.
-    backend().on("GET", "/team/list", MockReply(team::postsReply(21, 20)).withDelay(400));
+    auto secondPage = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/team/list", MockReply(team::postsReply(21, 20)).heldUntil(secondPage));
     log.clear();
     model->loadTeamPosts();
     ASSERT_TRUE(backend().waitForRequests(2));
     backend().on("GET", "/team/list", team::postsReply(1, 20));
     model->loadTeamPosts(true);
-    ASSERT_TRUE(waitForLog(3));
-    settle(0.7);
+    ASSERT_TRUE(waitForLog(5));
+    secondPage->open();
+    settle();
     EXPECT_EQ(pagesAskedFor(), (Strings{"1", "2", "1"}));
     EXPECT_EQ(postIds(), teamIdRange(1, 20)) << "no page 2 appended onto the refreshed list";
     EXPECT_EQ(model->currentPage, 2);
@@ -218,15 +227,17 @@ TEST_F(TeamHallViewModelTest, JoiningAnswersFirstThenUpdatesOnlyWhenAccepted)
 
 TEST_F(TeamHallViewModelTest, AReleasedViewModelHearsNothing)
 {
-    backend().on("GET", "/team/list", MockReply(team::postsReply(1, 20)).withDelay(100));
-    backend().on("POST", "/team/create", MockReply(MockReply::envelope(901)).withDelay(100));
-    backend().on("POST", "/team/{id}/join", MockReply(MockReply::envelope(nullptr)).withDelay(100));
+    auto replies = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/team/list", MockReply(team::postsReply(1, 20)).heldUntil(replies));
+    backend().on("POST", "/team/create", MockReply(MockReply::envelope(901)).heldUntil(replies));
+    backend().on("POST", "/team/{id}/join", MockReply(MockReply::envelope(nullptr)).heldUntil(replies));
     model->loadTeamPosts();
     model->createTeamPost("一起上分", "", std::nullopt, recordAnswer());
     model->joinTeam(TeamPostItem{}, recordAnswer());
     ASSERT_TRUE(backend().waitForRequests(3));
     model.reset();
-    settle(0.4);
+    replies->open();
+    settle();
     EXPECT_TRUE(log.empty()) << "neither callbacks nor completions";
 }
 

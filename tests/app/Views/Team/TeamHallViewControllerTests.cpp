@@ -216,15 +216,19 @@ TEST_F(TeamHallTest, JoiningFromTheRowOrTheSheetThanksAndReloads)
 TEST_F(TeamHallTest, ARefusedApplicationSaysWhyAndReloadsNothing)
 {
     open(team::postsReply(1, 2));
-    backend().on("POST", "/team/{id}/join", MockReply(MockReply::envelope(nullptr, 400, "你已在队伍中", 400)).withDelay(200));
+    auto refusal = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", "/team/{id}/join",
+                 MockReply(MockReply::envelope(nullptr, 400, "你已在队伍中", 400)).heldUntil(refusal));
     ui::Button* join = joinButtonIn(*row(0));
     ASSERT_TRUE(harness->tap(join));
-    ASSERT_TRUE(harness->tap(join)) << "a second tap while the first is out";
     waitForRequests("POST", "/team/{id}/join", 1);
-    harness->waitUntil([] { return false; }, 0.4);
-    harness->drain();
+    ASSERT_TRUE(harness->tap(join)) << "a second tap while the first is out";
+    settle();
     EXPECT_EQ(backend().requests("POST", "/team/{id}/join").size(), 1u);
+    refusal->open();
     EXPECT_TRUE(waitForToast("你已在队伍中"));
+    settle();
+    EXPECT_EQ(backend().requests("POST", "/team/{id}/join").size(), 1u);
     EXPECT_FALSE(toastShows("申请加入成功"));
     EXPECT_EQ(listRequests(), 1u);
 }
@@ -248,9 +252,12 @@ TEST_F(TeamHallTest, APullRefreshesAndItsSpinnerEndsOnEveryOutcome)
         SCOPED_TRACE(c.name);
         Toast::hide();
         harness->advance(0.5);
-        backend().on("GET", "/team/list", MockReply(c.reply).withDelay(200));
+        auto reply = std::make_shared<testsupport::MockGate>();
+        backend().on("GET", "/team/list", MockReply(c.reply).heldUntil(reply));
         harness->pullToRefresh(table());
+        waitForRequests("GET", "/team/list", sent + 1);
         EXPECT_TRUE(refresh().isRefreshing());
+        reply->open();
         waitFor([&] { return !refresh().isRefreshing(); }, "the spinner to end");
         EXPECT_EQ(backend().requests("GET", "/team/list").size(), ++sent);
         EXPECT_EQ(table().numberOfRows(0), c.rows);

@@ -15,6 +15,7 @@
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/lists/TableView.h"
+#include "support/MockBackend.h"
 
 namespace {
 
@@ -199,11 +200,16 @@ TEST_F(TeamJoinTest, ACreatedTeamIsJoinedOnceAndARetryJoinsItAgain)
     createMode();
     fill("输入战队名称 (2-20字符)", "夜行者战队");
     fill("输入成员人数", "5");
-    backend().on("POST", "/teams/create", MockReply(MockReply::envelope(301)).withDelay(200));
+    auto created = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", "/teams/create", MockReply(MockReply::envelope(301)).heldUntil(created));
     backend().on("POST", "/tournaments/{id}/join", MockReply::envelope(nullptr, 500, "报名服务繁忙"));
     submit();
+    waitForRequests("POST", "/teams/create", 1);
     submit();
     submit();
+    settle();
+    EXPECT_EQ(requestsOf("POST", "/teams/create"), 1u);
+    created->open();
     waitForRequests("POST", "/tournaments/{id}/join", 1);
     EXPECT_TRUE(waitForToast("报名服务繁忙"));
     EXPECT_EQ(requestsOf("POST", "/teams/create"), 1u) << "repeated taps send one create";

@@ -15,6 +15,7 @@
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/controls/Slider.h"
 #include "platform/ui/lists/TableView.h"
+#include "support/MockBackend.h"
 
 namespace {
 
@@ -168,9 +169,10 @@ TEST_F(TeamMatchmakingTest, StartsEmptyAndSearchesPlayersAtTheSkillCut)
 TEST_F(TeamMatchmakingTest, EmptyAndFailedSearchesShowThePlaceholder)
 {
     open();
+    auto emptyReply = std::make_shared<testsupport::MockGate>();
     backend().on("GET", "/matchmaking/teams",
                  std::vector<MockReply>{MockReply::json(json::array({candidate(1, "雷霆战队", 90, 70)})),
-                                        MockReply(MockReply::json(json::array())).withDelay(300),
+                                        MockReply(MockReply::json(json::array())).heldUntil(emptyReply),
                                         MockReply::json(json::array({candidate(1, "雷霆战队", 90, 70)})),
                                         MockReply::json(json::array({{{"id", 2}, {"name", "缺游戏"}}}))});
     search("/matchmaking/teams", 1);
@@ -179,10 +181,11 @@ TEST_F(TeamMatchmakingTest, EmptyAndFailedSearchesShowThePlaceholder)
 
     ASSERT_TRUE(harness->tap("开始匹配"));
     harness->advance(0.1);
+    waitForRequests("GET", "/matchmaking/teams", 2);
     EXPECT_FALSE(buttonTitled("开始匹配")->isEnabled()) << "one search at a time";
     EXPECT_FALSE(ScreenHarness::isVisible(results()));
-    waitForRequests("GET", "/matchmaking/teams", 2);
-    harness->waitUntil([&] { return buttonTitled("开始匹配")->isEnabled(); });
+    emptyReply->open();
+    EXPECT_TRUE(harness->waitUntil([&] { return buttonTitled("开始匹配")->isEnabled(); }));
     harness->layout();
     EXPECT_TRUE(emptyStateShows());
     EXPECT_TRUE(labelShowing("开始匹配") || labelShowing("设置条件后开始搜索合适的战队或选手"));
