@@ -61,6 +61,8 @@ void AICodeAssistantViewController::setupViews()
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::systemBackground());
 
+    // "JavaScript" beside "Go" needs more room than an equal share of the row.
+    languageSegmented->setApportionsSegmentWidthsByContent(true);
     executeButton->addTarget(weak_from_this(), [this](ui::Control&) { execute(); }, ui::ControlEvent::TouchUpInside);
 
     auto column = AssistantForm::makeColumn(

@@ -1,6 +1,10 @@
 #include "Views/AI/AIEmotionRecognitionViewController.h"
 
+#include <cctype>
 #include <cmath>
+#include <functional>
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -65,6 +69,22 @@ std::string wholePercentText(double fraction)
     if (!std::isfinite(percent) || percent >= limit || percent < -limit)
         return "--";
     return std::to_string(static_cast<int64_t>(percent));
+}
+
+std::string emotionText(const std::string& name)
+{
+    static const std::map<std::string, std::string, std::less<>> chinese{
+        {"anger", "愤怒"},      {"angry", "愤怒"},     {"calm", "平静"},      {"confused", "困惑"},
+        {"contempt", "轻蔑"},   {"disgust", "厌恶"},   {"disgusted", "厌恶"}, {"excited", "兴奋"},
+        {"fear", "恐惧"},       {"fearful", "恐惧"},   {"happiness", "开心"}, {"happy", "开心"},
+        {"neutral", "中性"},    {"sad", "悲伤"},       {"sadness", "悲伤"},   {"scared", "恐惧"},
+        {"surprise", "惊讶"},   {"surprised", "惊讶"},
+    };
+    std::string key;
+    for (const char c : name)
+        key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto found = chinese.find(key);
+    return found == chinese.end() ? name : found->second;
 }
 
 } // namespace AIEmotionRecognition
@@ -162,7 +182,7 @@ void AIEmotionRecognitionViewController::analyzeEmotion(const std::string& encod
                 Toast::showError(result.error().localizedDescription(), *view());
                 return;
             }
-            resultLabel->setText(result->primaryEmotion);
+            resultLabel->setText(AIEmotionRecognition::emotionText(result->primaryEmotion));
             confidenceLabel->setText("置信度: " + AIEmotionRecognition::wholePercentText(result->confidence) + "%");
             for (const std::shared_ptr<ui::View>& row : std::vector(emotionsStack->arrangedSubviews())) {
                 emotionsStack->removeArrangedSubview(*row);
@@ -170,7 +190,8 @@ void AIEmotionRecognitionViewController::analyzeEmotion(const std::string& encod
             }
             for (const EmotionProbability& emotion : result->emotions) {
                 auto row = std::make_shared<ui::Label>();
-                row->setText(emotion.name + ": " + AIEmotionRecognition::wholePercentText(emotion.probability) + "%");
+                row->setText(AIEmotionRecognition::emotionText(emotion.name) + ": " +
+                             AIEmotionRecognition::wholePercentText(emotion.probability) + "%");
                 row->setFont(ui::Font::systemFont(14));
                 emotionsStack->addArrangedSubview(row);
             }

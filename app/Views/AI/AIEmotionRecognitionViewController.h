@@ -21,10 +21,14 @@ namespace AIEmotionRecognition {
 // that is no finite number or too large to count.
 std::string wholePercentText(double fraction);
 
+// An emotion as the user reads it: the back end's English names ("happy", "Sad") in Chinese, any
+// other name as it came.
+std::string emotionText(const std::string& name);
+
 } // namespace AIEmotionRecognition
 
 // "AI 表情识别": a photo picked from the library is shown and sent as Base64 JPEG; the primary
-// emotion, the confidence and one row per emotion of the answer replace the earlier result. An
+// emotion (in Chinese), the confidence and one row per emotion of the answer replace the earlier result. An
 // answer about a photo that is no longer shown is dropped; a failure shows the error toast.
 class AIEmotionRecognitionViewController : public ui::ViewController, public ui::ImagePickerControllerDelegate {
 public:

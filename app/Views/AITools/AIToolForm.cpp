@@ -43,10 +43,10 @@ std::shared_ptr<ui::Button> makeActionButton(const std::string& title, ui::Color
     return button;
 }
 
-std::shared_ptr<ui::SegmentedControl> makeOptionRow(const std::vector<std::string>& titles)
+std::shared_ptr<ui::SegmentedControl> makeOptionRow(const std::vector<std::string>& titles, int selected)
 {
     auto row = std::make_shared<ui::SegmentedControl>(titles);
-    row->setSelectedSegmentIndex(0);
+    row->setSelectedSegmentIndex(selected);
     return row;
 }
 

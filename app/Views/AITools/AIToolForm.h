@@ -33,9 +33,9 @@ namespace AIToolForm {
 std::shared_ptr<ui::TextView> makeTextView(double fontSize, double cornerRadius, bool editable);
 // The action button: a white title on `background` (a fill deep enough for it), 50 pt high.
 std::shared_ptr<ui::Button> makeActionButton(const std::string& title, ui::Color background = AppColors::primaryDark());
-// An option row of `titles`. It opens on its first segment, so that an action always finds a
-// value at the selected index.
-std::shared_ptr<ui::SegmentedControl> makeOptionRow(const std::vector<std::string>& titles);
+// An option row of `titles`. It opens on segment `selected` (the first unless told), so that an
+// action always finds a value at the selected index.
+std::shared_ptr<ui::SegmentedControl> makeOptionRow(const std::vector<std::string>& titles, int selected = 0);
 // The wire value at the row's selected index; none when nothing is selected.
 std::optional<std::string> wireValue(const ui::SegmentedControl& row, std::span<const char* const> values);
 // A vertical stack of `views`, `spacing` apart.

@@ -18,19 +18,23 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
+#include "platform/ui/images/ImageFetcher.h"
 #include "platform/ui/layers/GradientLayer.h"
 #include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/StackView.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/lists/RefreshControl.h"
+#include "platform/ui/views/Window.h"
 
 namespace AIToolsHub {
 namespace {
 
-// One tool type: its symbol, its colour and the screen a card of it opens.
+// One tool type: its symbol, its colour, the name its badge shows and the screen a card of it opens.
 struct ToolRoute {
     const char* toolType;
     const char* icon;
     ui::Color color;
+    const char* badge;
     std::function<std::shared_ptr<ui::ViewController>()> open;
 };
 
@@ -44,18 +48,19 @@ std::function<std::shared_ptr<ui::ViewController>()> screen()
 const std::vector<ToolRoute>& routes()
 {
     static const std::vector<ToolRoute> table{
-        {"copywriting", "text.quote", ui::Color::systemBlue(), screen<AIWritingViewController>()},
-        {"image_gen", "photo.on.rectangle", ui::Color::systemPurple(), Screens::makeAIImageGenerate},
-        {"strategy", "flag.checkered", ui::Color::systemGreen(), Screens::makeAIBattleAnalysis},
-        {"data_analysis", "chart.bar.xaxis", ui::Color::systemOrange(), Screens::makeAIGeneralAssistant},
-        {"companion", "gamecontroller.fill", ui::Color::systemPink(), Screens::makeAIChatBot},
-        {"customer_service", "headphones", ui::Color::systemTeal(), Screens::makeAIChat},
-        {"translate", "character.bubble", ui::Color::systemIndigo(), screen<AITranslateViewController>()},
-        {"summary", "doc.text.magnifyingglass", ui::Color(0.56, 0.79, 0.84), Screens::makeAISummary},
-        {"polish", "wand.and.stars", ui::Color::systemBrown(), Screens::makeAIPolish},
-        {"video_edit", "video.badge.waveform", ui::Color::systemRed(), screen<AIVideoEditViewController>()},
-        {"voice", "waveform", ui::Color(0, 0.72, 0.71), screen<AIVoiceViewController>()},
-        {"programming", "chevron.left.forwardslash.chevron.right", ui::Color::systemGray(),
+        {"copywriting", "text.quote", ui::Color::systemBlue(), "文案", screen<AIWritingViewController>()},
+        {"image_gen", "photo.on.rectangle", ui::Color::systemPurple(), "作图", Screens::makeAIImageGenerate},
+        {"strategy", "flag.checkered", ui::Color::systemGreen(), "攻略", Screens::makeAIBattleAnalysis},
+        {"data_analysis", "chart.bar.xaxis", ui::Color::systemOrange(), "数据分析", Screens::makeAIGeneralAssistant},
+        {"companion", "gamecontroller.fill", ui::Color::systemPink(), "陪玩", Screens::makeAIChatBot},
+        {"customer_service", "headphones", ui::Color::systemTeal(), "客服", Screens::makeAIChat},
+        {"translate", "character.bubble", ui::Color::systemIndigo(), "翻译", screen<AITranslateViewController>()},
+        {"summary", "doc.text.magnifyingglass", ui::Color(0.56, 0.79, 0.84), "摘要", Screens::makeAISummary},
+        {"polish", "wand.and.stars", ui::Color::systemBrown(), "润色", Screens::makeAIPolish},
+        {"video_edit", "video.badge.waveform", ui::Color::systemRed(), "视频编辑",
+         screen<AIVideoEditViewController>()},
+        {"voice", "waveform", ui::Color(0, 0.72, 0.71), "语音", screen<AIVoiceViewController>()},
+        {"programming", "chevron.left.forwardslash.chevron.right", ui::Color::systemGray(), "编程",
          Screens::makeAIProgramming},
     };
     return table;
@@ -63,7 +68,8 @@ const std::vector<ToolRoute>& routes()
 
 const ToolRoute& route(const std::string& toolType)
 {
-    static const ToolRoute unlisted{"", "sparkles", ui::Color::systemBlue(), screen<AIToolSelectorViewController>()};
+    static const ToolRoute unlisted{"", "sparkles", ui::Color::systemBlue(), "其他",
+                                    screen<AIToolSelectorViewController>()};
     for (const ToolRoute& row : routes())
         if (toolType == row.toolType)
             return row;
@@ -75,20 +81,34 @@ struct AIToolsItem {
     int64_t id = 0;
     std::string name;
     std::string description;
-    // May be empty: the card then shows its type's symbol.
+    // A symbol's name or a picture's web address; may be empty: the card then shows its type's
+    // symbol.
     std::string icon;
     std::string toolType;
     std::optional<bool> isAvailable;
 };
 
+// Tools come in two spellings. The toolbox's own names the type "tool_type" and requires every key
+// ("icon" may be empty). The catalogue's names it "type" and may leave out the description and the
+// picture, "icon_url"; an "icon" beside it still wins.
 Decoded<AIToolsItem> readAIToolsItem(JsonObjectReader& r)
 {
     AIToolsItem item;
     r.required("id", item.id);
     r.required("name", item.name);
-    r.required("description", item.description);
-    r.required("icon", item.icon);
-    r.required("toolType", item.toolType);
+    if (r.find("toolType") || !r.find("type")) {
+        r.required("description", item.description);
+        r.required("icon", item.icon);
+        r.required("toolType", item.toolType);
+    } else {
+        std::optional<std::string> description, icon, iconUrl;
+        r.optional("description", description);
+        r.optional("icon", icon);
+        r.optional("iconUrl", iconUrl);
+        r.required("type", item.toolType);
+        item.description = description.value_or("");
+        item.icon = icon ? *icon : iconUrl.value_or("");
+    }
     r.optional("isAvailable", item.isAvailable);
     return r.finish(std::move(item));
 }
@@ -106,6 +126,18 @@ Decoded<AIToolListResponse> readAIToolListResponse(JsonObjectReader& r)
     return r.finish(std::move(reply));
 }
 
+// The list as a page ({"list", "total"}) or as a bare array of tools, bare or in the envelope.
+Decoded<std::vector<AIToolsItem>> readToolList(const nlohmann::json& value, const DecodeOptions& options,
+                                              const std::string& path)
+{
+    if (jsonkind::isArray(value))
+        return listOf(readAIToolsItem)(value, options, path);
+    Decoded<AIToolListResponse> page = readRecordValue<AIToolListResponse>(value, readAIToolListResponse, options, path);
+    if (!page)
+        return std::unexpected(std::move(page.error()));
+    return std::move(page->list);
+}
+
 // Whether a tool is available plays no part: every listed tool shows and opens.
 AIToolListItem listItem(const AIToolsItem& tool)
 {
@@ -117,9 +149,20 @@ AIToolListItem listItem(const AIToolsItem& tool)
             AIToolsViewController::color(tool.toolType)};
 }
 
-// The raw tool type in a fixed 40 × 18 pill at a card's top left, cut with an ellipsis when longer.
+// A picture's web address, as opposed to a symbol's name.
+std::optional<core::URL> pictureURL(const std::string& icon)
+{
+    if (!icon.starts_with("http://") && !icon.starts_with("https://"))
+        return std::nullopt;
+    return core::URL::parse(icon);
+}
+
+// The type's name in a small pill, as wide as its words need.
 class CategoryBadge : public ui::Label {
 public:
+    static constexpr double height = 18;
+    static constexpr double sidePadding = 6;
+
     CategoryBadge()
     {
         setFont(ui::Font::systemFont(10, ui::FontWeight::Medium));
@@ -129,36 +172,75 @@ public:
         layer().setCornerRadius(4);
         setClipsToBounds(true);
     }
+
+    ui::Size intrinsicContentSize() const override
+    {
+        const ui::Size text = ui::Label::intrinsicContentSize();
+        return {text.width + 2 * sidePadding, height};
+    }
 };
 
-// A card: the symbol in a round well tinted with the tool's colour, the name, two lines of
-// description and the raw type in a small badge at the top left.
+// A card: the symbol (or the tool's picture) in a round well tinted with the tool's colour, the
+// name, two lines of description and the type's name in a small badge, centred top to bottom.
 class AIToolCell : public ui::CollectionViewCell {
 public:
     static constexpr const char* reuseIdentifier = "AIToolCell";
 
     AIToolCell()
         : iconContainerView(std::make_shared<ui::View>()), iconView(std::make_shared<ui::ImageView>()),
-          nameLabel(std::make_shared<ui::Label>()), descLabel(std::make_shared<ui::Label>()),
-          categoryBadge(std::make_shared<CategoryBadge>())
+          pictureView(std::make_shared<ui::ImageView>()), nameLabel(std::make_shared<ui::Label>()),
+          descLabel(std::make_shared<ui::Label>()), categoryBadge(std::make_shared<CategoryBadge>())
     {
         setupViews();
     }
 
+    ~AIToolCell() override
+    {
+        if (pictureFetch)
+            pictureFetch->cancel();
+    }
+
     void configure(const AIToolListItem& tool)
     {
-        iconView->setImage(ui::Image::systemName(tool.icon));
+        showIcon(tool);
         iconView->setTintColor(tool.color);
         iconContainerView->setBackgroundColor(tool.color.withAlphaComponent(0.1));
         nameLabel->setText(tool.name);
         descLabel->setText(tool.description);
-        categoryBadge->setText(tool.category);
+        categoryBadge->setText(route(tool.category).badge);
         categoryBadge->setBackgroundColor(tool.color);
         // The type's colour may be light: the text takes whichever of black and white reads on it.
         categoryBadge->setTextColor(readableTextColor(tool.color));
     }
 
 private:
+    // A symbol shows at once. A picture's address shows the type's symbol until the picture has
+    // come, and keeps it when none comes.
+    void showIcon(const AIToolListItem& tool)
+    {
+        if (pictureFetch) {
+            pictureFetch->cancel();
+            pictureFetch.reset();
+        }
+        pictureView->setImage(nullptr);
+        pictureView->setHidden(true);
+        iconView->setHidden(false);
+        const std::optional<core::URL> picture = pictureURL(tool.icon);
+        iconView->setImage(ui::Image::systemName(picture ? AIToolsViewController::icon(tool.category) : tool.icon));
+        if (!picture)
+            return;
+        std::weak_ptr<ui::View> weakSelf = weak_from_this();
+        pictureFetch = ui::ImageFetcher::shared().fetch(
+            *picture, ui::Screen::main().pixels({iconWellSize, iconWellSize}),
+            [weakSelf, this](std::shared_ptr<ui::Image> image) {
+                if (!weakSelf.lock() || !image)
+                    return;
+                pictureView->setImage(std::move(image));
+                pictureView->setHidden(false);
+                iconView->setHidden(true);
+            });
+    }
+
     void setupViews()
     {
         ui::View& content = contentView();
@@ -166,9 +248,12 @@ private:
         content.layer().setCornerRadius(16);
 
         iconContainerView->setBackgroundColor(AppColors::surfaceVariant());
-        iconContainerView->layer().setCornerRadius(25);
+        iconContainerView->layer().setCornerRadius(iconWellSize / 2);
+        iconContainerView->setClipsToBounds(true);
         iconView->setContentMode(ui::ContentMode::ScaleAspectFit);
         iconView->setTintColor(AppColors::primary());
+        pictureView->setContentMode(ui::ContentMode::ScaleAspectFill);
+        pictureView->setHidden(true);
         nameLabel->setFont(ui::Font::systemFont(16, ui::FontWeight::Semibold));
         nameLabel->setTextColor(AppColors::textPrimary());
         nameLabel->setTextAlignment(ui::TextAlignment::Center);
@@ -177,40 +262,56 @@ private:
         descLabel->setTextAlignment(ui::TextAlignment::Center);
         descLabel->setNumberOfLines(2);
 
-        for (const auto& view : std::initializer_list<std::shared_ptr<ui::View>>{iconContainerView, nameLabel,
-                                                                                 descLabel, categoryBadge}) {
+        for (const auto& view : {iconView, pictureView}) {
             view->setTranslatesAutoresizingMaskIntoConstraints(false);
-            content.addSubview(view);
+            iconContainerView->addSubview(view);
         }
-        iconView->setTranslatesAutoresizingMaskIntoConstraints(false);
-        iconContainerView->addSubview(iconView);
+        // The card's height follows its width, so what it shows sits in its middle rather than
+        // leaving its lower part empty.
+        auto column = std::make_shared<ui::StackView>(
+            std::vector<std::shared_ptr<ui::View>>{iconContainerView, nameLabel, descLabel, categoryBadge});
+        column->setAxis(ui::LayoutAxis::Vertical);
+        column->setAlignment(ui::StackView::Alignment::Center);
+        column->setSpacing(4);
+        column->setCustomSpacing(12, *iconContainerView);
+        column->setCustomSpacing(10, *descLabel);
+        column->setTranslatesAutoresizingMaskIntoConstraints(false);
+        content.addSubview(column);
+        // Just below required, so that a cell not yet given its size does not break the well's.
+        auto leading = column->leadingAnchor().constraintEqualTo(content.leadingAnchor(), 8);
+        auto trailing = column->trailingAnchor().constraintEqualTo(content.trailingAnchor(), -8);
+        leading->setPriority(999);
+        trailing->setPriority(999);
         ui::LayoutConstraint::activate({
-            iconContainerView->topAnchor().constraintEqualTo(content.topAnchor(), 20),
-            iconContainerView->centerXAnchor().constraintEqualTo(content.centerXAnchor()),
-            iconContainerView->widthAnchor().constraintEqualToConstant(50),
-            iconContainerView->heightAnchor().constraintEqualToConstant(50),
+            column->centerYAnchor().constraintEqualTo(content.centerYAnchor()),
+            column->topAnchor().constraintGreaterThanOrEqualTo(content.topAnchor(), 8),
+            leading,
+            trailing,
+            iconContainerView->widthAnchor().constraintEqualToConstant(iconWellSize),
+            iconContainerView->heightAnchor().constraintEqualToConstant(iconWellSize),
             iconView->centerXAnchor().constraintEqualTo(iconContainerView->centerXAnchor()),
             iconView->centerYAnchor().constraintEqualTo(iconContainerView->centerYAnchor()),
             iconView->widthAnchor().constraintEqualToConstant(24),
             iconView->heightAnchor().constraintEqualToConstant(24),
-            nameLabel->topAnchor().constraintEqualTo(iconContainerView->bottomAnchor(), 12),
-            nameLabel->leadingAnchor().constraintEqualTo(content.leadingAnchor(), 8),
-            nameLabel->trailingAnchor().constraintEqualTo(content.trailingAnchor(), -8),
-            descLabel->topAnchor().constraintEqualTo(nameLabel->bottomAnchor(), 4),
-            descLabel->leadingAnchor().constraintEqualTo(content.leadingAnchor(), 8),
-            descLabel->trailingAnchor().constraintEqualTo(content.trailingAnchor(), -8),
-            categoryBadge->topAnchor().constraintEqualTo(content.topAnchor(), 12),
-            categoryBadge->leadingAnchor().constraintEqualTo(content.leadingAnchor(), 12),
-            categoryBadge->widthAnchor().constraintEqualToConstant(40),
-            categoryBadge->heightAnchor().constraintEqualToConstant(18),
+            pictureView->topAnchor().constraintEqualTo(iconContainerView->topAnchor()),
+            pictureView->leadingAnchor().constraintEqualTo(iconContainerView->leadingAnchor()),
+            pictureView->trailingAnchor().constraintEqualTo(iconContainerView->trailingAnchor()),
+            pictureView->bottomAnchor().constraintEqualTo(iconContainerView->bottomAnchor()),
+            nameLabel->widthAnchor().constraintEqualTo(column->widthAnchor()),
+            descLabel->widthAnchor().constraintEqualTo(column->widthAnchor()),
+            categoryBadge->widthAnchor().constraintLessThanOrEqualTo(column->widthAnchor()),
         });
     }
 
+    static constexpr double iconWellSize = 50;
+
     std::shared_ptr<ui::View> iconContainerView;
     std::shared_ptr<ui::ImageView> iconView;
+    std::shared_ptr<ui::ImageView> pictureView;
     std::shared_ptr<ui::Label> nameLabel;
     std::shared_ptr<ui::Label> descLabel;
     std::shared_ptr<CategoryBadge> categoryBadge;
+    std::shared_ptr<ui::ImageFetcher::Fetch> pictureFetch;
 };
 
 std::shared_ptr<ui::CollectionViewFlowLayout> makeGridLayout()
@@ -350,14 +451,15 @@ void AIToolsViewController::loadData()
     const uint64_t generation = ++loadGeneration;
     list.setLoading(true);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::request<AIToolsHub::AIToolListResponse>(
-        "/ai-tools/list", "GET", std::nullopt, AIToolsHub::readAIToolListResponse,
-        [weakSelf, this, generation](Result<AIToolsHub::AIToolListResponse> result) {
+    NetworkService::request<std::vector<AIToolsHub::AIToolsItem>>(
+        "/ai-tools/list", "GET", std::nullopt,
+        ValueReader<std::vector<AIToolsHub::AIToolsItem>>(AIToolsHub::readToolList),
+        [weakSelf, this, generation](Result<std::vector<AIToolsHub::AIToolsItem>> result) {
             if (!weakSelf.lock() || generation != loadGeneration)
                 return;
             tools.clear();
             if (result) {
-                for (const AIToolsHub::AIToolsItem& tool : result->list)
+                for (const AIToolsHub::AIToolsItem& tool : *result)
                     tools.push_back(AIToolsHub::listItem(tool));
             } else {
                 tools = builtinTools();

@@ -22,6 +22,8 @@ constexpr const char* translateProIdleTitle = "专业翻译";
 constexpr const char* translateProBusyTitle = "翻译中...";
 constexpr const char* proLanguageCodes[] = {"zh", "en", "ja", "ko", "fr"};
 constexpr const char* formalityValues[] = {"normal", "formal", "business"};
+// Chinese into English, so that the first tap translates at all.
+constexpr int proDefaultTarget = 1;
 
 const std::vector<std::string>& proLanguageTitles()
 {
@@ -48,7 +50,7 @@ Decoded<TranslateProResponse> readTranslateProResponse(JsonObjectReader& r)
 
 AITranslateProViewController::AITranslateProViewController()
     : sourceLangSegmented(AIToolForm::makeOptionRow(proLanguageTitles())),
-      targetLangSegmented(AIToolForm::makeOptionRow(proLanguageTitles())),
+      targetLangSegmented(AIToolForm::makeOptionRow(proLanguageTitles(), proDefaultTarget)),
       sourceTextView(AIToolForm::makeTextView(16, 12, true)), targetTextView(AIToolForm::makeTextView(16, 12, false)),
       translateButton(AIToolForm::makeActionButton(translateProIdleTitle)),
       swapButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
@@ -76,8 +78,9 @@ void AITranslateProViewController::setupViews()
     swapButton->addTarget(weak_from_this(), [this](ui::Control&) { swapLanguages(); }, ui::ControlEvent::TouchUpInside);
     translateButton->addTarget(weak_from_this(), [this](ui::Control&) { translate(); }, ui::ControlEvent::TouchUpInside);
 
-    // Five languages a side need the whole width to stay legible.
-    auto languageRow = LanguageSwap::makeColumn(sourceLangSegmented, swapButton, targetLangSegmented);
+    // Five languages a side need the whole width to stay legible; each row says which side it is.
+    auto languageRow = LanguageSwap::makeColumn(sourceLangSegmented, swapButton, targetLangSegmented,
+                                                "源语言", "目标语言");
     auto stack =
         AIToolForm::makeStack({languageRow, formalitySegmented, sourceTextView, targetTextView, translateButton}, 12);
     // Taller than the plain translator: it scrolls, and makes room for the keyboard.
@@ -96,14 +99,16 @@ void AITranslateProViewController::translate()
     const auto formality = AIToolForm::wireValue(*formalitySegmented, formalityValues);
     if (text.empty() || !source || !target || !formality)
         return;
-    translateButton->setEnabled(false);
-    translateButton->setTitle(translateProBusyTitle);
+    showBusy(true);
+    const uint64_t translation = ++translationCount;
     AIToolForm::send<TranslateProResponse>(
         *this, translateProPath,
         Params{{"text", text}, {"source_lang", *source}, {"target_lang", *target}, {"formality", *formality}},
-        readTranslateProResponse, [this](Result<TranslateProResponse> result) {
-            translateButton->setEnabled(true);
-            translateButton->setTitle(translateProIdleTitle);
+        readTranslateProResponse, [this, translation](Result<TranslateProResponse> result) {
+            // A swap since the request went out dropped its answer.
+            if (translation != translationCount)
+                return;
+            showBusy(false);
             if (!result) {
                 Toast::showError(result.error().localizedDescription(), *view());
                 return;
@@ -112,7 +117,17 @@ void AITranslateProViewController::translate()
         });
 }
 
+void AITranslateProViewController::showBusy(bool busy)
+{
+    translateButton->setEnabled(!busy);
+    translateButton->setTitle(busy ? translateProBusyTitle : translateProIdleTitle);
+}
+
+// The answer on its way belongs to the text before the swap, which the output box no longer
+// holds: it is dropped, and the user's own text stays where the swap put it.
 void AITranslateProViewController::swapLanguages()
 {
+    ++translationCount;
+    showBusy(false);
     LanguageSwap::swap(*sourceLangSegmented, *targetLangSegmented, *sourceTextView, *targetTextView);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/ui/controllers/ViewController.h"
@@ -10,8 +11,9 @@ class SegmentedControl;
 class TextView;
 } // namespace ui
 
-// "AI 翻译官": a text translated among five languages in a chosen register (普通, 正式, 商务).
-// The swap button exchanges the languages and the texts and leaves the register alone.
+// "AI 翻译官": a text translated among five languages in a chosen register (普通, 正式, 商务),
+// Chinese into English at first. The swap button exchanges the languages and the texts and leaves
+// the register alone; a translation on its way then is dropped.
 class AITranslateProViewController : public ui::ViewController {
 public:
     AITranslateProViewController();
@@ -23,6 +25,7 @@ private:
     void setupViews();
     void translate();
     void swapLanguages();
+    void showBusy(bool busy);
 
     std::shared_ptr<ui::SegmentedControl> sourceLangSegmented;
     std::shared_ptr<ui::SegmentedControl> targetLangSegmented;
@@ -31,4 +34,7 @@ private:
     std::shared_ptr<ui::Button> translateButton;
     std::shared_ptr<ui::Button> swapButton;
     std::shared_ptr<ui::SegmentedControl> formalitySegmented;
+    // Counts translations sent and swaps, so that only the answer to the latest request, sent
+    // after the latest swap, is shown.
+    uint64_t translationCount = 0;
 };

@@ -20,6 +20,8 @@ constexpr const char* translatePath = "/ai/translate";
 constexpr const char* translateIdleTitle = "翻译";
 constexpr const char* translateBusyTitle = "翻译中...";
 constexpr const char* translateLanguageCodes[] = {"zh", "en", "ja"};
+// Chinese into English, so that the first tap translates at all.
+constexpr int translateDefaultTarget = 1;
 
 struct TranslateResponse {
     std::string translatedText;
@@ -36,7 +38,7 @@ Decoded<TranslateResponse> readTranslateResponse(JsonObjectReader& r)
 
 AITranslateViewController::AITranslateViewController()
     : sourceLangSegmented(AIToolForm::makeOptionRow({"中文", "英文", "日文"})),
-      targetLangSegmented(AIToolForm::makeOptionRow({"中文", "英文", "日文"})),
+      targetLangSegmented(AIToolForm::makeOptionRow({"中文", "英文", "日文"}, translateDefaultTarget)),
       sourceTextView(AIToolForm::makeTextView(16, 12, true)), targetTextView(AIToolForm::makeTextView(16, 12, false)),
       translateButton(AIToolForm::makeActionButton(translateIdleTitle)),
       swapButton(std::make_shared<ui::Button>(ui::ButtonType::System))
@@ -80,13 +82,15 @@ void AITranslateViewController::translate()
     const auto target = AIToolForm::wireValue(*targetLangSegmented, translateLanguageCodes);
     if (text.empty() || !source || !target)
         return;
-    translateButton->setEnabled(false);
-    translateButton->setTitle(translateBusyTitle);
+    showBusy(true);
+    const uint64_t translation = ++translationCount;
     AIToolForm::send<TranslateResponse>(
         *this, translatePath, Params{{"text", text}, {"source_lang", *source}, {"target_lang", *target}},
-        readTranslateResponse, [this](Result<TranslateResponse> result) {
-            translateButton->setEnabled(true);
-            translateButton->setTitle(translateIdleTitle);
+        readTranslateResponse, [this, translation](Result<TranslateResponse> result) {
+            // A swap since the request went out dropped its answer.
+            if (translation != translationCount)
+                return;
+            showBusy(false);
             if (!result) {
                 Toast::showError(result.error().localizedDescription(), *view());
                 return;
@@ -95,7 +99,17 @@ void AITranslateViewController::translate()
         });
 }
 
+void AITranslateViewController::showBusy(bool busy)
+{
+    translateButton->setEnabled(!busy);
+    translateButton->setTitle(busy ? translateBusyTitle : translateIdleTitle);
+}
+
+// The answer on its way belongs to the text before the swap, which the output box no longer
+// holds: it is dropped, and the user's own text stays where the swap put it.
 void AITranslateViewController::swapLanguages()
 {
+    ++translationCount;
+    showBusy(false);
     LanguageSwap::swap(*sourceLangSegmented, *targetLangSegmented, *sourceTextView, *targetTextView);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/ui/controllers/ViewController.h"
@@ -10,8 +11,9 @@ class SegmentedControl;
 class TextView;
 } // namespace ui
 
-// "AI 翻译": a text translated between Chinese, English and Japanese. The swap button exchanges
-// the two languages and the two texts, at any time, also while a translation is on its way.
+// "AI 翻译": a text translated between Chinese, English and Japanese, Chinese into English at
+// first. The swap button exchanges the two languages and the two texts at any time; a translation
+// on its way then is dropped.
 class AITranslateViewController : public ui::ViewController {
 public:
     AITranslateViewController();
@@ -23,6 +25,7 @@ private:
     void setupViews();
     void translate();
     void swapLanguages();
+    void showBusy(bool busy);
 
     std::shared_ptr<ui::SegmentedControl> sourceLangSegmented;
     std::shared_ptr<ui::SegmentedControl> targetLangSegmented;
@@ -30,4 +33,7 @@ private:
     std::shared_ptr<ui::TextView> targetTextView;
     std::shared_ptr<ui::Button> translateButton;
     std::shared_ptr<ui::Button> swapButton;
+    // Counts translations sent and swaps, so that only the answer to the latest request, sent
+    // after the latest swap, is shown.
+    uint64_t translationCount = 0;
 };

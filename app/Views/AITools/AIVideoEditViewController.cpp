@@ -12,6 +12,9 @@
 #include "platform/ui/controllers/AlertAction.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/StackView.h"
 
@@ -20,6 +23,14 @@ namespace {
 constexpr const char* enhancePath = "/ai/video/enhance";
 constexpr const char* subtitlePath = "/ai/video/subtitle";
 constexpr const char* trimPath = "/ai/video/trim";
+constexpr const char* enhanceTitle = "AI 画质增强";
+constexpr const char* enhanceBusyTitle = "画质增强中...";
+constexpr const char* subtitleTitle = "自动生成字幕";
+constexpr const char* subtitleBusyTitle = "字幕生成中...";
+constexpr const char* trimTitle = "智能裁剪";
+constexpr const char* trimBusyTitle = "裁剪中...";
+// Room the player's controls take along the box's bottom edge.
+constexpr double playerControlsHeight = 44;
 
 // The processed video's address (enhancement and trimming).
 struct VideoEditResponse {
@@ -55,6 +66,13 @@ std::shared_ptr<ui::Button> makeEditOption(const std::string& title)
     return button;
 }
 
+// An action's button while its request is on its way: off, and titled so.
+void showActionBusy(ui::Button& button, bool busy, const char* idleTitle, const char* busyTitle)
+{
+    button.setEnabled(!busy);
+    button.setTitle(busy ? busyTitle : idleTitle);
+}
+
 // A result the player can open: a web address (the player reads nothing else).
 std::optional<core::URL> playableURL(const std::string& text)
 {
@@ -68,8 +86,9 @@ std::optional<core::URL> playableURL(const std::string& text)
 
 AIVideoEditViewController::AIVideoEditViewController()
     : videoContainer(std::make_shared<ui::View>()), player(std::make_shared<media::PlayerViewController>()),
-      editOptionsStack(std::make_shared<ui::StackView>()), enhanceButton(makeEditOption("AI 画质增强")),
-      subtitleButton(makeEditOption("自动生成字幕")), trimButton(makeEditOption("智能裁剪")),
+      emptyVideoView(std::make_shared<ui::StackView>()), editOptionsStack(std::make_shared<ui::StackView>()),
+      enhanceButton(makeEditOption(enhanceTitle)), subtitleButton(makeEditOption(subtitleTitle)),
+      trimButton(makeEditOption(trimTitle)),
       exportButton(AIToolForm::makeActionButton("导出视频"))
 {
     player->setShowsPlaybackControls(true);
@@ -90,9 +109,13 @@ void AIVideoEditViewController::setupViews()
 
     videoContainer->setBackgroundColor(ui::Color::black());
     videoContainer->layer().setCornerRadius(12);
+    // An edge, so that the black box shows on a black page too.
+    videoContainer->layer().setBorderWidth(1);
+    videoContainer->layer().setBorderColor(ui::Color::systemGray4());
     videoContainer->setClipsToBounds(true);
     videoContainer->heightAnchor().constraintEqualToConstant(200)->setActive(true);
     setupPlayer();
+    setupEmptyVideoView();
 
     editOptionsStack->setAxis(ui::LayoutAxis::Vertical);
     editOptionsStack->setSpacing(12);
@@ -122,20 +145,50 @@ void AIVideoEditViewController::setupPlayer()
     player->didMoveToParent(this);
 }
 
+// Says so while the player holds no video, above the player's controls.
+void AIVideoEditViewController::setupEmptyVideoView()
+{
+    auto symbol = std::make_shared<ui::ImageView>(ui::Image::systemName("film"));
+    symbol->setTintColor(ui::Color::systemGray());
+    symbol->setContentMode(ui::ContentMode::ScaleAspectFit);
+    auto caption = std::make_shared<ui::Label>();
+    caption->setText("暂无视频");
+    caption->setFont(ui::Font::systemFont(14));
+    caption->setTextColor(ui::Color::lightGray());
+    emptyVideoView->setAxis(ui::LayoutAxis::Vertical);
+    emptyVideoView->setAlignment(ui::StackView::Alignment::Center);
+    emptyVideoView->setSpacing(8);
+    emptyVideoView->addArrangedSubview(symbol);
+    emptyVideoView->addArrangedSubview(caption);
+    emptyVideoView->setUserInteractionEnabled(false);
+    emptyVideoView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    videoContainer->addSubview(emptyVideoView);
+    ui::LayoutConstraint::activate({
+        symbol->widthAnchor().constraintEqualToConstant(36),
+        symbol->heightAnchor().constraintEqualToConstant(36),
+        emptyVideoView->centerXAnchor().constraintEqualTo(videoContainer->centerXAnchor()),
+        emptyVideoView->centerYAnchor().constraintEqualTo(videoContainer->centerYAnchor(), -playerControlsHeight / 2),
+    });
+}
+
 void AIVideoEditViewController::enhance()
 {
     if (!videoURL)
         return;
+    showActionBusy(*enhanceButton, true, enhanceTitle, enhanceBusyTitle);
     AIToolForm::send<VideoEditResponse>(
         *this, enhancePath, Params{{"video_url", videoURL->absoluteString()}, {"enhance", true}},
         readVideoEditResponse, [this](Result<VideoEditResponse> result) {
+            showActionBusy(*enhanceButton, false, enhanceTitle, enhanceBusyTitle);
             if (!result) {
                 Toast::showError(result.error().localizedDescription(), *view());
                 return;
             }
             // Loaded for the user to start: the player waits for its play button.
-            if (const std::optional<core::URL> output = playableURL(result->outputUrl))
+            if (const std::optional<core::URL> output = playableURL(result->outputUrl)) {
                 player->setPlayer(media::Player::make(*output));
+                emptyVideoView->setHidden(true);
+            }
         });
 }
 
@@ -143,8 +196,10 @@ void AIVideoEditViewController::subtitle()
 {
     if (!videoURL)
         return;
+    showActionBusy(*subtitleButton, true, subtitleTitle, subtitleBusyTitle);
     AIToolForm::send<SubtitleResponse>(*this, subtitlePath, Params{{"video_url", videoURL->absoluteString()}},
                                        readSubtitleResponse, [this](Result<SubtitleResponse> result) {
+                                           showActionBusy(*subtitleButton, false, subtitleTitle, subtitleBusyTitle);
                                            if (result)
                                                Toast::showSuccess("字幕已生成", *view());
                                            else
@@ -166,10 +221,13 @@ void AIVideoEditViewController::trim()
 
 void AIVideoEditViewController::startTrim()
 {
-    if (!videoURL)
+    // The dialog may have been open while the button went busy.
+    if (!videoURL || !trimButton->isEnabled())
         return;
+    showActionBusy(*trimButton, true, trimTitle, trimBusyTitle);
     AIToolForm::send<VideoEditResponse>(*this, trimPath, Params{{"video_url", videoURL->absoluteString()}},
                                         readVideoEditResponse, [this](Result<VideoEditResponse> result) {
+                                            showActionBusy(*trimButton, false, trimTitle, trimBusyTitle);
                                             if (result)
                                                 Toast::showSuccess("裁剪完成", *view());
                                             else

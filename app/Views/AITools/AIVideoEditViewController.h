@@ -20,7 +20,8 @@ class View;
 // "AI 视频编辑": quality enhancement, subtitles and smart trimming of one video, a player for the
 // enhanced result, and export of the video through the share sheet. The actions work on the
 // screen's video address, which its opener may set; without one they send nothing (the trim
-// dialog still opens).
+// dialog still opens). Each action sends one request at a time, its button off and saying so
+// until the answer has been handled.
 class AIVideoEditViewController : public ui::ViewController {
 public:
     AIVideoEditViewController();
@@ -34,6 +35,7 @@ public:
 private:
     void setupViews();
     void setupPlayer();
+    void setupEmptyVideoView();
     void enhance();
     void subtitle();
     void trim();
@@ -42,6 +44,8 @@ private:
 
     std::shared_ptr<ui::View> videoContainer;
     std::shared_ptr<media::PlayerViewController> player;
+    // "暂无视频" over the player until a result is loaded into it.
+    std::shared_ptr<ui::StackView> emptyVideoView;
     std::shared_ptr<ui::StackView> editOptionsStack;
     std::shared_ptr<ui::Button> enhanceButton;
     std::shared_ptr<ui::Button> subtitleButton;

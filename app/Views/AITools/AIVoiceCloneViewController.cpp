@@ -31,6 +31,8 @@ namespace {
 
 constexpr const char* voiceClonePath = "/ai/voice/clone";
 constexpr const char* recordFailedText = "录音失败";
+constexpr const char* generateIdleTitle = "生成语音";
+constexpr const char* generateBusyTitle = "生成中...";
 
 struct VoiceResponse {
     std::string audioUrl;
@@ -130,7 +132,7 @@ void AIVoiceCloneViewController::setupViews()
     previewButton->setContentEdgeInsets({6, 16, 6, 16});
     previewButton->setEnabled(false);
 
-    generateButton->setTitle("生成语音");
+    generateButton->setTitle(generateIdleTitle);
     generateButton->setTitleColor(ui::Color::white());
     generateButton->setBackgroundColor(AppColors::primaryDark());
     generateButton->layer().setCornerRadius(10);
@@ -250,14 +252,23 @@ void AIVoiceCloneViewController::generateTapped()
     const std::string voiceName = voiceNameField->text();
     if (text.empty() || voiceName.empty() || recordedData.empty())
         return;
+    // One request at a time: the button waits, titled so, until its answer has been handled.
+    showGenerating(true);
     AIToolForm::send<VoiceResponse>(*this, voiceClonePath, Params{{"text", text}, {"voice_name", voiceName}},
                                     readVoiceResponse, [this](Result<VoiceResponse> result) {
+                                        showGenerating(false);
                                         if (!result) {
                                             Toast::showError(result.error().localizedDescription(), *view());
                                             return;
                                         }
                                         playDownloadedSpeech(result->audioUrl);
                                     });
+}
+
+void AIVoiceCloneViewController::showGenerating(bool generating)
+{
+    generateButton->setEnabled(!generating);
+    generateButton->setTitle(generating ? generateBusyTitle : generateIdleTitle);
 }
 
 void AIVoiceCloneViewController::playDownloadedSpeech(const std::string& audioUrl)

@@ -41,6 +41,7 @@ private:
     void showRecordingLook(bool recording);
     void previewTapped();
     void generateTapped();
+    void showGenerating(bool generating);
     void playDownloadedSpeech(const std::string& audioUrl);
 
     std::shared_ptr<ui::Button> recordButton;

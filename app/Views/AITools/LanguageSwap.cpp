@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/controls/TextView.h"
 #include "platform/ui/layout/StackView.h"
@@ -22,13 +23,32 @@ std::shared_ptr<ui::StackView> makeRow(const std::shared_ptr<ui::SegmentedContro
     return row;
 }
 
+namespace {
+
+std::shared_ptr<ui::Label> makeSideCaption(const std::string& text)
+{
+    auto caption = std::make_shared<ui::Label>();
+    caption->setText(text);
+    caption->setFont(ui::Font::systemFont(13));
+    caption->setTextColor(ui::Color::secondaryLabel());
+    return caption;
+}
+
+} // namespace
+
 std::shared_ptr<ui::StackView> makeColumn(const std::shared_ptr<ui::SegmentedControl>& source,
                                           const std::shared_ptr<ui::Button>& swapButton,
-                                          const std::shared_ptr<ui::SegmentedControl>& target)
+                                          const std::shared_ptr<ui::SegmentedControl>& target,
+                                          const std::string& sourceCaption, const std::string& targetCaption)
 {
-    auto column = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{source, swapButton, target});
+    auto sourceLabel = makeSideCaption(sourceCaption);
+    auto targetLabel = makeSideCaption(targetCaption);
+    auto column = std::make_shared<ui::StackView>(
+        std::vector<std::shared_ptr<ui::View>>{sourceLabel, source, swapButton, targetLabel, target});
     column->setAxis(ui::LayoutAxis::Vertical);
     column->setSpacing(4);
+    column->setCustomSpacing(6, *sourceLabel);
+    column->setCustomSpacing(6, *targetLabel);
     return column;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 namespace ui {
 class Button;
@@ -16,10 +17,12 @@ namespace LanguageSwap {
 std::shared_ptr<ui::StackView> makeRow(const std::shared_ptr<ui::SegmentedControl>& source,
                                        const std::shared_ptr<ui::Button>& swapButton,
                                        const std::shared_ptr<ui::SegmentedControl>& target);
-// The same one above the other, for language lists too long to share a line legibly.
+// The same one above the other, for language lists too long to share a line legibly, each under a
+// caption that names its side (the rows themselves look alike).
 std::shared_ptr<ui::StackView> makeColumn(const std::shared_ptr<ui::SegmentedControl>& source,
                                           const std::shared_ptr<ui::Button>& swapButton,
-                                          const std::shared_ptr<ui::SegmentedControl>& target);
+                                          const std::shared_ptr<ui::SegmentedControl>& target,
+                                          const std::string& sourceCaption, const std::string& targetCaption);
 // Exchanges the two selections (no selection passes over as well), then the two texts.
 void swap(ui::SegmentedControl& source, ui::SegmentedControl& target, ui::TextView& sourceText, ui::TextView& targetText);
 

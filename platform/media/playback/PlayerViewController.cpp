@@ -191,7 +191,8 @@ void PlayerViewController::refreshControls() {
     scrubber_->setEnabled(duration > 0);
     scrubber_->setMaximumValue(std::max(duration, 0.0));
     if (!scrubber_->isTracking()) scrubber_->setValue(time);
-    remainingLabel_->setText("-" + formatTime(std::max(0.0, duration - time)));
+    // Time left counts down from a known length; with none (no media yet) there is nothing to count.
+    remainingLabel_->setText(duration > 0 ? "-" + formatTime(std::max(0.0, duration - time)) : formatTime(0));
 }
 
 void PlayerViewController::togglePlayback() {

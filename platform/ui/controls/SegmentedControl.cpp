@@ -89,28 +89,64 @@ TextAttributes SegmentedControl::titleTextAttributes(ControlState state) const {
     return out;
 }
 
+void SegmentedControl::setApportionsSegmentWidthsByContent(bool apportions) {
+    if (apportions_ == apportions) return;
+    apportions_ = apportions;
+    invalidateIntrinsicContentSize();
+    setNeedsDisplay();
+}
+
+double SegmentedControl::naturalSegmentWidth(const std::string& title) const {
+    TextLayout layout(AttributedString(title, titleTextAttributes(ControlState::Selected)));
+    return layout.size().width + 2 * segmentPadding;
+}
+
+std::vector<double> SegmentedControl::segmentWidths() const {
+    const double total = bounds().size.width;
+    const auto count = static_cast<double>(items_.size());
+    if (!apportions_) return std::vector<double>(items_.size(), total / count);
+    std::vector<double> widths;
+    double natural = 0;
+    for (const auto& item : items_) {
+        widths.push_back(naturalSegmentWidth(item));
+        natural += widths.back();
+    }
+    if (natural <= 0) return std::vector<double>(items_.size(), total / count);
+    for (double& width : widths)
+        width = natural <= total ? width + (total - natural) / count : width * total / natural;
+    return widths;
+}
+
 Rect SegmentedControl::segmentRect(int index) const {
     const Rect b = bounds();
-    if (items_.empty()) return {};
-    const double w = b.size.width / static_cast<double>(items_.size());
-    return {b.minX() + w * index, b.minY(), w, b.size.height};
+    if (index < 0 || index >= numberOfSegments()) return {};
+    const std::vector<double> widths = segmentWidths();
+    double x = b.minX();
+    for (int i = 0; i < index; ++i) x += widths[static_cast<std::size_t>(i)];
+    return {x, b.minY(), widths[static_cast<std::size_t>(index)], b.size.height};
 }
 
 Size SegmentedControl::intrinsicContentSize() const {
-    double widest = 0;
+    double widest = 0, natural = 0;
     for (const auto& item : items_) {
-        TextLayout layout(AttributedString(item, titleTextAttributes(ControlState::Selected)));
-        widest = std::max(widest, layout.size().width);
+        const double width = naturalSegmentWidth(item);
+        widest = std::max(widest, width);
+        natural += width;
     }
-    return {std::ceil((widest + 2 * segmentPadding) * static_cast<double>(items_.size())), height};
+    const double width = apportions_ ? natural : widest * static_cast<double>(items_.size());
+    return {std::ceil(width), height};
 }
 
 void SegmentedControl::endTracking(const Touch* touch, const Event*) {
     if (!touch || !isTouchInside() || items_.empty()) return;
     const Point p = touch->locationIn(this);
     if (!bounds().contains(p)) return;
-    const int index = std::clamp(static_cast<int>(p.x / (bounds().size.width / static_cast<double>(items_.size()))), 0,
-                                 numberOfSegments() - 1);
+    int index = numberOfSegments() - 1;
+    for (int i = 0; i < numberOfSegments(); ++i)
+        if (p.x < segmentRect(i).maxX()) {
+            index = i;
+            break;
+        }
     if (index == selected_) return;
     selected_ = index;
     setNeedsDisplay();

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,13 @@ json copywriting(int64_t id, const std::string& content)
 
 class AIToolsViewModelTest : public viewmodeltest::ViewModelTest<AIToolsViewModel> {
 protected:
+    // Opens `gate` and waits until the answer it held has come and been handled.
+    bool letThrough(testsupport::MockGate& gate)
+    {
+        gate.open();
+        return harness->waitUntil([&] { return harness->backend().heldReplyCount() == 0; }) &&
+               harness->waitForRepliesOnTheirWay();
+    }
     std::vector<int64_t> recordIds() const
     {
         std::vector<int64_t> ids;
@@ -112,15 +120,19 @@ TEST_F(AIToolsViewModelTest, ARefreshEmptiesTheListAndAFailedOneLeavesItEmptyAtP
 
 TEST_F(AIToolsViewModelTest, OnePageIsOutAtATimeAndARefreshDropsTheReplyItSuperseded)
 {
+    // The first page's answer is held until the refresh's answer has landed.
+    auto firstPage = std::make_shared<testsupport::MockGate>();
     backend().on("GET", usagePath,
-                 std::vector<MockReply>{MockReply(MockReply::envelope(usageRecords(1, 20))).withDelay(300),
+                 std::vector<MockReply>{MockReply(MockReply::envelope(usageRecords(1, 20))).heldUntil(firstPage),
                                         MockReply::envelope(usageRecords(900, 2))});
     model->loadUsageRecords();
+    ASSERT_TRUE(backend().waitForRequests(1));
     model->loadUsageRecords();
     EXPECT_TRUE(model->isLoadingUsageRecords());
     model->loadUsageRecords(true);
     ASSERT_TRUE(waitForLog(4));
-    settle(0.6);
+    EXPECT_EQ(recordIds(), (std::vector<int64_t>{900, 901}));
+    ASSERT_TRUE(letThrough(*firstPage)) << "the held answer came and was handled";
     EXPECT_EQ(backend().requests("GET", usagePath).size(), 2u) << "the second next page was not asked for";
     EXPECT_EQ(recordIds(), (std::vector<int64_t>{900, 901})) << "the slow first page was dropped";
 }
@@ -263,13 +275,14 @@ TEST_F(AIToolsViewModelTest, EndingASessionClearsItOnlyWhenTheBackEndSaysItEnded
 
 TEST_F(AIToolsViewModelTest, AReplyAfterTheViewModelWentCallsNothing)
 {
+    auto answer = std::make_shared<testsupport::MockGate>();
     backend().on("POST", "/ai-tools/copywriting/generate",
-                 MockReply(MockReply::envelope(copywriting(1, "迟到的"))).withDelay(150));
+                 MockReply(MockReply::envelope(copywriting(1, "迟到的"))).heldUntil(answer));
     bool completed = false;
     model->generateCopywriting("guide", {"上分"}, std::nullopt, std::nullopt, [&](bool) { completed = true; });
-    model.reset();
     ASSERT_TRUE(backend().waitForRequests(1));
-    settle(0.5);
+    model.reset();
+    ASSERT_TRUE(letThrough(*answer)) << "the held answer came and was handled";
     EXPECT_FALSE(completed);
     EXPECT_TRUE(log.empty() || log == Strings{"loading"}) << "nothing after the view model went";
 }

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ protected:
         backend().on("POST", serviceCreatePath, std::move(creation));
         open(Screens::makeAIChat());
         waitForRequests("POST", serviceCreatePath, 1);
+        ASSERT_TRUE(harness->waitForRepliesOnTheirWay()) << "the session's answer handled";
     }
     void type(const std::string& text)
     {
@@ -74,10 +76,13 @@ TEST_F(AIChatTest, TheSessionOpensOnLoadAndQuestionsGoToIt)
 TEST_F(AIChatTest, OneQuestionAtATime)
 {
     openWithSession(MockReply::envelope({{"id", 7}}));
-    backend().on("POST", sendPath, MockReply::envelope({{"content", "慢慢来"}}).withDelay(400));
+    auto answer = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", sendPath, MockReply::envelope({{"content", "慢慢来"}}).heldUntil(answer));
     send("一");
+    waitForRequests("POST", sendPath, 1);
     send("二");
     EXPECT_EQ(inputField()->text(), "二") << "a send while an answer is awaited keeps the text";
+    answer->open();
     waitFor([&] { return conversation().size() == 2; }, "the answer");
     EXPECT_EQ(backend().requests("POST", sendPath).size(), 1u);
     tapButton("发送");
@@ -92,7 +97,8 @@ TEST_F(AIChatTest, WithoutASessionTheTextStaysAndAFailedCreationStartsAgain)
     Toast::hide();
     harness->advance(1);
 
-    backend().on("POST", serviceCreatePath, MockReply::envelope({{"id", 8}}).withDelay(300));
+    auto created = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", serviceCreatePath, MockReply::envelope({{"id", 8}}).heldUntil(created));
     send("在吗");
     EXPECT_TRUE(toastShows(pending));
     EXPECT_EQ(inputField()->text(), "在吗");
@@ -102,7 +108,7 @@ TEST_F(AIChatTest, WithoutASessionTheTextStaysAndAFailedCreationStartsAgain)
     waitForRequests("POST", serviceCreatePath, 2);
     EXPECT_EQ(backend().requests("POST", serviceCreatePath).size(), 2u) << "one new creation while it runs";
     EXPECT_EQ(backend().requests("POST", sendPath).size(), 0u);
-    harness->waitUntil([] { return false; }, 0.5);
+    ASSERT_TRUE(letThrough(*created)) << "the held answer came and was handled";
 
     tapButton("发送");
     waitFor([&] { return conversation().size() == 2; }, "the answer");

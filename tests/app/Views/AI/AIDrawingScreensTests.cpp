@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,12 +101,15 @@ TEST_F(AIDrawingScreensTest, EachScreenSendsItsOwnStyleValues)
 TEST_F(AIDrawingScreensTest, DrawingShowsTheDownloadedPictureAndKeepsItThroughSilentFailures)
 {
     open(Screens::makeAIDrawing());
-    backend().on("POST", imagePath, MockReply::envelope({{"image_url", address("red.png")}}).withDelay(300));
+    auto answer = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", imagePath, MockReply::envelope({{"image_url", address("red.png")}}).heldUntil(answer));
     prompt("一只猫");
     tapButton("生成图片");
+    waitForRequests("POST", imagePath, 1);
     ui::Button* busy = buttonTitled("生成中...");
     ASSERT_TRUE(busy);
     EXPECT_FALSE(testsupport::ScreenHarness::isEnabled(*busy));
+    answer->open();
     ASSERT_TRUE(waitForPicture());
     auto first = picture();
     ASSERT_TRUE(buttonTitled("生成图片"));
@@ -118,8 +122,8 @@ TEST_F(AIDrawingScreensTest, DrawingShowsTheDownloadedPictureAndKeepsItThroughSi
         SCOPED_TRACE(bad);
         backend().on("POST", imagePath, MockReply::envelope({{"imageUrl", bad}}));
         tapButton("生成图片");
-        settle();
-        harness->waitUntil([] { return false; }, 0.3);
+        // The answer, and the fetch of its address if it starts one, come and are handled.
+        ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
         EXPECT_EQ(picture(), first) << "the earlier picture stays";
         EXPECT_TRUE(harness->toastTexts().empty()) << "silently";
     }
@@ -137,8 +141,10 @@ TEST_F(AIDrawingScreensTest, ImageGenerationSpinsWithAnEmptyPictureUntilTheAnswe
     tapButton("生成图片");
     ASSERT_TRUE(waitForPicture());
 
-    backend().on("POST", imagePath, MockReply::envelope({{"imageUrl", address("blue.png")}}).withDelay(400));
+    auto answer = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", imagePath, MockReply::envelope({{"imageUrl", address("blue.png")}}).heldUntil(answer));
     tapButton("生成图片");
+    waitForRequests("POST", imagePath, 2);
     auto* indicator = harness->find<ui::ActivityIndicatorView>();
     ASSERT_TRUE(indicator);
     EXPECT_TRUE(indicator->isAnimating());
@@ -146,6 +152,7 @@ TEST_F(AIDrawingScreensTest, ImageGenerationSpinsWithAnEmptyPictureUntilTheAnswe
     ui::Button* button = buttonTitled("生成图片");
     ASSERT_TRUE(button);
     EXPECT_FALSE(testsupport::ScreenHarness::isEnabled(*button));
+    answer->open();
     ASSERT_TRUE(waitForPicture());
     EXPECT_FALSE(harness->find<ui::ActivityIndicatorView>()) << "stopped and hidden";
     EXPECT_TRUE(testsupport::ScreenHarness::isEnabled(*buttonTitled("生成图片")));
@@ -169,7 +176,7 @@ TEST_F(AIDrawingScreensTest, ALongPressSavesThePictureOnce)
     };
     ASSERT_TRUE(harness->scrollTo(pictureView()));
     longPressPicture();
-    harness->waitUntil([] { return false; }, 0.3);
+    harness->drain();
     EXPECT_EQ(saved(), 0u) << "no picture, nothing to save";
     EXPECT_TRUE(harness->toastTexts().empty());
 
@@ -181,7 +188,6 @@ TEST_F(AIDrawingScreensTest, ALongPressSavesThePictureOnce)
     ASSERT_TRUE(harness->scrollTo(pictureView()));
     longPressPicture();
     EXPECT_TRUE(waitForToast("已保存到相册"));
-    harness->waitUntil([] { return false; }, 0.3);
     EXPECT_EQ(saved(), 1u) << "one press, one save";
     EXPECT_TRUE(harness->snapshot("ai/image-generate.png"));
 }

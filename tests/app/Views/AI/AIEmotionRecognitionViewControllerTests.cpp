@@ -90,7 +90,7 @@ TEST_F(AIEmotionRecognitionTest, APickedPhotoIsShownSentAsJpegAndItsEmotionsList
     EXPECT_EQ(navigation->topViewController()->title(), "AI 表情识别");
     backend().on("POST", emotionPath,
                  std::vector<MockReply>{
-                     MockReply::envelope(answer("开心", 0.876, {{"happy", 0.5}, {"sad", 0.29}, {"calm", 1}})),
+                     MockReply::envelope(answer("Happy", 0.876, {{"happy", 0.5}, {"sad", 0.29}, {"calm", 1}, {"困倦", 0.1}})),
                      MockReply::json({{"primary_emotion", "平静"}, {"confidence", 1}, {"emotions", {{{"name", "calm"}, {"probability", 0.999}}}}}),
                      MockReply::envelope({{"primaryEmotion", "x"}, {"emotions", json::array()}}),
                  });
@@ -105,35 +105,55 @@ TEST_F(AIEmotionRecognitionTest, APickedPhotoIsShownSentAsJpegAndItsEmotionsList
     EXPECT_EQ(jpeg->substr(0, 2), std::string("\xFF\xD8"));
     EXPECT_TRUE(ui::Image::fromData(std::span(reinterpret_cast<const std::uint8_t*>(jpeg->data()), jpeg->size())));
     waitFor([&] { return harness->findByText("置信度: 87%"); }, "the result");
-    for (const char* text : {"开心", "happy: 50%", "sad: 28%", "calm: 100%"})
+    // The back end's English names read in Chinese; a name with no Chinese one shows as it came.
+    for (const char* text : {"开心", "开心: 50%", "悲伤: 28%", "平静: 100%", "困倦: 10%"})
         EXPECT_TRUE(harness->findByText(text)) << text;
+    for (const char* text : {"Happy", "happy: 50%", "sad: 28%", "calm: 100%"})
+        EXPECT_FALSE(harness->findByText(text)) << text;
     EXPECT_TRUE(harness->snapshot("ai/emotion-recognition.png"));
 
     pick(photo(ui::Color::blueColor()));
     waitFor([&] { return harness->findByText("置信度: 100%"); }, "the second result");
     EXPECT_TRUE(harness->findByText("平静"));
-    EXPECT_TRUE(harness->findByText("calm: 99%"));
-    for (const char* text : {"happy: 50%", "sad: 28%", "calm: 100%"})
+    EXPECT_TRUE(harness->findByText("平静: 99%"));
+    for (const char* text : {"开心: 50%", "悲伤: 28%", "平静: 100%", "困倦: 10%"})
         EXPECT_FALSE(harness->findByText(text)) << "rows of the earlier answer go: " << text;
 
     pick(photo(ui::Color::greenColor()));
     EXPECT_TRUE(waitForToast("数据解析失败: "));
     EXPECT_TRUE(harness->findByText("置信度: 100%")) << "a failure keeps the earlier result";
-    EXPECT_TRUE(harness->findByText("calm: 99%"));
+    EXPECT_TRUE(harness->findByText("平静: 99%"));
+}
+
+TEST(AIEmotionNameTest, EnglishNamesReadInChineseAndOthersAsTheyCame)
+{
+    struct Case {
+        const char* name;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"happy", "开心"},    {"HAPPY", "开心"},   {"sad", "悲伤"},      {"calm", "平静"},    {"angry", "愤怒"},
+        {"surprised", "惊讶"}, {"fear", "恐惧"},   {"disgust", "厌恶"},  {"neutral", "中性"}, {"开心", "开心"},
+        {"wistful", "wistful"}, {"", ""},          {"happy ", "happy "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AIEmotionRecognition::emotionText(c.name), c.shown) << c.name;
 }
 
 TEST_F(AIEmotionRecognitionTest, AnAnswerAboutAPhotoNoLongerShownIsDropped)
 {
+    // The first photo's answer is held until the second photo's answer is on screen.
     auto calls = std::make_shared<std::atomic<int>>(0);
-    backend().on("POST", emotionPath, [calls](const testsupport::RecordedRequest&) {
-        return ++*calls == 1 ? MockReply::envelope(answer("旧", 0.1, {{"old", 0.1}})).withDelay(500)
+    auto firstAnswer = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", emotionPath, [calls, firstAnswer](const testsupport::RecordedRequest&) {
+        return ++*calls == 1 ? MockReply::envelope(answer("旧", 0.1, {{"old", 0.1}})).heldUntil(firstAnswer)
                             : MockReply::envelope(answer("新", 0.9, {{"new", 0.9}}));
     });
     pick(photo(ui::Color::redColor()));
+    waitForRequests("POST", emotionPath, 1);
     pick(photo(ui::Color::blueColor()));
     waitFor([&] { return harness->findByText("置信度: 90%"); }, "the newer answer");
-    waitForRequests("POST", emotionPath, 2);
-    harness->waitUntil([] { return false; }, 0.8);
+    ASSERT_TRUE(letThrough(*firstAnswer)) << "the held answer came and was handled";
     harness->layout();
     EXPECT_TRUE(harness->findByText("新"));
     EXPECT_TRUE(harness->findByText("new: 90%"));

@@ -13,6 +13,9 @@
 #include "Views/AI/AICodeAssistantViewController.h"
 #include "Views/AI/AIStoryWriterViewController.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/text/AttributedString.h"
+#include "platform/ui/text/TextLayout.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/views/Responder.h"
 #include "platform/ui/views/Window.h"
@@ -87,6 +90,13 @@ protected:
     }
     // The text view or label showing `text`, if any shows it.
     bool shows(const std::string& text) const { return harness->findByText(text) != nullptr; }
+    // Whether a segment's title fits its segment on one line, in the wider (selected) font and
+    // with the room the control keeps at its sides.
+    static bool titleFits(const ui::SegmentedControl& row, int index)
+    {
+        ui::TextLayout title(ui::AttributedString(row.titleForSegment(index), row.titleTextAttributes(ui::ControlState::Selected)));
+        return title.size().width <= row.segmentRect(index).width() - 8;
+    }
 };
 
 TEST_F(AIFormScreensTest, EachChoiceSendsItsWireValue)
@@ -162,14 +172,17 @@ TEST_F(AIFormScreensTest, TheButtonIsBusyUntilTheReplyAndBareOrEnvelopeRepliesSh
         for (bool inEnvelope : {false, true}) {
             SCOPED_TRACE(std::string(screen.name) + (inEnvelope ? " envelope" : " bare"));
             MockReply reply = inEnvelope ? MockReply::envelope(screen.reply) : MockReply::json(screen.reply);
-            harness->backend().on("POST", screen.path, reply.withDelay(300));
+            auto answer = std::make_shared<testsupport::MockGate>();
+            harness->backend().on("POST", screen.path, reply.heldUntil(answer));
             open(screen);
             send(screen, "输入");
+            waitForRequests("POST", screen.path, 1);
             const std::string busyTitle = screen.busyTitle ? screen.busyTitle : screen.button;
             ui::Button* busy = buttonTitled(busyTitle);
             ASSERT_TRUE(busy);
             EXPECT_FALSE(ScreenHarness::isEnabled(*busy));
             harness->tap(busy);
+            answer->open();
             waitFor([&] { return shows(screen.shown); }, "the result");
             ui::Button* idle = buttonTitled(screen.button);
             ASSERT_TRUE(idle);
@@ -217,15 +230,16 @@ TEST_F(AIFormScreensTest, AReplyAfterTheScreenClosedChangesNothing)
 {
     for (const FormScreen& screen : formScreens()) {
         SCOPED_TRACE(screen.name);
-        harness->backend().on("POST", screen.path, MockReply::envelope(nullptr, 500, "太迟了").withDelay(300));
+        auto answer = std::make_shared<testsupport::MockGate>();
+        harness->backend().on("POST", screen.path, MockReply::envelope(nullptr, 500, "太迟了").heldUntil(answer));
         open(screen);
         std::weak_ptr<ui::ViewController> opened = navigation->topViewController()->weak_from_this();
         send(screen, "输入");
+        waitForRequests("POST", screen.path, 1);
         AIScreenTest::open(std::make_shared<ui::ViewController>());
         harness->advance(1);
-        waitForRequests("POST", screen.path, 1);
-        harness->waitUntil([] { return false; }, 0.5);
         EXPECT_TRUE(opened.expired());
+        ASSERT_TRUE(letThrough(*answer)) << "the held answer came and was handled";
         EXPECT_FALSE(toastShows("太迟了"));
     }
 }
@@ -296,16 +310,29 @@ TEST_F(AIFormScreensTest, CodeShowsVerbatimInTheMonospacedFont)
     }
 }
 
-TEST_F(AIFormScreensTest, Snapshots)
+TEST_F(AIFormScreensTest, EachScreenShowsItsResultUnderTheKeptInputLegibly)
 {
     for (const FormScreen& screen : formScreens()) {
         SCOPED_TRACE(screen.name);
         harness->backend().on("POST", screen.path, MockReply::envelope(screen.reply));
         open(screen);
+        // The longest option is shown chosen: "JavaScript" beside "Go" whole, not cut.
+        if (std::string(screen.name) == "code")
+            choose("JavaScript");
         send(screen, "最近的比赛回顾与心得");
         waitFor([&] { return shows(screen.shown); }, "the result");
         dismissKeyboard();
         harness->layout();
+        EXPECT_EQ(textOf(input(screen)), "最近的比赛回顾与心得") << "the input stays";
+        ui::Button* idle = buttonTitled(screen.button);
+        ASSERT_TRUE(idle);
+        EXPECT_TRUE(ScreenHarness::isEnabled(*idle));
+        for (ui::SegmentedControl* row : optionRows())
+            for (int index = 0; index < row->numberOfSegments(); ++index) {
+                SCOPED_TRACE(row->titleForSegment(index));
+                EXPECT_TRUE(titleFits(*row, index)) << "a whole title in its segment";
+            }
+        // The layout check: nothing cut, overlapping or off screen.
         EXPECT_TRUE(harness->snapshot(std::string("ai/") + screen.name + ".png"));
     }
 }

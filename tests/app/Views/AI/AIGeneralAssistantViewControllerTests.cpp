@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,13 +64,18 @@ TEST_F(AIGeneralAssistantTest, AQuickActionReplacesTheTextAndSendsItsPrompt)
 
 TEST_F(AIGeneralAssistantTest, EachMessageGoesAloneAndAnswersLandInArrivalOrder)
 {
-    backend().on("POST", assistantPath, [](const testsupport::RecordedRequest& request) {
+    // The first message's answer is held until the second's has landed.
+    auto slow = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", assistantPath, [slow](const testsupport::RecordedRequest& request) {
         const std::string context = request.json().value("context", "");
         MockReply reply = MockReply::envelope({{"content", "答" + context}});
-        return context == "慢" ? reply.withDelay(400) : reply;
+        return context == "慢" ? reply.heldUntil(slow) : reply;
     });
     send("慢");
+    waitForRequests("POST", assistantPath, 1);
     send("   ");
+    waitFor([&] { return conversation().size() == 4; }, "the second answer");
+    slow->open();
     waitFor([&] { return conversation().size() == 5; }, "both answers");
     EXPECT_EQ(bodies(assistantPath),
               (std::vector<json>{{{"type", "AI助手"}, {"context", "慢"}}, {{"type", "AI助手"}, {"context", "   "}}}));

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ protected:
         AIScreenTest::SetUp();
         backend().onRoot("GET", "/audio/track.wav", MockReply::text(track, 200, "audio/wav"));
         backend().onRoot("GET", "/audio/short.wav", MockReply::text(shortTrack, 200, "audio/wav"));
-        backend().onRoot("GET", "/audio/slow.wav", MockReply::text(track, 200, "audio/wav").withDelay(300));
+        backend().onRoot("GET", "/audio/slow.wav", MockReply::text(track, 200, "audio/wav"));
         backend().onRoot("GET", "/audio/page.wav", MockReply::text("<html>oops</html>", 200, "text/html"));
         open(std::make_shared<AIMusicGenerateViewController>());
     }
@@ -129,10 +130,9 @@ TEST_F(AIMusicGenerateTest, ThePlaySymbolComesBackAtTheEndAndTheNextTapPlaysAgai
     tapPlay();
     ASSERT_TRUE(waitForSymbol("pause.circle.fill"));
     EXPECT_TRUE(harness->findByText("0:00 / 0:01"));
-    for (int step = 0; step < 30 && playSymbol() == "pause.circle.fill"; ++step) {
+    // The short track is decoded whole before it starts: the clock alone carries it to its end.
+    for (int step = 0; step < 30 && playSymbol() == "pause.circle.fill"; ++step)
         harness->advance(0.1);
-        harness->waitUntil([] { return false; }, 0.02);
-    }
     EXPECT_TRUE(waitForSymbol("play.circle.fill")) << "the play symbol is back at the end";
     tapPlay();
     ASSERT_TRUE(waitForSymbol("pause.circle.fill"));
@@ -141,12 +141,17 @@ TEST_F(AIMusicGenerateTest, ThePlaySymbolComesBackAtTheEndAndTheNextTapPlaysAgai
 
 TEST_F(AIMusicGenerateTest, TapsWhileTheTrackIsReadAreIgnored)
 {
+    auto read = std::make_shared<testsupport::MockGate>();
+    backend().onRoot("GET", "/audio/slow.wav", MockReply::text(track, 200, "audio/wav").heldUntil(read));
     generate(address("slow.wav"));
     tapPlay();
+    waitFor([&] { return reads("slow.wav") == 1; }, "the track's read");
     tapPlay();
     tapPlay();
+    EXPECT_EQ(reads("slow.wav"), 1u) << "taps while it is read start no other read";
+    read->open();
     ASSERT_TRUE(waitForSymbol("pause.circle.fill"));
-    harness->waitUntil([] { return false; }, 0.4);
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
     EXPECT_EQ(reads("slow.wav"), 1u);
     EXPECT_EQ(playSymbol(), "pause.circle.fill");
 }

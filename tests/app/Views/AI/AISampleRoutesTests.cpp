@@ -102,7 +102,7 @@ TEST_F(AISampleRoutesTest, ChatsGetTheirAnswers)
 
     open(Screens::makeAIChat());
     ASSERT_TRUE(sample->sawRequest("POST /api/v1/ai-tools/customer-service/session/create 200", 10));
-    harness->waitUntil([] { return false; }, 0.5);
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay(0, 10)) << "the session's answer handled";
     typeInto(inputField(), "怎么充值");
     tapButton("发送");
     EXPECT_TRUE(waitForText("充值到账一般在1分钟内"));

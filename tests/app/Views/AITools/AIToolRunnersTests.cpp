@@ -171,11 +171,13 @@ TEST_F(AIToolRunnersTest, WhileARequestRunsTheIndicatorSpinsAndTheButtonIsOff)
 {
     for (const RunnerCase& runner : runners()) {
         SCOPED_TRACE(runner.name);
-        backend().on("POST", runner.path, MockReply(MockReply::envelope(answer("好"))).withDelay(300));
+        auto answered = std::make_shared<testsupport::MockGate>();
+        backend().on("POST", runner.path, MockReply(MockReply::envelope(answer("好"))).heldUntil(answered));
         openRunner(runner);
         EXPECT_FALSE(indicator()) << "hidden while idle";
         typeInto(runner.input, "夏日赛事");
         ASSERT_TRUE(tapButton(runner.action));
+        waitForRequests("POST", runner.path, 1);
         harness->layout();
         ui::ActivityIndicatorView* spinner = indicator();
         ASSERT_TRUE(spinner) << "shown while busy";
@@ -184,6 +186,7 @@ TEST_F(AIToolRunnersTest, WhileARequestRunsTheIndicatorSpinsAndTheButtonIsOff)
         ASSERT_TRUE(button) << "the title stays";
         EXPECT_FALSE(ScreenHarness::isEnabled(*button));
         harness->tap(button);
+        answered->open();
         waitFor([&] { return output(runner) == "好"; }, "the answer");
         EXPECT_FALSE(spinner->isAnimating());
         EXPECT_FALSE(indicator());
@@ -197,14 +200,17 @@ TEST_F(AIToolRunnersTest, AClosedRunnerDropsItsReply)
 {
     for (const RunnerCase& runner : runners()) {
         SCOPED_TRACE(runner.name);
-        backend().on("POST", runner.path, MockReply(MockReply::envelope(answer("好"))).withDelay(200));
+        auto answered = std::make_shared<testsupport::MockGate>();
+        backend().on("POST", runner.path, MockReply(MockReply::envelope(answer("好"))).heldUntil(answered));
         std::weak_ptr<ui::ViewController> screen = openRunner(runner);
         typeInto(runner.input, "夏日赛事");
         ASSERT_TRUE(tapButton(runner.action));
+        waitForRequests("POST", runner.path, 1);
         close();
         EXPECT_TRUE(screen.expired());
-        waitForRequests("POST", runner.path, 1);
-        harness->waitUntil([] { return false; }, 0.4);
+        ASSERT_TRUE(letThrough(*answered)) << "the held answer came and was handled";
+        EXPECT_EQ(navigation->viewControllers().size(), 1u) << "the screen below stays as it was";
+        EXPECT_TRUE(harness->toasts().empty());
         backend().clearRequests();
     }
 }
@@ -266,19 +272,20 @@ TEST_F(AIToolHistoryTest, ListingStaysUnderInputAndARunReplacesIt)
 
 TEST_F(AIToolHistoryTest, AHistoryArrivingLateShowsOnlyWhenHistoryIsChosenAgain)
 {
-    backend().on("GET", "/ai/tools/1/history", MockReply(MockReply::envelope(historyEntries(3))).withDelay(300));
+    auto history = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/ai/tools/1/history", MockReply(MockReply::envelope(historyEntries(3))).heldUntil(history));
     openRunner(runner());
+    waitForRequests("GET", "/ai/tools/1/history", 1);
     chooseSegment(0, 1);
     EXPECT_EQ(output(runner()), "暂无历史记录");
-    waitForRequests("GET", "/ai/tools/1/history", 1);
-    harness->waitUntil([] { return false; }, 0.5);
+    ASSERT_TRUE(letThrough(*history)) << "the held answer came and was handled";
     EXPECT_EQ(output(runner()), "暂无历史记录") << "nothing is redrawn when it comes";
     chooseSegment(0, 0);
     chooseSegment(0, 1);
     EXPECT_EQ(output(runner()), listing(3));
 }
 
-TEST_F(AIToolRunnersTest, SnapshotsWithAnAnswer)
+TEST_F(AIToolRunnersTest, ALongAnswerShowsWholeUnderTheKeptInputLegibly)
 {
     const std::string input = "周末的城市联赛吸引了上千名玩家报名，决赛将在市体育馆举行。";
     const char* snapshots[] = {"aihub/workbench.png", nullptr, "aihub/runner.png", nullptr};
@@ -291,6 +298,10 @@ TEST_F(AIToolRunnersTest, SnapshotsWithAnAnswer)
         openRunner(runner);
         run(runner, input);
         waitFor([&] { return !output(runner).empty(); }, "the answer");
+        EXPECT_EQ(output(runner), "城市联赛周末开赛，决赛在市体育馆举行。");
+        EXPECT_EQ(textOf(byId(runner.input)), input) << "the input stays";
+        EXPECT_FALSE(indicator()) << "the spinner is gone";
+        // The layout check: nothing cut, overlapping or off screen.
         EXPECT_TRUE(harness->snapshot(snapshots[i]));
     }
 }

@@ -86,6 +86,13 @@ protected:
             return false;
         return harness->tap(button);
     }
+    // Opens `gate` and waits until the answer it held has come and been handled.
+    bool letThrough(testsupport::MockGate& gate)
+    {
+        gate.open();
+        return harness->waitUntil([&] { return harness->backend().heldReplyCount() == 0; }) &&
+               harness->waitForRepliesOnTheirWay();
+    }
     bool waitForToast(const std::string& text)
     {
         const bool shown = harness->waitUntil([&] { return toastShows(text); });

@@ -101,7 +101,8 @@ TEST_F(AIToolScreensTest, BodiesCarryTheTextAndTheWireValueOfEachChosenSegment)
         {"summary opens on 简短", 1, {}, {{"text", "夏日赛事"}, {"length", "short"}}},
         {"summary 中等", 1, {{0, 1}}, {{"text", "夏日赛事"}, {"length", "medium"}}},
         {"summary 详细 is detailed", 1, {{0, 2}}, {{"text", "夏日赛事"}, {"length", "detailed"}}},
-        {"translate opens on 中文 to 中文", 2, {}, {{"text", "夏日赛事"}, {"source_lang", "zh"}, {"target_lang", "zh"}}},
+        {"translate opens on 中文 to 英文", 2, {}, {{"text", "夏日赛事"}, {"source_lang", "zh"}, {"target_lang", "en"}}},
+        {"translate 中文 to 中文 still goes", 2, {{1, 0}}, {{"text", "夏日赛事"}, {"source_lang", "zh"}, {"target_lang", "zh"}}},
         {"translate 英文 to 日文", 2, {{0, 1}, {1, 2}},
          {{"text", "夏日赛事"}, {"source_lang", "en"}, {"target_lang", "ja"}}},
         {"detection opens on 自动 to 中文", 3, {},
@@ -110,10 +111,10 @@ TEST_F(AIToolScreensTest, BodiesCarryTheTextAndTheWireValueOfEachChosenSegment)
          {{"text", "夏日赛事"}, {"source_lang", "zh"}, {"target_lang", "en"}}},
         {"detection 韩文 to 法文", 3, {{0, 4}, {1, 4}},
          {{"text", "夏日赛事"}, {"source_lang", "ko"}, {"target_lang", "fr"}}},
-        {"professional opens on 普通", 4, {},
-         {{"text", "夏日赛事"}, {"source_lang", "zh"}, {"target_lang", "zh"}, {"formality", "normal"}}},
+        {"professional opens on 中文 to 英文, 普通", 4, {},
+         {{"text", "夏日赛事"}, {"source_lang", "zh"}, {"target_lang", "en"}, {"formality", "normal"}}},
         {"professional 正式", 4, {{2, 1}},
-         {{"text", "夏日赛事"}, {"source_lang", "zh"}, {"target_lang", "zh"}, {"formality", "formal"}}},
+         {{"text", "夏日赛事"}, {"source_lang", "zh"}, {"target_lang", "en"}, {"formality", "formal"}}},
         {"professional 商务, 韩文 to 法文", 4, {{0, 3}, {1, 4}, {2, 2}},
          {{"text", "夏日赛事"}, {"source_lang", "ko"}, {"target_lang", "fr"}, {"formality", "business"}}},
         {"voice", 5, {}, {{"text", "夏日赛事"}}},
@@ -178,14 +179,17 @@ TEST_F(AIToolScreensTest, TheButtonIsBusyWhileARequestRuns)
 {
     for (const TextTool& tool : textTools()) {
         SCOPED_TRACE(tool.name);
-        backend().on("POST", tool.path, MockReply(MockReply::envelope({{tool.replyKey, "好"}})).withDelay(300));
+        auto answer = std::make_shared<testsupport::MockGate>();
+        backend().on("POST", tool.path, MockReply(MockReply::envelope({{tool.replyKey, "好"}})).heldUntil(answer));
         openTool(tool);
         typeInto(tool.input, "夏日赛事");
         ASSERT_TRUE(tapButton(tool.action));
+        waitForRequests("POST", tool.path, 1);
         ui::Button* busy = buttonTitled(tool.busy);
         ASSERT_TRUE(busy);
         EXPECT_FALSE(ScreenHarness::isEnabled(*busy));
         harness->tap(busy);
+        answer->open();
         waitFor([&] { return buttonTitled(tool.action) && ScreenHarness::isEnabled(*buttonTitled(tool.action)); },
                 "the button to come back");
         settle();
@@ -268,20 +272,22 @@ TEST_F(AIToolScreensTest, AClosedScreenIgnoresItsReply)
 {
     for (const TextTool& tool : textTools()) {
         SCOPED_TRACE(tool.name);
-        backend().on("POST", tool.path, MockReply(MockReply::envelope({{tool.replyKey, "好"}})).withDelay(200));
+        auto answer = std::make_shared<testsupport::MockGate>();
+        backend().on("POST", tool.path, MockReply(MockReply::envelope({{tool.replyKey, "好"}})).heldUntil(answer));
         std::weak_ptr<ui::ViewController> screen = openTool(tool);
         typeInto(tool.input, "夏日赛事");
         ASSERT_TRUE(tapButton(tool.action));
+        waitForRequests("POST", tool.path, 1);
         close();
         EXPECT_TRUE(screen.expired());
-        waitForRequests("POST", tool.path, 1);
-        harness->waitUntil([] { return false; }, 0.4);
+        ASSERT_TRUE(letThrough(*answer)) << "the held answer came and was handled";
         EXPECT_TRUE(harness->toasts().empty());
+        EXPECT_EQ(navigation->viewControllers().size(), 1u) << "the screen below stays as it was";
         backend().clearRequests();
     }
 }
 
-TEST_F(AIToolScreensTest, SnapshotsWithAnAnswer)
+TEST_F(AIToolScreensTest, ALongAnswerShowsWholeUnderTheKeptInputLegibly)
 {
     const std::string input = "周末的城市联赛吸引了上千名玩家报名，决赛将在市体育馆举行，现场还有主播解说和抽奖活动。";
     for (const TextTool& tool : textTools()) {
@@ -294,6 +300,11 @@ TEST_F(AIToolScreensTest, SnapshotsWithAnAnswer)
         const std::size_t before = sent(tool);
         run(tool, input, before);
         waitFor([&] { return !output(tool).empty(); }, "the answer");
+        EXPECT_EQ(output(tool), "城市联赛周末开赛，决赛在市体育馆举行，现场有解说和抽奖。");
+        EXPECT_EQ(textOf(byId(tool.input)), input) << "the input stays";
+        ASSERT_TRUE(buttonTitled(tool.action));
+        EXPECT_TRUE(ScreenHarness::isEnabled(*buttonTitled(tool.action)));
+        // The layout check: nothing cut, overlapping or off screen.
         EXPECT_TRUE(harness->snapshot(tool.snapshot));
     }
 }

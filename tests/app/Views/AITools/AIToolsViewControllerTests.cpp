@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "AIToolScreenTest.h"
 #include "Navigation/Screens.h"
+#include "Services/NetworkService.h"
 #include "Views/AITools/AIToolSelectorViewController.h"
 #include "Views/AITools/AIToolsViewController.h"
 #include "Views/AITools/AITranslateViewController.h"
@@ -20,9 +22,11 @@
 #include "Views/Common/LoadingView.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/lists/RefreshControl.h"
+#include "support/SampleBackend.h"
 
 namespace {
 
@@ -40,6 +44,18 @@ json serverTool(int64_t id, const std::string& type, const std::string& icon, co
 json listReply(const json& tools)
 {
     return {{"list", tools}, {"total", tools.size()}};
+}
+
+// A tool in the catalogue's own spelling: "type", and neither description nor picture unless added.
+json catalogueTool(int64_t id, const std::string& type, const std::string& name)
+{
+    return {{"id", id}, {"type", type}, {"name", name}, {"is_available", true}, {"cost_type", "free"}, {"cost_value", 0}};
+}
+
+std::string pngBytes()
+{
+    const std::vector<std::uint8_t> png = ui::Image::fromColor(ui::Color(1, 0, 0, 1), {8, 8})->pngData();
+    return std::string(png.begin(), png.end());
 }
 
 using ScreenMaker = std::function<std::shared_ptr<ui::ViewController>()>;
@@ -87,15 +103,22 @@ protected:
         harness->layout();
         return names;
     }
+    // The card's icon as shown: the type's symbol, or the tool's picture once it has come.
     static ui::ImageView* iconOf(ui::View& cell)
     {
         if (auto* image = dynamic_cast<ui::ImageView*>(&cell))
-            return image;
+            return ScreenHarness::isVisible(*image) ? image : nullptr;
         for (const auto& child : cell.subviews())
             if (ui::ImageView* found = iconOf(*child))
                 return found;
         return nullptr;
     }
+    static bool showsPicture(ui::View& cell)
+    {
+        ui::ImageView* icon = iconOf(cell);
+        return icon && icon->image() && ScreenHarness::symbolName(*icon).empty();
+    }
+    static std::string badgeOf(const ui::View& cell) { return textsIn(cell).back(); }
     ui::CollectionView& grid() const { return *harness->find<ui::CollectionView>(); }
     bool overlayShows() const
     {
@@ -146,10 +169,10 @@ TEST_F(AIToolsViewControllerTest, AServerListIsMappedByTypeWhateverItsAvailabili
         ui::Color color;
     };
     const Card expected[] = {
-        {"翻译", "翻译的说明", "translate", "character.bubble", ui::Color::systemIndigo()},
-        {"配音", "配音的说明", "voice", "star.fill", ui::Color(0, 0.72, 0.71)},
-        {"大写的类型", "大写的类型的说明", "Translate", "sparkles", ui::Color::systemBlue()},
-        {"不可用的工具", "不可用的工具的说明", "strategy", "flag.checkered", ui::Color::systemGreen()},
+        {"翻译", "翻译的说明", "翻译", "character.bubble", ui::Color::systemIndigo()},
+        {"配音", "配音的说明", "语音", "star.fill", ui::Color(0, 0.72, 0.71)},
+        {"大写的类型", "大写的类型的说明", "其他", "sparkles", ui::Color::systemBlue()},
+        {"不可用的工具", "不可用的工具的说明", "攻略", "flag.checkered", ui::Color::systemGreen()},
     };
     const auto shown = cards();
     ASSERT_EQ(shown.size(), std::size(expected));
@@ -216,9 +239,10 @@ TEST_F(AIToolsViewControllerTest, AnyFailureShowsTheSixBuiltInToolsAndAnEmptyLis
     };
     const Case cases[] = {
         {"a refusal", MockReply::envelope(nullptr, 500, "服务繁忙", 400), 6},
-        {"the catalogue's plain array", MockReply::envelope(json::array({{{"id", 1}, {"type", "copywriting"}}})), 6},
+        {"a catalogue entry without its name", MockReply::envelope(json::array({{{"id", 1}, {"type", "copywriting"}}})), 6},
         {"an item without an icon", MockReply::envelope(listReply(json::array({serverTool(2, "voice", "", "配音"), noIcon}))), 6},
         {"an empty list", MockReply::envelope(listReply(json::array())), 0},
+        {"an empty bare list", MockReply::envelope(json::array()), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,7 +259,7 @@ TEST_F(AIToolsViewControllerTest, AnyFailureShowsTheSixBuiltInToolsAndAnEmptyLis
         const std::vector<AIToolListItem>& builtins = AIToolsViewController::builtinTools();
         for (std::size_t i = 0; i < builtins.size(); ++i)
             EXPECT_EQ(builtins[i].id, static_cast<int64_t>(i + 1));
-        EXPECT_EQ(textsIn(*cards()[5]).back(), "customer_service") << "the raw type, cut to the badge";
+        EXPECT_EQ(badgeOf(*cards()[5]), "客服") << "the type's name, not its raw value";
     }
 }
 
@@ -274,11 +298,14 @@ TEST_F(AIToolsViewControllerTest, APullLoadsAgainAndEndsOverlayAndSpinnerOnEvery
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        backend().on("GET", listPath, MockReply(c.reply).withDelay(200));
+        auto answer = std::make_shared<testsupport::MockGate>();
+        backend().on("GET", listPath, MockReply(c.reply).heldUntil(answer));
         const std::size_t before = backend().requests("GET", listPath).size();
         harness->pullToRefresh(grid());
-        EXPECT_TRUE(overlayShows()) << "the overlay shows again";
         waitForRequests("GET", listPath, before + 1);
+        EXPECT_TRUE(overlayShows()) << "the overlay shows again while the list is on its way";
+        EXPECT_TRUE(refreshSpins());
+        answer->open();
         waitFor([&] { return !overlayShows() && !refreshSpins(); }, "overlay and spinner to end");
         EXPECT_EQ(cardNames(), c.names);
     }
@@ -286,23 +313,127 @@ TEST_F(AIToolsViewControllerTest, APullLoadsAgainAndEndsOverlayAndSpinnerOnEvery
 
 TEST_F(AIToolsViewControllerTest, ALaterLoadWinsOverAnEarlierReplyAndAClosedHubIgnoresIt)
 {
+    // The first load's answer is held until the pull's answer is on screen.
+    auto firstLoad = std::make_shared<testsupport::MockGate>();
     backend().on("GET", listPath,
-                 std::vector<MockReply>{MockReply(MockReply::envelope(listReply(json::array({serverTool(1, "voice", "", "慢的")})))).withDelay(400),
+                 std::vector<MockReply>{MockReply(MockReply::envelope(listReply(json::array({serverTool(1, "voice", "", "慢的")})))).heldUntil(firstLoad),
                                         MockReply::envelope(listReply(json::array({serverTool(2, "polish", "", "新的")})))});
-    openHub();
+    push(std::make_shared<AIToolsViewController>());
+    waitForRequests("GET", listPath, 1);
     harness->pullToRefresh(grid());
     waitForRequests("GET", listPath, 2);
-    harness->waitUntil([] { return false; }, 0.6);
+    waitFor([&] { return !overlayShows() && grid().numberOfItems(0) == 1; }, "the pull's list");
     EXPECT_EQ(cardNames(), std::vector<std::string>{"新的"});
+    ASSERT_TRUE(letThrough(*firstLoad)) << "the held answer came and was handled";
+    EXPECT_EQ(cardNames(), std::vector<std::string>{"新的"}) << "the superseded answer is dropped";
+    EXPECT_FALSE(overlayShows());
 
-    backend().on("GET", listPath, MockReply(MockReply::envelope(listReply(json::array()))).withDelay(200));
+    // A hub closed before its answer comes leaves the screen below untouched.
+    auto lateLoad = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", listPath, MockReply(MockReply::envelope(listReply(json::array()))).heldUntil(lateLoad));
     auto hub = std::make_shared<AIToolsViewController>();
     std::weak_ptr<AIToolsViewController> weakHub = hub;
     push(std::move(hub));
+    waitForRequests("GET", listPath, 3);
     close();
     EXPECT_TRUE(weakHub.expired());
-    waitForRequests("GET", listPath, 3);
-    harness->waitUntil([] { return false; }, 0.4);
+    const std::size_t depth = navigation->viewControllers().size();
+    ASSERT_TRUE(letThrough(*lateLoad)) << "the held answer came and was handled";
+    EXPECT_EQ(navigation->viewControllers().size(), depth);
+    EXPECT_FALSE(overlayShows());
+    EXPECT_TRUE(harness->toasts().empty());
+}
+
+TEST_F(AIToolsViewControllerTest, TheCataloguesBareListInEitherSpellingShowsTheBackEndsTools)
+{
+    backend().onRoot("GET", "/pictures/icon-ai-copywriting.png", MockReply::text(pngBytes(), 200, "image/png"));
+    backend().onRoot("GET", "/pictures/broken.png", MockReply::text("not a picture", 200, "image/png"));
+    json withPicture = catalogueTool(1, "copywriting", "AI文案创作");
+    withPicture["description"] = "帮助用户生成游戏攻略";
+    withPicture["icon_url"] = backend().origin() + "/pictures/icon-ai-copywriting.png";
+    json brokenPicture = catalogueTool(3, "image_gen", "AI作图");
+    brokenPicture["description"] = "AI生成游戏相关图片";
+    brokenPicture["icon_url"] = backend().origin() + "/pictures/broken.png";
+    // Neither description nor picture: the catalogue may leave both out.
+    const json catalogue = json::array({withPicture, catalogueTool(2, "translate", "翻译"), brokenPicture});
+
+    struct Case {
+        const char* name;
+        MockReply reply;
+    };
+    const Case cases[] = {
+        {"a bare array in the envelope", MockReply::envelope(catalogue)},
+        {"a bare array", MockReply::json(catalogue)},
+        {"a page", MockReply::envelope(listReply(catalogue))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend().on("GET", listPath, c.reply);
+        openHub();
+        ASSERT_EQ(cardNames(), (std::vector<std::string>{"AI文案创作", "翻译", "AI作图"})) << "not the built-in list";
+        const auto shown = cards();
+        ASSERT_EQ(shown.size(), 3u);
+        EXPECT_EQ(textsIn(*shown[0]), (std::vector<std::string>{"AI文案创作", "帮助用户生成游戏攻略", "文案"}));
+        EXPECT_EQ(badgeOf(*shown[1]), "翻译");
+        EXPECT_EQ(badgeOf(*shown[2]), "作图");
+        waitFor([&] { return showsPicture(*cards()[0]); }, "the tool's picture from the back end");
+        ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
+        ASSERT_TRUE(iconOf(*cards()[1]));
+        EXPECT_EQ(ScreenHarness::symbolName(*iconOf(*cards()[1])), "character.bubble") << "no picture: the type's symbol";
+        ASSERT_TRUE(iconOf(*cards()[2]));
+        EXPECT_EQ(ScreenHarness::symbolName(*iconOf(*cards()[2])), "photo.on.rectangle") << "no picture came";
+        EXPECT_EQ(open(1), typeid(AITranslateViewController).name());
+    }
+
+    // The toolbox's own spelling reads bare as well.
+    backend().on("GET", listPath, MockReply::json(json::array({serverTool(5, "voice", "", "配音")})));
+    openHub();
+    EXPECT_EQ(cardNames(), std::vector<std::string>{"配音"});
+}
+
+TEST_F(AIToolsViewControllerTest, BadgesNameTheTypeInChineseWholeAndCardsHoldTheirContentInTheMiddle)
+{
+    struct Case {
+        const char* type;
+        const char* badge;
+    };
+    const Case cases[] = {
+        {"copywriting", "文案"}, {"image_gen", "作图"},   {"strategy", "攻略"},     {"data_analysis", "数据分析"},
+        {"companion", "陪玩"},   {"customer_service", "客服"}, {"translate", "翻译"}, {"summary", "摘要"},
+        {"polish", "润色"},      {"video_edit", "视频编辑"}, {"voice", "语音"},     {"programming", "编程"},
+        {"writing", "其他"},
+    };
+    json tools = json::array();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        // Long and short descriptions alike.
+        const std::string description = i % 2 ? "一行" : "分析游戏数据并给出洞察与建议，帮助你更快上分并找到合适的队友";
+        json tool = serverTool(static_cast<int64_t>(i + 1), cases[i].type, "", std::string("工具") + std::to_string(i + 1));
+        tool["description"] = description;
+        tools.push_back(tool);
+    }
+    backend().on("GET", listPath, MockReply::envelope(listReply(tools)));
+    openHub();
+    ASSERT_EQ(grid().numberOfItems(0), static_cast<int>(std::size(cases)));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].type);
+        grid().scrollToItem({0, static_cast<int>(i)}, ui::CollectionView::ScrollPosition::CenteredVertically, false);
+        harness->layout();
+        auto cell = grid().cellForItemAt({0, static_cast<int>(i)});
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(badgeOf(*cell), cases[i].badge);
+        auto* badge = harness->find<ui::Label>(
+            [&](const ui::Label& label) { return label.text() == cases[i].badge && label.isDescendant(cell.get()); });
+        ASSERT_TRUE(badge);
+        EXPECT_GE(badge->frame().width() + 0.5, badge->intrinsicContentSize().width) << "the whole name, not cut";
+        // What the card shows sits in its middle: as much room above the icon as below the badge.
+        const core::Rect card = ScreenHarness::frameInWindow(*cell);
+        const core::Rect well = ScreenHarness::frameInWindow(*iconOf(*cell)->superview());
+        const core::Rect pill = ScreenHarness::frameInWindow(*badge);
+        EXPECT_NEAR(well.minY() - card.minY(), card.maxY() - pill.maxY(), 1.0);
+        EXPECT_LT(card.maxY() - pill.maxY(), card.height() * 0.25) << "no empty lower part";
+    }
+    grid().setContentOffset(grid().minimumContentOffset(), false);
+    EXPECT_TRUE(harness->snapshot("aihub/toolbox-badges.png"));
 }
 
 TEST_F(AIToolsViewControllerTest, CardsAreTwoToARowAndTallerThanWide)
@@ -335,6 +466,44 @@ TEST_F(AIToolsViewControllerTest, OutsideANavigationStackACardOpensNothing)
     harness->advance(0.6);
     EXPECT_EQ(harness->topViewController(), hub.get());
     EXPECT_TRUE(harness->presentedControllers().empty());
+}
+
+// The hub against the bundled back end itself: its catalogue, as it sends it, fills the grid.
+class AIToolsOnTheSampleBackEndTest : public AIToolsViewControllerTest {
+protected:
+    void SetUp() override
+    {
+        AIToolsViewControllerTest::SetUp();
+        sample = std::make_unique<testsupport::SampleBackend>();
+        ASSERT_TRUE(sample->running()) << sample->failure();
+        NetworkService::setBaseURLOverride(sample->baseURL());
+    }
+    void TearDown() override
+    {
+        AIToolsViewControllerTest::TearDown();
+        sample.reset();
+    }
+
+    std::unique_ptr<testsupport::SampleBackend> sample;
+};
+
+TEST_F(AIToolsOnTheSampleBackEndTest, TheHubShowsTheCatalogueWithItsPictures)
+{
+    push(std::make_shared<AIToolsViewController>());
+    ASSERT_TRUE(sample->sawRequest("GET /api/v1/ai-tools/list 200", 10));
+    waitFor([&] { return !overlayShows(); }, "the catalogue");
+    EXPECT_EQ(cardNames(), (std::vector<std::string>{"AI文案创作", "AI作图", "AI攻略", "AI数据分析"}))
+        << "the back end's tools, not the built-in ones";
+    const auto shown = cards();
+    ASSERT_EQ(shown.size(), 4u);
+    const std::vector<std::string> badges{"文案", "作图", "攻略", "数据分析"};
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE(badges[i]);
+        EXPECT_EQ(badgeOf(*shown[i]), badges[i]);
+        EXPECT_TRUE(harness->waitUntil([&] { return showsPicture(*cards()[i]); }, 10)) << "drawn on loopback";
+    }
+    EXPECT_TRUE(harness->snapshot("aihub/toolbox-sample.png"));
+    EXPECT_EQ(open(0), typeid(AIWritingViewController).name());
 }
 
 } // namespace

@@ -72,20 +72,89 @@ TEST_F(AITranslateSwapTest, SwappingExchangesLanguagesAndTextsAndTwiceRestoresTh
     }
 }
 
-TEST_F(AITranslateSwapTest, ASwapDuringARequestLetsTheReplyOverwriteTheFormerInput)
+TEST_F(AITranslateSwapTest, ASwapDuringARequestDropsItsAnswerAndKeepsTheUsersText)
 {
     for (const Translator& t : translators) {
         SCOPED_TRACE(t.name);
-        backend().on("POST", t.path, MockReply(MockReply::envelope({{"translated_text", "Hello"}})).withDelay(300));
+        struct Case {
+            const char* name;
+            MockReply reply;
+        };
+        const Case cases[] = {
+            {"an answer", MockReply::envelope({{"translated_text", "Hello"}})},
+            {"a failure", MockReply::envelope(nullptr, 500, "服务繁忙", 400)},
+        };
         push(t.make());
         typeInto(t.source, "你好");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto answer = std::make_shared<testsupport::MockGate>();
+            backend().on("POST", t.path, MockReply(c.reply).heldUntil(answer));
+            const std::size_t before = backend().requests("POST", t.path).size();
+            ASSERT_TRUE(tapButton(t.action));
+            waitForRequests("POST", t.path, before + 1);
+            swap(t);
+            EXPECT_EQ(texts(t), (std::vector<std::string>{"", "你好"}));
+            ui::Button* idle = buttonTitled(t.action);
+            ASSERT_TRUE(idle) << "the dropped translation no longer holds the button";
+            EXPECT_TRUE(ScreenHarness::isEnabled(*idle));
+            ASSERT_TRUE(letThrough(*answer)) << "the held answer came and was handled";
+            EXPECT_EQ(texts(t), (std::vector<std::string>{"", "你好"})) << "the user's text is not overwritten";
+            EXPECT_TRUE(harness->toasts().empty());
+            swap(t);
+        }
+
+        // The next translation is shown as usual.
+        backend().on("POST", t.path, MockReply::envelope({{"translated_text", "Hi"}}));
         ASSERT_TRUE(tapButton(t.action));
-        swap(t);
-        EXPECT_EQ(texts(t), (std::vector<std::string>{"", "你好"}));
-        waitFor([&] { return texts(t)[1] == "Hello"; }, "the late translation");
-        EXPECT_EQ(texts(t)[0], "");
+        waitFor([&] { return texts(t)[1] == "Hi"; }, "the next translation");
+        EXPECT_EQ(texts(t)[0], "你好");
         backend().clearRequests();
     }
+}
+
+TEST_F(AITranslateSwapTest, EachTranslatorOpensOnChineseIntoEnglish)
+{
+    for (const Translator& t : translators) {
+        SCOPED_TRACE(t.name);
+        backend().on("POST", t.path, MockReply::envelope({{"translated_text", "Good game"}}));
+        push(t.make());
+        const std::vector<int> opened = selections();
+        ASSERT_GE(opened.size(), 2u);
+        EXPECT_EQ(opened[0], 0) << "中文";
+        EXPECT_EQ(opened[1], 1) << "英文";
+        typeInto(t.source, "打得好");
+        ASSERT_TRUE(tapButton(t.action));
+        waitForRequests("POST", t.path, 1);
+        const nlohmann::json body = backend().requests("POST", t.path).back().json();
+        EXPECT_EQ(body["source_lang"], "zh");
+        EXPECT_EQ(body["target_lang"], "en");
+        backend().clearRequests();
+    }
+}
+
+TEST_F(AITranslateSwapTest, TheProfessionalRowsSayWhichIsSourceAndWhichIsTarget)
+{
+    push(translators[1].make());
+    const auto rows = optionRows();
+    ASSERT_EQ(rows.size(), 3u);
+    struct Case {
+        const char* caption;
+        std::size_t row;
+    };
+    for (const Case c : {Case{"源语言", 0}, Case{"目标语言", 1}}) {
+        SCOPED_TRACE(c.caption);
+        ui::View* caption = harness->findByText(c.caption);
+        ASSERT_TRUE(caption);
+        const core::Rect label = ScreenHarness::frameInWindow(*caption);
+        const core::Rect row = ScreenHarness::frameInWindow(*rows[c.row]);
+        EXPECT_LE(label.maxY(), row.minY()) << "right above its row";
+        EXPECT_LT(row.minY() - label.maxY(), 12);
+        if (c.row > 0) {
+            EXPECT_GE(label.minY(), ScreenHarness::frameInWindow(*rows[c.row - 1]).maxY()) << "below the row before";
+        }
+    }
+    EXPECT_TRUE(harness->snapshot("aitools/translate-pro-rows.png"));
 }
 
 } // namespace

@@ -176,9 +176,79 @@ TEST_F(AIVideoEditTest, ExportSharesTheScreensOwnVideo)
     EXPECT_EQ(*shared, video) << "not the enhanced result";
 }
 
-TEST_F(AIVideoEditTest, Snapshot)
+TEST_F(AIVideoEditTest, EachActionSendsOneRequestAtATimeWithItsButtonSayingSo)
 {
+    screen.lock()->setVideoURL(video);
+    struct Case {
+        const char* action;
+        const char* busy;
+        const char* path;
+        MockReply reply;
+        const char* toast;
+    };
+    const Case cases[] = {
+        {"AI 画质增强", "画质增强中...", "/ai/video/enhance", MockReply::envelope({{"output_url", result.absoluteString()}}),
+         nullptr},
+        {"自动生成字幕", "字幕生成中...", "/ai/video/subtitle", MockReply::envelope({{"subtitle_url", "http://127.0.0.1:1/a.vtt"}}),
+         "字幕已生成"},
+        {"智能裁剪", "裁剪中...", "/ai/video/trim", MockReply::envelope({{"output_url", "http://127.0.0.1:1/trim.mp4"}}),
+         "裁剪完成"},
+        {"自动生成字幕", "字幕生成中...", "/ai/video/subtitle", MockReply::envelope(nullptr, 500, "字幕服务繁忙", 400),
+         "字幕服务繁忙"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + (c.toast ? c.toast : ""));
+        Toast::hide();
+        auto answer = std::make_shared<testsupport::MockGate>();
+        backend().on("POST", c.path, MockReply(c.reply).heldUntil(answer));
+        const std::size_t before = backend().requests("POST", c.path).size();
+        if (std::string(c.action) == "智能裁剪") {
+            startTrim();
+        } else {
+            ASSERT_TRUE(tapButton(c.action));
+        }
+        waitForRequests("POST", c.path, before + 1);
+        ui::Button* busy = buttonTitled(c.busy);
+        ASSERT_TRUE(busy) << "the button says its request is on its way";
+        EXPECT_FALSE(ScreenHarness::isEnabled(*busy));
+        EXPECT_FALSE(buttonTitled(c.action));
+        harness->tap(busy);
+        harness->tap(busy);
+        harness->advance(0.5);
+        EXPECT_FALSE(harness->alert()) << "no second dialog either";
+        ASSERT_TRUE(letThrough(*answer)) << "the held answer came and was handled";
+        EXPECT_EQ(backend().requests("POST", c.path).size(), before + 1) << "taps while one is out send nothing";
+        ui::Button* idle = buttonTitled(c.action);
+        ASSERT_TRUE(idle);
+        EXPECT_TRUE(ScreenHarness::isEnabled(*idle));
+        if (c.toast) {
+            EXPECT_TRUE(waitForToast(c.toast));
+        }
+    }
+}
+
+TEST_F(AIVideoEditTest, TheEmptyVideoBoxShowsItsEdgeAndSaysSoAndItsTimesReadZero)
+{
+    harness->layout();
+    ui::View* empty = harness->findByText("暂无视频");
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(ScreenHarness::isVisible(*empty));
+    ui::View* box = player()->view()->superview();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(empty->isDescendant(box)) << "inside the video box";
+    EXPECT_GE(box->layer().borderWidth(), 1) << "an edge, so that the black box shows on the black page";
+    EXPECT_NE(box->layer().borderColor(), ui::Color::black());
+    EXPECT_NE(box->layer().borderColor(), ui::Color::systemBackground());
+    EXPECT_EQ(ScreenHarness::text(player()->elapsedTimeLabel()), "0:00");
+    EXPECT_EQ(ScreenHarness::text(player()->remainingTimeLabel()), "0:00") << "nothing to count down";
     EXPECT_TRUE(harness->snapshot("aitools/video-edit.png"));
+
+    // A loaded result takes the box's place.
+    screen.lock()->setVideoURL(video);
+    ASSERT_TRUE(tapButton("AI 画质增强"));
+    waitFor([&] { return player()->player() != nullptr; }, "the enhanced video");
+    harness->layout();
+    EXPECT_FALSE(ScreenHarness::isVisible(*empty));
 }
 
 } // namespace

@@ -215,9 +215,8 @@ TEST_F(AIVoiceCloneTest, TheSpeechIsDownloadedAndOnlyRealSoundPlays)
         waitForRequests("POST", "/ai/voice/clone", ++sent);
         EXPECT_EQ(backend().requests("POST", "/ai/voice/clone").back().json(),
                   (json{{"text", "今晚八点开播"}, {"voice_name", "我的声音"}}));
-        if (c.downloads)
-            waitFor([&] { return backend().requests().size() >= fetched + 2; }, "the download");
-        harness->waitUntil([] { return false; }, 0.3);
+        // The answer, and the download it starts, if any, come and are handled.
+        ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
         EXPECT_EQ(backend().requests().size(), fetched + 1 + c.downloads);
         EXPECT_TRUE(harness->toasts().empty()) << "silent either way";
         if (c.plays) {
@@ -242,14 +241,53 @@ TEST_F(AIVoiceCloneTest, AFailedRequestSaysWhyAndAClosedScreenHearsNothing)
     EXPECT_TRUE(waitForToast("数据解析失败"));
 
     Toast::hide();
-    backend().on("POST", "/ai/voice/clone", MockReply(MockReply::envelope({{"audio_url", speech}})).withDelay(200));
+    auto answer = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", "/ai/voice/clone", MockReply(MockReply::envelope({{"audio_url", speech}})).heldUntil(answer));
     ASSERT_TRUE(tapButton("生成语音"));
+    waitForRequests("POST", "/ai/voice/clone", 2);
     close();
     EXPECT_TRUE(screen.expired());
-    waitForRequests("POST", "/ai/voice/clone", 2);
-    harness->waitUntil([] { return false; }, 0.4);
+    ASSERT_TRUE(letThrough(*answer)) << "the held answer came and was handled";
     EXPECT_EQ(backend().requests().size(), 2u) << "no download";
     EXPECT_TRUE(harness->toasts().empty());
+}
+
+TEST_F(AIVoiceCloneTest, OneRequestAtATimeWithTheButtonSayingSo)
+{
+    record(1.0);
+    fillForm();
+    struct Case {
+        const char* name;
+        MockReply reply;
+        const char* toast;
+    };
+    const Case cases[] = {
+        {"a success", MockReply::envelope({{"audio_url", speech}}), nullptr},
+        {"a failure", MockReply::envelope(nullptr, 500, "服务繁忙", 400), "服务繁忙"},
+    };
+    std::size_t sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Toast::hide();
+        auto answer = std::make_shared<testsupport::MockGate>();
+        backend().on("POST", "/ai/voice/clone", MockReply(c.reply).heldUntil(answer));
+        ASSERT_TRUE(tapButton("生成语音"));
+        waitForRequests("POST", "/ai/voice/clone", ++sent);
+        ui::Button* busy = buttonTitled("生成中...");
+        ASSERT_TRUE(busy) << "the button says a voice is being made";
+        EXPECT_FALSE(ScreenHarness::isEnabled(*busy));
+        EXPECT_FALSE(buttonTitled("生成语音"));
+        harness->tap(busy);
+        harness->tap(busy);
+        ASSERT_TRUE(letThrough(*answer)) << "the held answer came and was handled";
+        EXPECT_EQ(generated(), sent) << "taps while one is out send nothing";
+        ui::Button* idle = buttonTitled("生成语音");
+        ASSERT_TRUE(idle);
+        EXPECT_TRUE(ScreenHarness::isEnabled(*idle));
+        if (c.toast) {
+            EXPECT_TRUE(waitForToast(c.toast));
+        }
+    }
 }
 
 } // namespace
