@@ -271,17 +271,22 @@ void StoreKitIAPService::handleFailed(const PaymentTransaction& tx)
     report(IAPPurchaseResult::failed(tx.error ? tx.error->localizedDescription() : "购买失败,请稍后重试"), true);
 }
 
+// Only an answer that names this very order as paid counts, from the receipt check or from its
+// fallback, the order's confirmation: an answer for another order, or one still pending or closed,
+// leaves the transaction for a later try.
 void StoreKitIAPService::verifyReceiptOnServer(int64_t orderId, std::string receipt, std::function<void(bool)> done)
 {
+    const auto paid = [orderId](const Result<RechargeOrderItem>& answer) {
+        return answer && answer->id == orderId && answer->status == completedOrderStatus;
+    };
     NetworkService::confirmIAPReceipt(
-        orderId, std::move(receipt), [orderId, done](Result<RechargeOrderItem> verified) {
-            if (verified) {
+        orderId, std::move(receipt), [orderId, done, paid](Result<RechargeOrderItem> verified) {
+            if (paid(verified)) {
                 done(true);
                 return;
             }
-            // Confirming proves nothing by itself: only an order that comes back credited counts.
-            NetworkService::confirmRechargeOrder(orderId, [done](Result<RechargeOrderItem> confirmed) {
-                done(confirmed && confirmed->status == completedOrderStatus);
+            NetworkService::confirmRechargeOrder(orderId, [done, paid](Result<RechargeOrderItem> confirmed) {
+                done(paid(confirmed));
             });
         });
 }

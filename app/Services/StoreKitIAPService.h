@@ -34,13 +34,14 @@ struct IAPPurchaseResult {
 // first; purchase() then buys the order's product, sends the store receipt of a bought transaction
 // to the back end for that order and reports the outcome on the main queue.
 //
-// A transaction is finished only once the back end has taken its receipt (the receipt check
-// answered, or the order's confirmation answered with the order completed). Until then it stays in
-// the payment queue, which hands it back at the next start, and it is checked again then. Each
-// transaction is checked against the order it was bought for: the order is remembered, with the
-// app's data, from the moment the queue first reports the transaction, so a late approval or a
-// transaction handed back after a restart names its own order. A transaction reports only to the
-// purchase call that queued it; one of an earlier call (or an earlier run) is checked and
+// A transaction is finished only once the back end says that its order is paid: the receipt check,
+// or else the order's confirmation, answers with that order (its id) completed (status 2). An
+// answer naming another order, or the order still pending or closed, does not count. Until then
+// it stays in the payment queue, which hands it back at the next start, and it is checked again
+// then. Each transaction is checked against the order it was bought for: the order is remembered,
+// with the app's data, from the moment the queue first reports the transaction, so a late approval
+// or a transaction handed back after a restart names its own order. A transaction reports only to
+// the purchase call that queued it; one of an earlier call (or an earlier run) is checked and
 // finished quietly.
 //
 // One purchase is pending at a time: a new call replaces the completion of the one before, which

@@ -42,6 +42,23 @@ std::string roundedWholeText(double value)
     return fixed(std::nearbyint(value) + 0.0, 0);
 }
 
+std::string centsText(double value)
+{
+    if (!std::isfinite(value))
+        return notANumber;
+    std::string text = fixed(value, 2);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.ends_with('.'))
+        text.pop_back();
+    // An amount that rounds to nothing is 0, whichever side of it it lay.
+    return text == "-0" ? "0" : text;
+}
+
+std::string priceText(double yuan)
+{
+    return "¥" + centsText(yuan);
+}
+
 std::string shortestDecimal(double value)
 {
     if (!std::isfinite(value))

@@ -7,12 +7,18 @@
 // is not finite (a broken reply) is written "--" rather than "nan" or "inf"; a huge one is written
 // out in full rather than failing.
 
-// Two decimals, rounded: 12.5 gives "12.50". Prices are written "¥" followed by this.
+// Two decimals, rounded: 12.5 gives "12.50".
 std::string twoDecimals(double value);
 // The whole part, cut toward zero: 9.9 gives "9", -9.9 gives "-9", 1e20 gives "100000000000000000000".
 std::string wholeNumberText(double value);
 // No decimals, rounded half to even as printf's "%.0f" rounds: 6.99 gives "7", 0.5 gives "0".
 std::string roundedWholeText(double value);
+// Money to the cent in its shortest form, rounded to the cent: 30 gives "30", 0.5 gives "0.5",
+// 99.99 gives "99.99", 6.999 gives "7".
+std::string centsText(double value);
+// A price in yuan, as the recharge, wallet and membership screens write every price and
+// balance: "¥" followed by centsText, "¥0.5", "¥30"; "¥--" for a figure that is not finite.
+std::string priceText(double yuan);
 // The shortest text that reads back as the same number, with ".0" after a whole one: 10 gives
 // "10.0", 5.5 gives "5.5".
 std::string shortestDecimal(double value);

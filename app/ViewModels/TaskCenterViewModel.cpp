@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "Services/Endpoints/AccountEndpoints.h"
 #include "Services/Endpoints/EngagementEndpoints.h"
+#include "Services/Network/NetworkError.h"
+#include "Utils/Saturating.h"
 #include "platform/core/DispatchGroup.h"
 #include "platform/core/DispatchQueue.h"
 
@@ -17,12 +20,16 @@ void TaskCenterViewModel::loadTasks()
 {
     setLoading(true);
     auto group = std::make_shared<core::DispatchGroup>();
-    const auto storing = [this, group](std::vector<TaskItem> TaskCenterViewModel::*list) {
-        return [group, handler = whileAlive<TaskCenterViewModel>(
-                           [list](TaskCenterViewModel& self, Result<std::vector<TaskItem>>& result) {
-                               if (result)
-                                   self.*list = std::move(*result);
-                           })](Result<std::vector<TaskItem>> result) mutable {
+    auto firstFailure = std::make_shared<std::optional<NetworkError>>();
+    const auto storing = [this, group, firstFailure](std::vector<TaskItem> TaskCenterViewModel::*list) {
+        return [group, firstFailure,
+                handler = whileAlive<TaskCenterViewModel>(
+                    [list](TaskCenterViewModel& self, Result<std::vector<TaskItem>>& result) {
+                        if (result)
+                            self.*list = std::move(*result);
+                    })](Result<std::vector<TaskItem>> result) mutable {
+            if (!result && !*firstFailure)
+                *firstFailure = result.error();
             handler(result);
             group->leave();
         };
@@ -31,9 +38,14 @@ void TaskCenterViewModel::loadTasks()
     NetworkService::getDailyTasks(storing(&TaskCenterViewModel::dailyTasks));
     group->enter();
     NetworkService::getGrowthTasks(storing(&TaskCenterViewModel::growthTasks));
-    group->notify(core::DispatchQueue::main(), whileAlive<TaskCenterViewModel>([](TaskCenterViewModel& self) {
+    group->notify(core::DispatchQueue::main(), whileAlive<TaskCenterViewModel>([firstFailure](TaskCenterViewModel& self) {
                       self.setLoading(false);
-                      self.notifySuccess();
+                      if (!*firstFailure) {
+                          self.notifySuccess();
+                          return;
+                      }
+                      self.handleError(**firstFailure);
+                      self.notifyUpdate();
                   }));
 }
 
@@ -85,25 +97,35 @@ void TaskCenterViewModel::claimTaskReward(int64_t taskId, std::function<void(boo
 {
     NetworkService::claimTaskReward(
         taskId, whileAlive<TaskCenterViewModel>(
-                    [completion = std::move(completion)](TaskCenterViewModel& self, Result<PointRecordItem> result) {
+                    [taskId, completion = std::move(completion)](TaskCenterViewModel& self, Result<PointRecordItem> result) {
                         if (!result) {
                             self.handleError(result.error());
                             if (completion)
                                 completion(false);
                             return;
                         }
+                        self.markClaimed(taskId);
                         self.notifyUpdate();
                         if (completion)
                             completion(true);
                     }));
 }
 
+void TaskCenterViewModel::markClaimed(int64_t taskId)
+{
+    for (std::vector<TaskItem>* list : {&dailyTasks, &growthTasks})
+        for (TaskItem& task : *list)
+            if (task.id == taskId)
+                task.isClaimed = true;
+}
+
 TaskProgress TaskCenterViewModel::taskProgress() const
 {
     TaskProgress progress;
     progress.totalPoints = checkInStatus ? checkInStatus->totalPoints : 0;
-    progress.currentLevel = progress.totalPoints / pointsPerLevel + 1;
-    progress.nextLevelPoints = progress.currentLevel * pointsPerLevel;
+    // A total below 0 (a broken reply) is still level 1; a huge one caps the next level's total.
+    progress.currentLevel = std::max<int64_t>(progress.totalPoints, 0) / pointsPerLevel + 1;
+    progress.nextLevelPoints = saturatingMul(progress.currentLevel, pointsPerLevel);
     progress.canCheckInToday = !(checkInStatus && checkInStatus->checkedIn);
     progress.todayCheckInReward = checkInReward;
     progress.dailyTasks = dailyTasks;

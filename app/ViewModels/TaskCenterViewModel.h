@@ -38,8 +38,9 @@ public:
     std::vector<TaskItem> growthTasks;
     std::optional<CheckInResponseItem> checkInStatus;
 
-    // Both task lists at once: onLoading(true), then, once both have answered however they did,
-    // onLoading(false), onSuccess and onUpdate. A failed list keeps what it held and reports nothing.
+    // Both task lists at once: onLoading(true), then, once both have answered, onLoading(false) and
+    // onSuccess and onUpdate; when a list failed, onError with the first failure and onUpdate
+    // instead (a failed list keeps what it held).
     void loadTasks();
     // onUpdate, or onError keeping the status.
     void loadCheckInStatus();
@@ -50,11 +51,14 @@ public:
     void checkIn(std::function<void(bool success, int64_t pointsEarned)> completion = nullptr);
     // The same check-in with a completion that hears only whether it worked.
     void doCheckIn(std::function<void(bool success)> completion = nullptr);
-    // Claims a task's reward. The completion answers first; onUpdate or onError follows. The lists
-    // are not changed.
+    // Claims a task's reward. Once claimed the task reads as claimed in its list, so that it offers
+    // no second claim; the completion answers first, then onUpdate (or onError).
     void claimTaskReward(int64_t taskId, std::function<void(bool success)> completion = nullptr);
 
     TaskProgress taskProgress() const;
     // Seven marks from the first cell of the week row: the first min(streak, 7) are set.
     std::array<bool, 7> weeklyCalendar() const;
+
+private:
+    void markClaimed(int64_t taskId);
 };

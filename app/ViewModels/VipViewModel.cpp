@@ -1,8 +1,11 @@
 #include "ViewModels/VipViewModel.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "Services/Endpoints/MallEndpoints.h"
 #include "Services/Endpoints/MembershipEndpoints.h"
+#include "platform/core/Date.h"
 
 VipViewModel::VipViewModel() = default;
 
@@ -49,6 +52,22 @@ void VipViewModel::loadBenefits()
 void VipViewModel::loadBalance()
 {
     NetworkService::getBalance(storing<BalanceInfoItem>(&VipViewModel::balance));
+}
+
+void VipViewModel::loadCouponCount()
+{
+    NetworkService::getCoupons(
+        std::nullopt, whileAlive<VipViewModel>([](VipViewModel& self, Result<std::vector<CouponItem>> result) {
+            if (!result) {
+                self.handleError(result.error());
+                return;
+            }
+            const core::Date now = core::Date::now();
+            self.couponCount = std::ranges::count_if(*result, [&](const CouponItem& coupon) {
+                return !coupon.isUsed && (!coupon.endTime || *coupon.endTime >= now);
+            });
+            self.notifySuccess();
+        }));
 }
 
 void VipViewModel::subscribeVip(int64_t packageId, std::function<void(bool)> completion)

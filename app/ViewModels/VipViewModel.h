@@ -11,8 +11,8 @@
 #include "Services/Network/Result.h"
 #include "ViewModels/BaseViewModel.h"
 
-// The signed-in user's membership: status, packages on offer, benefits, the wallet balance and the
-// package the user picked; buying a package from the balance. Each screen that shows membership
+// The signed-in user's membership: status, packages on offer, benefits, the wallet balance, the
+// coupons the user can use and the package the user picked; buying a package from the balance. Each screen that shows membership
 // creates its own. Every load is one request whose reply replaces one member; a failure keeps it.
 class VipViewModel : public BaseViewModel {
 public:
@@ -23,6 +23,9 @@ public:
     std::vector<VipPackageItem> packages;
     std::vector<VipBenefitItem> benefits;
     std::optional<BalanceInfoItem> balance;
+    // How many of the user's coupons can still be used (not used, not past their end); none until
+    // loaded.
+    std::optional<int64_t> couponCount;
     // Set only through selectPackage; no load changes it.
     std::optional<int64_t> selectedPackageId;
 
@@ -32,6 +35,8 @@ public:
     void loadPackages();
     void loadBenefits();
     void loadBalance();
+    // Counts the user's coupons; onSuccess (then onUpdate) or onError, never onLoading.
+    void loadCouponCount();
     // Pays from the balance. onLoading around it; the completion (when given) answers before the
     // base's callbacks of the same reply. The balance is not asked for again.
     void subscribeVip(int64_t packageId, std::function<void(bool success)> completion = nullptr);

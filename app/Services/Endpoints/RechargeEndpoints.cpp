@@ -53,8 +53,8 @@ void getRechargePackages(Completion<std::vector<RechargePackage>> completion)
 
 void getWebPaymentMethods(Completion<std::vector<PaymentMethod>> completion)
 {
-    request<std::vector<PaymentMethod>>("/recharge/payment-methods", "GET", std::nullopt, listOf(readPaymentMethod),
-                                        std::move(completion));
+    request<std::vector<PaymentMethod>>("/recharge/payment-methods", "GET", Params{{"channel", "web"}},
+                                        listOf(readPaymentMethod), std::move(completion));
 }
 
 void createPayOrder(int64_t packageId, std::string paymentMethodId, double amount, Completion<OrderResponse> completion)

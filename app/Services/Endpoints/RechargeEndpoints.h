@@ -31,7 +31,9 @@ void confirmRechargeOrder(int64_t orderId, Completion<RechargeOrderItem> complet
 void confirmIAPReceipt(int64_t orderId, std::string receipt, Completion<RechargeOrderItem> completion);
 
 // The web recharge: its packages, the payment methods read with text ids, and a pay order for a
-// package (id 0: a typed amount) whose reply names the web pay page.
+// package (id 0: a typed amount) whose reply names the web pay page. The recharge centre reads the
+// same path's methods with number ids, so the web recharge asks for its own reading with the query
+// item channel=web.
 void getRechargePackages(Completion<std::vector<RechargePackage>> completion);
 void getWebPaymentMethods(Completion<std::vector<PaymentMethod>> completion);
 void createPayOrder(int64_t packageId, std::string paymentMethodId, double amount, Completion<OrderResponse> completion);

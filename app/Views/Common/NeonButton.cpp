@@ -41,14 +41,31 @@ void NeonButton::setupUI()
               ui::ControlEvent::TouchUpInside | ui::ControlEvent::TouchUpOutside | ui::ControlEvent::TouchCancel);
 }
 
+void NeonButton::setEnabled(bool enabled)
+{
+    ui::Button::setEnabled(enabled);
+    applyEnabledLook();
+}
+
 void NeonButton::applyStyle()
 {
-    const ui::Color& c = color(style_);
-    setBackgroundColor(c.withAlphaComponent(0.15));
-    setTitleColor(c, ui::ControlState::Normal);
+    setTitleColor(color(style_), ui::ControlState::Normal);
+    setTitleColor(AppColors::textTertiary(), ui::ControlState::Disabled);
     titleLabel().setFont(AppFonts::subtitle());
     layer().setCornerRadius(8);
     layer().setBorderWidth(1);
+    applyEnabledLook();
+}
+
+void NeonButton::applyEnabledLook()
+{
+    if (!isEnabled() && !isLoading()) {
+        setBackgroundColor(AppColors::textTertiary().withAlphaComponent(0.12));
+        layer().setBorderColor(AppColors::border());
+        return;
+    }
+    const ui::Color& c = color(style_);
+    setBackgroundColor(c.withAlphaComponent(0.15));
     layer().setBorderColor(c);
 }
 
@@ -67,9 +84,8 @@ void NeonButton::touchDown()
 
 void NeonButton::touchUp()
 {
-    const ui::Color c = color(style_);
-    ui::View::animate(0.15, [this, c] {
-        setBackgroundColor(c.withAlphaComponent(0.15));
+    ui::View::animate(0.15, [this] {
+        applyEnabledLook();
         layer().setShadowOpacity(0);
         setTransform(ui::AffineTransform::identity());
     });
@@ -93,6 +109,7 @@ void NeonButton::setLoading(bool loading)
             indicator->centerYAnchor().constraintEqualTo(centerYAnchor()),
         });
         indicator->startAnimating();
+        applyEnabledLook();
         return;
     }
     for (std::shared_ptr<ui::View> subview : subviews()) {

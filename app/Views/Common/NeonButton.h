@@ -7,7 +7,8 @@
 
 // The tinted action button of the app's forms: a translucent fill and a 1-pt border in its style
 // colour, a glow and a slight shrink while pressed, and a loading state with a spinner in place of
-// its title.
+// its title. Disabled (and not loading), it turns grey: a faint grey fill, the border colour of
+// the cards and its title in the tertiary text colour, whatever its style.
 class NeonButton : public ui::Button {
 public:
     enum class Style { primary, secondary, success, danger };
@@ -23,6 +24,8 @@ public:
     Style style() const { return style_; }
     void setStyle(Style style);
 
+    void setEnabled(bool enabled) override;
+
     // Loading disables the button and shows a spinner in the style colour instead of the title;
     // ending it gives the title back. Asking for the state the button is already in changes nothing.
     void setLoading(bool loading);
@@ -31,6 +34,8 @@ public:
 private:
     void setupUI();
     void applyStyle();
+    // The fill and border of the enabled or the disabled look.
+    void applyEnabledLook();
     void touchDown();
     void touchUp();
 

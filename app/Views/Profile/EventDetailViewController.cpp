@@ -15,6 +15,7 @@
 #include "platform/ui/images/Image.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/layout/StackView.h"
 #include "platform/ui/lists/ScrollView.h"
 
 namespace {
@@ -127,9 +128,21 @@ void EventDetailViewController::setupUI()
     rewardsTitleLabel->setText("活动奖励");
     contentView->addSubview(coverImageView);
     contentView->addSubview(infoCard);
-    for (const auto& label : {descriptionTitleLabel, descriptionLabel, rulesTitleLabel, rulesLabel, rewardsTitleLabel,
-                              rewardsLabel})
-        contentView->addSubview(label);
+    // Each section is its title over its body; a section with nothing to show is left out, and the
+    // stack closes up behind it.
+    auto sections = std::make_shared<ui::StackView>();
+    sections->setAxis(ui::LayoutAxis::Vertical);
+    sections->setSpacing(24);
+    sections->setTranslatesAutoresizingMaskIntoConstraints(false);
+    for (const auto& [title, body] : {std::pair{descriptionTitleLabel, descriptionLabel}, std::pair{rulesTitleLabel, rulesLabel},
+                                      std::pair{rewardsTitleLabel, rewardsLabel}}) {
+        auto section = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{title, body});
+        section->setAxis(ui::LayoutAxis::Vertical);
+        section->setSpacing(12);
+        section->setAlignment(ui::StackView::Alignment::Leading);
+        sections->addArrangedSubview(section);
+    }
+    contentView->addSubview(sections);
     joinButton->titleLabel().setFont(ui::Font::systemFont(16, ui::FontWeight::Semibold));
     joinButton->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(joinButton);
@@ -156,22 +169,13 @@ void EventDetailViewController::setupUI()
         dateLabel->topAnchor().constraintEqualTo(participantsLabel->bottomAnchor(), 4),
         dateLabel->leadingAnchor().constraintEqualTo(infoCard->leadingAnchor(), 16),
         dateLabel->bottomAnchor().constraintEqualTo(infoCard->bottomAnchor(), -16),
-        descriptionTitleLabel->topAnchor().constraintEqualTo(infoCard->bottomAnchor(), 24),
-        descriptionTitleLabel->leadingAnchor().constraintEqualTo(content.leadingAnchor(), 16),
-        descriptionLabel->topAnchor().constraintEqualTo(descriptionTitleLabel->bottomAnchor(), 12),
-        descriptionLabel->leadingAnchor().constraintEqualTo(content.leadingAnchor(), 16),
-        descriptionLabel->trailingAnchor().constraintEqualTo(content.trailingAnchor(), -16),
-        rulesTitleLabel->topAnchor().constraintEqualTo(descriptionLabel->bottomAnchor(), 24),
-        rulesTitleLabel->leadingAnchor().constraintEqualTo(content.leadingAnchor(), 16),
-        rulesLabel->topAnchor().constraintEqualTo(rulesTitleLabel->bottomAnchor(), 12),
-        rulesLabel->leadingAnchor().constraintEqualTo(content.leadingAnchor(), 16),
-        rulesLabel->trailingAnchor().constraintEqualTo(content.trailingAnchor(), -16),
-        rewardsTitleLabel->topAnchor().constraintEqualTo(rulesLabel->bottomAnchor(), 24),
-        rewardsTitleLabel->leadingAnchor().constraintEqualTo(content.leadingAnchor(), 16),
-        rewardsLabel->topAnchor().constraintEqualTo(rewardsTitleLabel->bottomAnchor(), 12),
-        rewardsLabel->leadingAnchor().constraintEqualTo(content.leadingAnchor(), 16),
-        rewardsLabel->trailingAnchor().constraintEqualTo(content.trailingAnchor(), -16),
-        rewardsLabel->bottomAnchor().constraintEqualTo(content.bottomAnchor(), -100),
+        sections->topAnchor().constraintEqualTo(infoCard->bottomAnchor(), 24),
+        sections->leadingAnchor().constraintEqualTo(content.leadingAnchor(), 16),
+        sections->trailingAnchor().constraintEqualTo(content.trailingAnchor(), -16),
+        sections->bottomAnchor().constraintEqualTo(content.bottomAnchor(), -100),
+        descriptionLabel->widthAnchor().constraintEqualTo(sections->widthAnchor()),
+        rulesLabel->widthAnchor().constraintEqualTo(sections->widthAnchor()),
+        rewardsLabel->widthAnchor().constraintEqualTo(sections->widthAnchor()),
         joinButton->bottomAnchor().constraintEqualTo(root.safeAreaLayoutGuide().bottomAnchor(), -16),
         joinButton->leadingAnchor().constraintEqualTo(root.leadingAnchor(), 24),
         joinButton->trailingAnchor().constraintEqualTo(root.trailingAnchor(), -24),
@@ -183,6 +187,8 @@ void EventDetailViewController::setupUI()
     descriptionLabel->setText(event.description.value_or(""));
     rulesLabel->setText(eventBulletLines(event.rules()));
     rewardsLabel->setText(eventBulletLines(event.rewards()));
+    for (const auto& body : {descriptionLabel, rulesLabel, rewardsLabel})
+        body->superview()->setHidden(body->text().empty());
     participantsLabel->setText(std::to_string(event.participants()) + "人已参与");
     dateLabel->setText(EventStyle::dateRange(event, "yyyy年MM月dd日 HH:mm"));
     const DetailStatusLook look = detailStatusLook(event.eventStatus());

@@ -15,9 +15,9 @@ class View;
 } // namespace ui
 
 // One event of the event centre on a page of its own: a cover block, a card with the title, state,
-// type, participants and time window, the introduction, rules and rewards, and a join button held
-// at the bottom, titled and enabled by the state. It shows only the event it was made with and
-// sends nothing.
+// type, participants and time window, the introduction, rules and rewards (a section with nothing
+// to show is left out), and a join button held at the bottom, titled and enabled by the state. It
+// shows only the event it was made with and sends nothing.
 class EventDetailViewController : public ui::ViewController {
 public:
     explicit EventDetailViewController(EventItem event);

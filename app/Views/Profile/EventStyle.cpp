@@ -33,8 +33,13 @@ void styleTypeBadge(ui::Label& label)
 std::string dateRange(const EventItem& event, const std::string& pattern)
 {
     const core::DateFormatter formatter(pattern);
-    const auto text = [&](const std::optional<core::Date>& date) { return date ? formatter.format(*date) : "--"; };
-    return text(event.startTime) + " - " + text(event.endTime);
+    if (event.startTime && event.endTime)
+        return formatter.format(*event.startTime) + " - " + formatter.format(*event.endTime);
+    if (event.startTime)
+        return formatter.format(*event.startTime) + " 开始";
+    if (event.endTime)
+        return "截至 " + formatter.format(*event.endTime);
+    return "时间待定";
 }
 
 } // namespace EventStyle

@@ -18,7 +18,8 @@ const ui::Color& statusColor(EventStatus status);
 std::string typeBadgeText(const EventItem& event);
 // The badge look: cyan text on cyan at 15 %, rounded, centred, 24 high.
 void styleTypeBadge(ui::Label& label);
-// "<start> - <end>" in `pattern`, in the device's locale and zone; a missing end reads "--".
+// The event's time window in `pattern`, in the device's locale and zone: "<start> - <end>";
+// "<start> 开始" without an end, "截至 <end>" without a start, and "时间待定" without either.
 std::string dateRange(const EventItem& event, const std::string& pattern);
 
 } // namespace EventStyle

@@ -94,7 +94,9 @@ void ProfileGiftCell::setupUI()
 
 int64_t ProfileGiftCell::remainingCount(const GiftItem& gift)
 {
-    return std::max<int64_t>(gift.totalCount.value_or(0) - gift.usedCount.value_or(0), 0);
+    // Counts below 0 (a broken reply) count as 0, so the difference cannot overflow.
+    const int64_t total = std::max<int64_t>(gift.totalCount.value_or(0), 0);
+    return std::max<int64_t>(total - std::max<int64_t>(gift.usedCount.value_or(0), 0), 0);
 }
 
 void ProfileGiftCell::configure(const GiftItem& gift)

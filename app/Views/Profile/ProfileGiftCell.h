@@ -33,7 +33,8 @@ public:
 
     std::function<void()> onClaim;
 
-    // The codes issued less those taken, and never below 0; an absent count is 0.
+    // The codes issued less those taken, from 0 up to the codes issued; an absent or negative count
+    // is 0.
     static int64_t remainingCount(const GiftItem& gift);
 
 private:

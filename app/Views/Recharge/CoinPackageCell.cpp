@@ -99,7 +99,7 @@ void CoinPackageCell::setupUI()
 void CoinPackageCell::configure(const CoinPackage& package, bool isSelected)
 {
     coinsLabel->setText(std::to_string(package.coins));
-    priceLabel->setText("¥" + roundedWholeText(package.price));
+    priceLabel->setText(priceText(package.price));
     bonusLabel->setHidden(package.bonus <= 0);
     bonusLabel->setText(package.bonus > 0 ? "送" + std::to_string(package.bonus) : "");
     containerView->layer().setBorderColor(isSelected ? AppColors::primary() : ui::Color::clear());

@@ -27,7 +27,7 @@ struct CoinPackage {
 int64_t coinsForAmount(double amount);
 int64_t bonusCoins(double bonus);
 
-// An amount of the grid: the coins, the price "¥<rounded>" and "送<bonus>" when there is a bonus;
+// An amount of the grid: the coins, the price to the cent and "送<bonus>" when there is a bonus;
 // marked with a blue border and tint when chosen.
 class CoinPackageCell : public ui::CollectionViewCell {
 public:

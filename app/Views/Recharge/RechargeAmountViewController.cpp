@@ -77,6 +77,9 @@ void RechargeAmountViewController::setupViews()
     customAmountField->setPlaceholder("自定义金额");
     customAmountField->setKeyboardType(ui::KeyboardType::DecimalPad);
     customAmountField->setBorderStyle(ui::TextBorderStyle::RoundedRect);
+    std::weak_ptr<ui::ViewController> weakField = weak_from_this();
+    customAmountField->addTarget(
+        weakField, [this](ui::Control&) { customAmountChanged(); }, ui::ControlEvent::EditingChanged);
     continueButton->setTitle(std::string("继续"));
     continueButton->setTitleColor(ui::Color::white());
     continueButton->setBackgroundColor(AppColors::primaryDark());
@@ -139,7 +142,7 @@ std::shared_ptr<ui::View> RechargeAmountViewController::createPackageCard(const 
     card->setAccessibilityIdentifier(std::to_string(package.id));
 
     auto price = std::make_shared<ui::Label>();
-    price->setText("¥" + wholeNumberText(package.amount));
+    price->setText(priceText(package.amount));
     price->setFont(ui::Font::boldSystemFont(20));
     auto coins = std::make_shared<ui::Label>();
     coins->setText(std::to_string(package.coins) + " 金币");
@@ -167,11 +170,37 @@ std::shared_ptr<ui::View> RechargeAmountViewController::createPackageCard(const 
     return card;
 }
 
+// The last choice counts: a card replaces a typed amount (the field is emptied), and typing an
+// amount replaces the card.
 void RechargeAmountViewController::packageTapped(int64_t packageId)
 {
     const auto found = std::ranges::find(packages, packageId, &RechargePackage::id);
     selectedPackage = found == packages.end() ? std::nullopt : std::optional<RechargePackage>(*found);
+    if (selectedPackage)
+        customAmountField->setText("");
+    markChosenCard();
     continueButton->setEnabled(true);
+}
+
+void RechargeAmountViewController::customAmountChanged()
+{
+    if (customAmountField->text().empty() || !selectedPackage)
+        return;
+    selectedPackage.reset();
+    markChosenCard();
+}
+
+void RechargeAmountViewController::markChosenCard()
+{
+    const std::string chosen = selectedPackage ? std::to_string(selectedPackage->id) : std::string();
+    for (const std::shared_ptr<ui::View>& row : packagesGrid->arrangedSubviews()) {
+        for (const std::shared_ptr<ui::View>& card : row->subviews()) {
+            const bool marked = selectedPackage && card->accessibilityIdentifier() == chosen;
+            card->setBackgroundColor(marked ? ui::Color::systemBlue().withAlphaComponent(0.1) : ui::Color::systemGray5());
+            card->layer().setBorderWidth(marked ? 2 : 0);
+            card->layer().setBorderColor(ui::Color::systemBlue());
+        }
+    }
 }
 
 void RechargeAmountViewController::continueTapped()

@@ -25,8 +25,9 @@ std::optional<RechargePackage> customPackage(const std::string& text);
 } // namespace RechargeAmount
 
 // The first screen of the web recharge, "选择充值金额": the packages as cards in rows of three and
-// a field for an amount of one's own; "继续" hands the card chosen (else the typed amount) to the
-// payment-method screen. Input it cannot take is refused silently.
+// a field for an amount of one's own; "继续" hands what the user chose last, the card (marked in
+// blue) or the typed amount, to the payment-method screen. Input it cannot take is refused
+// silently.
 class RechargeAmountViewController : public ui::ViewController {
 public:
     RechargeAmountViewController();
@@ -40,6 +41,8 @@ private:
     void renderPackages();
     std::shared_ptr<ui::View> createPackageCard(const RechargePackage& package);
     void packageTapped(int64_t packageId);
+    void customAmountChanged();
+    void markChosenCard();
     void continueTapped();
     void navigateToPayment(const RechargePackage& package);
 

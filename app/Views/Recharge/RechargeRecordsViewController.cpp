@@ -1,5 +1,6 @@
 #include "Views/Recharge/RechargeRecordsViewController.h"
 
+#include "Models/RechargeModels.h"
 #include "Services/Endpoints/RechargeEndpoints.h"
 #include "Utils/NumberText.h"
 #include "platform/core/DispatchQueue.h"
@@ -89,8 +90,8 @@ std::shared_ptr<ui::TableViewCell> RechargeRecordsViewController::cellForRowAt(u
     const RechargeRecord* record = ListBinding::row(records, indexPath.row);
     if (!record)
         return cell;
-    cell->textLabel()->setText("¥" + wholeNumberText(record->amount));
-    cell->detailTextLabel()->setText(record->paymentMethod + " · " + record->createdAt);
+    cell->textLabel()->setText(priceText(record->amount));
+    cell->detailTextLabel()->setText(paymentMethodDisplayName(record->paymentMethod) + " · " + record->createdAt);
     auto dot = std::make_shared<ui::View>(ui::Rect{0, 0, dotSize, dotSize});
     dot->layer().setCornerRadius(dotSize / 2);
     dot->setBackgroundColor(record->status == successStatus ? ui::Color::systemGreen() : ui::Color::systemRed());

@@ -9,8 +9,8 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
-// "充值记录": every recharge of the user, one row each with the amount in whole yuan, the payment
-// method and the time as the back end wrote them, and a dot, green for a recharge that succeeded
+// "充值记录": every recharge of the user, one row each with the amount to the cent, the payment
+// method's name and the time as the back end wrote it, and a dot, green for a recharge that succeeded
 // and red for any other. Pages follow as the list is scrolled near its end, one request at a time;
 // a page that fails is asked for again at a later scroll. There is no refresh: the list lives as
 // long as the screen.

@@ -33,9 +33,9 @@ void RechargeSuccessViewController::setupViews()
     checkmarkView->setImage(ui::Image::systemName("checkmark.circle.fill"));
     checkmarkView->setTintColor(ui::Color::systemGreen());
     checkmarkView->setContentMode(ui::ContentMode::ScaleAspectFit);
-    amountLabel->setText("充值成功 ¥" + wholeNumberText(amount));
+    amountLabel->setText("充值成功 " + priceText(amount));
     amountLabel->setFont(ui::Font::boldSystemFont(24));
-    balanceLabel->setText("当前余额: ¥" + wholeNumberText(balance));
+    balanceLabel->setText("当前余额: " + priceText(balance));
     balanceLabel->setFont(ui::Font::systemFont(16));
     balanceLabel->setTextColor(ui::Color::secondaryLabel());
     for (const auto& label : {amountLabel, balanceLabel}) {

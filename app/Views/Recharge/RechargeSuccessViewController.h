@@ -10,7 +10,7 @@ class ImageView;
 class Label;
 } // namespace ui
 
-// "支付成功": a green check mark, the amount recharged and the balance after it, in whole yuan, and
+// "支付成功": a green check mark, the amount recharged and the balance after it, to the cent, and
 // "返回首页", which goes back to the first screen of the navigation stack. The opener sets the two
 // figures before the screen is shown; they are written once, when the view loads.
 class RechargeSuccessViewController : public ui::ViewController {

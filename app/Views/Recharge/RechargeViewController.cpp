@@ -28,6 +28,7 @@
 #include "platform/ui/layout/LayoutGuide.h"
 #include "platform/ui/layout/StackView.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
+#include "platform/ui/lists/RefreshControl.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/system/Application.h"
 
@@ -37,6 +38,8 @@ using Recharge::CoinPackageCell;
 namespace {
 
 constexpr const char* waitingTitle = "请先选择金额与支付方式";
+// A balance not read yet, or that could not be read.
+constexpr const char* unknownBalance = "--";
 
 std::shared_ptr<ui::CollectionViewFlowLayout> makeCoinLayout()
 {
@@ -78,7 +81,8 @@ std::string paymentSymbol(const PaymentMethodItem& method)
 } // namespace
 
 RechargeViewController::RechargeViewController()
-    : scrollView(std::make_shared<ui::ScrollView>()), contentView(std::make_shared<ui::View>()),
+    : scrollView(std::make_shared<ui::ScrollView>()), refreshControl(std::make_shared<ui::RefreshControl>()),
+      contentView(std::make_shared<ui::View>()),
       balanceCard(std::make_shared<ui::View>()), balanceLabel(std::make_shared<ui::Label>()),
       amountHeading(makeRechargeHeading("选择充值金额")),
       coinCollectionView(std::make_shared<ui::CollectionView>(makeCoinLayout())),
@@ -153,6 +157,11 @@ void RechargeViewController::setupScrollView()
         make.edges.equalToSuperview();
         make.width.equalTo(scrollView->snp().width);
     });
+    scrollView->setAlwaysBounceVertical(true);
+    refreshControl->setTintColor(AppColors::primary());
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    refreshControl->addTarget(weakSelf, [this](ui::Control&) { loadRemoteData(true); }, ui::ControlEvent::ValueChanged);
+    scrollView->setRefreshControl(refreshControl);
 }
 
 void RechargeViewController::setupBalanceCard()
@@ -174,7 +183,7 @@ void RechargeViewController::setupBalanceCard()
     coinIcon->setTintColor(AppColors::accentGold());
     balanceLabel->setFont(ui::Font::boldSystemFont(32));
     balanceLabel->setTextColor(AppColors::textPrimary());
-    balanceLabel->setText("--");
+    balanceLabel->setText(unknownBalance);
     balanceLabel->setAdjustsFontSizeToFitWidth(true);
     balanceLabel->setMinimumScaleFactor(0.5);
     balanceCard->addSubview(caption);
@@ -381,7 +390,7 @@ void RechargeViewController::updateConfirmButton()
         confirmButton->setEnabled(true);
         confirmButton->setAlpha(1.0);
         confirmButton->setBackgroundColor(AppColors::primaryDark());
-        confirmButton->setTitle("确认支付 ¥" + twoDecimals(selectedAmount->amount) + "(" + selectedPayment->name + ")");
+        confirmButton->setTitle("确认支付 " + priceText(selectedAmount->amount) + "(" + selectedPayment->name + ")");
         return;
     }
     confirmButton->setEnabled(false);
@@ -393,65 +402,83 @@ void RechargeViewController::updateConfirmButton()
 // ---- Loading -----------------------------------------------------------------------------------
 
 // The three requests run side by side; each reply is shown as it comes, and the end of all three
-// only takes the overlay away and reports the first failure when no amount could be shown.
-void RechargeViewController::loadRemoteData()
+// only takes the overlay (or the pull) away and reports the first failure when no amount could be
+// shown, else a balance that could not be read.
+void RechargeViewController::loadRemoteData(bool pulled)
 {
-    loadingView().show();
+    const uint64_t load = ++loadCount;
+    if (!pulled)
+        loadingView().show();
     auto group = std::make_shared<core::DispatchGroup>();
     auto firstFailure = std::make_shared<std::optional<NetworkError>>();
+    auto balanceFailure = std::make_shared<std::optional<NetworkError>>();
     auto keep = [firstFailure](const NetworkError& error) {
         if (!*firstFailure)
             *firstFailure = error;
     };
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto current = [weakSelf, this, load] { return weakSelf.lock() && load == loadCount; };
 
     group->enter();
-    NetworkService::getBalance([weakSelf, this, group, keep](Result<BalanceInfoItem> result) {
-        if (!result)
+    NetworkService::getBalance([current, this, group, keep, balanceFailure](Result<BalanceInfoItem> result) {
+        if (!result) {
             keep(result.error());
-        if (weakSelf.lock()) {
+            *balanceFailure = result.error();
+        }
+        if (current()) {
             if (result)
                 showBalance(result->balance);
             else
-                balanceLabel->setText("0");
+                balanceLabel->setText(unknownBalance);
         }
         group->leave();
     });
 
     group->enter();
-    NetworkService::getRechargeAmounts([weakSelf, this, group, keep](Result<std::vector<RechargeAmountItem>> result) {
+    NetworkService::getRechargeAmounts([current, this, group, keep](Result<std::vector<RechargeAmountItem>> result) {
         if (!result) {
             keep(result.error());
-        } else if (weakSelf.lock()) {
+        } else if (current()) {
             std::vector<RechargeAmountItem> positive;
             std::ranges::copy_if(*result, std::back_inserter(positive), [](const auto& a) { return a.amount > 0; });
             amounts = positive.empty() ? std::move(*result) : std::move(positive);
-            core::DispatchQueue::main().async([weakSelf, this] {
-                if (!weakSelf.lock())
+            // A choice made before a pull stands while its amount is still on offer.
+            if (selectedAmount) {
+                const auto still = std::ranges::find(amounts, selectedAmount->id, &RechargeAmountItem::id);
+                selectedAmount = still == amounts.end() ? std::nullopt : std::optional<RechargeAmountItem>(*still);
+            }
+            core::DispatchQueue::main().async([current, this] {
+                if (!current())
                     return;
                 coinCollectionView->reloadData();
                 coinGridHeight->setConstant(gridHeight(amounts.size()));
+                updateConfirmButton();
             });
         }
         group->leave();
     });
 
     group->enter();
-    NetworkService::getPaymentMethods([weakSelf, this, group, keep](Result<std::vector<PaymentMethodItem>> result) {
+    NetworkService::getPaymentMethods([current, this, group, keep](Result<std::vector<PaymentMethodItem>> result) {
         if (!result) {
             keep(result.error());
-        } else if (weakSelf.lock()) {
+        } else if (current()) {
             std::vector<PaymentMethodItem> methods = std::move(*result);
             if (methods.empty())
                 methods.push_back(PaymentMethodItem::make(1, "Apple Pay", true, 0));
             paymentMethods = std::move(methods);
-            auto preferred = std::ranges::find_if(paymentMethods, [](const auto& m) { return m.isEnabled && isStoreMethod(m); });
+            const auto chosen = selectedPayment ? std::ranges::find_if(paymentMethods, [&](const auto& m) {
+                return m.id == selectedPayment->id && m.isEnabled && isStoreMethod(m);
+            }) : paymentMethods.end();
+            auto preferred = chosen;
+            if (preferred == paymentMethods.end())
+                preferred = std::ranges::find_if(paymentMethods, [](const auto& m) { return m.isEnabled && isStoreMethod(m); });
             if (preferred == paymentMethods.end())
                 preferred = std::ranges::find_if(paymentMethods, &PaymentMethodItem::isEnabled);
             if (preferred != paymentMethods.end())
                 selectedPayment = *preferred;
-            core::DispatchQueue::main().async([weakSelf, this] {
-                if (!weakSelf.lock())
+            core::DispatchQueue::main().async([current, this] {
+                if (!current())
                     return;
                 renderPaymentMethods();
                 updateConfirmButton();
@@ -460,12 +487,18 @@ void RechargeViewController::loadRemoteData()
         group->leave();
     });
 
-    group->notify(core::DispatchQueue::main(), [weakSelf, this, firstFailure] {
+    group->notify(core::DispatchQueue::main(), [weakSelf, this, current, pulled, firstFailure, balanceFailure] {
         if (!weakSelf.lock())
             return;
-        loadingView().hide();
+        if (!pulled)
+            loadingView().hide();
+        if (!current())
+            return;
+        refreshControl->endRefreshing();
         if (*firstFailure && amounts.empty())
             Toast::showError("充值功能暂时不可用:" + (*firstFailure)->localizedDescription(), *view());
+        else if (*balanceFailure)
+            Toast::showError("金币余额加载失败:" + (*balanceFailure)->localizedDescription(), *view());
     });
 }
 
@@ -598,16 +631,17 @@ void RechargeViewController::pollTick(int64_t orderId, uint64_t poll)
         return;
     }
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::getRechargeOrderStatus(orderId, [weakSelf, this, poll](Result<RechargeOrderItem> result) {
+    NetworkService::getRechargeOrderStatus(orderId, [weakSelf, this, poll, orderId](Result<RechargeOrderItem> result) {
         if (weakSelf.lock() && result)
-            statusArrived(poll, *result);
+            statusArrived(poll, orderId, *result);
     });
 }
 
-// A reply of a poll that has ended or been replaced changes nothing.
-void RechargeViewController::statusArrived(uint64_t poll, const RechargeOrderItem& order)
+// A reply of a poll that has ended or been replaced changes nothing, and neither does one that
+// names another order: only this order's own state counts.
+void RechargeViewController::statusArrived(uint64_t poll, int64_t orderId, const RechargeOrderItem& order)
 {
-    if (poll != pollCount || !pollingTimer)
+    if (poll != pollCount || !pollingTimer || order.id != orderId)
         return;
     if (order.status == 2) {
         stopPolling();

@@ -22,6 +22,7 @@ class Button;
 class LayoutConstraint;
 class Control;
 class Label;
+class RefreshControl;
 class ScrollView;
 class StackView;
 } // namespace ui
@@ -31,7 +32,9 @@ class StackView;
 // recharge order, buys its coin product in the store and then asks for the order's state every
 // 2 s until the coins are credited, the order fails or a minute has passed; the balance is read
 // again once credited. Methods other than the store are paid on the web recharge centre, which
-// opens in the system browser.
+// opens in the system browser. A balance that could not be read shows as unknown ("--") with the
+// failure; pulling the page loads the balance, the amounts and the methods again, keeping the
+// user's choices where they are still on offer.
 class RechargeViewController : public ui::ViewController, public ui::CollectionViewDataSource,
                                public ui::CollectionViewDelegateFlowLayout {
 public:
@@ -69,11 +72,12 @@ private:
     void openExternalRechargePage();
     void updateConfirmButton();
     void confirmTapped();
-    void loadRemoteData();
+    // The balance, the amounts and the methods. `pulled`: the pull shows the load, not the overlay.
+    void loadRemoteData(bool pulled = false);
     void purchaseReported(const RechargeOrderItem& order, const IAPPurchaseResult& result);
     void pollOrderUntilFinish(int64_t orderId);
     void pollTick(int64_t orderId, uint64_t poll);
-    void statusArrived(uint64_t poll, const RechargeOrderItem& order);
+    void statusArrived(uint64_t poll, int64_t orderId, const RechargeOrderItem& order);
     void stopPolling();
     void showBalance(double balance);
     LoadingView& loadingView();
@@ -89,7 +93,10 @@ private:
     uint64_t pollCount = 0;
     int pollTicks = 0;
     std::shared_ptr<LoadingView> loadingOverlay;
+    // Counts loads: the replies of a load that a later one replaced change nothing.
+    uint64_t loadCount = 0;
     std::shared_ptr<ui::ScrollView> scrollView;
+    std::shared_ptr<ui::RefreshControl> refreshControl;
     std::shared_ptr<ui::View> contentView;
     std::shared_ptr<ui::View> balanceCard;
     std::shared_ptr<ui::Label> balanceLabel;

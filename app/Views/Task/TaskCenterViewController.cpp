@@ -4,6 +4,7 @@
 
 #include "Constants/AppColors.h"
 #include "Services/Network/NetworkError.h"
+#include "Utils/Saturating.h"
 #include "ViewModels/TaskCenterViewModel.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/NeonButton.h"
@@ -279,7 +280,7 @@ void TaskCenterViewController::updateUI()
     const TaskProgress progress = viewModel->taskProgress();
     pointsLabel->setText(std::to_string(progress.totalPoints));
     levelLabel->setText("LV." + std::to_string(progress.currentLevel) + " · 下一等级还需 " +
-                        std::to_string(progress.nextLevelPoints - progress.totalPoints) + " 积分");
+                        std::to_string(saturatingSub(progress.nextLevelPoints, progress.totalPoints)) + " 积分");
     progressView->setProgress(progress.nextLevelPoints > 0
                                   ? static_cast<double>(static_cast<float>(progress.totalPoints) /
                                                         static_cast<float>(progress.nextLevelPoints))

@@ -1,7 +1,7 @@
 #include "Views/Tools/ToolsGiftCell.h"
 
 #include <initializer_list>
-#include <limits>
+#include <algorithm>
 
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
@@ -84,12 +84,10 @@ void ToolsGiftCell::configure(const GiftItem& gift)
 {
     titleLabel->setText(gift.name ? *gift.name : gift.title.value_or(""));
     descriptionLabel->setText(gift.description.value_or(""));
-    const int64_t total = gift.totalCount.value_or(0);
-    const int64_t used = gift.usedCount.value_or(0);
-    int64_t remaining = 0;
-    // Counts from a reply can be anything; a difference past the range reads as its nearest end.
-    if (__builtin_sub_overflow(total, used, &remaining))
-        remaining = used < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    // Counts from a reply can be anything: below 0 they count as 0, so what is left lies between 0
+    // and the codes issued (and the difference cannot overflow).
+    const int64_t total = std::max<int64_t>(gift.totalCount.value_or(0), 0);
+    const int64_t remaining = std::max<int64_t>(total - std::max<int64_t>(gift.usedCount.value_or(0), 0), 0);
     countLabel->setText("剩余: " + std::to_string(remaining) + "/" + std::to_string(total));
 }
 

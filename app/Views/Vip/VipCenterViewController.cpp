@@ -27,6 +27,8 @@ constexpr double centreHeaderHeight = 280;
 constexpr double benefitRowHeight = 64;
 constexpr double actionRowHeight = 56;
 constexpr double centreSectionHeaderHeight = 44;
+// A figure not read yet, or whose load failed.
+constexpr const char* unknownFigure = "--";
 
 struct CentreAction {
     const char* icon;
@@ -67,7 +69,8 @@ VipCenterViewController::VipCenterViewController()
       levelLabel(makeCentreLabel(24, ui::FontWeight::Bold, AppColors::textPrimary())),
       statusLabel(makeCentreLabel(14, ui::FontWeight::Regular, AppColors::textSecondary())),
       endDateLabel(makeCentreLabel(12, ui::FontWeight::Regular, AppColors::textTertiary())),
-      balanceStackView(std::make_shared<ui::StackView>()),
+      balanceStackView(std::make_shared<ui::StackView>()), balanceValueLabel(std::make_shared<ui::Label>()),
+      pointsValueLabel(std::make_shared<ui::Label>()), couponsValueLabel(std::make_shared<ui::Label>()),
       tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Grouped)),
       renewButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       benefits{
@@ -95,6 +98,10 @@ void VipCenterViewController::viewWillAppear(bool animated)
 {
     ui::ViewController::viewWillAppear(animated);
     setTitle("会员中心");
+    // Back from a screen above (a package bought, a balance spent), the figures are read again.
+    if (hasAppeared)
+        loadData();
+    hasAppeared = true;
 }
 
 // The card's gradient covers the card at whatever size the page gives it.
@@ -192,9 +199,10 @@ std::shared_ptr<ui::View> VipCenterViewController::createHeaderView()
     balanceStackView->setSpacing(16);
     balanceStackView->setAlignment(ui::StackView::Alignment::Center);
     balanceStackView->setDistribution(ui::StackView::Distribution::EqualSpacing);
-    balanceStackView->addArrangedSubview(createBalanceItem("余额", "¥0.00"));
-    balanceStackView->addArrangedSubview(createBalanceItem("积分", "0"));
-    balanceStackView->addArrangedSubview(createBalanceItem("优惠券", "0张"));
+    // Unknown ("--") until their replies come; a failed one stays unknown.
+    balanceStackView->addArrangedSubview(createBalanceItem("余额", balanceValueLabel));
+    balanceStackView->addArrangedSubview(createBalanceItem("积分", pointsValueLabel));
+    balanceStackView->addArrangedSubview(createBalanceItem("优惠券", couponsValueLabel));
     header->addSubview(balanceStackView);
     balanceStackView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(vipCardView->snp().bottom).offset(16);
@@ -204,8 +212,10 @@ std::shared_ptr<ui::View> VipCenterViewController::createHeaderView()
     return header;
 }
 
-// A figure tile: its name over its value, both centred; the tile fills the row's height.
-std::shared_ptr<ui::View> VipCenterViewController::createBalanceItem(const std::string& title, const std::string& value)
+// A figure tile: its name over its value (`valueLabel`, "--" at first), both centred; the tile
+// fills the row's height.
+std::shared_ptr<ui::View> VipCenterViewController::createBalanceItem(const std::string& title,
+                                                                      const std::shared_ptr<ui::Label>& valueLabel)
 {
     auto tile = std::make_shared<ui::View>();
     tile->setBackgroundColor(AppColors::darkSurface());
@@ -219,8 +229,9 @@ std::shared_ptr<ui::View> VipCenterViewController::createBalanceItem(const std::
 
     auto titleLabel = makeCentreLabel(12, ui::FontWeight::Regular, AppColors::textSecondary());
     titleLabel->setText(title);
-    auto valueLabel = makeCentreLabel(18, ui::FontWeight::Bold, AppColors::cyberCyan());
-    valueLabel->setText(value);
+    valueLabel->setFont(ui::Font::systemFont(18, ui::FontWeight::Bold));
+    valueLabel->setTextColor(AppColors::cyberCyan());
+    valueLabel->setText(unknownFigure);
     // A long amount shrinks rather than running out of the tile.
     valueLabel->setAdjustsFontSizeToFitWidth(true);
     valueLabel->setMinimumScaleFactor(0.5);
@@ -236,8 +247,6 @@ std::shared_ptr<ui::View> VipCenterViewController::createBalanceItem(const std::
         make.leading.greaterThanOrEqualToSuperview().offset(6);
         make.trailing.lessThanOrEqualToSuperview().offset(-6);
     });
-    if (!balanceValueLabel)
-        balanceValueLabel = valueLabel;
     return tile;
 }
 
@@ -258,15 +267,16 @@ void VipCenterViewController::setupViewModel()
     };
 }
 
-// The status and the balance, side by side.
+// The status, the balance (with the points) and the coupons, side by side.
 void VipCenterViewController::loadData()
 {
     viewModel->loadVipStatus();
     viewModel->loadBalance();
+    viewModel->loadCouponCount();
 }
 
-// The card from one reading of the status (kept as it was while there is none); the balance tile
-// from the balance. The points and coupon tiles keep their zeros.
+// The card from one reading of the status (kept as it was while there is none); the tiles from the
+// balance and the coupons.
 void VipCenterViewController::updateVipInfo()
 {
     if (const std::optional<VipStatusItem>& status = viewModel->vipStatus) {
@@ -275,8 +285,12 @@ void VipCenterViewController::updateVipInfo()
         // Shown whenever there is one, also for a membership that has lapsed.
         endDateLabel->setText(status->endAt ? "到期: " + core::DateFormatter("yyyy-MM-dd").format(*status->endAt) : "");
     }
-    if (const std::optional<BalanceInfoItem>& balance = viewModel->balance)
-        balanceValueLabel->setText("¥" + twoDecimals(balance->balance));
+    if (const std::optional<BalanceInfoItem>& balance = viewModel->balance) {
+        balanceValueLabel->setText(priceText(balance->balance));
+        pointsValueLabel->setText(std::to_string(balance->points));
+    }
+    if (viewModel->couponCount)
+        couponsValueLabel->setText(std::to_string(*viewModel->couponCount) + "张");
 }
 
 // ---- Table -------------------------------------------------------------------------------------

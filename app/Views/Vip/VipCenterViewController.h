@@ -18,8 +18,9 @@ class StackView;
 
 // "会员中心", opened from Home's "会员商城" entry and the Me tab's membership card: the user's
 // membership card (level, service state, end date), the balance, points and coupon tiles, the six
-// fixed benefits, three further functions and the button to the packages. The status and the
-// balance are loaded once, when the view loads; coming back to the screen reloads nothing.
+// fixed benefits, three further functions and the button to the packages. The status, the balance
+// and the coupons are loaded when the view loads and again whenever the screen shows again (after
+// a package was bought above it, say); a figure not read yet, or that failed, shows "--".
 class VipCenterViewController : public ui::ViewController,
                                 public ui::TableViewDataSource,
                                 public ui::TableViewDelegate {
@@ -49,7 +50,7 @@ public:
 private:
     void setupUI();
     std::shared_ptr<ui::View> createHeaderView();
-    std::shared_ptr<ui::View> createBalanceItem(const std::string& title, const std::string& value);
+    std::shared_ptr<ui::View> createBalanceItem(const std::string& title, const std::shared_ptr<ui::Label>& valueLabel);
     void setupViewModel();
     void loadData();
     void updateVipInfo();
@@ -66,7 +67,10 @@ private:
     std::shared_ptr<ui::Label> endDateLabel;
     std::shared_ptr<ui::StackView> balanceStackView;
     std::shared_ptr<ui::Label> balanceValueLabel;
+    std::shared_ptr<ui::Label> pointsValueLabel;
+    std::shared_ptr<ui::Label> couponsValueLabel;
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::Button> renewButton;
     std::vector<Benefit> benefits;
+    bool hasAppeared = false;
 };

@@ -143,7 +143,7 @@ void VipPackagesViewController::didSelectRowAt(ui::TableView& table, ui::IndexPa
     selectedPackageIndex = indexPath.row;
     const double price = package->price;
     table.reloadData();
-    priceLabel->setText("¥" + twoDecimals(price));
+    priceLabel->setText(priceText(price));
     subscribeButton->setEnabled(true);
     subscribeButton->setAlpha(1.0);
 }
@@ -160,7 +160,7 @@ void VipPackagesViewController::subscribe()
     if (!package)
         return;
     auto alert = ui::AlertController::make(
-        "确认开通", "您确定开通 " + package->name + " 套餐吗？\n费用：¥" + shortestDecimal(package->price),
+        "确认开通", "您确定开通 " + package->name + " 套餐吗？\n费用：" + priceText(package->price),
         ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
@@ -181,12 +181,16 @@ void VipPackagesViewController::confirmSubscription(int64_t packageId)
     viewModel->subscribeVip(packageId, [weakSelf, this](bool success) {
         if (!weakSelf.lock())
             return;
-        isSubscribing = false;
-        // A failure has its toast from the view model; the choice stays for another try.
-        if (!success)
+        // A failure has its toast from the view model; the choice stays for another try. After a
+        // success the screen takes no second purchase while it leaves.
+        if (!success) {
+            isSubscribing = false;
             return;
-        Toast::showSuccess("开通成功", *view());
-        if (ui::NavigationController* navigation = navigationController())
+        }
+        // The toast goes where the user lands, the screen below, rather than leaving with this one.
+        ui::NavigationController* navigation = navigationController();
+        Toast::showSuccess("开通成功", navigation ? *navigation->view() : *view());
+        if (navigation)
             navigation->popViewController(true);
     });
 }

@@ -14,8 +14,9 @@ class Label;
 } // namespace ui
 
 // "会员套餐": the membership packages on offer, one to choose, its price in the bar below, and,
-// after a confirmation, its purchase paid from the wallet balance. On success it says "开通成功"
-// and leaves. One purchase at a time: while one is being answered, "立即开通" asks nothing.
+// after a confirmation, its purchase paid from the wallet balance. On success it leaves, and
+// "开通成功" shows on the screen below. One purchase at a time: while one is being answered, and
+// once one succeeded, "立即开通" asks nothing.
 class VipPackagesViewController : public ui::ViewController,
                                   public ui::TableViewDataSource,
                                   public ui::TableViewDelegate {
@@ -46,5 +47,6 @@ private:
     std::shared_ptr<ui::View> bottomBar;
     std::shared_ptr<ui::Label> priceLabel;
     std::shared_ptr<ui::Button> subscribeButton;
+    // A purchase is out, or has succeeded.
     bool isSubscribing = false;
 };

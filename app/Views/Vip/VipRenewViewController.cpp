@@ -123,7 +123,7 @@ std::shared_ptr<ui::View> VipRenewViewController::createPlanCard(const VipRenew:
     card->setAccessibilityIdentifier(std::to_string(plan.id));
 
     // The price is the whole yuan, cut toward zero; one past the 64-bit range is written in full.
-    auto price = makePlanLabel("¥" + wholeNumberText(plan.price), ui::Font::boldSystemFont(20), ui::Color::systemBlue());
+    auto price = makePlanLabel(priceText(plan.price), ui::Font::boldSystemFont(20), ui::Color::systemBlue());
     price->setAdjustsFontSizeToFitWidth(true);
     price->setMinimumScaleFactor(0.4);
     auto row = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{

@@ -113,7 +113,7 @@ void VipSubscriptionCell::configure(const VipPackageItem& package, bool isSelect
     nameLabel->setText(package.name);
     levelLabel->setText("等级: LV." + std::to_string(package.level));
     descLabel->setText(package.description.value_or(""));
-    priceLabel->setText("¥" + twoDecimals(package.price));
+    priceLabel->setText(priceText(package.price));
     durationLabel->setText(std::to_string(package.durationDays) + "天");
     selectedIndicator->setHidden(!isSelected);
     containerView->layer().setBorderColor(isSelected ? AppColors::cyberCyan() : AppColors::border());

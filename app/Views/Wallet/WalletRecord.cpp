@@ -1,5 +1,7 @@
 #include "Views/Wallet/WalletRecord.h"
 
+#include <utility>
+
 #include "Constants/AppColors.h"
 #include "Models/RechargeModels.h"
 
@@ -16,6 +18,10 @@ std::string icon(WalletRecordType type)
         return "plus.circle.fill";
     case WalletRecordType::withdraw:
         return "banknote.fill";
+    case WalletRecordType::pending:
+        return "clock.fill";
+    case WalletRecordType::cancelled:
+        return "xmark.circle.fill";
     }
     return "arrow.down.circle.fill";
 }
@@ -29,17 +35,43 @@ ui::Color color(WalletRecordType type)
     case WalletRecordType::spend:
     case WalletRecordType::withdraw:
         return AppColors::danger();
+    case WalletRecordType::pending:
+        return AppColors::warning();
+    case WalletRecordType::cancelled:
+        return AppColors::textTertiary();
     }
     return AppColors::success();
 }
 
+bool movesMoney(WalletRecordType type)
+{
+    return type != WalletRecordType::pending && type != WalletRecordType::cancelled;
+}
+
 WalletRecordItem walletRecord(const RechargeRecordItem& record)
 {
-    const bool paid = record.status == 1 || record.status == 2;
+    WalletRecordType type = WalletRecordType::spend;
+    std::string title = paymentMethodDisplayName(record.paymentMethod) + " 充值";
+    switch (record.status) {
+    case 1:
+    case 2:
+        type = WalletRecordType::recharge;
+        break;
+    case 0:
+        type = WalletRecordType::pending;
+        title += " · " + rechargeStatusText(record.status);
+        break;
+    case 3:
+        type = WalletRecordType::cancelled;
+        title += " · " + rechargeStatusText(record.status);
+        break;
+    default:
+        break;
+    }
     return WalletRecordItem{
         .id = record.id,
-        .type = paid ? WalletRecordType::recharge : WalletRecordType::spend,
-        .title = record.paymentMethod + " 充值",
+        .type = type,
+        .title = std::move(title),
         .amount = record.amount,
         .balanceAfter = record.amount,
         .createdAt = record.createdAt,

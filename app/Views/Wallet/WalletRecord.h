@@ -11,14 +11,18 @@ struct RechargeRecordItem;
 
 namespace Wallet {
 
-// The kind of a wallet row, which gives it its symbol and colour. The wallet makes recharge and
-// spend rows from the recharge history; income and withdraw have their looks for other sources.
-enum class WalletRecordType { recharge, spend, income, withdraw };
+// The kind of a wallet row, which gives it its symbol and colour. The wallet makes recharge, spend,
+// pending and cancelled rows from the recharge history; income and withdraw have their looks for
+// other sources. A pending or cancelled recharge moved no money: it is neither money in nor out.
+enum class WalletRecordType { recharge, spend, income, withdraw, pending, cancelled };
 
 // The system symbol of a kind.
 std::string icon(WalletRecordType type);
-// The colour of a kind's symbol: green for money in, red for money out.
+// The colour of a kind's symbol: green for money in, red for money out, orange for a recharge
+// still waiting for its payment and grey for a cancelled one.
 ui::Color color(WalletRecordType type);
+// Whether rows of the kind moved money, and so show their amount signed as money in or out.
+bool movesMoney(WalletRecordType type);
 
 // One row of the wallet's list.
 struct WalletRecordItem {
@@ -33,8 +37,9 @@ struct WalletRecordItem {
 };
 
 // The row of a recharge record: a recharge when the record is paid or completed (status 1 or 2),
-// else a spend; titled with the payment method and " 充值"; the amount as it stands (a record
-// carries no balance, so the amount stands in for it too).
+// pending while it waits for its payment (0), cancelled (3), else a spend; titled with the payment
+// method's name and " 充值", and the state after it for a pending or cancelled one; the amount as
+// it stands (a record carries no balance, so the amount stands in for it too).
 WalletRecordItem walletRecord(const RechargeRecordItem& record);
 
 } // namespace Wallet

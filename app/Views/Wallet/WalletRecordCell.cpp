@@ -82,10 +82,16 @@ void WalletRecordCell::configure(const WalletRecordItem& item)
     iconView->setImage(ui::Image::systemName(icon(item.type)));
     iconView->setTintColor(color(item.type));
     titleLabel->setText(item.title);
-    const bool incoming = item.amount >= 0;
-    // Adding 0 turns -0 into 0, which is shown as "+0.00" like any zero.
-    amountLabel->setText((incoming ? "+" : "") + twoDecimals(item.amount + 0.0));
-    amountLabel->setTextColor(incoming ? AppColors::success() : AppColors::danger());
+    if (!movesMoney(item.type)) {
+        // No money moved: the amount unsigned, in the colour of the row's state.
+        amountLabel->setText(centsText(item.amount));
+        amountLabel->setTextColor(color(item.type));
+    } else {
+        const bool incoming = item.amount >= 0;
+        // Adding 0 turns -0 into 0, which is shown as "+0" like any zero.
+        amountLabel->setText((incoming ? "+" : "") + centsText(item.amount + 0.0));
+        amountLabel->setTextColor(incoming ? AppColors::success() : AppColors::danger());
+    }
     timeLabel->setText(item.createdAt ? timeAgoDisplay(*item.createdAt) : "");
 }
 

@@ -32,8 +32,9 @@ using Wallet::WalletRecordItem;
 
 namespace {
 
-constexpr const char* noBalanceText = "¥0.00";
-constexpr const char* noPointsText = "0 积分";
+// A balance not read yet, or that could not be read, is unknown, not zero.
+constexpr const char* unknownBalanceText = "--";
+constexpr const char* unknownPointsText = "-- 积分";
 
 std::shared_ptr<ui::Label> makeCardLabel(const char* text, double size, ui::FontWeight weight, double whiteAlpha)
 {
@@ -54,8 +55,8 @@ std::string pointsText(int64_t points)
 WalletViewController::WalletViewController()
     : scrollView(std::make_shared<ui::ScrollView>()), contentView(std::make_shared<ui::View>()),
       balanceCard(std::make_shared<ui::View>()), gradientLayer(ui::GradientLayer::make()),
-      balanceLabel(makeCardLabel(noBalanceText, 40, ui::FontWeight::Bold, 1)),
-      pointsLabel(makeCardLabel(noPointsText, 18, ui::FontWeight::Semibold, 1)),
+      balanceLabel(makeCardLabel(unknownBalanceText, 40, ui::FontWeight::Bold, 1)),
+      pointsLabel(makeCardLabel(unknownPointsText, 18, ui::FontWeight::Semibold, 1)),
       actionsStackView(std::make_shared<ui::StackView>()),
       recordsTableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
       refreshControl(std::make_shared<ui::RefreshControl>())
@@ -309,6 +310,7 @@ void WalletViewController::loadData()
     overlay->show();
     auto group = std::make_shared<core::DispatchGroup>();
     auto firstFailure = std::make_shared<std::optional<NetworkError>>();
+    auto balanceFailed = std::make_shared<bool>(false);
     auto keep = [firstFailure](const NetworkError& error) {
         if (!*firstFailure)
             *firstFailure = error;
@@ -317,15 +319,16 @@ void WalletViewController::loadData()
     auto current = [weakSelf, this, load] { return weakSelf.lock() && load == loadCount; };
 
     group->enter();
-    NetworkService::getBalance([current, this, group, keep](Result<BalanceInfoItem> result) {
+    NetworkService::getBalance([current, this, group, keep, balanceFailed](Result<BalanceInfoItem> result) {
         if (current()) {
             if (result) {
-                balanceLabel->setText("¥" + twoDecimals(result->balance));
+                balanceLabel->setText(priceText(result->balance));
                 pointsLabel->setText(pointsText(result->points));
             } else {
                 keep(result.error());
-                balanceLabel->setText(noBalanceText);
-                pointsLabel->setText(noPointsText);
+                *balanceFailed = true;
+                balanceLabel->setText(unknownBalanceText);
+                pointsLabel->setText(unknownPointsText);
             }
         }
         group->leave();
@@ -347,13 +350,14 @@ void WalletViewController::loadData()
         group->leave();
     });
 
-    // Every load ends its own overlay; only the latest ends the pull and may report.
-    group->notify(core::DispatchQueue::main(), [current, this, overlay, firstFailure] {
+    // Every load ends its own overlay; only the latest ends the pull and may report: a failure that
+    // left the list empty, or the balance unknown.
+    group->notify(core::DispatchQueue::main(), [current, this, overlay, firstFailure, balanceFailed] {
         overlay->hide();
         if (!current())
             return;
         refreshControl->endRefreshing();
-        if (*firstFailure && records.empty())
+        if (*firstFailure && (records.empty() || *balanceFailed))
             Toast::showInfo("钱包数据加载失败:" + (*firstFailure)->localizedDescription(), *view());
     });
 }

@@ -22,7 +22,8 @@ class StackView;
 // "我的钱包": a card with the balance and the points, four money actions and the latest recharges
 // as rows. "充值" opens the recharge centre and "账单" the full recharge records; withdrawing and
 // bank cards are not done in the app, so both only explain and offer the help page. Pulling the
-// page loads the card and the rows again; nothing is kept on the device.
+// page loads the card and the rows again; nothing is kept on the device. A balance that could not
+// be read shows as unknown ("--") with the failure, until a pull reads it.
 class WalletViewController : public ui::ViewController,
                              public ui::TableViewDataSource,
                              public ui::TableViewDelegate {

@@ -186,12 +186,18 @@ TEST_F(RechargeSampleBackendTest, TheRecordsScreenAndTheWebRechargeReadTheirOwnS
     const auto refused = call<OrderResponse>([](auto done) { NetworkService::createPayOrder(0, "2", -5, done); });
     ASSERT_TRUE(refused);
     EXPECT_FALSE(*refused);
-    // The methods come in the recharge centre's shape (number ids), which the web recharge does not
-    // read: against this back end its method screen offers nothing.
-    const auto webMethods = call<std::vector<PaymentMethod>>([](auto done) { NetworkService::getWebPaymentMethods(done); });
+    // The web recharge asks for the methods in its own reading (text ids and a type), the enabled
+    // ones, which a pay order takes by their id; the recharge centre still reads number ids.
+    const auto webMethods = value<std::vector<PaymentMethod>>([](auto done) { NetworkService::getWebPaymentMethods(done); });
     ASSERT_TRUE(webMethods);
-    ASSERT_FALSE(*webMethods);
-    EXPECT_EQ(webMethods->error().kind(), NetworkError::Kind::decodingError);
+    ASSERT_EQ(webMethods->size(), 2u);
+    EXPECT_EQ(webMethods->at(0).id, "1");
+    EXPECT_EQ(webMethods->at(1).name, "支付宝");
+    EXPECT_EQ(webMethods->at(1).type, "alipay");
+    EXPECT_TRUE(value<OrderResponse>([&](auto done) { NetworkService::createPayOrder(1, webMethods->at(1).id, 6, done); }));
+    const auto centreMethods = value<std::vector<PaymentMethodItem>>([](auto done) { NetworkService::getPaymentMethods(done); });
+    ASSERT_TRUE(centreMethods);
+    EXPECT_EQ(centreMethods->size(), 3u);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -12,6 +14,7 @@
 
 #include "Services/StoreKitIAPService.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/URLSessionDataTask.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/services/PaymentQueue.h"
 #include "support/OperationTable.h"
@@ -74,8 +77,21 @@ protected:
     {
         waitUntil([&] { return reports->size() >= count; });
     }
-    // Lets replies already on their way arrive.
-    void settle() { core::RunLoop::main().runUntil([] { return false; }, 0.3); }
+    // Lets what is on its way arrive: runs the loop until no request is in flight any more and what
+    // their replies queued has run.
+    void settle()
+    {
+        const auto quiet = [] { return core::URLSessionDataTask::inFlightCount() == 0; };
+        do {
+            waitUntil(quiet);
+            drain();
+        } while (!quiet());
+    }
+    // Whether the transaction bought for `order` is still unfinished (remembered for a later try).
+    bool keptFor(int64_t order) const
+    {
+        return std::ranges::any_of(service->transactionOrders(), [&](const auto& entry) { return entry.second == order; });
+    }
 
     std::vector<State> unfinishedStates() const
     {
@@ -229,24 +245,57 @@ TEST_F(StoreKitIAPServiceTest, ARefusedReceiptKeepsTheTransactionUntilTheNextSta
     EXPECT_TRUE(service->transactionOrders().empty());
 }
 
-TEST_F(StoreKitIAPServiceTest, AConfirmationCountsOnlyWhenItAnswersTheOrderCredited)
+TEST_F(StoreKitIAPServiceTest, OnlyAnAnswerThatThisOrderIsPaidFinishesTheTransaction)
 {
+    namespace samples = testsupport::recharge;
+    const MockReply unreachable = MockReply::envelope(nullptr, 404, "not found", 404);
+    const auto answer = [](int64_t order, int64_t status) { return MockReply::envelope(samples::order(order, status)); };
     struct Case {
         const char* name;
-        int64_t confirmedStatus;
+        // The answers for the order, given its id.
+        std::function<MockReply(int64_t)> receiptCheck;
+        std::function<MockReply(int64_t)> confirmation;
         bool finished;
     };
-    const Case cases[] = {{"credited", 2, true}, {"still waiting", 1, false}};
+    const Case cases[] = {
+        {"the check answers this order paid", [&](int64_t o) { return answer(o, 2); }, [&](int64_t) { return unreachable; },
+         true},
+        {"the check answers another order paid", [&](int64_t) { return answer(999, 2); },
+         [&](int64_t) { return answer(999, 2); }, false},
+        {"the check answers this order pending", [&](int64_t o) { return answer(o, 0); },
+         [&](int64_t o) { return answer(o, 0); }, false},
+        {"the check answers this order closed", [&](int64_t o) { return answer(o, 3); },
+         [&](int64_t o) { return answer(o, 3); }, false},
+        {"the check fails, the confirmation answers it paid", [&](int64_t) { return unreachable; },
+         [&](int64_t o) { return answer(o, 2); }, true},
+        {"the check names another order, the confirmation this one paid", [&](int64_t) { return answer(999, 2); },
+         [&](int64_t o) { return answer(o, 2); }, true},
+        {"the confirmation answers another order paid", [&](int64_t) { return unreachable; },
+         [&](int64_t) { return answer(999, 2); }, false},
+        {"the confirmation answers it still waiting", [&](int64_t) { return unreachable; },
+         [&](int64_t o) { return answer(o, 1); }, false},
+        {"the confirmation answers it pending", [&](int64_t) { return unreachable; },
+         [&](int64_t o) { return answer(o, 0); }, false},
+        {"the confirmation answers it closed", [&](int64_t) { return unreachable; },
+         [&](int64_t o) { return answer(o, 3); }, false},
+        {"both fail", [&](int64_t) { return unreachable; }, [&](int64_t) { return unreachable; }, false},
+    };
     int64_t order = 20;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        backend().on("POST", "/recharge/orders/{id}/iap-verify", MockReply::envelope(nullptr, 404, "not found", 404));
-        backend().on("POST", "/recharge/orders/{id}/confirm", MockReply::envelope(testsupport::recharge::order(order, c.confirmedStatus)));
-        auto reports = purchase(coin6, 6, order++);
+        ++order;
+        backend().on("POST", "/recharge/orders/{id}/iap-verify", c.receiptCheck(order));
+        backend().on("POST", "/recharge/orders/{id}/confirm", c.confirmation(order));
+        auto reports = purchase(coin6, 6, order);
         waitForReports(reports, 1);
-        EXPECT_EQ(reports->front().outcome, Outcome::success);
-        EXPECT_EQ(queue->transactions().empty(), c.finished);
+        settle();
+        ASSERT_EQ(reports->size(), 1u);
+        EXPECT_EQ(reports->front().outcome, Outcome::success) << "paid; the order's state tells whether it was credited";
+        EXPECT_EQ(backend().requests("POST", "/recharge/orders/{id}/iap-verify").back().path,
+                  "/recharge/orders/" + std::to_string(order) + "/iap-verify");
+        EXPECT_EQ(keptFor(order), !c.finished) << "a transaction not known paid is kept for a later try";
     }
+    EXPECT_EQ(queue->transactions().size(), 8u) << "every purchase not known paid is still in the queue";
 }
 
 TEST_F(StoreKitIAPServiceTest, AnOrderOfZeroIsNotReportedAsSuccessAndKeepsThePurchase)

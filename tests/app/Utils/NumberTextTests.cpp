@@ -43,6 +43,38 @@ TEST(NumberTextTest, NumbersAreWrittenWithoutFailingOnBrokenOrHugeValues)
     EXPECT_EQ(roundedWholeText(2.5), "2");
 }
 
+TEST(NumberTextTest, PricesAreWrittenToTheCentInTheirShortestForm)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double yuan;
+        const char* price;
+    };
+    const Case cases[] = {
+        {0, "¥0"},
+        {0.5, "¥0.5"},
+        {6.9, "¥6.9"},
+        {6.99, "¥6.99"},
+        {99.99, "¥99.99"},
+        {30, "¥30"},
+        {1234.5, "¥1234.5"},
+        {1e9, "¥1000000000"},
+        {6.999, "¥7"},
+        {0.001, "¥0"},
+        {-0.001, "¥0"},
+        {-12.5, "¥-12.5"},
+        {nan, "¥--"},
+        {inf, "¥--"},
+        {-inf, "¥--"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.yuan);
+        EXPECT_EQ(priceText(c.yuan), c.price);
+        EXPECT_EQ("¥" + centsText(c.yuan), c.price);
+    }
+}
+
 TEST(NumberTextTest, StarRatingsReadInTheShortestFormWithAPointAlways)
 {
     EXPECT_EQ(starRatingText(4), "⭐ 4.0");

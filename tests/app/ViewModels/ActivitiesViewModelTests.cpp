@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -112,14 +113,21 @@ TEST_F(ActivitiesViewModelTest, AFailedRefreshKeepsTheListAndOverlapsLandOnce)
 
     // A next page while one is out sends nothing; a refresh supersedes it.
     const std::size_t sent = backend().requests("GET", activitiesPath).size();
-    backend().on("GET", activitiesPath, MockReply(MockReply::envelope(activityPage(500, 20))).withDelay(300));
+    auto nextPage = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", activitiesPath, MockReply(MockReply::envelope(activityPage(500, 20))).heldUntil(nextPage));
     log.clear();
     model->loadActivities();
     model->loadActivities();
     ASSERT_TRUE(harness->waitUntil([&] { return backend().requests("GET", activitiesPath).size() == sent + 1; }));
     backend().on("GET", activitiesPath, MockReply::envelope(activityPage(1, 3)));
     model->loadActivities(true);
-    ASSERT_TRUE(waitForLog(5, 0.5));
+    ASSERT_TRUE(waitForLog(5));
+    // The superseded page answers last.
+    nextPage->open();
+    // Once the back end has let the reply go, it is on its way and is waited for.
+    ASSERT_TRUE(harness->waitUntil([&] { return backend().heldReplyCount() == 0; }));
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
+    harness->drain();
     EXPECT_EQ(backend().requests("GET", activitiesPath).size(), sent + 2);
     EXPECT_EQ(log, (Strings{"loading", "loading", "loaded", "success", "update"}));
     EXPECT_EQ(activityIds(), activityIdRange(1, 3)) << "the superseded page is dropped";

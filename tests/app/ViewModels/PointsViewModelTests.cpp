@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -166,9 +167,13 @@ TEST_F(PointsViewModelTest, OverlappingLoadsNeverLandAPageTwice)
         SCOPED_TRACE(c.name);
         resetModel();
         const std::size_t sentBefore = pagesAskedFor(productsPath).size();
-        backend().on("GET", productsPath, MockReply(MockReply::envelope(pointsProducts(1, 20))).withDelay(150));
+        auto replies = std::make_shared<testsupport::MockGate>();
+        backend().on("GET", productsPath, MockReply(MockReply::envelope(pointsProducts(1, 20))).heldUntil(replies));
         model->loadPointsProducts(c.refresh);
         model->loadPointsProducts(c.refresh);
+        ASSERT_TRUE(harness->waitUntil([&] { return pagesAskedFor(productsPath).size() >= sentBefore + c.pagesAskedFor.size(); }));
+        ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
+        replies->open();
         ASSERT_TRUE(waitForLog(c.log.size(), 0.4));
         const Strings pages = pagesAskedFor(productsPath);
         EXPECT_EQ(Strings(pages.begin() + static_cast<std::ptrdiff_t>(sentBefore), pages.end()), c.pagesAskedFor);
@@ -191,17 +196,24 @@ TEST_F(PointsViewModelTest, LedgerPagesCarryTheirTypeAndALaterFilterWins)
     EXPECT_EQ(model->pointsRecords.size(), 3u);
     EXPECT_FALSE(model->hasMoreData);
 
-    // "earn" is slow, "spend" quick: the earlier filter's reply, coming last, is dropped.
-    backend().on("GET", recordsPath, [](const testsupport::RecordedRequest& request) {
+    // "earn" answers only after "spend" has been handled: the earlier filter's reply, coming last,
+    // is dropped.
+    auto earnAnswer = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", recordsPath, [earnAnswer](const testsupport::RecordedRequest& request) {
         if (request.queryValue("type") == "earn")
-            return MockReply(MockReply::envelope(ledgerEntries(100, 5))).withDelay(300);
+            return MockReply(MockReply::envelope(ledgerEntries(100, 5))).heldUntil(earnAnswer);
         return MockReply::envelope(ledgerEntries(200, 2));
     });
     log.clear();
     model->loadPointsRecords("earn", true);
     ASSERT_TRUE(backend().waitForRequests(2));
     model->loadPointsRecords("spend", true);
-    ASSERT_TRUE(waitForLog(5, 0.5));
+    ASSERT_TRUE(waitForLog(5));
+    earnAnswer->open();
+    // Once the back end has let the reply go, it is on its way and is waited for.
+    ASSERT_TRUE(harness->waitUntil([&] { return backend().heldReplyCount() == 0; }));
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
+    harness->drain();
     EXPECT_EQ(log, (Strings{"loading", "loading", "loaded", "success", "update"}));
     ASSERT_EQ(model->pointsRecords.size(), 2u);
     EXPECT_EQ(model->pointsRecords.front().id, 200);
@@ -252,12 +264,16 @@ TEST_F(PointsViewModelTest, TheExchangeAnswersBeforeItsQueuedCallbacks)
 
     // Gone before the reply: no answer at all.
     log.clear();
-    backend().on("POST", exchangePath, MockReply(MockReply::envelope(nullptr)).withDelay(100));
+    auto reply = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", exchangePath, MockReply(MockReply::envelope(nullptr)).heldUntil(reply));
     bool answered = false;
     model->exchangeProduct(7, 2, [&answered](bool) { answered = true; });
     ASSERT_TRUE(harness->waitUntil([&] { return backend().requests("POST", exchangePath).size() == 3; }));
     model.reset();
-    settle(0.3);
+    reply->open();
+    // Once the back end has let the reply go, it is on its way and is waited for.
+    ASSERT_TRUE(harness->waitUntil([&] { return backend().heldReplyCount() == 0; }));
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
     EXPECT_FALSE(answered);
 }
 

@@ -162,11 +162,16 @@ TEST_F(RechargeViewModelTest, TextsForStatusesAndMethodKeys)
 
 TEST_F(RechargeViewModelTest, AReplyAfterTheModelIsGoneCallsNothing)
 {
-    backend().on("POST", "/recharge/orders/{id}/confirm", MockReply::envelope(samples::order(7, 2)).withDelay(100));
+    auto reply = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", "/recharge/orders/{id}/confirm", MockReply::envelope(samples::order(7, 2)).heldUntil(reply));
     bool answered = false;
     model->confirmOrder(7, [&](bool) { answered = true; });
+    ASSERT_TRUE(backend().waitForRequests(1));
     model.reset();
-    settle(0.5);
+    reply->open();
+    // Once the back end has let the reply go, it is on its way and is waited for.
+    ASSERT_TRUE(harness->waitUntil([&] { return backend().heldReplyCount() == 0; }));
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
     EXPECT_FALSE(answered);
 }
 

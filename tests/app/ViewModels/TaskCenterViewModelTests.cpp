@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,12 +91,30 @@ TEST_F(TaskCenterViewModelTest, LevelsAndWeekMarksFollowTheStatus)
             EXPECT_EQ(marks[day], day < c.marked) << "day " << day;
     }
 
+    constexpr int64_t maximum = std::numeric_limits<int64_t>::max();
+    constexpr int64_t minimum = std::numeric_limits<int64_t>::min();
+    const Level extremes[] = {
+        {0, 1, 500},
+        {-1, 1, 500},
+        {minimum, 1, 500},
+        {maximum, maximum / 500 + 1, maximum},
+        {maximum - 100, maximum / 500 + 1, maximum},
+    };
+    for (const Level& c : extremes) {
+        SCOPED_TRACE(c.total);
+        model->checkInStatus = checkInState(false, 0, c.total);
+        const TaskProgress progress = model->taskProgress();
+        EXPECT_EQ(progress.totalPoints, c.total);
+        EXPECT_EQ(progress.currentLevel, c.level) << "a total below 0 is still level 1";
+        EXPECT_EQ(progress.nextLevelPoints, c.next) << "past the range it stops at the range's end";
+    }
+
     model->checkInStatus = checkInState(true, 1, 80, 30);
     EXPECT_FALSE(model->taskProgress().canCheckInToday);
     EXPECT_EQ(model->taskProgress().todayCheckInReward, 10) << "whatever the check-in paid";
 }
 
-TEST_F(TaskCenterViewModelTest, TheTaskLoadEndsWithSuccessWhateverItsListsDid)
+TEST_F(TaskCenterViewModelTest, TheTaskLoadSucceedsOnlyWhenBothListsArrived)
 {
     struct Case {
         const char* name;
@@ -101,14 +122,17 @@ TEST_F(TaskCenterViewModelTest, TheTaskLoadEndsWithSuccessWhateverItsListsDid)
         MockReply growth;
         std::vector<std::string> dailyAfter;
         std::vector<std::string> growthAfter;
+        std::vector<std::string> log;
     };
     const MockReply broken = MockReply::envelope(nullptr, 500, "维护中");
+    const std::vector<std::string> succeeded{"loading", "loaded", "success", "update"};
+    const std::vector<std::string> failed{"loading", "loaded", "error 维护中", "update"};
     const Case cases[] = {
         {"both", MockReply::envelope(json::array({taskJson(1, "签到")})),
-         MockReply::envelope(json::array({taskJson(2, "资料")})), {"签到"}, {"资料"}},
-        {"growth fails", MockReply::envelope(json::array({taskJson(3, "发帖")})), broken, {"发帖"}, {"旧成长"}},
-        {"daily fails", broken, MockReply::envelope(json::array()), {"旧每日"}, {}},
-        {"both fail", broken, broken, {"旧每日"}, {"旧成长"}},
+         MockReply::envelope(json::array({taskJson(2, "资料")})), {"签到"}, {"资料"}, succeeded},
+        {"growth fails", MockReply::envelope(json::array({taskJson(3, "发帖")})), broken, {"发帖"}, {"旧成长"}, failed},
+        {"daily fails", broken, MockReply::envelope(json::array()), {"旧每日"}, {}, failed},
+        {"both fail", broken, broken, {"旧每日"}, {"旧成长"}, failed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,7 +143,7 @@ TEST_F(TaskCenterViewModelTest, TheTaskLoadEndsWithSuccessWhateverItsListsDid)
         log.clear();
         model->loadTasks();
         ASSERT_TRUE(waitForLog(4, 0.2)) << testing::PrintToString(log);
-        EXPECT_EQ(log, (std::vector<std::string>{"loading", "loaded", "success", "update"}));
+        EXPECT_EQ(log, c.log);
         EXPECT_EQ(titles(model->dailyTasks), c.dailyAfter);
         EXPECT_EQ(titles(model->growthTasks), c.growthAfter);
     }
@@ -165,21 +189,25 @@ TEST_F(TaskCenterViewModelTest, CheckInAndClaimAnswerBeforeTheirCallbacks)
     ASSERT_TRUE(model->checkInStatus) << "a refused check-in keeps the last status";
     EXPECT_EQ(model->taskProgress().totalPoints, 620);
     EXPECT_EQ(model->weeklyCalendar()[3], true);
-    EXPECT_FALSE(model->dailyTasks.front().isClaimed) << "a claim changes no list";
+    EXPECT_TRUE(model->dailyTasks.front().isClaimed) << "a claimed task offers no second claim";
 }
 
 TEST_F(TaskCenterViewModelTest, AGoneViewModelHearsNothing)
 {
-    backend().on("POST", "/user/check-in", MockReply::envelope(checkInJson(true, 1, 20, 20)).withDelay(100));
-    backend().on("GET", "/task/daily", MockReply::envelope(json::array()).withDelay(100));
-    backend().on("GET", "/task/growth", MockReply::envelope(json::array()).withDelay(100));
-    backend().on("GET", "/user/check-in/status", MockReply::envelope(checkInJson(false, 0, 0, 0)).withDelay(100));
+    auto gate = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", "/user/check-in", MockReply::envelope(checkInJson(true, 1, 20, 20)).heldUntil(gate));
+    backend().on("GET", "/task/daily", MockReply::envelope(json::array()).heldUntil(gate));
+    backend().on("GET", "/task/growth", MockReply::envelope(json::array()).heldUntil(gate));
+    backend().on("GET", "/user/check-in/status", MockReply::envelope(checkInJson(false, 0, 0, 0)).heldUntil(gate));
     bool answered = false;
     model->loadData();
     model->checkIn([&](bool, int64_t) { answered = true; });
     ASSERT_TRUE(backend().waitForRequests(4));
     model.reset();
-    settle(0.4);
+    gate->open();
+    // Once the back end has let the reply go, it is on its way and is waited for.
+    ASSERT_TRUE(harness->waitUntil([&] { return backend().heldReplyCount() == 0; }));
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
     EXPECT_FALSE(answered);
     EXPECT_TRUE(log.empty() || log == std::vector<std::string>{"loading"}) << testing::PrintToString(log);
 }

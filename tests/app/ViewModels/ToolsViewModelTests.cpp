@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,13 +69,18 @@ TEST_F(ToolsViewModelTest, AClaimsCompletionRunsBeforeTheCallbacksOfItsReply)
 
 TEST_F(ToolsViewModelTest, NothingRunsOnceTheViewModelIsGone)
 {
-    backend().on("POST", "/tool/gifts/{id}/claim", MockReply::envelope("QVCODE").withDelay(100));
+    auto reply = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", "/tool/gifts/{id}/claim", MockReply::envelope("QVCODE").heldUntil(reply));
     bool completed = false;
     model->claimGift(1, [&completed](bool, std::optional<std::string>) { completed = true; });
     harness->drain();
+    ASSERT_TRUE(backend().waitForRequests(1));
     log.clear();
     model.reset();
-    settle(0.4);
+    reply->open();
+    // Once the back end has let the reply go, it is on its way and is waited for.
+    ASSERT_TRUE(harness->waitUntil([&] { return backend().heldReplyCount() == 0; }));
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
     EXPECT_FALSE(completed);
     EXPECT_TRUE(log.empty());
 }

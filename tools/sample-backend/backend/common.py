@@ -4,7 +4,9 @@ import copy
 from datetime import date, timedelta
 
 # Points a daily check-in pays, on either check-in path.
-CHECK_IN_POINTS = 20
+# What a daily check-in pays, on both check-in paths: the figure the task centre's button
+# advertises ("立即签到 +10").
+CHECK_IN_POINTS = 10
 
 # Points that make a yuan when they pay for part of a mall order; the balance reply gives it.
 POINTS_PER_YUAN = 100

@@ -1,6 +1,6 @@
 """The signed-in user, other users and the social graph (/user/..., /social/...)."""
 
-from backend.common import CHECK_IN_POINTS, check_in as check_in_today, follows, wallet
+from backend.common import CHECK_IN_POINTS, check_in as check_in_today, current_streak, follows, wallet
 from backend.router import bad_request, not_found, route
 from backend.store import hash_password, password_matches
 
@@ -55,8 +55,10 @@ def stats(req, store):
 
 
 def _check_in_reply(store, purse, earned):
+    # The streak as it stands today, by the same rule as the monthly check-in's: a day without a
+    # check-in breaks it.
     return {"checked_in": 1 if purse.get("last_check_in") == store.today() else 0,
-            "consecutive_days": purse.get("consecutive_days", 0), "points_earned": earned,
+            "consecutive_days": current_streak(store, purse), "points_earned": earned,
             "total_points": purse.get("points", 0), "today_date": store.today()}
 
 

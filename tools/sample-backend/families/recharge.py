@@ -75,7 +75,17 @@ def amounts(req, store):
 
 @route("GET", "/recharge/payment-methods")
 def payment_methods(req, store):
-    return sorted(store.table("payment_methods"), key=lambda m: m.get("sort_order", 0))
+    """The methods in the reading each screen asks for: the recharge centre's (number ids, the
+    enabled flag) by default; the web recharge's with channel=web (text ids and a type, the methods
+    a pay order can take)."""
+    methods = sorted(store.table("payment_methods"), key=lambda m: m.get("sort_order", 0))
+    channel = req.arg("channel")
+    if channel is None:
+        return methods
+    if channel != "web":
+        raise bad_request(f"未知的渠道 {channel}")
+    return [{"id": str(m["id"]), "name": m["name"], "type": method_code(m["name"])}
+            for m in methods if m.get("is_enabled", True)]
 
 
 # ---- orders -------------------------------------------------------------------------------------

@@ -66,7 +66,7 @@ TEST_F(RechargeEndpointsTest, EveryOperationSendsItsRequestAndReadsItsReply)
                 EXPECT_EQ(list[1].amount, 6.9);
             }),
         expectValue<std::vector<PaymentMethod>>(
-            "web payment methods", noBody("GET", "/recharge/payment-methods"),
+            "web payment methods, asked for in their own reading", noBody("GET", "/recharge/payment-methods", {{"channel", "web"}}),
             MockReply::envelope(json::array({{{"id", "alipay"}, {"name", "支付宝"}, {"type", "h5"}, {"icon_url", nullptr}}})),
             [](auto done) { NetworkService::getWebPaymentMethods(done); },
             [](const std::vector<PaymentMethod>& list) {
@@ -119,7 +119,8 @@ TEST_F(RechargeEndpointsTest, StrictFlagsAndRequiredDatesFailTheReply)
                                        NetworkError::Kind::decodingError,
                                        [](auto done) { NetworkService::getRechargeOrderStatus(88, done); }),
         expectError<std::vector<PaymentMethod>>(
-            "the recharge centre's methods, with number ids, read as web methods", noBody("GET", "/recharge/payment-methods"),
+            "the recharge centre's methods, with number ids, read as web methods",
+            noBody("GET", "/recharge/payment-methods", {{"channel", "web"}}),
             MockReply::envelope(json::array({{{"id", 1}, {"name", "Apple Pay"}, {"type", "iap"}}})),
             NetworkError::Kind::decodingError, [](auto done) { NetworkService::getWebPaymentMethods(done); }),
         expectError<std::vector<RechargeRecord>>(

@@ -43,6 +43,32 @@ TEST_F(NeonControlsTest, ButtonStylesPaintFillTitleAndBorderInTheirColour) {
     EXPECT_EQ(NeonButton().style(), NeonButton::Style::primary);
 }
 
+TEST_F(NeonControlsTest, ADisabledButtonTurnsGreyWhateverItsStyleAndGetsItsColourBack) {
+    for (const NeonButton::Style style : {NeonButton::Style::primary, NeonButton::Style::secondary,
+                                          NeonButton::Style::success, NeonButton::Style::danger}) {
+        auto button = place(std::make_shared<NeonButton>(style), {40, 100, 200, 48});
+        button->setTitle("领取");
+        const ui::Color& own = NeonButton::color(style);
+        button->setEnabled(false);
+        EXPECT_EQ(button->currentTitleColor(), AppColors::textTertiary());
+        EXPECT_EQ(button->titleLabel().textColor(), AppColors::textTertiary());
+        EXPECT_EQ(button->backgroundColor(), AppColors::textTertiary().withAlphaComponent(0.12));
+        EXPECT_EQ(button->layer().borderColor(), AppColors::border());
+        button->setStyle(style);
+        EXPECT_EQ(button->layer().borderColor(), AppColors::border()) << "a new style keeps the disabled look";
+
+        button->setEnabled(true);
+        EXPECT_EQ(button->currentTitleColor(), own);
+        EXPECT_EQ(button->backgroundColor(), own.withAlphaComponent(0.15));
+        EXPECT_EQ(button->layer().borderColor(), own);
+
+        button->setLoading(true);
+        EXPECT_EQ(button->layer().borderColor(), own) << "loading keeps the style's look";
+        button->setLoading(false);
+        button->removeFromSuperview();
+    }
+}
+
 TEST_F(NeonControlsTest, ButtonGlowsAndShrinksWhileTheFingerIsDown) {
     auto button = place(std::make_shared<NeonButton>(NeonButton::Style::secondary), {40, 100, 200, 48});
     int taps = 0;

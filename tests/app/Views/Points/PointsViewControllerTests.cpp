@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -125,14 +126,17 @@ TEST_F(PointsCentreTest, AnExchangeAsksFirstAndOnlyASuccessReloads)
     EXPECT_FALSE(toastShows("兑换成功")) << "a refusal is not done";
 
     // While an exchange is on its way a second one is not sent.
-    backend().on("POST", exchangePath, MockReply(MockReply::envelope(nullptr)).withDelay(300));
+    auto answer = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", exchangePath, MockReply(MockReply::envelope(nullptr)).heldUntil(answer));
     const std::size_t exchanges = sent("POST", exchangePath);
     for (int tap = 0; tap < 2; ++tap) {
         ASSERT_TRUE(harness->tap("改名卡"));
         harness->advance(0.5);
         ASSERT_TRUE(harness->chooseAlertAction("确认兑换"));
+        waitForRequests("POST", exchangePath, exchanges + 1);
     }
-    waitForRequests("POST", exchangePath, exchanges + 1);
+    EXPECT_EQ(sent("POST", exchangePath), exchanges + 1);
+    answer->open();
     waitFor([&] { return toastShows("兑换成功"); }, "the answer");
     EXPECT_EQ(sent("POST", exchangePath), exchanges + 1);
 }
@@ -156,11 +160,14 @@ TEST_F(PointsCentreTest, NoProductsShowTheEmptyStateAndARefreshNeverLeavesCellsB
     ASSERT_TRUE(dynamic_cast<PointsRecordsViewController*>(harness->navigationController()->topViewController()));
     EXPECT_EQ(harness->navigationController()->topViewController()->title(), "积分记录");
 
-    backend().on("GET", centreProductsPath, MockReply(MockReply::envelope(nullptr, 500, "服务器维护中")).withDelay(200));
+    auto failure = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", centreProductsPath, MockReply(MockReply::envelope(nullptr, 500, "服务器维护中")).heldUntil(failure));
     const std::size_t products = sent("GET", centreProductsPath);
     harness->navigationController()->popViewController(false);
     EXPECT_EQ(productGrid->numberOfItems(0), 0) << "the grid asks for nothing the emptied list lacks";
     waitForRequests("GET", centreProductsPath, products + 1);
+    EXPECT_EQ(productGrid->numberOfItems(0), 0);
+    failure->open();
     waitFor([&] { return toastShows("服务器维护中"); }, "the failure");
     settle();
     EXPECT_TRUE(showsEmptyState());

@@ -143,9 +143,9 @@ TEST_F(EventCentreTest, RowsShowStateTypeDatesAndJoinButton)
         bool canJoin;
     };
     const Case cases[] = {
-        {"03-05 14:30 - --", "  普通活动  ", "即将开始", AppColors::warning(), "预约报名", true},
+        {"03-05 14:30 开始", "  普通活动  ", "即将开始", AppColors::warning(), "预约报名", true},
         {"03-05 14:30 - 03-07 20:00", "  赛事活动  ", "进行中", AppColors::success(), "立即参与", true},
-        {"-- - --", "  普通活动  ", "已结束", AppColors::textTertiary(), "已结束", false},
+        {"时间待定", "  普通活动  ", "已结束", AppColors::textTertiary(), "已结束", false},
     };
     for (int row = 0; row < 3; ++row) {
         const Case& c = cases[row];

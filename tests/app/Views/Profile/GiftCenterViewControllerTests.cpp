@@ -2,16 +2,23 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Constants/AppColors.h"
+#include "Models/GiftPackModels.h"
 #include "Views/Common/NeonButton.h"
 #include "Views/Profile/GiftCenterViewController.h"
+#include "Views/Profile/ProfileGiftCell.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/lists/RefreshControl.h"
+#include "platform/ui/views/Window.h"
 #include "support/PostScreenTest.h"
 
 namespace {
@@ -126,9 +133,10 @@ TEST_F(GiftCentreTest, CardsShowTheCodesLeftAndOnlyThoseLeftCanBeClaimed)
 TEST_F(GiftCentreTest, AClaimShowsTheBackEndsTextAndReloadsBothLists)
 {
     open(MockReply::envelope(json::array({giftPack(601, 10, 3)})), MockReply::envelope(json::array()));
+    auto claimGate = std::make_shared<testsupport::MockGate>();
     backend().on("POST", claimGiftPath,
                  std::vector<MockReply>{MockReply::envelope(nullptr, 400, "礼包已领完"), MockReply::envelope(nullptr),
-                                        MockReply::envelope("QVA1B2C3D4").withDelay(100)});
+                                        MockReply::envelope("QVA1B2C3D4").heldUntil(claimGate)});
     struct Case {
         const char* toast;
         bool reloads;
@@ -137,10 +145,14 @@ TEST_F(GiftCentreTest, AClaimShowsTheBackEndsTextAndReloadsBothLists)
         SCOPED_TRACE(c.toast);
         const std::size_t claims = backend().requests("POST", claimGiftPath).size();
         ASSERT_TRUE(harness->tap(cardButton(0)));
+        waitForRequests("POST", claimGiftPath, claims + 1);
         if (c.reloads) {
             ASSERT_TRUE(harness->tap(cardButton(0))) << "again while the claim is on its way";
+            harness->waitForRepliesOnTheirWay();
+            EXPECT_EQ(backend().requests("POST", claimGiftPath).size(), claims + 1);
+            claimGate->open();
+            waitFor([&] { return toastShows(c.toast); }, "the claim's reply");
         }
-        waitForRequests("POST", claimGiftPath, claims + 1);
         EXPECT_EQ(backend().requests("POST", claimGiftPath).size(), claims + 1);
         EXPECT_EQ(backend().requests("POST", claimGiftPath).back().path, "/tool/gifts/601/claim");
         EXPECT_TRUE(toastShows(c.toast));
@@ -159,13 +171,70 @@ TEST_F(GiftCentreTest, APullEndsWithTheOfferedPacksAndAFailedListKeepsItsCards)
 {
     open(MockReply::envelope(json::array({giftPack(1, 10, 3)})), MockReply::envelope(json::array()));
     backend().on("GET", offeredGiftsPath, MockReply::envelope(nullptr, 500, "维护中"));
-    backend().on("GET", claimedGiftsPath, MockReply::envelope(json::array()).withDelay(3000));
+    auto claimedGate = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", claimedGiftsPath, MockReply::envelope(json::array()).heldUntil(claimedGate));
     harness->pullToRefresh(*grid());
     waitForRequests("GET", offeredGiftsPath, 2);
+    waitForRequests("GET", claimedGiftsPath, 2);
     EXPECT_FALSE(grid()->refreshControl()->isRefreshing()) << "ended though the claimed packs are still coming";
     EXPECT_FALSE(overlayShows());
     EXPECT_EQ(grid()->numberOfItems(0), 1) << "a failed list keeps its cards";
     EXPECT_TRUE(harness->toastTexts().empty()) << "a failed load shows no message";
+    claimedGate->open();
+    // Once the back end has let the reply go, it is on its way and is waited for.
+    ASSERT_TRUE(harness->waitUntil([&] { return backend().heldReplyCount() == 0; }));
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
+    EXPECT_EQ(grid()->numberOfItems(0), 1);
+}
+
+TEST_F(GiftCentreTest, CodesLeftLieBetweenNoneAndTheCodesIssuedWhateverTheCounts)
+{
+    constexpr int64_t maximum = std::numeric_limits<int64_t>::max();
+    constexpr int64_t minimum = std::numeric_limits<int64_t>::min();
+    struct Case {
+        std::optional<int64_t> total;
+        std::optional<int64_t> used;
+        int64_t remaining;
+    };
+    const Case cases[] = {
+        {0, 0, 0},
+        {10, 3, 7},
+        {3, 5, 0},
+        {10, -3, 10},
+        {-10, 0, 0},
+        {maximum, 0, maximum},
+        {maximum, minimum, maximum},
+        {minimum, maximum, 0},
+        {0, minimum, 0},
+        {std::nullopt, std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.total.value_or(-1) << " issued, " << c.used.value_or(-1) << " taken");
+        GiftItem gift;
+        gift.totalCount = c.total;
+        gift.usedCount = c.used;
+        EXPECT_EQ(GiftCenter::ProfileGiftCell::remainingCount(gift), c.remaining);
+    }
+}
+
+TEST_F(GiftCentreTest, ACardWithNoneLeftShowsAGreyButtonInBothAppearances)
+{
+    open(MockReply::envelope(json::array({giftPack(1, 10, 3), giftPack(2, 10, 10, "限定礼包")})),
+         MockReply::envelope(json::array()));
+    NeonButton* none = cardButton(1);
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(ScreenHarness::isEnabled(*none));
+    EXPECT_EQ(none->currentTitleColor(), AppColors::textTertiary()) << "greyed, not in the style's colour";
+    EXPECT_EQ(none->layer().borderColor(), AppColors::border());
+    NeonButton* some = cardButton(0);
+    ASSERT_TRUE(some);
+    EXPECT_EQ(some->currentTitleColor(), NeonButton::color(NeonButton::Style::primary));
+    harness->advance(1);
+    EXPECT_TRUE(harness->snapshot("giftcentre/none-left-dark.png"));
+    ui::Screen::main().userInterfaceStyle = ui::UserInterfaceStyle::Light;
+    harness->layout();
+    harness->advance(1);
+    EXPECT_TRUE(harness->snapshot("giftcentre/none-left-light.png"));
 }
 
 } // namespace

@@ -181,8 +181,8 @@ TEST_F(ProfileTabTest, TheWalletEntryOpensTheWalletWithItsBalanceAndRecords)
     harness->waitUntil([] { return false; }, 0.3);
     harness->layout();
     EXPECT_EQ(topTitle(), "我的钱包");
-    EXPECT_TRUE(harness->findByText("¥9.50")) << "the wallet's card, not a placeholder";
-    EXPECT_TRUE(harness->findByText("alipay 充值"));
+    EXPECT_TRUE(harness->findByText("¥9.5")) << "the wallet's card, not a placeholder";
+    EXPECT_TRUE(harness->findByText("支付宝 充值"));
 }
 
 TEST_F(ProfileTabTest, TheMembershipCardOpensTheCentreWithItsOwnLoads)
@@ -196,7 +196,7 @@ TEST_F(ProfileTabTest, TheMembershipCardOpensTheCentreWithItsOwnLoads)
     harness->waitUntil([] { return false; }, 0.3);
     harness->layout();
     EXPECT_EQ(topTitle(), "会员中心");
-    EXPECT_TRUE(harness->findByText("¥9.50")) << "the centre's balance tile, not a placeholder";
+    EXPECT_TRUE(harness->findByText("¥9.5")) << "the centre's balance tile, not a placeholder";
     EXPECT_TRUE(harness->findByText("会员服务中"));
     EXPECT_TRUE(harness->findByText("立即开通/续费会员"));
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "RechargeFixture.h"
 #include "Views/Recharge/PaymentMethodViewController.h"
 #include "platform/ui/controllers/SafariViewController.h"
@@ -90,11 +92,16 @@ TEST_F(PaymentMethodTest, AFailedOrderIsShownAndAPressWhileOneIsOutIsIgnored)
 {
     open(json::array({webMethod("alipay", "支付宝")}));
     ASSERT_TRUE(harness->tap(option("alipay")));
-    backend().on("POST", payPath, std::vector<MockReply>{MockReply(MockReply::envelope(nullptr, 400, "渠道维护中", 400)).withDelay(300),
-                                                         MockReply::envelope({{"orderId", "W2"}, {"payUrl", "https://pay.example/W2"}})});
-    pay();
+    auto failure = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", payPath,
+                 std::vector<MockReply>{MockReply(MockReply::envelope(nullptr, 400, "渠道维护中", 400)).heldUntil(failure),
+                                        MockReply::envelope({{"orderId", "W2"}, {"payUrl", "https://pay.example/W2"}})});
     pay();
     waitForRequests("POST", payPath, 1);
+    pay();
+    harness->waitForRepliesOnTheirWay();
+    EXPECT_EQ(backend().requests("POST", payPath).size(), 1u) << "a press while the order is out is ignored";
+    failure->open();
     waitFor([&] { return toastShows("渠道维护中"); }, "the failure");
     EXPECT_EQ(backend().requests("POST", payPath).size(), 1u);
     pay();

@@ -59,7 +59,7 @@ TEST_F(RechargeAmountTest, PackagesComeInRowsOfThree)
 {
     open(json::array({package(1, 6.9, 60), package(2, 30, 300), package(3, 68, 680), package(4, 98, 980)}));
     for (const auto& [id, texts] : std::vector<std::pair<int64_t, std::vector<std::string>>>{
-             {1, {"¥6", "60 金币"}}, {2, {"¥30", "300 金币"}}, {4, {"¥98", "980 金币"}}})
+             {1, {"¥6.9", "60 金币"}}, {2, {"¥30", "300 金币"}}, {4, {"¥98", "980 金币"}}})
         EXPECT_EQ(textsIn(card(id)), texts) << id;
     const core::Rect first = ScreenHarness::frameInWindow(*card(1));
     const core::Rect third = ScreenHarness::frameInWindow(*card(3));
@@ -98,22 +98,49 @@ TEST_F(RechargeAmountTest, ATypedAmountBecomesAPackageOfTenCoinsAYuan)
     EXPECT_FALSE(harness->toasts().size()) << "refusals are silent";
 }
 
-TEST_F(RechargeAmountTest, AChosenCardWinsOverATypedAmount)
+TEST_F(RechargeAmountTest, TheLastChoiceCountsAndIsShownAsChosen)
 {
-    open(json::array({package(1, 6, 60), package(1, 30, 300), package(2, 68, 680)}));
+    open(json::array({package(1, 6, 60), package(3, 30, 300), package(2, 68, 680)}));
+    const auto marked = [&](int64_t id) {
+        ui::View* shown = card(id);
+        return shown && shown->layer().borderWidth() > 0 &&
+               shown->backgroundColor() == ui::Color::systemBlue().withAlphaComponent(0.1);
+    };
+    EXPECT_FALSE(marked(1) || marked(2) || marked(3)) << "nothing is chosen at first";
     ASSERT_TRUE(harness->tap(harness->findByText("¥30")));
-    const std::optional<RechargePackage> given = continueWith("100");
+    EXPECT_TRUE(marked(3));
+    EXPECT_FALSE(marked(1) || marked(2));
+    EXPECT_TRUE(harness->snapshot("recharge/packages-chosen.png"));
+
+    std::optional<RechargePackage> given = continueWith("100");
     ASSERT_TRUE(given);
-    EXPECT_EQ(given->id, 1);
-    EXPECT_DOUBLE_EQ(given->amount, 6) << "a tap on either card of one id takes the first of them";
+    EXPECT_EQ(given->id, 0) << "the amount typed after the card counts";
+    EXPECT_DOUBLE_EQ(given->amount, 100);
+    EXPECT_FALSE(marked(3)) << "and the card shows as no longer chosen";
+
     ASSERT_TRUE(harness->tap(harness->findByText("¥68")));
-    EXPECT_EQ(continueNow()->amount, 68) << "the choice survives the trip and can be replaced";
+    EXPECT_TRUE(marked(2));
+    EXPECT_EQ(harness->find<ui::TextField>()->text(), "") << "the card chosen after the amount replaces it";
+    given = continueNow();
+    ASSERT_TRUE(given);
+    EXPECT_EQ(given->id, 2);
+    EXPECT_DOUBLE_EQ(given->amount, 68) << "the choice survives the trip";
+    EXPECT_TRUE(marked(2));
 
     SCOPED_TRACE("a list that does not read leaves the grid empty; a typed amount still goes on");
     backend().clearRequests();
     open(json::array({{{"id", 1}, {"amount", 6}, {"coins", 60}}}));
     EXPECT_FALSE(harness->findContainingText("金币"));
     EXPECT_EQ(continueWith("8")->coins, 80);
+}
+
+TEST_F(RechargeAmountTest, OfTwoCardsWithOneIdEitherChoosesTheFirst)
+{
+    open(json::array({package(1, 6, 60), package(1, 30, 300)}));
+    ASSERT_TRUE(harness->tap(harness->findByText("¥30")));
+    const std::optional<RechargePackage> given = continueNow();
+    ASSERT_TRUE(given);
+    EXPECT_DOUBLE_EQ(given->amount, 6);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string_view>
+
 #include "RechargeFixture.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Recharge/RechargeViewController.h"
@@ -171,7 +174,7 @@ TEST_F(RechargePurchaseTest, OutcomesThatEndWithoutAPoll)
     push(std::make_shared<RechargeViewController>());
     waitFor([&] { return backend().requestCount() >= 3 && !harness->find<LoadingView>(); }, "the loads");
     ASSERT_TRUE(harness->tap("¥6"));
-    ASSERT_TRUE(harness->tap(harness->findContainingText("确认支付 ¥6.00(支付宝)")));
+    ASSERT_TRUE(harness->tap(harness->findContainingText("确认支付 ¥6(支付宝)")));
     EXPECT_TRUE(toastShows("该支付方式不支持 App 内使用"));
     settle();
     EXPECT_TRUE(backend().requests("POST", "/recharge/orders").empty());
@@ -225,21 +228,68 @@ TEST_F(RechargePurchaseTest, LeavingTheScreenStopsThePoll)
 
 TEST_F(RechargePurchaseTest, AStatusReplyAfterThePollEndedChangesNothing)
 {
-    // The first query's answer (failed) is slow; the second (credited) ends the poll before it comes.
+    // The first query's answer (failed) is held; the second (credited) ends the poll before it comes.
+    auto firstAnswer = std::make_shared<testsupport::MockGate>();
     open(6, "Apple Pay", 42,
-         {MockReply(MockReply::envelope(samples::order(42, 3))).withDelay(600), MockReply::envelope(samples::order(42, 2))});
+         {MockReply(MockReply::envelope(samples::order(42, 3))).heldUntil(firstAnswer),
+          MockReply::envelope(samples::order(42, 2))});
     confirm();
     waitForToast("支付成功,正在到账…");
     harness->advance(RechargeViewController::pollInterval);
     waitFor([&] { return statusQueries() == 1; }, "the first query");
     harness->advance(RechargeViewController::pollInterval);
     waitForToast("充值成功");
-    harness->waitUntil([] { return false; }, 1.0);
+    waitFor([&] { return backend().requests("GET", "/user/balance").size() == 2; }, "the balance read again");
+    firstAnswer->open();
+    // Once the back end has let the reply go, it is on its way and is waited for.
+    ASSERT_TRUE(harness->waitUntil([&] { return backend().heldReplyCount() == 0; }));
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
     harness->layout();
     EXPECT_TRUE(toastShows("充值成功"));
     EXPECT_FALSE(toastShows("支付失败"));
     EXPECT_EQ(statusQueries(), 2u);
     EXPECT_EQ(backend().requests("GET", "/user/balance").size(), 2u) << "the balance is read again once";
+}
+
+TEST_F(RechargePurchaseTest, OnlyThisOrdersOwnStateEndsThePoll)
+{
+    struct Case {
+        const char* name;
+        json reply;
+        // The toast the reply ends the poll with; none: the poll goes on.
+        const char* toast;
+    };
+    const Case cases[] = {
+        {"another order credited", samples::order(999, 2), nullptr},
+        {"another order failed", samples::order(999, 3), nullptr},
+        {"this order pending", samples::order(42, 0), nullptr},
+        {"this order closed", samples::order(42, 3), "支付失败"},
+        {"this order credited", samples::order(42, 2), "充值成功"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend().clearRequests();
+        open(6, "Apple Pay", 42, {MockReply::envelope(c.reply)});
+        confirm();
+        waitForToast("支付成功,正在到账…");
+        tick();
+        ASSERT_EQ(statusQueries(), 1u);
+        if (c.toast) {
+            waitForToast(c.toast);
+            harness->advance(RechargeViewController::pollInterval);
+            ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
+            EXPECT_EQ(statusQueries(), 1u) << "the poll has ended";
+        } else {
+            EXPECT_FALSE(toastShows("充值成功"));
+            EXPECT_FALSE(toastShows("支付失败"));
+            tick();
+            EXPECT_EQ(statusQueries(), 2u) << "the poll goes on";
+            EXPECT_FALSE(toastShows("充值成功"));
+        }
+        EXPECT_EQ(backend().requests("GET", "/user/balance").size(), std::string_view(c.toast ? c.toast : "") == "充值成功" ? 2u : 1u)
+            << "the balance is read again only once credited";
+        goBack();
+    }
 }
 
 } // namespace

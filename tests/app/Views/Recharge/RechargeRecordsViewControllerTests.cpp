@@ -56,7 +56,7 @@ protected:
     std::shared_ptr<ui::TableViewCell> cell(int row) const { return table()->cellForRowAt({0, row}); }
 };
 
-TEST_F(RechargeRecordsTest, RowsShowTheWholeAmountTheMethodTheTimeAndAStatusDot)
+TEST_F(RechargeRecordsTest, RowsShowTheAmountTheMethodTheTimeAndAStatusDot)
 {
     open({MockReply::envelope(json::array({
         textRecord(1, 99.99, "success", "apple", "2026-11-20 18:00:00"),
@@ -71,11 +71,11 @@ TEST_F(RechargeRecordsTest, RowsShowTheWholeAmountTheMethodTheTimeAndAStatusDot)
         bool green;
     };
     const Row rows[] = {
-        {"¥99", "apple · 2026-11-20 18:00:00", true},
-        {"¥100", "alipay · 昨天", false},
-        {"¥-5", "wechat · 2026-11-01", false},
-        {nullptr, "apple · 2026-10-01", false},
-        {"¥6", "apple · 2026-09-01", false},
+        {"¥99.99", "苹果支付 · 2026-11-20 18:00:00", true},
+        {"¥100", "支付宝 · 昨天", false},
+        {"¥-5.5", "微信支付 · 2026-11-01", false},
+        {nullptr, "苹果支付 · 2026-10-01", false},
+        {"¥6", "苹果支付 · 2026-09-01", false},
     };
     ASSERT_EQ(table()->numberOfRows(0), 5);
     for (int index = 0; index < 5; ++index) {
@@ -100,7 +100,8 @@ TEST_F(RechargeRecordsTest, RowsShowTheWholeAmountTheMethodTheTimeAndAStatusDot)
 
 TEST_F(RechargeRecordsTest, PagesFollowOnScrollOneAtATimeUntilAShortOne)
 {
-    open({MockReply::envelope(page(1, 20)), MockReply(MockReply::envelope(page(21, 20))).withDelay(300),
+    auto secondPage = std::make_shared<testsupport::MockGate>();
+    open({MockReply::envelope(page(1, 20)), MockReply(MockReply::envelope(page(21, 20))).heldUntil(secondPage),
           MockReply::envelope(json::array())});
     ASSERT_EQ(table()->numberOfRows(0), 20);
     EXPECT_TRUE(harness->snapshot("recharge/records.png"));
@@ -111,7 +112,11 @@ TEST_F(RechargeRecordsTest, PagesFollowOnScrollOneAtATimeUntilAShortOne)
     harness->scrollTo(*table(), {0, end() - 10});
     harness->scrollTo(*table(), {0, end()});
     waitForRequests("GET", recordsPath, 2);
+    harness->scrollTo(*table(), {0, end() - 10});
+    harness->scrollTo(*table(), {0, end()});
+    settle();
     EXPECT_EQ(asked(), 2u) << "one page in flight";
+    secondPage->open();
     waitFor([&] { return table()->numberOfRows(0) == 40; }, "page 2");
 
     scrollToEnd();
@@ -158,12 +163,15 @@ TEST_F(RechargeRecordsTest, AnEmptyOrFailedFirstPageLeavesAnEmptyTableAndAReplyA
     goBack();
 
     backend().clearRequests();
-    backend().on("GET", recordsPath, MockReply(MockReply::envelope(page(1, 20))).withDelay(200));
+    auto late = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", recordsPath, MockReply(MockReply::envelope(page(1, 20))).heldUntil(late));
     push(std::make_shared<RechargeRecordsViewController>());
     waitForRequests("GET", recordsPath, 1);
     goBack();
-    settle();
-    harness->waitUntil([] { return false; }, 0.3);
+    late->open();
+    // Once the back end has let the reply go, it is on its way and is waited for.
+    ASSERT_TRUE(harness->waitUntil([&] { return backend().heldReplyCount() == 0; }));
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
     EXPECT_FALSE(harness->find<ui::TableView>()) << "the closed screen is gone and its reply changed nothing";
 }
 

@@ -23,7 +23,7 @@ protected:
     }
 };
 
-TEST_F(RechargeSuccessTest, FiguresInWholeYuan)
+TEST_F(RechargeSuccessTest, FiguresToTheCent)
 {
     struct Case {
         std::optional<double> amount, balance;
@@ -32,9 +32,11 @@ TEST_F(RechargeSuccessTest, FiguresInWholeYuan)
     };
     const Case cases[] = {
         {std::nullopt, std::nullopt, "充值成功 ¥0", "当前余额: ¥0"},
-        {30, 128.5, "充值成功 ¥30", "当前余额: ¥128"},
-        {6.99, 12345.6, "充值成功 ¥6", "当前余额: ¥12345"},
-        {-0.5, std::numeric_limits<double>::quiet_NaN(), "充值成功 ¥0", "当前余额: ¥--"},
+        {30, 128.5, "充值成功 ¥30", "当前余额: ¥128.5"},
+        {6.99, 12345.6, "充值成功 ¥6.99", "当前余额: ¥12345.6"},
+        {0.5, 6.9, "充值成功 ¥0.5", "当前余额: ¥6.9"},
+        {99.99, 1e9, "充值成功 ¥99.99", "当前余额: ¥1000000000"},
+        {-0.5, std::numeric_limits<double>::quiet_NaN(), "充值成功 ¥-0.5", "当前余额: ¥--"},
         {1e20, std::numeric_limits<double>::infinity(), "充值成功 ¥100000000000000000000", "当前余额: ¥--"},
     };
     for (const Case& c : cases) {

@@ -11,6 +11,8 @@
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/RefreshControl.h"
+#include "platform/ui/lists/ScrollView.h"
 
 namespace {
 
@@ -82,17 +84,17 @@ TEST_F(RechargeCentreTest, TheDefaultMethodAndTheRows)
     };
     const Case cases[] = {
         {"App Store only", json::array({samples::method(1, "Apple Pay")}),
-         {{1, "Apple Pay", "applelogo", true, false}}, "确认支付 ¥6.00(Apple Pay)"},
+         {{1, "Apple Pay", "applelogo", true, false}}, "确认支付 ¥6(Apple Pay)"},
         {"支付宝 before Apple Pay", json::array({samples::method(2, "支付宝"), samples::method(1, "Apple Pay")}),
          {{2, "支付宝(请前往网页端充值)", "c.circle", false, false}, {1, "Apple Pay", "applelogo", true, false}},
-         "确认支付 ¥6.00(Apple Pay)"},
+         "确认支付 ¥6(Apple Pay)"},
         {"alipay by its code, and a disabled store method",
          json::array({samples::method(3, "Alipay"), samples::method(4, "IAP 月卡", false), samples::method(5, "WeChat")}),
          {{3, "Alipay(请前往网页端充值)", "c.circle", false, false},
           {4, "IAP 月卡(暂不可用)", "creditcard", false, true},
           {5, "WeChat(请前往网页端充值)", "message.circle", false, false}},
-         "确认支付 ¥6.00(Alipay)"},
-        {"an empty list", json::array(), {{1, "Apple Pay", "applelogo", true, false}}, "确认支付 ¥6.00(Apple Pay)"},
+         "确认支付 ¥6(Alipay)"},
+        {"an empty list", json::array(), {{1, "Apple Pay", "applelogo", true, false}}, "确认支付 ¥6(Apple Pay)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,11 +128,13 @@ TEST_F(RechargeCentreTest, AmountCellsShowCoinsPriceAndBonus)
                           samples::amount(4, 30, 3.5), samples::amount(5, 0)}),
              json::array({samples::method(1, "Apple Pay")}), 12345.6);
     EXPECT_EQ(cellTexts(), (std::vector<std::vector<std::string>>{
-                               {"600", "¥6"}, {"600", "¥7"}, {"1", "¥0", "送2"}, {"3000", "¥30", "送3"}}))
-        << "an amount of 0 is left out while others are above it";
+                               {"600", "¥6"}, {"600", "¥6.99"}, {"1", "¥0.5", "送2"}, {"3000", "¥30", "送3"}}))
+        << "an amount of 0 is left out while others are above it; prices to the cent";
     EXPECT_TRUE(shows("12,345")) << "the balance's whole part, grouped";
+    tapAmount("¥6.99");
+    EXPECT_EQ(confirmTitle(), "确认支付 ¥6.99(Apple Pay)");
     tapAmount("¥30");
-    EXPECT_EQ(confirmTitle(), "确认支付 ¥30.00(Apple Pay)");
+    EXPECT_EQ(confirmTitle(), "确认支付 ¥30(Apple Pay)");
     EXPECT_TRUE(harness->snapshot("recharge/centre.png"));
     goBack();
 
@@ -199,7 +203,7 @@ TEST_F(RechargeCentreTest, AnotherMethodExplainsAndOffersTheWebRechargeCentre)
     EXPECT_TRUE(toastShows("无法打开充值网页"));
 }
 
-TEST_F(RechargeCentreTest, AFailureToastsOnlyWhenNoAmountCanBeShown)
+TEST_F(RechargeCentreTest, AFailureIsShownWhenNoAmountOrNoBalanceCanBeShown)
 {
     struct Case {
         const char* name;
@@ -210,9 +214,9 @@ TEST_F(RechargeCentreTest, AFailureToastsOnlyWhenNoAmountCanBeShown)
     };
     const Case cases[] = {
         {"the amounts fail", false, true, false, "充值功能暂时不可用:金额维护中", "100", 1},
-        {"the balance fails", true, false, false, nullptr, "0", 1},
+        {"the balance fails: unknown, not 0", true, false, false, "金币余额加载失败:余额维护中", "--", 1},
         {"the methods fail", false, false, true, nullptr, "100", 0},
-        {"all fail", true, true, true, "充值功能暂时不可用:", "0", 0},
+        {"all fail", true, true, true, "充值功能暂时不可用:", "--", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,8 +234,38 @@ TEST_F(RechargeCentreTest, AFailureToastsOnlyWhenNoAmountCanBeShown)
         EXPECT_TRUE(shows(c.balanceText));
         EXPECT_EQ(harness->findAllContainingText("Apple Pay").size(), c.rows);
         EXPECT_FALSE(harness->find<LoadingView>()) << "the overlay ends on every outcome";
+        EXPECT_FALSE(shows("0")) << "no real-looking zero for a balance not known";
         goBack();
     }
+}
+
+TEST_F(RechargeCentreTest, APullLoadsAgainAndKeepsTheChoicesStillOnOffer)
+{
+    backend().on("GET", "/user/balance", std::vector<MockReply>{MockReply::envelope(nullptr, 400, "余额维护中", 400),
+                                                                MockReply::envelope(samples::balance(250))});
+    backend().on("GET", "/recharge/amounts", MockReply::envelope(json::array({samples::amount(1, 6), samples::amount(2, 30)})));
+    backend().on("GET", "/recharge/payment-methods",
+                 MockReply::envelope(json::array({samples::method(1, "Apple Pay"), samples::method(4, "IAP 月卡")})));
+    push(std::make_shared<RechargeViewController>());
+    waitFor([&] { return backend().requestCount() >= 3 && !harness->find<LoadingView>(); }, "the three loads");
+    EXPECT_TRUE(shows("--"));
+    EXPECT_TRUE(toastShows("金币余额加载失败:余额维护中"));
+    tapAmount("¥30");
+    ASSERT_TRUE(harness->tap(methodRow(4)));
+    harness->layout();
+    EXPECT_EQ(confirmTitle(), "确认支付 ¥30(IAP 月卡)");
+    EXPECT_TRUE(harness->snapshot("recharge/centre-balance-unknown.png"));
+
+    auto* page = harness->find<ui::ScrollView>([](const ui::ScrollView& s) { return !dynamic_cast<const ui::CollectionView*>(&s); });
+    ASSERT_TRUE(page && page->refreshControl());
+    harness->pullToRefresh(*page);
+    EXPECT_FALSE(harness->find<LoadingView>()) << "the pull shows the load";
+    waitFor([&] { return backend().requestCount() >= 6; }, "the loads again");
+    settle();
+    EXPECT_TRUE(shows("250")) << "a pull reads the balance again";
+    EXPECT_FALSE(page->refreshControl()->isRefreshing());
+    EXPECT_EQ(confirmTitle(), "确认支付 ¥30(IAP 月卡)") << "the choices stand";
+    EXPECT_EQ(symbolsIn(methodRow(4)).back(), "checkmark.circle.fill");
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 #include <optional>
 #include <string>
 
+#include "Models/TaskModels.h"
+#include "Services/Endpoints/AccountEndpoints.h"
 #include "Services/NetworkService.h"
+#include "ViewModels/TaskCenterViewModel.h"
 #include "Views/Task/CheckInStatusResponse.h"
 #include "support/SampleBackendTest.h"
 
@@ -52,6 +55,32 @@ TEST_F(CheckInSampleRoutesTest, ACheckInOnceADayShowsInTheMonth)
     ASSERT_TRUE(again);
     ASSERT_FALSE(*again);
     EXPECT_EQ(again->error().errorDescription(), "今天已经签到过了");
+}
+
+TEST_F(CheckInSampleRoutesTest, BothCheckInsTellOneStreakAndPayWhatTheTaskCentreAdvertises)
+{
+    signInAsSample();
+    // The sample user's last check-in lies days back: the streak it ended is broken by now.
+    const auto centreStatus = [this] {
+        return value<CheckInResponseItem>([](auto done) { NetworkService::getCheckInStatus(done); });
+    };
+    std::optional<CheckInResponseItem> centre = centreStatus();
+    std::optional<CheckIn::CheckInStatusResponse> month = status();
+    ASSERT_TRUE(centre && month);
+    EXPECT_EQ(centre->consecutiveDays, month->currentStreak);
+
+    std::optional<CheckInResponseItem> checkedIn =
+        value<CheckInResponseItem>([](auto done) { NetworkService::checkIn(done); });
+    ASSERT_TRUE(checkedIn);
+    EXPECT_EQ(checkedIn->pointsEarned, TaskCenterViewModel::checkInReward) << "what the button's \"+10\" promises";
+    EXPECT_EQ(checkedIn->consecutiveDays, month->currentStreak + 1);
+    centre = centreStatus();
+    month = status();
+    ASSERT_TRUE(centre && month);
+    EXPECT_EQ(centre->consecutiveDays, month->currentStreak);
+    EXPECT_TRUE(month->isCheckedInToday);
+    EXPECT_NE(month->rewardRules.find(std::to_string(TaskCenterViewModel::checkInReward) + " 积分"), std::string::npos)
+        << month->rewardRules;
 }
 
 } // namespace

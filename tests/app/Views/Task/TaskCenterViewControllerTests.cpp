@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,11 +87,13 @@ protected:
 
 TEST_F(TaskCentreTest, BeforeAnyReplyTheCardsAreEmpty)
 {
-    const MockReply slow = MockReply::envelope(json::array()).withDelay(2000);
-    backend().on("GET", "/task/daily", slow);
-    backend().on("GET", "/task/growth", slow);
-    backend().on("GET", "/user/check-in/status", MockReply::envelope(centreStatus(false, 0, 0)).withDelay(2000));
+    auto gate = std::make_shared<testsupport::MockGate>();
+    const MockReply held = MockReply::envelope(json::array()).heldUntil(gate);
+    backend().on("GET", "/task/daily", held);
+    backend().on("GET", "/task/growth", held);
+    backend().on("GET", "/user/check-in/status", MockReply::envelope(centreStatus(false, 0, 0)).heldUntil(gate));
     show(std::make_shared<TaskCenterViewController>());
+    ASSERT_TRUE(backend().waitForRequests(3));
     EXPECT_TRUE(harness->findByText("我的积分"));
     EXPECT_FALSE(harness->findContainingText("LV."));
     EXPECT_EQ(markedDays(), 0u);
@@ -97,6 +102,8 @@ TEST_F(TaskCentreTest, BeforeAnyReplyTheCardsAreEmpty)
     ASSERT_TRUE(button("立即签到 +10"));
     EXPECT_TRUE(ScreenHarness::isEnabled(*button("立即签到 +10")));
     EXPECT_TRUE(harness->findContainingText("加载中")) << "the tasks load under the overlay";
+    gate->open();
+    waitFor([&] { return harness->findContainingText("LV.") != nullptr; }, "the level line");
 }
 
 TEST_F(TaskCentreTest, TheCardTheWeekAndEveryTaskShow)
@@ -159,15 +166,19 @@ TEST_F(TaskCentreTest, CheckingInAndClaimingShowWhatTheyEarned)
 {
     open(MockReply::envelope(json::array({centreTask(2, "发布一篇帖子", 1, 1, true, false)})),
          MockReply::envelope(json::array()), MockReply::envelope(centreStatus(false, 2, 100)));
-    backend().on("POST", "/user/check-in", MockReply::envelope(centreStatus(true, 3, 120, 20)).withDelay(100));
+    auto checkInGate = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", "/user/check-in", MockReply::envelope(centreStatus(true, 3, 110, 10)).heldUntil(checkInGate));
     ASSERT_TRUE(harness->tap(button("立即签到 +10")));
-    ASSERT_TRUE(harness->tap(button("立即签到 +10"))) << "again while the first is on its way";
     waitForRequests("POST", "/user/check-in", 1);
+    ASSERT_TRUE(harness->tap(button("立即签到 +10"))) << "again while the first is on its way";
+    harness->waitForRepliesOnTheirWay();
+    EXPECT_EQ(backend().requests("POST", "/user/check-in").size(), 1u);
+    checkInGate->open();
     waitFor([&] { return button("今日已签到") != nullptr; }, "the checked-in button");
     EXPECT_EQ(backend().requests("POST", "/user/check-in").size(), 1u);
-    EXPECT_TRUE(toastShows("签到成功！获得 20 积分"));
+    EXPECT_TRUE(toastShows("签到成功！获得 10 积分"));
     EXPECT_FALSE(ScreenHarness::isEnabled(*button("今日已签到")));
-    EXPECT_TRUE(harness->findByText("120"));
+    EXPECT_TRUE(harness->findByText("110"));
     EXPECT_EQ(markedDays(), 3u);
 
     backend().on("POST", "/task/{id}/claim",
@@ -179,12 +190,69 @@ TEST_F(TaskCentreTest, CheckingInAndClaimingShowWhatTheyEarned)
     ASSERT_TRUE(harness->tap(rowButton("发布一篇帖子")));
     waitForRequests("POST", "/task/{id}/claim", 1);
     EXPECT_TRUE(toastShows("任务还未完成"));
+    EXPECT_EQ(rowButton("发布一篇帖子")->title(ui::ControlState::Normal), "领取") << "a refused claim can be tried again";
     harness->advance(3);
     ASSERT_TRUE(harness->tap(rowButton("发布一篇帖子")));
     waitForRequests("POST", "/task/{id}/claim", 2);
     EXPECT_EQ(backend().requests("POST", "/task/{id}/claim").back().path, "/task/2/claim");
     EXPECT_TRUE(toastShows("领取成功！获得 20 积分"));
-    EXPECT_EQ(rowButton("发布一篇帖子")->title(ui::ControlState::Normal), "领取") << "the lists are not reloaded";
+    NeonButton* claimed = rowButton("发布一篇帖子");
+    ASSERT_TRUE(claimed);
+    EXPECT_EQ(claimed->title(ui::ControlState::Normal), "已领取") << "a claimed reward is not offered again";
+    EXPECT_FALSE(ScreenHarness::isEnabled(*claimed));
+    harness->tap(claimed);
+    harness->waitForRepliesOnTheirWay();
+    EXPECT_EQ(backend().requests("POST", "/task/{id}/claim").size(), 2u);
+}
+
+TEST_F(TaskCentreTest, AFailedTaskLoadIsShownAsAFailure)
+{
+    const MockReply broken = MockReply::envelope(nullptr, 500, "任务服务维护中");
+    struct Case {
+        const char* name;
+        MockReply daily;
+        MockReply growth;
+    };
+    const Case cases[] = {
+        {"both lists fail", broken, broken},
+        {"the weekly list fails", MockReply::envelope(json::array({centreTask(2, "发布一篇帖子", 0, 1, false, false)})),
+         broken},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Toast::hide();
+        harness->advance(1);
+        open(c.daily, c.growth, MockReply::envelope(centreStatus(false, 0, 40)));
+        waitFor([&] { return !harness->findContainingText("加载中") && !harness->toastTexts().empty(); },
+                "the end of the load");
+        EXPECT_EQ(harness->toastTexts(), std::vector<std::string>{"任务服务维护中"}) << "no success for a failed load";
+        EXPECT_TRUE(harness->findByText("40")) << "what did arrive is shown";
+        backend().clearRequests();
+    }
+}
+
+TEST_F(TaskCentreTest, HugeAndNegativeTotalsShowWithoutOverflowing)
+{
+    constexpr int64_t maximum = std::numeric_limits<int64_t>::max();
+    constexpr int64_t minimum = std::numeric_limits<int64_t>::min();
+    struct Case {
+        int64_t total;
+        std::string level;
+    };
+    const Case cases[] = {
+        {0, "LV.1 · 下一等级还需 500 积分"},
+        {-120, "LV.1 · 下一等级还需 620 积分"},
+        {maximum, "LV." + std::to_string(maximum / 500 + 1) + " · 下一等级还需 0 积分"},
+        {minimum, "LV.1 · 下一等级还需 " + std::to_string(maximum) + " 积分"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.total);
+        backend().clearRequests();
+        open(MockReply::envelope(json::array()), MockReply::envelope(json::array()),
+             MockReply::envelope({{"checked_in", false}, {"consecutive_days", 0}, {"points_earned", 0}, {"total_points", c.total}}));
+        waitFor([&] { return harness->findByText(c.level) != nullptr; }, "the level line");
+        EXPECT_TRUE(harness->findByText(std::to_string(c.total)));
+    }
 }
 
 TEST_F(TaskCentreTest, WithoutAStatusTheCardStartsAtTheFirstLevel)

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -103,7 +105,7 @@ TEST_F(ToolsTabTest, GiftRowsShowNameOrTitleAndTheCodesLeft)
         {"新手礼包", "剩余: 70/100"},
         {"周末礼包", "剩余: 40/50"}, // no name: the title
         {"空白礼包", "剩余: 0/0"},   // no counts
-        {"超发礼包", "剩余: -3/5"},  // more used than issued
+        {"超发礼包", "剩余: 0/5"},   // more used than issued: none left
     };
     for (int row = 0; row < 4; ++row) {
         SCOPED_TRACE(cases[row].title);
@@ -118,6 +120,36 @@ TEST_F(ToolsTabTest, GiftRowsShowNameOrTitleAndTheCodesLeft)
     EXPECT_TRUE(harness->snapshot("tools/gifts.png"));
 }
 
+TEST_F(ToolsTabTest, CountsFromTheReplyNeverShowFewerThanNoneLeft)
+{
+    constexpr int64_t maximum = std::numeric_limits<int64_t>::max();
+    constexpr int64_t minimum = std::numeric_limits<int64_t>::min();
+    struct Case {
+        int64_t total;
+        int64_t used;
+        std::string count;
+    };
+    const Case cases[] = {
+        {0, 0, "剩余: 0/0"},
+        {5, -3, "剩余: 5/5"},
+        {-5, 0, "剩余: 0/0"},
+        {maximum, minimum, "剩余: " + std::to_string(maximum) + "/" + std::to_string(maximum)},
+        {maximum, -1, "剩余: " + std::to_string(maximum) + "/" + std::to_string(maximum)},
+        {minimum, maximum, "剩余: 0/0"},
+        {3, maximum, "剩余: 0/3"},
+    };
+    json packs = json::array();
+    for (std::size_t index = 0; index < std::size(cases); ++index)
+        packs.push_back({{"id", index + 1}, {"name", "礼包" + std::to_string(index)}, {"description", "金币 ×1000"},
+                         {"codes_count", cases[index].total}, {"used_count", cases[index].used}});
+    open(MockReply::envelope(packs));
+    ASSERT_EQ(table().numberOfRows(0), static_cast<int>(std::size(cases)));
+    for (std::size_t index = 0; index < std::size(cases); ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(rowTexts(table(), static_cast<int>(index))[2], cases[index].count);
+    }
+}
+
 TEST_F(ToolsTabTest, APackWithNeitherNameNorTitleShowsAnEmptyTitleLine)
 {
     open(MockReply::envelope(json::array({giftPack(9, std::nullopt, std::nullopt, 3, 1)})));
@@ -128,7 +160,8 @@ TEST_F(ToolsTabTest, APackWithNeitherNameNorTitleShowsAnEmptyTitleLine)
 TEST_F(ToolsTabTest, OtherSegmentsListNothingAndSendNothingAndReturningReloads)
 {
     open();
-    backend().on("GET", giftsPath, MockReply::envelope(samplePacks()).withDelay(300));
+    auto reload = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", giftsPath, MockReply::envelope(samplePacks()).heldUntil(reload));
     for (int segment : {1, 2}) {
         SCOPED_TRACE(segment);
         switchTo(segment);
@@ -143,6 +176,8 @@ TEST_F(ToolsTabTest, OtherSegmentsListNothingAndSendNothingAndReturningReloads)
     EXPECT_TRUE(overlayShows()) << "back on the packs, they load again under the overlay";
     EXPECT_EQ(table().numberOfRows(0), 4) << "the rows held are shown meanwhile";
     waitForRequests("GET", giftsPath, 2);
+    EXPECT_TRUE(overlayShows());
+    reload->open();
     harness->waitUntil([&] { return !overlayShows(); });
     EXPECT_FALSE(overlayShows());
     EXPECT_EQ(table().numberOfRows(0), 4);
@@ -250,7 +285,7 @@ TEST_F(ToolsTabTest, AFailedClaimEndsWithTheErrorsOwnMessage)
 {
     open();
     signIn(Account::verified);
-    backend().on("POST", claimPath, MockReply::envelope(nullptr, 400, "礼包已领完").withDelay(200));
+    backend().on("POST", claimPath, MockReply::envelope(nullptr, 400, "礼包已领完"));
     ASSERT_TRUE(claim(1));
     waitForRequests("POST", claimPath, 1);
     harness->waitUntil([&] { return toastShows("礼包已领完"); });

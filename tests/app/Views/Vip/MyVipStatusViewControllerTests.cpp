@@ -106,8 +106,10 @@ TEST_F(MyVipStatusTest, AReplyItCannotReadLeavesThePageEmptyAndSilent)
 
 TEST_F(MyVipStatusTest, RenewingWorksBeforeAnyReply)
 {
-    open(MockReply(MockReply::json({{"level", 1}, {"level_name", "白银会员"}, {"benefits", json::array()}})).withDelay(300),
+    auto reply = std::make_shared<testsupport::MockGate>();
+    open(MockReply(MockReply::json({{"level", 1}, {"level_name", "白银会员"}, {"benefits", json::array()}})).heldUntil(reply),
          false);
+    ASSERT_TRUE(backend().waitForRequests(1));
     ASSERT_TRUE(harness->tap("续费"));
     harness->advance(0.5);
     EXPECT_TRUE(dynamic_cast<VipRenewViewController*>(navigation->topViewController()));
@@ -115,7 +117,10 @@ TEST_F(MyVipStatusTest, RenewingWorksBeforeAnyReply)
     navigation->popViewController(false);
     navigation->popViewController(false);
     harness->advance(0.5);
-    waitForRequests("GET", vipStatusPath, 1);
+    reply->open();
+    // Once the back end has let the reply go, it is on its way and is waited for.
+    ASSERT_TRUE(harness->waitUntil([&] { return backend().heldReplyCount() == 0; }));
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
     EXPECT_EQ(navigation->viewControllers().size(), 1u) << "a reply for a page that has gone changes nothing";
 }
 

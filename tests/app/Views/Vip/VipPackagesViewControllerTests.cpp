@@ -79,14 +79,14 @@ TEST_F(VipPackagesTest, ChoosingARowMovesTheMarkAndTheBarPrice)
     EXPECT_FALSE(ScreenHarness::isEnabled(*subscribeButton())) << "nothing to buy before a choice";
     EXPECT_DOUBLE_EQ(subscribeButton()->alpha(), 0.5);
     EXPECT_EQ(harness->findAllByText(" 推荐 ").size(), 3u) << "every row, whatever is_popular says";
-    for (const char* text : {"白银月卡", "等级: LV.1", "白银月卡的专属权益", "¥30.00", "30天", "¥19.90", "90天", "等级: LV.3"})
+    for (const char* text : {"白银月卡", "等级: LV.1", "白银月卡的专属权益", "¥30", "30天", "¥19.9", "90天", "等级: LV.3"})
         EXPECT_TRUE(harness->findByText(text)) << text;
 
     struct Case {
         int row;
         const char* barPrice;
     };
-    for (const Case& c : {Case{2, "¥168.00"}, Case{0, "¥30.00"}, Case{1, "¥19.90"}}) {
+    for (const Case& c : {Case{2, "¥168"}, Case{0, "¥30"}, Case{1, "¥19.9"}}) {
         SCOPED_TRACE(c.row);
         choose(c.row);
         for (int row = 0; row < 3; ++row) {
@@ -97,7 +97,7 @@ TEST_F(VipPackagesTest, ChoosingARowMovesTheMarkAndTheBarPrice)
             EXPECT_EQ(card(*cell).layer().borderWidth(), chosen ? 2 : 1) << row;
             EXPECT_EQ(card(*cell).layer().borderColor(), chosen ? AppColors::cyberCyan() : AppColors::border()) << row;
         }
-        ui::View* bar = harness->findByText(c.barPrice);
+        ui::View* bar = harness->findAllByText(c.barPrice).size() == 2 ? harness->findByText(c.barPrice) : nullptr;
         ASSERT_TRUE(bar);
         EXPECT_FALSE(harness->findByText("请选择套餐"));
         EXPECT_TRUE(ScreenHarness::isEnabled(*subscribeButton()));
@@ -106,7 +106,7 @@ TEST_F(VipPackagesTest, ChoosingARowMovesTheMarkAndTheBarPrice)
     EXPECT_TRUE(harness->snapshot("vip/packages.png"));
 }
 
-TEST_F(VipPackagesTest, TheConfirmationNamesThePackageAndItsPlainPrice)
+TEST_F(VipPackagesTest, TheConfirmationNamesThePackageAndItsPrice)
 {
     open();
     struct Case {
@@ -114,7 +114,7 @@ TEST_F(VipPackagesTest, TheConfirmationNamesThePackageAndItsPlainPrice)
         const char* message;
     };
     const Case cases[] = {
-        {0, "您确定开通 白银月卡 套餐吗？\n费用：¥30.0"},
+        {0, "您确定开通 白银月卡 套餐吗？\n费用：¥30"},
         {1, "您确定开通 黄金季卡 套餐吗？\n费用：¥19.9"},
     };
     for (const Case& c : cases) {
@@ -146,8 +146,15 @@ TEST_F(VipPackagesTest, ASuccessSaysSoAndLeaves)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].json(), (json{{"package_id", 2}, {"pay_method", "balance"}}));
     EXPECT_EQ(harness->toastTexts(), std::vector<std::string>{"开通成功"});
+    ui::Button* leaving = subscribeButton();
+    ASSERT_TRUE(leaving);
+    leaving->sendActions(ui::ControlEvent::TouchUpInside);
+    harness->advance(0.3);
+    EXPECT_FALSE(harness->alert()) << "nothing more to buy on the way out";
     harness->advance(1);
     EXPECT_EQ(navigation->viewControllers().size(), 1u) << "back to the screen below";
+    EXPECT_EQ(harness->toastTexts(), std::vector<std::string>{"开通成功"}) << "which shows the toast";
+    EXPECT_EQ(backend().requests("POST", subscribePath).size(), 1u);
 }
 
 TEST_F(VipPackagesTest, AFailureToastsAndKeepsTheChoice)
@@ -160,25 +167,25 @@ TEST_F(VipPackagesTest, AFailureToastsAndKeepsTheChoice)
     EXPECT_EQ(harness->toastTexts(), std::vector<std::string>{"余额不足，请先充值"});
     harness->advance(1);
     EXPECT_EQ(navigation->viewControllers().size(), 2u);
-    EXPECT_TRUE(harness->findByText("¥168.00"));
+    EXPECT_TRUE(harness->findByText("¥168"));
     EXPECT_TRUE(dotShows(*list()->cellForRowAt({0, 2})));
     EXPECT_TRUE(ScreenHarness::isEnabled(*subscribeButton())) << "ready for another try";
 }
 
 TEST_F(VipPackagesTest, NoSecondPurchaseWhileOneIsAnswered)
 {
-    backend().on("POST", subscribePath, MockReply(MockReply::envelope(nullptr, 5000, "稍后再试")).withDelay(400));
+    auto answer = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", subscribePath, MockReply(MockReply::envelope(nullptr, 5000, "稍后再试")).heldUntil(answer));
     open();
     choose(0);
     buy();
-    harness->advance(0.1);
+    waitForRequests("POST", subscribePath, 1);
     ASSERT_TRUE(harness->tap(subscribeButton()));
     harness->advance(0.5);
     EXPECT_FALSE(harness->alert()) << "no second confirmation while the first purchase runs";
-    waitForRequests("POST", subscribePath, 1);
-    harness->waitUntil([] { return false; }, 0.6);
+    answer->open();
+    waitFor([&] { return toastShows("稍后再试"); }, "the purchase's answer");
     EXPECT_EQ(backend().requests("POST", subscribePath).size(), 1u);
-    EXPECT_TRUE(toastShows("稍后再试"));
 
     ASSERT_TRUE(harness->tap(subscribeButton()));
     harness->advance(0.5);

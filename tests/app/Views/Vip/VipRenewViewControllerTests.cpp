@@ -51,13 +51,14 @@ protected:
     }
 };
 
-TEST_F(VipRenewTest, PlansShowAsCardsWithWholeYuanAndTheHighlightFollowsTheTap)
+TEST_F(VipRenewTest, PlansShowAsCardsPricedToTheCentAndTheHighlightFollowsTheTap)
 {
     open();
     EXPECT_EQ(navigation->topViewController()->title(), "续费会员");
-    for (const char* text : {"月度会员", "30天", "¥99", "季度会员", "90天", "¥0", "年度会员", "一年"})
+    for (const char* text : {"月度会员", "30天", "¥99.99", "季度会员", "90天", "¥0.5", "年度会员", "一年", "¥99"})
         EXPECT_TRUE(harness->findByText(text)) << text;
-    EXPECT_EQ(harness->findAllByText("¥99").size(), 2u) << "99.99 and 99 both cut to 99";
+    EXPECT_EQ(harness->findAllByText("¥99").size(), 1u) << "99.99 is not cut to 99";
+    EXPECT_FALSE(harness->findByText("¥0")) << "nor 0.5 to 0";
     for (int64_t id : {1, 2, 3}) {
         ASSERT_TRUE(card(id));
         EXPECT_EQ(card(id)->backgroundColor(), ui::Color::systemGray5()) << "nothing chosen at first";
@@ -80,7 +81,7 @@ TEST_F(VipRenewTest, PricesBeyondTheIntegerRangeAndBrokenListsDoNotFail)
 {
     open(MockReply::json(json::array({plan(-4, "超大套餐", "永久", 1e20), plan(5, "负价套餐", "1天", -2.7)})));
     EXPECT_TRUE(harness->findByText("¥100000000000000000000"));
-    EXPECT_TRUE(harness->findByText("¥-2"));
+    EXPECT_TRUE(harness->findByText("¥-2.7"));
     ASSERT_TRUE(harness->tap(card(-4)));
     EXPECT_TRUE(highlighted(-4));
 
@@ -134,14 +135,20 @@ TEST_F(VipRenewTest, AnOrderOpensItsPayPageOnlyForAWebAddress)
 
 TEST_F(VipRenewTest, OneOrderAtATime)
 {
+    auto reply = std::make_shared<testsupport::MockGate>();
     backend().on("POST", purchasePath,
-                 MockReply(MockReply::envelope({{"order_id", "V9"}, {"pay_url", "https://127.0.0.1:9/pay/vip/V9"}})).withDelay(300));
+                 MockReply(MockReply::envelope({{"order_id", "V9"}, {"pay_url", "https://127.0.0.1:9/pay/vip/V9"}})).heldUntil(reply));
     open();
     ASSERT_TRUE(harness->tap(card(1)));
     pay();
-    pay();
     waitForRequests("POST", purchasePath, 1);
-    harness->waitUntil([] { return false; }, 0.5);
+    pay();
+    harness->waitForRepliesOnTheirWay();
+    EXPECT_EQ(backend().requests("POST", purchasePath).size(), 1u) << "no second order while the first is out";
+    reply->open();
+    // Once the back end has let the reply go, it is on its way and is waited for.
+    ASSERT_TRUE(harness->waitUntil([&] { return backend().heldReplyCount() == 0; }));
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
     harness->advance(1);
     EXPECT_EQ(backend().requests("POST", purchasePath).size(), 1u);
     EXPECT_EQ(harness->openedURLs(), std::vector<std::string>{"https://127.0.0.1:9/pay/vip/V9"});

@@ -84,32 +84,34 @@ TEST_F(WalletTest, TheCardAndEveryRowReceived)
         samples::record(1, 30, 2, "alipay"),
         samples::record(2, 0, 0, "apple"),
         samples::record(3, -12.5, 3, "wechat"),
-        samples::record(4, 6, 1, "apple"),
-        samples::record(5, 68, 2, "apple"),
+        samples::record(4, 6.99, 1, "apple"),
+        samples::record(5, 68, 0, "wechat"),
         samples::record(6, 128, 2, "alipay"),
     });
     openWith(samples::balance(1234.5, 0), records);
-    EXPECT_TRUE(harness->findByText("¥1234.50")) << "two decimals, no grouping";
+    EXPECT_TRUE(harness->findByText("¥1234.5")) << "to the cent, no grouping";
     EXPECT_TRUE(harness->findByText("0 积分"));
     const auto recordsAsked = backend().requests("GET", recordsPath);
     ASSERT_EQ(recordsAsked.size(), 1u);
     EXPECT_EQ(recordsAsked[0].queryValue("page"), "1");
     EXPECT_EQ(recordsAsked[0].queryValue("page_size"), "20");
 
+    // Paid rows are money in; a recharge still waiting for its payment, or cancelled, moved no
+    // money and says so in words and colour.
     struct Row {
         const char* title;
         const char* amount;
-        bool amountGreen;
+        const ui::Color& amountColour;
         const char* icon;
-        bool iconGreen;
+        const ui::Color& iconColour;
     };
     const Row rows[] = {
-        {"alipay 充值", "+30.00", true, "arrow.down.circle.fill", true},
-        {"apple 充值", "+0.00", true, "arrow.up.circle.fill", false},
-        {"wechat 充值", "-12.50", false, "arrow.up.circle.fill", false},
-        {"apple 充值", "+6.00", true, "arrow.down.circle.fill", true},
-        {"apple 充值", "+68.00", true, "arrow.down.circle.fill", true},
-        {"alipay 充值", "+128.00", true, "arrow.down.circle.fill", true},
+        {"支付宝 充值", "+30", AppColors::success(), "arrow.down.circle.fill", AppColors::success()},
+        {"苹果支付 充值 · 待支付", "0", AppColors::warning(), "clock.fill", AppColors::warning()},
+        {"微信支付 充值 · 已取消", "-12.5", AppColors::textTertiary(), "xmark.circle.fill", AppColors::textTertiary()},
+        {"苹果支付 充值", "+6.99", AppColors::success(), "arrow.down.circle.fill", AppColors::success()},
+        {"微信支付 充值 · 待支付", "68", AppColors::warning(), "clock.fill", AppColors::warning()},
+        {"支付宝 充值", "+128", AppColors::success(), "arrow.down.circle.fill", AppColors::success()},
     };
     ASSERT_EQ(list()->numberOfRows(0), 6);
     for (int index = 0; index < 6; ++index) {
@@ -120,18 +122,18 @@ TEST_F(WalletTest, TheCardAndEveryRowReceived)
         EXPECT_TRUE(labelIn(*cell, [&](const std::string& t) { return t == expected.title; }));
         ui::Label* amount = labelIn(*cell, [&](const std::string& t) { return t == expected.amount; });
         ASSERT_TRUE(amount);
-        EXPECT_EQ(amount->textColor(), expected.amountGreen ? AppColors::success() : AppColors::danger());
+        EXPECT_EQ(amount->textColor(), expected.amountColour);
         ui::ImageView* icon = iconIn(*cell);
         ASSERT_TRUE(icon);
         EXPECT_EQ(ScreenHarness::symbolName(*icon), expected.icon);
-        EXPECT_EQ(icon->tintColor(), expected.iconGreen ? AppColors::success() : AppColors::danger());
+        EXPECT_EQ(icon->tintColor(), expected.iconColour);
         EXPECT_TRUE(labelIn(*cell, [](const std::string& t) { return t.ends_with("前") || t == "刚刚"; }))
             << "the time, relative";
     }
 
     EXPECT_DOUBLE_EQ(list()->bounds().height(), 6 * WalletViewController::rowHeight) << "every row within the page";
-    ASSERT_TRUE(harness->scrollTo(harness->findByText("+128.00")));
-    EXPECT_TRUE(ScreenHarness::isVisible(*harness->findByText("+128.00")));
+    ASSERT_TRUE(harness->scrollTo(harness->findByText("+128")));
+    EXPECT_TRUE(ScreenHarness::isVisible(*harness->findByText("+128")));
     harness->scrollTo(*harness->find<ui::ScrollView>([](const ui::ScrollView& s) { return !dynamic_cast<const ui::TableView*>(&s); }),
                       {0, 0});
     EXPECT_TRUE(harness->snapshot("wallet/wallet.png"));
@@ -142,10 +144,10 @@ TEST_F(WalletTest, TheCardAndEveryRowReceived)
     EXPECT_EQ(navigation->viewControllers().size(), 2u) << "a row opens nothing";
 }
 
-TEST_F(WalletTest, AFailureToastsOnlyWhenTheListEndsEmpty)
+TEST_F(WalletTest, AnUnknownBalanceOrAnEmptyListAfterAFailureIsShownWithTheFailure)
 {
     const MockReply balanceFails = MockReply::envelope(nullptr, 1001, "余额服务繁忙");
-    const MockReply recordsFail = MockReply(MockReply::envelope(nullptr, 1002, "记录服务繁忙")).withDelay(200);
+    const MockReply recordsFail = MockReply::envelope(nullptr, 1002, "记录服务繁忙");
     const json rows = json::array({samples::record(1, 30, 2)});
     struct Case {
         const char* name;
@@ -157,22 +159,38 @@ TEST_F(WalletTest, AFailureToastsOnlyWhenTheListEndsEmpty)
         std::vector<std::string> toasts;
     };
     const Case cases[] = {
-        {"the balance fails, rows arrive", balanceFails, MockReply::envelope(rows), "¥0.00", "0 积分", 1, {}},
+        {"the balance fails, rows arrive", balanceFails, MockReply::envelope(rows), "--", "-- 积分", 1,
+         {"钱包数据加载失败:余额服务繁忙"}},
         {"the balance arrives, no rows", MockReply::envelope(samples::balance(8.5, 120)), MockReply::envelope(json::array()),
-         "¥8.50", "120 积分", 0, {}},
-        {"the records fail", MockReply::envelope(samples::balance(8.5, 120)), recordsFail, "¥8.50", "120 积分", 0,
+         "¥8.5", "120 积分", 0, {}},
+        {"the records fail", MockReply::envelope(samples::balance(8.5, 120)), recordsFail, "¥8.5", "120 积分", 0,
          {"钱包数据加载失败:记录服务繁忙"}},
-        {"both fail: the first failure", balanceFails, recordsFail, "¥0.00", "0 积分", 0, {"钱包数据加载失败:余额服务繁忙"}},
+        {"both fail: the first failure", balanceFails, recordsFail, "--", "-- 积分", 0, {"钱包数据加载失败:余额服务繁忙"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         backend().clearRequests();
-        open(c.balance, c.records);
+        // The records answer once the balance has been shown, so that the balance's reply is the first.
+        auto balanceShown = std::make_shared<testsupport::MockGate>();
+        MockReply records = c.records;
+        records.heldUntil(balanceShown);
+        backend().on("GET", balancePath, c.balance);
+        backend().on("GET", recordsPath, records);
+        show(std::make_shared<ui::ViewController>());
+        navigation->pushViewController(std::make_shared<WalletViewController>(), false);
+        harness->advance(0.1);
+        waitFor([&] { return harness->findByText(c.balanceText) != nullptr; }, "the balance's reply");
+        balanceShown->open();
+        waitForLoads(2);
         EXPECT_TRUE(harness->findByText(c.balanceText));
         EXPECT_TRUE(harness->findByText(c.pointsText));
+        EXPECT_FALSE(harness->findByText("¥0")) << "no real-looking zero for what is not known";
         EXPECT_EQ(list()->numberOfRows(0), c.rowCount);
         EXPECT_EQ(harness->toastTexts(), c.toasts);
         EXPECT_TRUE(harness->findByText("近期交易"));
+        if (&c == &cases[0]) {
+            EXPECT_TRUE(harness->snapshot("wallet/balance-unknown.png"));
+        }
         goBack();
         harness->advance(5);
     }
@@ -180,7 +198,7 @@ TEST_F(WalletTest, AFailureToastsOnlyWhenTheListEndsEmpty)
 
 TEST_F(WalletTest, PullingThePageLoadsAgainAndEndsTheSpinner)
 {
-    backend().on("GET", balancePath, std::vector<MockReply>{MockReply::envelope(samples::balance(10, 5)),
+    backend().on("GET", balancePath, std::vector<MockReply>{MockReply::envelope(nullptr, 1001, "余额服务繁忙"),
                                                            MockReply::envelope(samples::balance(40, 6))});
     backend().on("GET", recordsPath, std::vector<MockReply>{MockReply::envelope(json::array({samples::record(1, 10, 2)})),
                                                            MockReply::envelope(json::array({samples::record(2, 30, 2),
@@ -190,12 +208,13 @@ TEST_F(WalletTest, PullingThePageLoadsAgainAndEndsTheSpinner)
     harness->advance(0.1);
     waitForLoads(2);
     EXPECT_EQ(list()->numberOfRows(0), 1);
+    EXPECT_TRUE(harness->findByText("--")) << "the balance that failed is unknown";
 
     auto* page = harness->find<ui::ScrollView>([](const ui::ScrollView& s) { return !dynamic_cast<const ui::TableView*>(&s); });
     ASSERT_TRUE(page && page->refreshControl());
     harness->pullToRefresh(*page);
     waitForLoads(4);
-    EXPECT_TRUE(harness->findByText("¥40.00"));
+    EXPECT_TRUE(harness->findByText("¥40")) << "a pull reads it again";
     EXPECT_TRUE(harness->findByText("6 积分"));
     EXPECT_EQ(list()->numberOfRows(0), 2);
     EXPECT_FALSE(page->refreshControl()->isRefreshing());
