@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """A small back end with sample data, so the program runs on a fresh machine.
 
-State is seeded from data/*.json and kept in memory; family modules in families/ answer the API;
-route files in routes/ answer the paths no family answers yet. Listens on 127.0.0.1 only.
+State is seeded from data/*.json and kept in memory (with --state, written through to SQLite);
+family modules in families/ answer the API; route files in routes/ answer the paths no family answers yet. Listens on 127.0.0.1 only.
 """
 
 import argparse
@@ -19,6 +19,7 @@ from backend import legacy, pictures  # noqa: E402
 from backend.http_server import BackEnd, Server, log  # noqa: E402
 from backend.live_socket import AVAILABLE as LIVE_SOCKET_AVAILABLE, LiveSocket  # noqa: E402
 from backend.router import ROOT_ROUTER, ROUTER  # noqa: E402
+from backend.database import StateError  # noqa: E402
 from backend.store import SeedError, Store  # noqa: E402
 
 
@@ -43,9 +44,9 @@ def main(argv=None):
     parser.add_argument("--rtmp-hls", action="store_true",
                         help="the RTMP server writes HLS of what is published into <media>/hls-live")
     parser.add_argument("--state", type=Path, default=None,
-                        help="file that keeps the state across runs (written after every write); "
-                             "without it the state lives in memory only")
-    parser.add_argument("--reset", action="store_true", help="start from the seed data, replacing the state file's")
+                        help="SQLite database that keeps the state across runs (written after every write; "
+                             "seeded from --data when new); without it the state lives in memory only")
+    parser.add_argument("--reset", action="store_true", help="start from the seed data, replacing the database's state")
     parser.add_argument("--live-start-limit", type=float, default=120.0,
                         help="seconds a started room waits for its publisher before it is taken off the air")
     parser.add_argument("--live-interval", type=float, default=3.0,
@@ -74,13 +75,15 @@ def main(argv=None):
         log(str(error))
         return 2
     if args.state is not None:
-        if args.reset:
-            log(f"starting from the seed data (--reset); {args.state} is replaced")
-        elif store.restore(args.state):
-            log(f"state read from {args.state}")
-        elif args.state.exists():
-            log(f"{args.state} cannot be read: starting from the seed data")
-        store.settings["state_file"] = str(args.state)
+        try:
+            if store.attach(args.state, reset=args.reset):
+                log(f"state read from {args.state}")
+            else:
+                log(f"starting from the seed data; the state is kept in {args.state}")
+        except StateError as error:
+            log(f"{error}: start with --reset to start again from the seed data (the file is replaced), "
+                "or with another --state")
+            return 2
     store.settings.update(rtmp=args.rtmp, rtmp_hls=args.rtmp_hls, live_interval=args.live_interval,
                           live_start_limit=args.live_start_limit,
                           media_dir=str(args.media), bundle_info=str(args.bundle_info),
@@ -104,6 +107,7 @@ def main(argv=None):
     def expire_tokens(signum, frame):
         with store.lock:
             store.expire_tokens()
+            store.changed()
         log("access tokens expired")
 
     # `kill -USR1 <pid>` makes every access token expired, so the client's renewal can be watched.
@@ -116,6 +120,8 @@ def main(argv=None):
         pass
     finally:
         server.server_close()
+        with store.lock:
+            store.detach()
     return 0
 
 

@@ -1,5 +1,5 @@
-"""The back end's state: tables seeded from data/*.json, kept in memory, and (with a state file)
-saved after every write and read back at the next start.
+"""The back end's state: tables seeded from data/*.json, kept in memory, and (with a state
+database, backend/database.py) written through after every write and read back at the next start.
 
 Every request runs under one lock (`Store.lock`), so a handler reads and writes the tables without
 further care. Nothing is written back to the seed files.
@@ -9,17 +9,16 @@ import copy
 import hashlib
 import hmac
 import json
-import os
 import secrets
 import threading
 import time
 from datetime import datetime
 from pathlib import Path
 
+from .database import StateDatabase, StateError
 from .router import ApiError, not_found
 
 MEDIA_TOKEN = "{media}"
-STATE_FORMAT = 1
 # Keys of a user record that never leave the back end.
 PRIVATE_USER_KEYS = ("password_hash",)
 
@@ -40,6 +39,10 @@ def password_matches(password, stored):
     return hmac.compare_digest(hash_password(password, salt, int(iterations)), stored)
 
 
+def token_digest(token):
+    return hashlib.sha256(token.encode("utf-8", "replace")).hexdigest()
+
+
 class SeedError(Exception):
     pass
 
@@ -55,8 +58,10 @@ class Store:
         self.tables = {}
         self.settings = {}  # values a family or the server sets at start (for instance the RTMP address)
         self._bags = {}
-        self._access = {}  # access token -> (user id, expiry)
-        self._refresh = {}  # refresh token -> (user id, expiry)
+        # Sessions by the SHA-256 of their token (the tokens themselves are kept nowhere here):
+        self._access = {}  # access token's digest -> (user id, expiry)
+        self._refresh = {}  # refresh token's digest -> (user id, expiry)
+        self.database = None
         # Names of the pictures the data points at: only these are drawn and served, so that asking
         # for made-up names cannot fill the disk.
         self.picture_names = set()
@@ -80,53 +85,77 @@ class Store:
             return {key: self._expand(item) for key, item in value.items()}
         return value
 
-    # ---- the state file -------------------------------------------------------------------------
-    def save(self, path):
-        """Writes the tables, the families' state and the sessions to `path`, atomically (a reader
-        sees the old file or the new one, never half of one). Addresses of this run's media are
-        written as the seed writes them, so a run on another port reads them right."""
-        path = Path(path)
-        state = {"format": STATE_FORMAT, "tables": self.tables, "bags": self._bags,
-                 "access": self._access, "refresh": self._refresh}
-        text = json.dumps(self._encode(state), ensure_ascii=False)
-        path.parent.mkdir(parents=True, exist_ok=True)
-        temporary = path.with_name(f".{path.name}.{os.getpid()}.tmp")
-        with open(temporary, "w", encoding="utf-8") as file:
-            file.write(text)
-            file.flush()
-            os.fsync(file.fileno())
-        os.replace(temporary, path)
+    # ---- the state database ---------------------------------------------------------------------
+    def attach(self, path, reset=False):
+        """Keeps the state in the SQLite database at `path` from now on: what it holds replaces the
+        seed (tables the seed has and it lacks are taken from the seed), or, when it holds nothing
+        yet or `reset` is asked, the seed is written into it. True when the state was read from it.
+        Raises StateError when the file cannot be opened or read as a database."""
+        if reset:
+            for leftover in (Path(path), Path(f"{path}-wal"), Path(f"{path}-shm")):
+                leftover.unlink(missing_ok=True)
+        database = StateDatabase(path)
+        try:
+            saved = None if reset else database.load()
+            if saved is not None:
+                self._restore(saved)
+            self.database = database
+            self._save()
+        except BaseException:
+            self.database = None
+            database.close()
+            raise
+        return saved is not None
+
+    def detach(self):
+        if self.database is not None:
+            self.database.close()
+            self.database = None
 
     def changed(self):
-        """Called after a write: saves the state when the back end keeps it in a file. A failed
-        save is told once in the log and the back end goes on from memory."""
-        path = self.settings.get("state_file")
-        if not path:
+        """Called after a write, under the lock: writes what changed into the database when the
+        back end keeps one. A failed write is told once in the log and the back end goes on from
+        memory (the next write tries again)."""
+        if self.database is None:
             return
         try:
-            self.save(path)
-        except OSError as error:
-            if not self.settings.get("state_file_failed"):
-                self.settings["state_file_failed"] = True
-                print(f"[sample-backend] cannot save the state to {path}: {error}", flush=True)
+            self._save()
+            self.settings.pop("state_failed", None)
+        except StateError as error:
+            if not self.settings.get("state_failed"):
+                self.settings["state_failed"] = True
+                print(f"[sample-backend] cannot save the state: {error}", flush=True)
 
-    def restore(self, path):
-        """Reads what save() wrote; False (and the seed stays) when there is no such file or it
-        cannot be read."""
+    def _save(self):
+        """Addresses of this run's media are written as the seed writes them, so a run on another
+        port reads them right."""
+        records, documents = {}, {}
+        for name, value in self.tables.items():
+            if isinstance(value, list):
+                records[name] = [self._text(item) for item in value]
+            else:
+                documents[name] = self._text(value)
+        bags = {name: self._text(value) for name, value in self._bags.items()}
+        sessions = {digest: ("access", user_id, expiry) for digest, (user_id, expiry) in self._access.items()}
+        sessions.update({digest: ("refresh", user_id, expiry) for digest, (user_id, expiry) in self._refresh.items()})
+        self.database.save(records, documents, bags, sessions)
+
+    def _text(self, value):
+        return json.dumps(self._encode(value), ensure_ascii=False, separators=(",", ":"))
+
+    def _restore(self, saved):
+        read = lambda text: self._decode(json.loads(text))  # noqa: E731
         try:
-            state = json.loads(Path(path).read_text(encoding="utf-8"))
-        except FileNotFoundError:
-            return False
-        except (OSError, ValueError):
-            return False
-        if not isinstance(state, dict) or state.get("format") != STATE_FORMAT:
-            return False
-        state = self._decode(state)
-        self.tables = state["tables"]
-        self._bags = state["bags"]
-        self._access = state["access"]
-        self._refresh = state["refresh"]
-        return True
+            tables = {name: [read(body) for body in bodies] for name, bodies in saved["records"].items()}
+            tables.update({name: read(body) for name, body in saved["documents"].items()})
+            bags = {name: read(body) for name, body in saved["bags"].items()}
+        except ValueError as error:
+            raise StateError(f"a saved record cannot be read: {error}") from error
+        for name, value in self.tables.items():
+            tables.setdefault(name, value)  # a seed table added since the state was saved
+        self.tables, self._bags = tables, bags
+        self._access = {d: (u, e) for d, (kind, u, e) in saved["sessions"].items() if kind == "access"}
+        self._refresh = {d: (u, e) for d, (kind, u, e) in saved["sessions"].items() if kind == "refresh"}
 
     def _encode(self, value):
         """JSON for what the state holds: sets, tuples and dicts with other keys than text are
@@ -244,19 +273,19 @@ class Store:
     def issue_tokens(self, user_id):
         access, refresh = secrets.token_urlsafe(24), secrets.token_urlsafe(32)
         now = self.clock()
-        self._access[access] = (user_id, now + self.token_lifetime)
-        self._refresh[refresh] = (user_id, now + self.refresh_lifetime)
+        self._access[token_digest(access)] = (user_id, now + self.token_lifetime)
+        self._refresh[token_digest(refresh)] = (user_id, now + self.refresh_lifetime)
         return access, refresh
 
     def renew(self, refresh_token):
         """New tokens for a refresh token (each refresh token serves once); 401 when it is unknown or spent."""
-        entry = self._refresh.pop(refresh_token or "", None)
+        entry = self._refresh.pop(token_digest(refresh_token or ""), None)
         if entry is None or entry[1] < self.clock():
             raise ApiError(401, "登录已过期，请重新登录")
         return self.issue_tokens(entry[0])
 
     def revoke(self, access_token):
-        self._access.pop(access_token or "", None)
+        self._access.pop(token_digest(access_token or ""), None)
 
     def expire_tokens(self, user_id=None):
         """Makes every access token (of one user, or of everyone) expired, as if its time ran out."""
@@ -269,7 +298,7 @@ class Store:
         expired one."""
         if not bearer:
             return None, "none"
-        entry = self._access.get(bearer)
+        entry = self._access.get(token_digest(bearer))
         if entry is None or entry[1] < self.clock():
             return None, "invalid"
         user = self.user(entry[0])

@@ -64,13 +64,16 @@ def end_broadcast(store, room):
 
 
 def expire_broadcasts(store):
-    """Ends every started room whose publisher never came within the limit."""
+    """Ends every started room whose publisher never came within the limit; True when one was."""
     limit = float(store.settings.get("live_start_limit") or START_LIMIT)
     now = store.clock()
+    ended = False
     for room in store.table("live_rooms"):
         if room.get("stream_key") and not room.get("publishing") and now - room.get("started_clock", now) > limit:
             log(f"live: room {room['id']} had no publisher for {int(limit)} s and is off the air")
             end_broadcast(store, room)
+            ended = True
+    return ended
 
 
 def room_view(store, room, viewer):
@@ -546,6 +549,7 @@ def _relay_notice(store, connection, notice):
             room = store.find("live_rooms", room_id)
             if room is not None:
                 room["like_count"] = room.get("like_count", 0) + 1
+                store.changed()
         _announce(store, room_id, {"type": "like", "room_id": room_id, "username": user.get("nickname"), "count": 1})
         return
     count = notice.get("count")
@@ -579,6 +583,7 @@ def _on_frame(store):
                 # The room is the socket's own, whatever room the frame names.
                 post_danmaku(store, _room(store, connection.room_id), connection.user,
                              content if isinstance(content, str) else "")
+                store.changed()
         except ApiError as error:
             _refuse(connection, content, error.message)
     return received
@@ -627,7 +632,8 @@ def setup(store, backend):
         while True:
             time.sleep(5)
             with store.lock:
-                expire_broadcasts(store)
+                if expire_broadcasts(store):
+                    store.changed()
     threading.Thread(target=watch_broadcasts, daemon=True, name="live-expiry").start()
 
     def make_video():
