@@ -7,6 +7,9 @@
 //                                          was drawn and where the time went, and exits
 //   orvelanthrium --first-frame-in-window  the same in the window: exits once the first frame is
 //                                          on the display (fails when no display can be opened)
+//   orvelanthrium --screen NAME            the window, signed in, showing the screen of that name
+//                                          (Navigation/ScreenNames.h) over the main tabs
+//   orvelanthrium --list-screens           prints every screen's name and title, and exits
 //
 // In a window it draws at the desktop's scale (from the display's DPI), and with
 // ORV_AUTOMATION_SOCKET set it answers where its views are on that socket (platform/host/
@@ -26,6 +29,9 @@
 #include "AppDelegate.h"
 #include "Navigation/MainTabBarController.h"
 #include "Navigation/RootRouter.h"
+#include "Navigation/ScreenNames.h"
+#include "Services/CacheService.h"
+#include "ViewModels/ProfileViewModel.h"
 #include "Views/Splash/SplashViewController.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
@@ -49,6 +55,8 @@ struct Options {
     bool headless = false;
     bool firstFrame = false;
     bool firstFrameInWindow = false;
+    bool listScreens = false;
+    std::string screen;
     std::filesystem::path snapshots = "snapshots";
 };
 
@@ -65,8 +73,18 @@ std::optional<Options> parseOptions(int argc, char** argv)
             options.firstFrame = true;
         } else if (argument == "--first-frame-in-window") {
             options.firstFrameInWindow = true;
+        } else if (argument == "--list-screens") {
+            options.listScreens = true;
+        } else if (argument == "--screen" && i + 1 < argc) {
+            options.screen = argv[++i];
+            if (!ScreenNames::find(options.screen)) {
+                std::fprintf(stderr, "no screen is named \"%s\" (--list-screens lists the names)\n", argv[i]);
+                return std::nullopt;
+            }
         } else {
-            std::fprintf(stderr, "usage: %s [--headless] [--snapshots DIR] [--first-frame] [--first-frame-in-window]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--headless] [--snapshots DIR] [--first-frame] [--first-frame-in-window] "
+                         "[--screen NAME] [--list-screens]\n",
                          argv[0]);
             return std::nullopt;
         }
@@ -84,6 +102,38 @@ std::shared_ptr<AppDelegate> startApplication(const std::shared_ptr<ui::Window>&
     delegate->setWindowProvider([window] { return window; });
     delegate->didFinishLaunching();
     return delegate;
+}
+
+// Shows the screen named `name` over the main tabs, signed in: with the stored session when there
+// is one, else with the account in ORV_SCREEN_PHONE and ORV_SCREEN_PASSWORD (scripts/run gives the
+// sample back end's). When signing in fails, the program goes on as it starts, at its sign-in.
+void openNamedScreen(const std::shared_ptr<ui::Window>& window, const std::string& name)
+{
+    const ScreenNames::NamedScreen* screen = ScreenNames::find(name);
+    if (!screen)
+        return;
+    if (CacheService::shared().isLoggedIn()) {
+        ScreenNames::open(*window, *screen);
+        return;
+    }
+    const char* phone = std::getenv("ORV_SCREEN_PHONE");
+    const char* password = std::getenv("ORV_SCREEN_PASSWORD");
+    if (!phone || !*phone || !password || !*password) {
+        std::fprintf(stderr, "[run] not signed in, and ORV_SCREEN_PHONE and ORV_SCREEN_PASSWORD are not set: "
+                             "sign in, then open the screen again\n");
+        return;
+    }
+    auto model = std::make_shared<ProfileViewModel>();
+    std::weak_ptr<ui::Window> weakWindow = window;
+    model->login(phone, password, [model, weakWindow, screen](bool signedIn) {
+        std::shared_ptr<ui::Window> shown = weakWindow.lock();
+        if (!signedIn) {
+            std::fprintf(stderr, "[run] the account could not sign in: the program starts at its sign-in\n");
+            return;
+        }
+        if (shown)
+            ScreenNames::open(*shown, *screen);
+    });
 }
 
 bool writeSnapshot(ui::HeadlessHost& host, const std::filesystem::path& file)
@@ -209,7 +259,7 @@ int runFirstFrame(StartupLaps laps)
 //   [run] first frame presented 60.2 ms after main: platform 0.3, display 4.1, window 1.0,
 //         launch 40.0, open 9.8, queue 0.4, draw 3.0, present 2.0, appearance 0.0, linked 32,
 //         libraries 70
-int runWindowed(StartupLaps laps, double platform, double display, bool firstFrameOnly)
+int runWindowed(StartupLaps laps, double platform, double display, bool firstFrameOnly, const std::string& screen)
 {
     ui::WindowHost host;
     const double window = laps.lap();
@@ -220,6 +270,8 @@ int runWindowed(StartupLaps laps, double platform, double display, bool firstFra
     host.setTextInputSink(&dispatcher);
 
     std::shared_ptr<AppDelegate> delegate = startApplication(host.windowPtr());
+    if (!screen.empty())
+        openNamedScreen(host.windowPtr(), screen);
     // Only tests that drive the window with real input turn it on (ORV_AUTOMATION_SOCKET).
     const std::unique_ptr<ui::AutomationHook> automation = ui::AutomationHook::fromEnvironment(host.windowPtr());
     if (firstFrameOnly) {
@@ -257,6 +309,12 @@ int main(int argc, char** argv)
     const std::optional<Options> options = parseOptions(argc, argv);
     if (!options)
         return 2;
+    if (options->listScreens) {
+        for (const ScreenNames::NamedScreen& screen : ScreenNames::all())
+            std::printf("%-24.*s %.*s\n", static_cast<int>(screen.name.size()), screen.name.data(),
+                        static_cast<int>(screen.title.size()), screen.title.data());
+        return 0;
+    }
     core::RunLoop::main().bindCurrentThreadAsMain();
     ui::LayerRenderer::install();
     media::CaptureStillCamera::install();
@@ -268,9 +326,10 @@ int main(int argc, char** argv)
         const bool windowed = ui::WindowHost::displayAvailable();
         const double display = laps.lap();
         if (windowed)
-            return runWindowed(laps, platform, display, options->firstFrameInWindow);
-        if (options->firstFrameInWindow) {
-            std::fprintf(stderr, "[run] no display: there is no window to draw a first frame in\n");
+            return runWindowed(laps, platform, display, options->firstFrameInWindow, options->screen);
+        if (options->firstFrameInWindow || !options->screen.empty()) {
+            std::fprintf(stderr, "[run] no display: there is no window to draw %s in\n",
+                         options->screen.empty() ? "a first frame" : "the screen");
             return 1;
         }
     }
