@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "Utils/WebURL.h"
 #include "Views/AITools/AIToolForm.h"
 #include "Views/Common/Toast.h"
 #include "platform/media/playback/Player.h"
@@ -58,10 +59,7 @@ std::shared_ptr<ui::Button> makeEditOption(const std::string& title)
 // A result the player can open: a web address (the player reads nothing else).
 std::optional<core::URL> playableURL(const std::string& text)
 {
-    std::optional<core::URL> url = core::URL::parse(text);
-    if (!url || (url->scheme() != "http" && url->scheme() != "https") || url->host().empty())
-        return std::nullopt;
-    return url;
+    return webURL(text);
 }
 
 } // namespace
