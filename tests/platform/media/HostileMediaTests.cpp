@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "MediaTestSupport.h"
@@ -29,12 +28,26 @@ std::string audioFixture(const std::string& name) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The most this process has held at once, in MiB.
-double peakMiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024;
+// A line of /proc/self/status in MiB ("VmRSS:", "VmHWM:").
+double statusMiB(std::string_view key) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with(key)) return std::stod(line.substr(key.size())) / 1024;
+    return 0;
 }
+
+// How far the process's resident memory rises above what it holds now, until asked.
+class PeakGrowth {
+public:
+    PeakGrowth() {
+        std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts afresh from now
+        start_ = statusMiB("VmRSS:");
+    }
+    double mebibytes() const { return statusMiB("VmHWM:") - start_; }
+
+private:
+    double start_ = 0;
+};
 
 class HostileMediaTest : public testsupport::ManualClockTest {
 protected:
@@ -46,11 +59,12 @@ protected:
 // without the process growing by anything near the claim.
 TEST_F(HostileMediaTest, FilesClaimingGigabytesAreRefusedAtASmallCost) {
     const std::string unsupported = ui::systemText("不支持的媒体格式", "The media format is not supported");
-    for (const char* name : {"wav-tag-list-claiming-2gib.wav"}) {
+    // The second is the one the fuzz driver found: a seed's tag list with its length damaged.
+    for (const char* name : {"wav-tag-list-claiming-2gib.wav", "wav-fuzzed-tag-list-claiming-1900mib.wav"}) {
         SCOPED_TRACE(name);
         const std::string bytes = audioFixture(name);
         ASSERT_FALSE(bytes.empty()) << "the fixture is there";
-        const double peakBefore = peakMiB();
+        const PeakGrowth growth;
 
         const auto made = AudioPlayer::make(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
         ASSERT_FALSE(made);
@@ -62,7 +76,7 @@ TEST_F(HostileMediaTest, FilesClaimingGigabytesAreRefusedAtASmallCost) {
         EXPECT_EQ(player->status(), Player::Status::Failed);
         EXPECT_EQ(player->errorText(), unsupported);
 
-        EXPECT_LT(peakMiB() - peakBefore, 256) << "the claim was not allocated";
+        EXPECT_LT(growth.mebibytes(), 256) << "the claim was not allocated";
     }
 }
 
