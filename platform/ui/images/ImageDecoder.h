@@ -68,7 +68,8 @@ void premultiply(cairo_surface_t* surface);
 cairo_surface_t* decodePng(std::span<const std::uint8_t> bytes);
 // Scaled by libjpeg (1/8 to 8/8) to the smallest size covering `fit`; `sourceWidth`, when given,
 // receives the picture's own width. A progressive picture is held as coefficients of its whole
-// size while it decodes (up to six bytes a pixel); they count in the budget until it is decoded.
+// size while it decodes (up to six bytes a pixel): they count in the budget until it is decoded,
+// and it is refused before any decoding when they and the picture do not fit together.
 cairo_surface_t* decodeJpeg(std::span<const std::uint8_t> bytes, Fit fit = {}, int* sourceWidth = nullptr);
 cairo_surface_t* decodeGif(std::span<const std::uint8_t> bytes);
 cairo_surface_t* decodeWebP(std::span<const std::uint8_t> bytes);

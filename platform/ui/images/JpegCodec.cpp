@@ -124,9 +124,15 @@ bool runDecoding(JpegDecoding& d, std::span<const std::uint8_t> bytes) {
     const bool cmyk = d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK;
     d.info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
     // The coefficients of a picture of several scans are decoded pixels too, for as long as it
-    // decodes: with the picture they become, they must fit in the budget.
+    // decodes: with the picture they become, they must fit in the budget before any is decoded
+    // (all its scans are read as decoding starts). The picture's own share is handed on to its
+    // surface once that is made.
+    std::size_t surfaceShare = 0;
     if (jpeg_has_multiple_scans(&d.info)) {
-        const std::size_t bytes = coefficientBytes(d.info);
+        jpeg_calc_output_dimensions(&d.info);
+        surfaceShare = static_cast<std::size_t>(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(d.info.output_width))) *
+                       d.info.output_height;
+        const std::size_t bytes = coefficientBytes(d.info) + surfaceShare;
         if (!reserveWorkingBytes(bytes)) {
             core::log("[image] refused a " + std::to_string(d.info.image_width) + " x " + std::to_string(d.info.image_height) +
                       " progressive JPEG picture: decoding it would go over the budget of " + std::to_string(pixelBudget() >> 20) +
@@ -136,6 +142,8 @@ bool runDecoding(JpegDecoding& d, std::span<const std::uint8_t> bytes) {
         d.workingBytes = bytes;
     }
     jpeg_start_decompress(&d.info);
+    releaseWorkingBytes(surfaceShare);
+    d.workingBytes -= surfaceShare;
     d.surface = makeSurface(d.info.output_width, d.info.output_height, "JPEG");
     if (!d.surface) return false;
     unsigned char* data = cairo_image_surface_get_data(d.surface);
