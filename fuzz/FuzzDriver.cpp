@@ -54,6 +54,10 @@ void writeInput(const std::string& name) {
         .write(reinterpret_cast<const char*>(current->data()), static_cast<std::streamsize>(current->size()));
 }
 
+// Set once the sanitizer starts reporting an error: the report ends the run as a crash, and the
+// time it takes (symbolizing the stacks) is no input's.
+std::atomic<bool> reporting{false};
+
 void saveCrash() {
     if (!current) return;
     const std::string name = "crash-" + std::to_string(currentRun);
@@ -138,6 +142,7 @@ private:
     // time it took so far.
     double check() const {
         const double used = processorSeconds() - processorAtStart_;
+        if (reporting) return used;
         const double elapsed = std::chrono::duration<double>(SteadyClock::now() - started_).count();
         const long long growth = peakGrowth.load();
         const bool slow = used > seconds_, hung = elapsed > 10 * seconds_, large = growth > bytes_;
@@ -277,6 +282,9 @@ private:
 };
 
 } // namespace
+
+// AddressSanitizer calls this as it starts an error's report.
+extern "C" void __asan_on_error() { reporting = true; }
 
 int main(int argc, char** argv) {
     long long runs = 100000;
