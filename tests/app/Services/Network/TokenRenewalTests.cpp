@@ -59,11 +59,13 @@ protected:
         CacheService::shared().setCurrentUser(UserItem(7, std::string("玩家"), std::nullopt));
     }
 
+    // The bound is generous: a renewal reply of half a million values takes seconds to read on a
+    // loaded machine under the sanitizers, and the wait ends as soon as the item is answered.
     std::optional<Result<RenewalItem>> getItem()
     {
         return call<RenewalItem>([](Completion<RenewalItem> done) {
             NetworkService::request<RenewalItem>("/item", "GET", std::nullopt, readRenewalItem, done);
-        });
+        }, 60.0);
     }
 };
 
