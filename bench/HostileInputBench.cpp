@@ -1,6 +1,7 @@
 // What hostile input costs: each case feeds one input that declares far more than it carries to
-// the part that reads it, once, and reports the process's peak resident memory (peak_MiB) and what
-// it held before the input came (start_MiB). Run one case a process, so that the peak is its own:
+// the part that reads it, once, and reports the process's peak resident memory (peak_MiB; the
+// cases that make a large input first start the peak afresh once it is made) and what it held
+// before the input came (start_MiB). Run one case a process, so that the peak is its own:
 //
 //   for c in $(build/release/bench/HostileInputBench --benchmark_list_tests); do
 //       build/release/bench/HostileInputBench --benchmark_filter="^$c\$"; done
@@ -11,12 +12,16 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <span>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Models/LiveWSMessage.h"
 #include "Models/PostModels.h"
+#include "Services/CacheService.h"
 #include "Services/Endpoints/ContentEndpoints.h"
 #include "Services/NetworkService.h"
 #include "platform/core/Clock.h"
@@ -29,6 +34,7 @@
 #include "platform/ui/images/Image.h"
 #include "support/HostileInputs.h"
 #include "support/MockBackend.h"
+#include "support/SampleBackend.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -44,11 +50,16 @@ long residentKilobytes() {
     return 0;
 }
 
+// The peak resident memory since the process started, or since resetPeak().
 long peakKilobytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+    return 0;
 }
+
+// Starts the peak afresh from what is resident now, so that making an input costs nothing.
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 double cpuSeconds() {
     rusage usage{};
@@ -210,6 +221,102 @@ void BM_ImageFileCamera4096(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ImageFileCamera4096)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A 120-byte WAVE file whose tag list claims 2 GiB, handed to the audio player (as the AI music
+// tool hands it what it downloaded) and played by a player over http.
+std::string waveClaiming2GiB() {
+    std::ifstream in(testsupport::SampleBackend::sourceDir() / "tests/fixtures/audio/wav-tag-list-claiming-2gib.wav", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void BM_AudioPlayerWaveClaiming2GiB(benchmark::State& state) {
+    const std::string wave = waveClaiming2GiB();
+    for (auto _ : state) {
+        resetPeak();
+        const long start = residentKilobytes();
+        const auto began = std::chrono::steady_clock::now();
+        auto made = media::AudioPlayer::make(std::vector<std::uint8_t>(wave.begin(), wave.end()));
+        state.counters["answer_s"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        report(state, start, (made ? "made" : "refused: " + made.error().description) + " (" + std::to_string(wave.size()) + " bytes)");
+    }
+}
+BENCHMARK(BM_AudioPlayerWaveClaiming2GiB)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_PlayerWaveClaiming2GiB(benchmark::State& state) {
+    testsupport::MockBackend backend;
+    backend.onRoot("GET", "/media/tags.wav", MockReply::text(waveClaiming2GiB(), 200, "audio/wav"));
+    for (auto _ : state) {
+        resetPeak();
+        const long start = residentKilobytes();
+        const auto began = std::chrono::steady_clock::now();
+        const std::string outcome = play(backend.origin() + "/media/tags.wav");
+        state.counters["answer_s"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        report(state, start, outcome);
+    }
+}
+BENCHMARK(BM_PlayerWaveClaiming2GiB)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A token renewal answered with 8 KiB of gzip that inflates to 8 MiB of empty objects around a new
+// token.
+void BM_TokenRenewalInflating(benchmark::State& state) {
+    testsupport::TempHome home;
+    testsupport::MockBackend backend;
+    std::string json = R"({"code":0,"data":{"token":"new-token"},"padding":[{})";
+    while (json.size() < (8u << 20) - 16) json += ",{}";
+    json += "]}";
+    const std::string body = testsupport::gzipped(json);
+    backend.on("POST", "/auth/refresh", MockReply::jsonText(body).withHeader("Content-Encoding", "gzip"));
+    NetworkService::setBaseURLOverride(backend.baseURL());
+    for (auto _ : state) {
+        CacheService::shared().setSession("old-token", std::string("old-refresh"));
+        resetPeak();
+        const long start = residentKilobytes();
+        std::optional<std::string> outcome;
+        const auto began = std::chrono::steady_clock::now();
+        NetworkService::refreshToken([&](Result<std::string> result) {
+            outcome = result ? "renewed" : result.error().errorDescription();
+        });
+        runUntil([&] { return outcome.has_value(); }, 60);
+        state.counters["answer_s"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        report(state, start, outcome.value_or("no answer") + " (" + std::to_string(body.size() / 1024) + " KiB sent)");
+    }
+    NetworkService::setBaseURLOverride(std::nullopt);
+}
+BENCHMARK(BM_TokenRenewalInflating)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A live-socket message of 4 MiB (the most a message may be) of empty objects.
+void BM_LiveSocketMessageOfEmptyObjects(benchmark::State& state) {
+    std::string frame = R"({"type":"danmaku","content":"弹幕","padding":[{})";
+    while (frame.size() < (4u << 20) - 16) frame += ",{}";
+    frame += "]}";
+    for (auto _ : state) {
+        resetPeak();
+        const long start = residentKilobytes();
+        const auto began = std::chrono::steady_clock::now();
+        const bool parsed = parseLiveWSFrame(frame).has_value();
+        state.counters["answer_s"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        report(state, start, parsed ? "parsed" : "dropped");
+    }
+}
+BENCHMARK(BM_LiveSocketMessageOfEmptyObjects)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Ten 4096 x 4096 pictures decoded and held together: progressive JPEGs (0) against PNGs (1).
+void BM_TenHeldPictures4096(benchmark::State& state) {
+    const bool png = state.range(0) == 1;
+    const std::string bytes = png ? testsupport::blackPng(4096, 4096) : testsupport::progressiveJpeg(4096);
+    for (auto _ : state) {
+        resetPeak();
+        const long start = residentKilobytes();
+        std::vector<std::shared_ptr<ui::Image>> held;
+        int decoded = 0;
+        for (int i = 0; i < 10; ++i) {
+            held.push_back(ui::Image::fromData(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+            decoded += held.back() != nullptr;
+        }
+        report(state, start, std::to_string(decoded) + " of 10 " + (png ? "PNG" : "progressive JPEG") + " decoded");
+    }
+}
+BENCHMARK(BM_TenHeldPictures4096)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

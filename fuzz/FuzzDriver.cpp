@@ -2,39 +2,175 @@
 // feeds LLVMFuzzerTestOneInput mutants of the seed files, under the sanitizers the fuzz build
 // enables. It has no coverage feedback, so it relies on many inputs and seeds that already reach
 // deep into the formats. The input that crashes is written to crash-<run> before the process ends.
+// An input that takes more processor time than the time limit (ten times the limit on the clock
+// catches one that hangs), or makes the heap grow by more than the memory limit while it runs,
+// fails the run as well: it is written to timeout-<run> or oom-<run> and the driver ends at once
+// with status 1 (an input that never ends is caught as it runs). Processor time, not the clock,
+// so that a loaded machine fails no input; the empty input runs first, untimed, so that what the
+// target sets up once (libraries opened on first use) is no input's cost.
 //
-//   Target [-runs=N] [-seed=S] [-max_len=BYTES] SEED_FILE_OR_FOLDER...
+//   Target [-runs=N] [-seed=S] [-max_len=BYTES] [-timeout=SECONDS] [-memory_limit_mb=MIB]
+//          SEED_FILE_OR_FOLDER...
 #include <sanitizer/common_interface_defs.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
+// The sanitizer allocator's hooks (g++ ships no header for them); absent without AddressSanitizer.
+extern "C" {
+__attribute__((weak)) int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
+                                                                    void (*freeHook)(const volatile void*));
+__attribute__((weak)) int __sanitizer_get_ownership(const volatile void* pointer);
+__attribute__((weak)) std::size_t __sanitizer_get_allocated_size(const volatile void* pointer);
+}
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using SteadyClock = std::chrono::steady_clock;
 
 const Bytes* current = nullptr;
 long long currentRun = 0;
 
+void writeInput(const std::string& name) {
+    std::ofstream(name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(current->data()), static_cast<std::streamsize>(current->size()));
+}
+
+// Set once the sanitizer starts reporting an error: the report ends the run as a crash, and the
+// time it takes (symbolizing the stacks) is no input's.
+std::atomic<bool> reporting{false};
+
 void saveCrash() {
     if (!current) return;
     const std::string name = "crash-" + std::to_string(currentRun);
-    std::ofstream(name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(current->data()), static_cast<std::streamsize>(current->size()));
+    writeInput(name);
     std::fprintf(stderr, "fuzz: input %lld crashed; written to %s\n", currentRun, name.c_str());
 }
+
+// What the heap holds, kept by the allocator's hooks, and how far it grew above what it held when
+// the current input started. Bytes allocated before the hooks were installed and freed after make
+// the count low, never the growth high.
+std::atomic<long long> heapBytes{0};
+std::atomic<long long> heapAtStart{0};
+std::atomic<long long> peakGrowth{0};
+
+void onMalloc(const volatile void*, std::size_t size) {
+    const long long held = heapBytes.fetch_add(static_cast<long long>(size), std::memory_order_relaxed) + static_cast<long long>(size);
+    const long long growth = held - heapAtStart.load(std::memory_order_relaxed);
+    long long peak = peakGrowth.load(std::memory_order_relaxed);
+    while (growth > peak && !peakGrowth.compare_exchange_weak(peak, growth, std::memory_order_relaxed)) {
+    }
+}
+
+void onFree(const volatile void* pointer) {
+    if (pointer && __sanitizer_get_ownership(pointer))
+        heapBytes.fetch_sub(static_cast<long long>(__sanitizer_get_allocated_size(pointer)), std::memory_order_relaxed);
+}
+
+double mebibytes(long long bytes) { return static_cast<double>(bytes) / (1 << 20); }
+
+// Fails the run on an input over the time or the memory limit: checked by the main thread after
+// each input, and by a thread of its own while one runs, so that an input that never ends (or
+// allocates gigabytes on its way) is caught too. The input is kept, and the process ends at once.
+class Limits {
+public:
+    Limits(double seconds, long long bytes) : seconds_(seconds), bytes_(bytes) {
+        if (__sanitizer_install_malloc_and_free_hooks) __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
+        watcher_ = std::thread([this] { watch(); });
+    }
+    ~Limits() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        watcher_.join();
+    }
+
+    void begin(const Bytes& input, long long run) {
+        std::lock_guard lock(mutex_);
+        current = &input;
+        currentRun = run;
+        heapAtStart = heapBytes.load();
+        peakGrowth = 0;
+        started_ = SteadyClock::now();
+        processorAtStart_ = processorSeconds();
+    }
+
+    // The input's processor time in milliseconds.
+    double end() {
+        std::lock_guard lock(mutex_);
+        const double used = check();
+        current = nullptr;
+        return used * 1000;
+    }
+
+private:
+    static double processorSeconds() {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+    }
+
+    void watch() {
+        std::unique_lock lock(mutex_);
+        while (!stopping_) {
+            wake_.wait_for(lock, std::chrono::milliseconds(20));
+            if (current) check();
+        }
+    }
+
+    // Holding mutex_: ends the process when the current input is over a limit; else the processor
+    // time it took so far.
+    double check() const {
+        const double used = processorSeconds() - processorAtStart_;
+        if (reporting) return used;
+        const double elapsed = std::chrono::duration<double>(SteadyClock::now() - started_).count();
+        const long long growth = peakGrowth.load();
+        const bool slow = used > seconds_, hung = elapsed > 10 * seconds_, large = growth > bytes_;
+        if (!slow && !hung && !large) return used;
+        const std::string name = (large ? "oom-" : "timeout-") + std::to_string(currentRun);
+        writeInput(name);
+        if (large)
+            std::fprintf(stderr, "fuzz: input %lld grew the heap by %.0f MiB, over %.0f MiB; written to %s\n", currentRun,
+                         mebibytes(growth), mebibytes(bytes_), name.c_str());
+        else if (slow)
+            std::fprintf(stderr, "fuzz: input %lld took over %.1f s of processor time; written to %s\n", currentRun, seconds_,
+                         name.c_str());
+        else
+            std::fprintf(stderr, "fuzz: input %lld did not end in %.1f s; written to %s\n", currentRun, 10 * seconds_,
+                         name.c_str());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+
+    const double seconds_;
+    const long long bytes_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    SteadyClock::time_point started_;
+    double processorAtStart_ = 0;
+    std::thread watcher_;
+};
 
 Bytes readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -147,35 +283,46 @@ private:
 
 } // namespace
 
+// AddressSanitizer calls this as it starts an error's report.
+extern "C" void __asan_on_error() { reporting = true; }
+
 int main(int argc, char** argv) {
     long long runs = 100000;
     std::uint64_t seed = 1;
     std::size_t maxLength = 1 << 20;
+    double timeout = 2;
+    long long memoryLimitMiB = 256;
     std::vector<std::string> places;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg.starts_with("-runs=")) runs = std::atoll(argv[i] + 6);
         else if (arg.starts_with("-seed=")) seed = std::strtoull(argv[i] + 6, nullptr, 10);
         else if (arg.starts_with("-max_len=")) maxLength = std::strtoull(argv[i] + 9, nullptr, 10);
+        else if (arg.starts_with("-timeout=")) timeout = std::atof(argv[i] + 9);
+        else if (arg.starts_with("-memory_limit_mb=")) memoryLimitMiB = std::atoll(argv[i] + 17);
         else places.emplace_back(arg);
     }
     const std::vector<Bytes> seeds = loadSeeds(places, maxLength);
     __sanitizer_set_death_callback(saveCrash);
+    if (!__sanitizer_install_malloc_and_free_hooks)
+        std::fprintf(stderr, "fuzz: built without AddressSanitizer, so the memory limit is not kept\n");
 
-    const auto started = std::chrono::steady_clock::now();
+    LLVMFuzzerTestOneInput(nullptr, 0);
+    const auto started = SteadyClock::now();
     double slowest = 0;
-    // Every seed as it is first, then mutants.
-    Mutator mutator(seed, seeds, maxLength);
-    for (currentRun = 0; currentRun < runs; ++currentRun) {
-        const Bytes input = currentRun < static_cast<long long>(seeds.size()) ? seeds[currentRun] : mutator.next();
-        current = &input;
-        const auto before = std::chrono::steady_clock::now();
-        LLVMFuzzerTestOneInput(input.data(), input.size());
-        slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
-        current = nullptr;
+    {
+        Limits limits(timeout, memoryLimitMiB << 20);
+        // Every seed as it is first, then mutants.
+        Mutator mutator(seed, seeds, maxLength);
+        for (long long run = 0; run < runs; ++run) {
+            const Bytes input = run < static_cast<long long>(seeds.size()) ? seeds[run] : mutator.next();
+            limits.begin(input, run);
+            LLVMFuzzerTestOneInput(input.data(), input.size());
+            slowest = std::max(slowest, limits.end());
+        }
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::fprintf(stderr, "fuzz: %s ran %lld inputs from %zu seeds in %.1f s (slowest %.1f ms), crashes: 0\n",
+    const double seconds = std::chrono::duration<double>(SteadyClock::now() - started).count();
+    std::fprintf(stderr, "fuzz: %s ran %lld inputs from %zu seeds in %.1f s (slowest %.1f ms of processor time), crashes: 0\n",
                 std::filesystem::path(argv[0]).filename().c_str(), runs, seeds.size(), seconds, slowest);
     return 0;
 }

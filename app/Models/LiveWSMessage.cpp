@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Models/Coding/JsonDocument.h"
 #include "platform/core/JsonValue.h"
 #include "platform/core/Text.h"
 
@@ -77,8 +78,8 @@ LiveWSMessage parseLiveWSMessage(const nlohmann::json& object)
 
 std::optional<LiveWSMessage> parseLiveWSFrame(const std::string& payload)
 {
-    nlohmann::json parsed = nlohmann::json::parse(payload, nullptr, false);
-    if (!parsed.is_object())
+    Decoded<JsonDocument> document = JsonDocument::parse(payload, JsonDocument::maxOutsideValues);
+    if (!document || !document->root().is_object())
         return std::nullopt;
-    return parseLiveWSMessage(parsed);
+    return parseLiveWSMessage(document->root());
 }

@@ -43,5 +43,7 @@ struct LiveWSMessage {
 // mistyped fields take the defaults "匿名", "", "用户", "礼物" and a count of 1.
 LiveWSMessage parseLiveWSMessage(const nlohmann::json& object);
 
-// A frame's text as a message: nullopt unless it is JSON with an object at the top level.
+// A frame's text as a message: nullopt unless it is JSON with an object at the top level, of no
+// more values than any reply may hold (JsonDocument::maxOutsideValues, counted before the tree is
+// built).
 std::optional<LiveWSMessage> parseLiveWSFrame(const std::string& payload);

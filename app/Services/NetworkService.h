@@ -9,6 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "Models/Coding/JsonDocument.h"
 #include "Models/Coding/JsonObjectReader.h"
 #include "Models/Coding/PagedResponse.h"
 #include "Services/Network/NetworkError.h"
@@ -63,7 +64,7 @@ inline constexpr double uploadDeadline = 180.0;
 // off there), and JSON values, counted before any tree is built. A reply over either fails as a
 // decoding error.
 inline constexpr std::size_t maxReplyBytes = 8u << 20;
-inline constexpr std::size_t maxReplyValues = 500'000;
+inline constexpr std::size_t maxReplyValues = JsonDocument::maxOutsideValues;
 
 namespace detail {
 

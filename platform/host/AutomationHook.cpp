@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -40,8 +41,11 @@ using json = nlohmann::json;
 
 // A request longer than this is no request of ours.
 constexpr std::size_t maxRequestBytes = 4096;
-// A connection that sends nothing for this long is closed.
-constexpr int idleTimeoutMs = 60'000;
+// A connection that brings no whole request for this long after it opened or had its last answer
+// is closed, however many bytes it trickles meanwhile: a silent client holds no place for long.
+constexpr auto idleTimeout = std::chrono::seconds(5);
+// Connections served side by side; more wait to be taken until one of them ends.
+constexpr std::size_t maxClients = 8;
 // How long an answer may wait for the main thread (busy with a long frame, or stopping).
 constexpr auto mainThreadTimeout = std::chrono::seconds(10);
 
@@ -175,45 +179,70 @@ struct AutomationHook::Impl {
             if (fd >= 0) ::close(fd);
     }
 
-    // Waits for `fd` to be readable; false when stopping or after `timeoutMs`.
-    bool waitReadable(int fd, int timeoutMs) const {
-        pollfd fds[2] = {{fd, POLLIN, 0}, {wakeRead, POLLIN, 0}};
-        for (;;) {
-            const int ready = ::poll(fds, 2, timeoutMs);
-            if (ready < 0 && errno == EINTR) continue;
-            return ready > 0 && !stopping && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
-        }
-    }
-
-    void serve() {
-        while (!stopping) {
-            if (!waitReadable(listener, -1)) continue;
-            const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0) continue;
-            serveClient(client);
-            ::close(client);
-        }
-    }
-
-    void serveClient(int client) {
+    struct Client {
+        int fd = -1;
         std::string pending;
-        char buffer[1024];
+        std::chrono::steady_clock::time_point deadline;
+    };
+
+    // One thread serves every connection: each is read when it has bytes, and each request is
+    // answered as soon as it is whole, so that a quiet connection holds up no other.
+    void serve() {
+        std::vector<Client> clients;
+        std::vector<pollfd> fds;
         while (!stopping) {
-            if (!waitReadable(client, idleTimeoutMs)) return;
-            const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
-            if (got <= 0) return;
-            pending.append(buffer, static_cast<std::size_t>(got));
-            for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
-                std::string line = pending.substr(0, end);
-                pending.erase(0, end + 1);
-                if (!line.empty() && line.back() == '\r') line.pop_back();
-                if (!reply(client, answerOnMainThread(std::move(line)))) return;
+            fds.assign({{wakeRead, POLLIN, 0}, {clients.size() < maxClients ? listener : -1, POLLIN, 0}});
+            auto now = std::chrono::steady_clock::now();
+            auto nearest = std::chrono::steady_clock::time_point::max();
+            for (const Client& client : clients) {
+                fds.push_back({client.fd, POLLIN, 0});
+                nearest = std::min(nearest, client.deadline);
             }
-            if (pending.size() > maxRequestBytes) {
-                reply(client, errorJson("a request is at most " + std::to_string(maxRequestBytes) + " bytes").dump());
-                return;
+            const int timeoutMs =
+                clients.empty() ? -1
+                                : static_cast<int>(std::max<long long>(
+                                      0, std::chrono::ceil<std::chrono::milliseconds>(nearest - now).count()));
+            if (::poll(fds.data(), fds.size(), timeoutMs) < 0 && errno != EINTR) break;
+            if (stopping) break;
+            now = std::chrono::steady_clock::now();
+            const std::size_t waiting = clients.size();
+            for (std::size_t i = 0; i < waiting; ++i) {
+                Client& client = clients[i];
+                const bool readable = (fds[2 + i].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+                if (readable ? !serveBytes(client) : now >= client.deadline) {
+                    ::close(client.fd);
+                    client.fd = -1;
+                }
+            }
+            std::erase_if(clients, [](const Client& client) { return client.fd < 0; });
+            if (fds[1].revents & POLLIN) {
+                const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+                if (fd >= 0) clients.push_back({fd, {}, std::chrono::steady_clock::now() + idleTimeout});
             }
         }
+        for (const Client& client : clients) ::close(client.fd);
+    }
+
+    // Reads what `client` sent and answers every whole request in it; false when the connection
+    // is to be closed.
+    bool serveBytes(Client& client) {
+        char buffer[1024];
+        const ssize_t got = ::recv(client.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got < 0 && (errno == EAGAIN || errno == EINTR)) return true;
+        if (got <= 0) return false;
+        client.pending.append(buffer, static_cast<std::size_t>(got));
+        for (std::size_t end; (end = client.pending.find('\n')) != std::string::npos;) {
+            std::string line = client.pending.substr(0, end);
+            client.pending.erase(0, end + 1);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!reply(client.fd, answerOnMainThread(std::move(line)))) return false;
+            client.deadline = std::chrono::steady_clock::now() + idleTimeout;
+        }
+        if (client.pending.size() > maxRequestBytes) {
+            reply(client.fd, errorJson("a request is at most " + std::to_string(maxRequestBytes) + " bytes").dump());
+            return false;
+        }
+        return !stopping;
     }
 
     static bool reply(int client, std::string answer) {

@@ -18,6 +18,8 @@ class Window;
 // the main thread between two frames, and changes nothing the window shows. A normal run never
 // sets the variable.
 //
+// Up to eight connections are served side by side; one that brings no whole request within five
+// seconds of opening or of its last answer is closed, so a silent client holds no place for long.
 // One JSON object a line in, one a line out. A request names what to look for:
 //   {"id": "BackButton"}    the view with that accessibility identifier
 //   {"text": "登 录"}        the view showing exactly that text: a label, a button's title, a text
@@ -45,7 +47,7 @@ public:
     // when it cannot listen there (the reason is logged).
     static std::unique_ptr<AutomationHook> fromEnvironment(std::shared_ptr<Window> window);
 
-    // Stops listening, closes the connection and removes the socket.
+    // Stops listening, closes the connections and removes the socket.
     ~AutomationHook();
     AutomationHook(const AutomationHook&) = delete;
     AutomationHook& operator=(const AutomationHook&) = delete;

@@ -26,6 +26,9 @@ std::string gzipped(std::string_view bytes);
 std::string emptyListsJson(std::size_t count);
 // A grey PNG of one bit a pixel and that size, all black: 4096² takes about 2 KiB.
 std::string blackPng(std::uint32_t width, std::uint32_t height);
+// A progressive JPEG of `side` x `side` in full-resolution colour (the largest coefficient store
+// a decoder holds while it decodes: six bytes a pixel).
+std::string progressiveJpeg(std::uint32_t side);
 // An on-demand HLS playlist of `segments` one-second segments named s<n>.ts.
 std::string longPlaylist(std::size_t segments);
 // Sets the CRC of every chunk of PNG bytes to what its type and data call for, in place.

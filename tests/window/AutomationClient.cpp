@@ -40,7 +40,7 @@ std::expected<std::unique_ptr<AutomationClient>, std::string> AutomationClient::
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0) return std::unexpected(std::string("no socket: ") + std::strerror(errno));
         if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
-            return std::unique_ptr<AutomationClient>(new AutomationClient(fd));
+            return std::unique_ptr<AutomationClient>(new AutomationClient(fd, path));
         last = std::strerror(errno);
         ::close(fd);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -54,9 +54,24 @@ AutomationClient::~AutomationClient() {
 }
 
 std::expected<nlohmann::json, std::string> AutomationClient::ask(const nlohmann::json& request, double seconds) {
+    bool closed = false;
+    auto answer = askOnce(request, seconds, closed);
+    if (!closed) return answer;
+    auto again = connect(path_, 10);
+    if (!again) return std::unexpected(again.error());
+    std::swap(fd_, (*again)->fd_);
+    pending_.clear();
+    return askOnce(request, seconds, closed);
+}
+
+std::expected<nlohmann::json, std::string> AutomationClient::askOnce(const nlohmann::json& request, double seconds,
+                                                                     bool& closed) {
+    closed = false;
     const std::string line = request.dump() + "\n";
-    if (::send(fd_, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size()))
+    if (::send(fd_, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) {
+        closed = errno == EPIPE || errno == ECONNRESET;
         return std::unexpected(std::string("the hook's connection is gone: ") + std::strerror(errno));
+    }
     const auto deadline = deadlineIn(seconds);
     while (pending_.find('\n') == std::string::npos) {
         const long left = millisecondsLeft(deadline);
@@ -67,7 +82,10 @@ std::expected<nlohmann::json, std::string> AutomationClient::ask(const nlohmann:
         if (got <= 0) continue;
         char buffer[4096];
         const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-        if (n <= 0) return std::unexpected("the hook closed its connection");
+        if (n <= 0) {
+            closed = pending_.empty() && (n == 0 || errno == ECONNRESET);
+            return std::unexpected("the hook closed its connection");
+        }
         pending_.append(buffer, static_cast<size_t>(n));
     }
     const size_t end = pending_.find('\n');

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -25,12 +26,17 @@ public:
     static constexpr const char* busyAnswer = "did not answer in time";
 
     // Waits longer than the hook's own bound, so that every request gets its answer and the
-    // next answer read is the next request's.
+    // next answer read is the next request's. The hook closes a connection that asked nothing
+    // for a few seconds: a request that finds it closed is asked again on a new one.
     std::expected<nlohmann::json, std::string> ask(const nlohmann::json& request, double seconds = 30);
 
 private:
-    explicit AutomationClient(int fd) : fd_(fd) {}
+    AutomationClient(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+    // The answer; `closed` says the connection was found closed before any of it came.
+    std::expected<nlohmann::json, std::string> askOnce(const nlohmann::json& request, double seconds, bool& closed);
+
     int fd_ = -1;
+    std::filesystem::path path_;
     std::string pending_;
 };
 

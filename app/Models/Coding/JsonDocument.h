@@ -20,6 +20,9 @@ public:
     // number, true, false and null counts one) by a counting pass before the tree is built, so
     // that a small text of many empty lists cannot make a tree a hundred times its size.
     static Decoded<JsonDocument> parse(std::string_view bytes, std::size_t maxValues);
+    // The values a document from outside may hold: every API reply, the token renewal's among
+    // them, and every live-socket message is parsed with this limit.
+    static constexpr std::size_t maxOutsideValues = 500'000;
 
     JsonDocument(JsonDocument&&) noexcept;
     JsonDocument& operator=(JsonDocument&&) noexcept;

@@ -65,7 +65,7 @@ TokenRenewal::Outcome readAnswer(const TransportAnswer& answer)
     if (!answer.data || answer.data->empty())
         return rejected(NetworkError::serverError(status, TokenRenewal::refreshFailedMessage));
 
-    Decoded<JsonDocument> document = JsonDocument::parse(*answer.data);
+    Decoded<JsonDocument> document = JsonDocument::parse(*answer.data, NetworkService::maxReplyValues);
     if (!document)
         return failure(NetworkError::decodingError(std::move(document.error())));
     // A failure code refuses the refresh token whatever "data" holds.

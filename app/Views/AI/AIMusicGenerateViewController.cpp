@@ -8,6 +8,7 @@
 
 #include "Models/Coding/Coding.h"
 #include "Services/NetworkService.h"
+#include "Utils/WebURL.h"
 #include "Views/AI/AssistantForm.h"
 #include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/Toast.h"
@@ -149,8 +150,8 @@ void AIMusicGenerateViewController::generate()
                 return;
             }
             // Only a web address is a track: anything else ends without a word.
-            std::optional<core::URL> address = core::URL::parse(result->audioUrl);
-            if (!address || (address->scheme() != "http" && address->scheme() != "https"))
+            std::optional<core::URL> address = webURL(result->audioUrl);
+            if (!address)
                 return;
             generatedUrl = std::move(address);
             playButton->setEnabled(true);

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "Utils/WebURL.h"
 #include "Views/AITools/AIToolForm.h"
 #include "Views/Common/Toast.h"
 #include "platform/media/playback/Player.h"
@@ -76,10 +77,7 @@ void showActionBusy(ui::Button& button, bool busy, const char* idleTitle, const 
 // A result the player can open: a web address (the player reads nothing else).
 std::optional<core::URL> playableURL(const std::string& text)
 {
-    std::optional<core::URL> url = core::URL::parse(text);
-    if (!url || (url->scheme() != "http" && url->scheme() != "https") || url->host().empty())
-        return std::nullopt;
-    return url;
+    return webURL(text);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "Constants/AppColors.h"
+#include "Utils/WebURL.h"
 #include "Views/AITools/AIToolForm.h"
 #include "Views/Common/TextViewPlaceholder.h"
 #include "Views/Common/Toast.h"
@@ -75,10 +76,7 @@ long long wholeSecondsBetween(std::optional<double> start, double end)
 // Speech is fetched from web addresses only, never from files or other schemes.
 std::optional<core::URL> downloadableURL(const std::string& text)
 {
-    std::optional<core::URL> url = core::URL::parse(text);
-    if (!url || (url->scheme() != "http" && url->scheme() != "https") || url->host().empty())
-        return std::nullopt;
-    return url;
+    return webURL(text);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "Constants/AppColors.h"
 #include "Services/NetworkService.h"
+#include "Utils/WebURL.h"
 #include "ViewModels/UpdateCheckViewModel.h"
 #include "platform/core/URL.h"
 #include "platform/ui/controls/Button.h"
@@ -164,9 +165,8 @@ void UpdateDialog::configure(const UpdateInfo& info)
 void UpdateDialog::updateTapped()
 {
     if (updateInfo && updateInfo->downloadUrl && !updateInfo->downloadUrl->empty()) {
-        std::optional<core::URL> url = core::URL::parse(absoluteURL(*updateInfo->downloadUrl));
         // Only web links are handed to the system, whatever the server sent.
-        if (url && (url->scheme() == "http" || url->scheme() == "https"))
+        if (std::optional<core::URL> url = webURL(absoluteURL(*updateInfo->downloadUrl)))
             ui::Application::shared().open(*url);
     }
     dismiss(true);

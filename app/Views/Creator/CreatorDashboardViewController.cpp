@@ -11,6 +11,7 @@
 #include "Services/Network/NetworkError.h"
 #include "Utils/CharacterText.h"
 #include "Utils/DashboardText.h"
+#include "Utils/WebURL.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/ScrollColumn.h"
 #include "Views/Common/Toast.h"
@@ -539,8 +540,7 @@ void CreatorDashboardViewController::withdrawalHistoryTapped()
 void CreatorDashboardViewController::helpTapped()
 {
     const std::string link = serverRoot(NetworkService::baseURL()) + creatorHelpPath;
-    const std::optional<core::URL> url = core::URL::parse(link);
-    if (url && (url->scheme() == "http" || url->scheme() == "https")) {
+    if (const std::optional<core::URL> url = webURL(link)) {
         ui::Application::shared().open(*url);
         return;
     }

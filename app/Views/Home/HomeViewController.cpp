@@ -6,6 +6,7 @@
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
 #include "Navigation/Screens.h"
+#include "Utils/WebURL.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/PostCardCell.h"
 #include "Views/Home/BannerCell.h"
@@ -485,7 +486,8 @@ void HomeViewController::didSelectItemAt(ui::CollectionView& collectionView, ui:
     if (&collectionView == bannerCollectionView.get()) {
         if (item >= banners.size() || !banners[item].linkUrl)
             return;
-        if (auto url = core::URL::parse(*banners[item].linkUrl))
+        // Only a web link leaves the app: a mail, call or any other link from the back end is not opened.
+        if (auto url = webURL(*banners[item].linkUrl))
             ui::Application::shared().open(*url);
         return;
     }

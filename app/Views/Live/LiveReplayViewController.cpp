@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Services/NetworkService.h"
+#include "Utils/WebURL.h"
 #include "platform/core/URL.h"
 #include "platform/media/playback/Player.h"
 #include "platform/media/playback/PlayerViewController.h"
@@ -117,8 +118,8 @@ void LiveReplayViewController::configure(const LiveReplay::LiveReplay& loaded)
     streamerLabel->setText("主播: " + loaded.streamerName);
     viewsLabel->setText(std::to_string(loaded.viewCount) + " 次观看 · " + std::to_string(loaded.duration) + "秒");
     // Only web addresses are played: an address of any other scheme could reach local files.
-    const std::optional<core::URL> url = core::URL::parse(loaded.videoUrl);
-    if (!url || (url->scheme() != "http" && url->scheme() != "https") || url->host().empty())
+    const std::optional<core::URL> url = webURL(loaded.videoUrl);
+    if (!url)
         return;
     auto player = media::Player::make(*url);
     videoPlayer->setPlayer(player);

@@ -2,6 +2,7 @@
 
 #include "Constants/AppColors.h"
 #include "Services/Endpoints/LiveStreamEndpoints.h"
+#include "Utils/WebURL.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/Toast.h"
 #include "Views/Live/DanmakuCell.h"
@@ -30,12 +31,9 @@ std::shared_ptr<ui::Button> makeOverlayButton(const char* symbol, const ui::Colo
 // The player speaks http and https only; anything else in a room record is not played.
 std::optional<core::URL> playableURL(const std::optional<std::string>& text)
 {
-    if (!text || text->empty())
+    if (!text)
         return std::nullopt;
-    std::optional<core::URL> url = core::URL::parse(*text);
-    if (!url || url->host().empty() || (url->scheme() != "http" && url->scheme() != "https"))
-        return std::nullopt;
-    return url;
+    return webURL(*text);
 }
 
 } // namespace

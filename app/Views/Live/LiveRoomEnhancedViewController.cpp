@@ -5,6 +5,7 @@
 
 #include "Constants/AppColors.h"
 #include "Services/NetworkService.h"
+#include "Utils/WebURL.h"
 #include "Views/Common/Toast.h"
 #include "Views/Live/LiveGiftPanel.h"
 #include "Views/Live/LiveRoomNotices.h"
@@ -489,7 +490,7 @@ void LiveRoomEnhancedViewController::shareTapped()
     for (size_t at = link.find("/api/v1"); at != std::string::npos; at = link.find("/api/v1", at))
         link.erase(at, std::string_view("/api/v1").size());
     link += "/cs/live/" + std::to_string(liveRoom.id);
-    if (std::optional<core::URL> url = core::URL::parse(link); url && (url->scheme() == "http" || url->scheme() == "https"))
+    if (std::optional<core::URL> url = webURL(link))
         items.emplace_back(*url);
 
     auto sheet = ui::ActivityViewController::make(std::move(items));

@@ -6,6 +6,7 @@
 #include "Constants/AppFonts.h"
 #include "Navigation/Screens.h"
 #include "Services/Endpoints/ContentEndpoints.h"
+#include "Utils/WebURL.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/Toast.h"
 #include "platform/core/DateFormatter.h"
@@ -413,9 +414,9 @@ void GameNewsDetailViewController::updateStatItem(std::size_t index, const std::
 
 bool GameNewsDetailViewController::loadImage(const std::string& link, ui::ImageView& imageView, core::Size shownSize)
 {
-    const std::optional<core::URL> url = core::URL::parse(link);
     // Pictures come from web addresses only.
-    if (!url || (url->scheme() != "http" && url->scheme() != "https") || url->host().empty())
+    const std::optional<core::URL> url = webURL(link);
+    if (!url)
         return false;
     std::weak_ptr<ui::View> weakView = imageView.weak_from_this();
     ui::ImageFetcher::shared().fetch(*url, ui::Screen::main().pixels(shownSize), [weakView](std::shared_ptr<ui::Image> picture) {

@@ -8,6 +8,7 @@
 #include "Services/Endpoints/RechargeEndpoints.h"
 #include "Services/StoreKitIAPService.h"
 #include "Utils/NumberText.h"
+#include "Utils/WebURL.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/Toast.h"
 #include "Views/Recharge/CoinPackageCell.h"
@@ -376,8 +377,8 @@ void RechargeViewController::paymentRowTapped(int64_t methodId)
 
 void RechargeViewController::openExternalRechargePage()
 {
-    const std::optional<core::URL> url = core::URL::parse(externalRechargeAddress(NetworkService::baseURL()));
-    if (!url || (url->scheme() != "http" && url->scheme() != "https")) {
+    const std::optional<core::URL> url = webURL(externalRechargeAddress(NetworkService::baseURL()));
+    if (!url) {
         Toast::showError("无法打开充值网页", *view());
         return;
     }

@@ -91,6 +91,8 @@ std::expected<void, std::string> SystemCaptureDevice::open() {
     format_ = avformat_alloc_context();
     format_->interrupt_callback = {interrupted, this};
     AVDictionary* options = nullptr;
+    // The device's own format is named, so nothing is probed; no other reader may take over.
+    av_dict_set(&options, "format_whitelist", inputFormat_.c_str(), 0);
     if (mediaType() == MediaType::Video) {
         const Format wanted = activeFormat();
         av_dict_set(&options, "video_size", (std::to_string(wanted.width) + "x" + std::to_string(wanted.height)).c_str(), 0);

@@ -76,6 +76,7 @@ ORV_FFMPEG_ENTRY(int, av_get_bytes_per_sample, (enum AVSampleFormat sample_fmt),
 ORV_FFMPEG_ENTRY(int, av_interleaved_write_frame, (AVFormatContext* s, AVPacket* pkt), (s, pkt))
 ORV_FFMPEG_ENTRY(void, av_log_set_callback, (void (*callback)(void*, int, const char*, va_list)), (callback))
 ORV_FFMPEG_ENTRY(void*, av_malloc, (size_t size), (size))
+ORV_FFMPEG_ENTRY(void, av_max_alloc, (size_t max), (max))
 ORV_FFMPEG_ENTRY(int, av_opt_set, (void* obj, const char* name, const char* val, int search_flags), (obj, name, val, search_flags))
 ORV_FFMPEG_ENTRY(AVPacket*, av_packet_alloc, (), ())
 ORV_FFMPEG_ENTRY(AVPacket*, av_packet_clone, (const AVPacket* src), (src))

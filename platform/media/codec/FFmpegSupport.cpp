@@ -7,6 +7,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
 #include <libavutil/log.h>
+#include <libavutil/mem.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -51,6 +52,7 @@ std::expected<void, std::string> ensureInitialized() {
     static std::once_flag once;
     std::call_once(once, [] {
         av_log_set_callback(silentLog);
+        av_max_alloc(maxAllocationBytes);
         avformat_network_init();
     });
     return {};

@@ -3,6 +3,7 @@
 // Internal to platform/media: small helpers around FFmpeg that every media source shares. The
 // FFmpeg headers themselves stay in the sources; this header only forward-declares its types.
 
+#include <cstddef>
 #include <expected>
 #include <memory>
 #include <string>
@@ -27,13 +28,28 @@ namespace media::ffmpeg {
 core::OnDemandLibraries& codecLibraries();
 core::OnDemandLibraries& deviceLibraries();
 
-// Opens the libraries and sets them up, once per process (networking, and FFmpeg's own console
+// Opens the libraries and sets them up, once per process (networking, FFmpeg's own console
 // output turned off: its lines can carry addresses and stream keys, so the layer writes its own,
-// redacted lines). Every way into media calls it first and reports its error, which names the
-// library that could not be opened.
+// redacted lines; and its allocations capped at maxAllocationBytes). Every way into media calls it
+// first and reports its error, which names the library that could not be opened.
 std::expected<void, std::string> ensureInitialized();
 // The same, with the capture devices' input formats registered as well.
 std::expected<void, std::string> ensureDevicesInitialized();
+
+// The most FFmpeg allocates in one piece. Its readers size some buffers by what a file claims (a
+// 120-byte WAVE file whose tag list claims 2 GiB had it allocate and clear 2 GiB before refusing
+// the file); past this such a claim fails as out of memory at once. Well above any frame, packet
+// or buffer that media here holds (a 4096 x 4096 picture of four bytes a pixel is 64 MiB).
+inline constexpr std::size_t maxAllocationBytes = std::size_t{64} << 20;
+
+// The file formats FFmpeg may read, by its demuxers' names, named before it probes
+// (`format_whitelist`), so that no other reader ever parses what comes in. Sound: CAF, WAVE, MP3,
+// AAC, MPEG-4 audio (the mov demuxer, named "mov,mp4,m4a,..."), Ogg, FLAC and AIFF, the formats
+// the audio player takes.
+inline constexpr const char* soundFormats = "caf,wav,mp3,aac,mov,mp4,m4a,ogg,flac,aiff";
+// What a player reads from an address: HLS playlists and what their segments hold (MPEG-TS,
+// fragmented MPEG-4, AAC, MP3), MPEG-4 and FLV files and streams, and the sound formats.
+inline constexpr const char* streamFormats = "hls,mpegts,mov,mp4,m4a,flv,caf,wav,mp3,aac,ogg,flac,aiff";
 
 // FFmpeg's text for an error code.
 std::string errorText(int code);

@@ -51,10 +51,12 @@ std::int64_t MemoryInput::seek(void* opaque, std::int64_t offset, int whence) {
 
 bool isSoundFileFormat(const char* demuxerNames) {
     if (!demuxerNames) return false;
-    static const char* const accepted[] = {"caf", "wav", "mp3", "aac", "mov", "mp4", "m4a", "ogg", "flac", "aiff"};
+    std::vector<std::string> accepted;
+    std::istringstream acceptedNames(soundFormats);
+    for (std::string name; std::getline(acceptedNames, name, ',');) accepted.push_back(name);
     std::istringstream names(demuxerNames);
     for (std::string name; std::getline(names, name, ',');)
-        if (std::find(std::begin(accepted), std::end(accepted), name) != std::end(accepted)) return true;
+        if (std::find(accepted.begin(), accepted.end(), name) != accepted.end()) return true;
     return false;
 }
 
@@ -73,7 +75,11 @@ std::expected<SoundDescription, std::string> probeSound(const Bytes& bytes) {
     format->pb = input.context();
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
     format->io_open = refuseOpening; // bytes name no other files
-    if (avformat_open_input(&format, nullptr, nullptr, nullptr) < 0) return std::unexpected(notSound);
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "format_whitelist", soundFormats, 0);
+    const int opened = avformat_open_input(&format, nullptr, nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0) return std::unexpected(notSound);
     struct Closer {
         AVFormatContext*& format;
         ~Closer() { avformat_close_input(&format); }

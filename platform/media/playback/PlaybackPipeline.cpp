@@ -484,6 +484,9 @@ std::optional<std::string> PlaybackPipeline::openInput() {
     format_->max_analyze_duration = AV_TIME_BASE / 2;
 
     AVDictionary* options = nullptr;
+    // Only the readers of what a player plays parse the input (a playlist hands this on to its
+    // segments); anything else is refused before its header is read.
+    av_dict_set(&options, "format_whitelist", source_.bytes ? ffmpeg::soundFormats : ffmpeg::streamFormats, 0);
     const char* url = nullptr;
     if (source_.bytes) {
         bytesInput_ = std::make_unique<ffmpeg::MemoryInput>(source_.bytes);
@@ -511,7 +514,8 @@ std::optional<std::string> PlaybackPipeline::openInput() {
     };
     if (opened < 0) {
         opening_ = false;
-        return boundFailure().or_else(timedOut).value_or(failureText(opened));
+        // A format outside the list is refused as an invalid argument.
+        return boundFailure().or_else(timedOut).value_or(opened == AVERROR(EINVAL) ? unsupportedText() : failureText(opened));
     }
     if (source_.bytes && !ffmpeg::isSoundFileFormat(format_->iformat->name)) {
         opening_ = false;

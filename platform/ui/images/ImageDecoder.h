@@ -47,6 +47,10 @@ std::size_t pixelBytesHeld();
 // Charges `surface`'s bytes to the budget until it is destroyed; false, charging nothing, when
 // they do not fit (after dropping the scaled copies, when `mayDropScaledCopies`).
 bool charge(cairo_surface_t* surface, bool mayDropScaledCopies = true);
+// A decoder's working memory while it decodes, charged the same way (dropping the scaled copies
+// when they are in the way) and given back with releaseWorkingBytes once it is freed.
+bool reserveWorkingBytes(std::size_t bytes);
+void releaseWorkingBytes(std::size_t bytes);
 
 // Baseline JPEG of straight RGBA pixels; transparent parts come out black. `quality` 1...100.
 std::vector<std::uint8_t> encodeJpeg(const PixelBuffer& pixels, int quality);
@@ -63,7 +67,9 @@ void premultiply(cairo_surface_t* surface);
 
 cairo_surface_t* decodePng(std::span<const std::uint8_t> bytes);
 // Scaled by libjpeg (1/8 to 8/8) to the smallest size covering `fit`; `sourceWidth`, when given,
-// receives the picture's own width.
+// receives the picture's own width. A progressive picture is held as coefficients of its whole
+// size while it decodes (up to six bytes a pixel): they count in the budget until it is decoded,
+// and it is refused before any decoding when they and the picture do not fit together.
 cairo_surface_t* decodeJpeg(std::span<const std::uint8_t> bytes, Fit fit = {}, int* sourceWidth = nullptr);
 cairo_surface_t* decodeGif(std::span<const std::uint8_t> bytes);
 cairo_surface_t* decodeWebP(std::span<const std::uint8_t> bytes);

@@ -7,7 +7,11 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <string>
+
+#include "platform/core/Log.h"
 
 namespace ui::ImageDecoder {
 
@@ -57,7 +61,25 @@ struct JpegDecoding {
     std::vector<JSAMPLE> cmykRow;
     Fit fit;
     int sourceWidth = 0;
+    // Working memory charged to the pixel budget, given back once the decoder is destroyed.
+    std::size_t workingBytes = 0;
 };
+
+// What libjpeg holds of a picture of several scans (a progressive one) until its last scan has
+// come: every block's coefficients, whatever the scaling of the output.
+std::size_t coefficientBytes(const jpeg_decompress_struct& info) {
+    std::size_t bytes = 0;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        const auto roundUp = [](std::size_t value, int multiple) {
+            const auto m = static_cast<std::size_t>(std::max(multiple, 1));
+            return (value + m - 1) / m * m;
+        };
+        bytes += roundUp(component.width_in_blocks, component.h_samp_factor) *
+                 roundUp(component.height_in_blocks, component.v_samp_factor) * DCTSIZE2 * sizeof(JCOEF);
+    }
+    return bytes;
+}
 
 // The smallest of libjpeg's scalings (eighths) whose output still covers `fit`.
 int eighthsCovering(unsigned width, unsigned height, Fit fit) {
@@ -101,7 +123,27 @@ bool runDecoding(JpegDecoding& d, std::span<const std::uint8_t> bytes) {
     }
     const bool cmyk = d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK;
     d.info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+    // The coefficients of a picture of several scans are decoded pixels too, for as long as it
+    // decodes: with the picture they become, they must fit in the budget before any is decoded
+    // (all its scans are read as decoding starts). The picture's own share is handed on to its
+    // surface once that is made.
+    std::size_t surfaceShare = 0;
+    if (jpeg_has_multiple_scans(&d.info)) {
+        jpeg_calc_output_dimensions(&d.info);
+        surfaceShare = static_cast<std::size_t>(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(d.info.output_width))) *
+                       d.info.output_height;
+        const std::size_t bytes = coefficientBytes(d.info) + surfaceShare;
+        if (!reserveWorkingBytes(bytes)) {
+            core::log("[image] refused a " + std::to_string(d.info.image_width) + " x " + std::to_string(d.info.image_height) +
+                      " progressive JPEG picture: decoding it would go over the budget of " + std::to_string(pixelBudget() >> 20) +
+                      " MiB");
+            return false;
+        }
+        d.workingBytes = bytes;
+    }
     jpeg_start_decompress(&d.info);
+    releaseWorkingBytes(surfaceShare);
+    d.workingBytes -= surfaceShare;
     d.surface = makeSurface(d.info.output_width, d.info.output_height, "JPEG");
     if (!d.surface) return false;
     unsigned char* data = cairo_image_surface_get_data(d.surface);
@@ -163,6 +205,7 @@ cairo_surface_t* decodeJpeg(std::span<const std::uint8_t> bytes, Fit fit, int* s
     const bool ok = runDecoding(decoding, bytes);
     if (sourceWidth) *sourceWidth = decoding.sourceWidth;
     if (decoding.created) jpeg_destroy_decompress(&decoding.info);
+    if (decoding.workingBytes) releaseWorkingBytes(decoding.workingBytes);
     return finish(decoding.surface, ok);
 }
 

@@ -33,6 +33,14 @@ bool reserveBytes(std::size_t bytes) {
     return true;
 }
 
+// The same, making the scaled copies go first when they are in the way.
+bool reserveMakingRoom(std::size_t bytes) {
+    if (reserveBytes(bytes)) return true;
+    // Outside the budget's lock: dropping the copies releases their charges.
+    dropScaledCopies();
+    return reserveBytes(bytes);
+}
+
 } // namespace
 
 void setPixelBudget(std::size_t bytes) {
@@ -52,19 +60,20 @@ std::size_t pixelBytesHeld() {
 
 bool charge(cairo_surface_t* surface, bool mayDropScaledCopies) {
     const std::size_t bytes = surfaceBytes(surface);
-    bool reserved = reserveBytes(bytes);
-    if (!reserved && mayDropScaledCopies) {
-        // Outside the budget's lock: dropping the copies releases their charges.
-        dropScaledCopies();
-        reserved = reserveBytes(bytes);
-    }
-    if (!reserved) return false;
+    if (!(mayDropScaledCopies ? reserveMakingRoom(bytes) : reserveBytes(bytes))) return false;
     if (cairo_surface_set_user_data(surface, &chargedKey, reinterpret_cast<void*>(static_cast<std::uintptr_t>(bytes)), releaseCharge) !=
         CAIRO_STATUS_SUCCESS) {
         releaseCharge(reinterpret_cast<void*>(static_cast<std::uintptr_t>(bytes)));
         return false;
     }
     return true;
+}
+
+bool reserveWorkingBytes(std::size_t bytes) { return reserveMakingRoom(bytes); }
+
+void releaseWorkingBytes(std::size_t bytes) {
+    std::lock_guard lock(budgetMutex);
+    heldBytes -= bytes;
 }
 
 } // namespace ui::ImageDecoder

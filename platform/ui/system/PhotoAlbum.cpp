@@ -1,6 +1,7 @@
 #include "platform/ui/system/PhotoAlbum.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,13 +41,22 @@ std::string timestamp() {
     return text;
 }
 
+// A picture is the user's alone, unless the album's own folder lets others read it: then they may
+// read the picture as they may read the folder (never write it). The umask may narrow it further.
+mode_t pictureMode(const fs::path& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) return S_IRUSR | S_IWUSR;
+    return S_IRUSR | S_IWUSR | (info.st_mode & (S_IRGRP | S_IROTH));
+}
+
 // Creates the file exclusively, so two saves in the same second never overwrite each other.
 std::expected<fs::path, std::string> writeNewFile(const fs::path& folder, const std::string& stem,
                                                   const std::string& extension, const std::vector<std::uint8_t>& bytes) {
+    const mode_t mode = pictureMode(folder);
     for (int attempt = 1; attempt < 10000; ++attempt) {
         const std::string name = stem + (attempt == 1 ? "" : "_" + std::to_string(attempt)) + extension;
         const fs::path path = folder / name;
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             return std::unexpected(failure(std::strerror(errno)));
@@ -83,10 +93,9 @@ PhotoAlbum::Result PhotoAlbum::saveNow(const Image& image) {
     const bool png = hasTransparency(pixels);
     const std::vector<std::uint8_t> bytes = png ? image.pngData() : image.jpegData(0.9);
     if (bytes.empty()) return std::unexpected(failure("it could not be encoded"));
+    // A folder made here, and each parent made with it, is the user's alone.
     const fs::path folder = directory();
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) return std::unexpected(failure(ec.message()));
+    if (const std::error_code failed = core::FileLocations::makeFolders(folder)) return std::unexpected(failure(failed.message()));
     return writeNewFile(folder, "IMG_" + timestamp(), png ? ".png" : ".jpg", bytes);
 }
 

@@ -11,7 +11,9 @@ namespace ui {
 class Image;
 
 // The user's photo album: the desktop's pictures folder. Saving writes a new file there and never
-// replaces one; pictures with transparency are kept as PNG, opaque ones as JPEG.
+// replaces one; pictures with transparency are kept as PNG, opaque ones as JPEG. A missing folder
+// is made the user's alone (0700, with any parent it needs), and a picture is readable by the user
+// alone (0600) unless the folder lets others read it.
 class PhotoAlbum {
 public:
     // The saved file, or why nothing was saved (in the user's words).

@@ -2,6 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "Models/Coding/JsonDocument.h"
 #include "Models/LiveWSMessage.h"
 
 namespace {
@@ -99,6 +104,24 @@ TEST(LiveWSMessageTest, FramesWithoutAnObjectAreDropped)
         SCOPED_TRACE(frame);
         EXPECT_FALSE(parseLiveWSFrame(frame));
     }
+}
+
+// A frame is counted like any reply before its tree is built: a few megabytes of empty objects or
+// lists (a socket message may hold 4 MiB) would otherwise build a tree thirty times their size.
+TEST(LiveWSMessageTest, AFrameOfMoreValuesThanAReplyMayHoldIsDropped)
+{
+    // A danmaku padded with zeros to `values` values: the object, its type, its content and the
+    // padding list are four.
+    const auto danmakuOf = [](std::size_t values) {
+        std::string frame = R"({"type":"danmaku","content":"弹幕","padding":[)";
+        for (std::size_t i = 0; i + 4 < values; ++i)
+            frame += i ? ",0" : "0";
+        return frame + "]}";
+    };
+    const std::optional<LiveWSMessage> atTheLimit = parseLiveWSFrame(danmakuOf(JsonDocument::maxOutsideValues));
+    ASSERT_TRUE(atTheLimit && atTheLimit->danmaku);
+    EXPECT_EQ(atTheLimit->danmaku->content, "弹幕");
+    EXPECT_FALSE(parseLiveWSFrame(danmakuOf(JsonDocument::maxOutsideValues + 1)));
 }
 
 } // namespace

@@ -22,6 +22,12 @@ TEST(WebURLTest, OnlyWebAddressesWithAHostAreOpened)
         {"http://", false},
         {"javascript:alert(1)", false},
         {"/hls/a/live.m3u8", false},
+        {"//example.org/x", false},
+        {"mailto:x@evil.example?attach=/etc/passwd", false},
+        {"tel:10086", false},
+        {"tel://10086", false},
+        {"data:text/html,<b>x</b>", false},
+        {"ftp://example.org/x", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -7,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -218,6 +221,20 @@ protected:
         return got;
     }
 
+    // Whether the hook closes `fd` (a read finds the end of the stream, and no answer before it),
+    // waiting for it within a generous bound.
+    static bool closedByHook(int fd) {
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < bound) {
+            pollfd ready{fd, POLLIN, 0};
+            if (::poll(&ready, 1, 1000) <= 0) continue;
+            char chunk[64];
+            const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+            return got == 0 || (got < 0 && errno == ECONNRESET);
+        }
+        return false;
+    }
+
     std::filesystem::path folder;
 };
 
@@ -269,6 +286,36 @@ TEST_F(AutomationHookSocketTest, AnswersOverAUnixSocketOfTheUsersAlone) {
     const int second = connectTo(path);
     ASSERT_GE(second, 0);
     ::close(second);
+}
+
+// A client that asks nothing holds no place: another is answered meanwhile, and the quiet one (and
+// one that trickles a request it never ends) is closed after a few seconds.
+TEST_F(AutomationHookSocketTest, AQuietClientHoldsUpNoOtherAndIsClosed) {
+    label("首页", Rect(10, 10, 100, 20));
+    const auto path = folder / "hook.sock";
+    auto hook = ui::AutomationHook::listen(path, window);
+    ASSERT_TRUE(hook) << hook.error();
+    const int silent = connectTo(path);
+    const int trickling = connectTo(path);
+    ASSERT_GE(silent, 0);
+    ASSERT_GE(trickling, 0);
+    ASSERT_EQ(::send(trickling, "{\"te", 4, MSG_NOSIGNAL), 4);
+
+    const int asking = connectTo(path);
+    ASSERT_GE(asking, 0);
+    const std::string request = "{\"text\": \"首页\"}\n";
+    ASSERT_EQ(::send(asking, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    std::string buffer;
+    const auto answers = readLines(asking, 1, buffer);
+    ASSERT_EQ(answers.size(), 1u) << "answered while the others are connected";
+    EXPECT_EQ(json::parse(answers[0])["count"], 1);
+
+    // The hook ends the quiet connections by itself.
+    for (const int quiet : {silent, trickling}) {
+        EXPECT_TRUE(closedByHook(quiet));
+        ::close(quiet);
+    }
+    ::close(asking);
 }
 
 TEST_F(AutomationHookTest, IsOffUnlessTheEnvironmentNamesASocket) {

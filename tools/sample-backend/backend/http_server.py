@@ -16,10 +16,15 @@ from . import legacy, pictures
 from .router import API_PREFIX, ApiError, Reply, Request, envelope
 
 MAX_BODY_BYTES = 32 * 1024 * 1024
-# Seconds a connection may sit without sending (a live socket, once open, has none), and the
-# connections served at once: a client that opens many and sends nothing cannot hold the server.
+# Seconds a connection may sit without sending (a signed-in live socket, once open, has none), and
+# the connections served at once: a client that opens many and sends nothing cannot hold the server.
 SOCKET_TIMEOUT = 30
 MAX_CONNECTIONS = 64
+# Live sockets opened without a sign-in leave MAX_CONNECTIONS for places of their own, so that
+# however many of them a client opens the API is still served: past this many a newcomer is refused,
+# and one that sends nothing for this many seconds is closed (the app pings every 25 seconds).
+MAX_ANONYMOUS_SOCKETS = 32
+ANONYMOUS_SOCKET_TIMEOUT = 60
 CONTENT_TYPES = {
     ".png": "image/png",
     ".jpg": "image/jpeg",
@@ -220,7 +225,6 @@ class Handler(BaseHTTPRequestHandler):
         if socket_side is None:
             self._send(Reply(503, envelope(code=503, msg="live socket unavailable (python3-websockets missing)")))
             return
-        self.connection.settimeout(None)  # an open live socket may stay quiet
         log(f"{self.command} {path} {socket_side.serve(self, path)}")
 
     def log_message(self, format, *args):
@@ -240,6 +244,9 @@ class Server(ThreadingHTTPServer):
         super().__init__(("127.0.0.1", port), Handler)
         self.backend = None
         self._slots = threading.BoundedSemaphore(MAX_CONNECTIONS)
+        self._anonymous_sockets = threading.BoundedSemaphore(MAX_ANONYMOUS_SOCKETS)
+        self.anonymous_socket_timeout = ANONYMOUS_SOCKET_TIMEOUT
+        self._held = threading.local()  # the place the connection of this thread holds
 
     def process_request(self, request, client_address):
         # Past the cap a newcomer is closed at once rather than given a thread.
@@ -253,10 +260,20 @@ class Server(ThreadingHTTPServer):
             raise
 
     def process_request_thread(self, request, client_address):
+        self._held.place = self._slots
         try:
             super().process_request_thread(request, client_address)
         finally:
-            self._slots.release()
+            self._held.place.release()
+
+    def move_to_anonymous_sockets(self):
+        """Moves the calling thread's connection, a live socket without a sign-in, from the places of
+        the API to those of such sockets; False, keeping its place, when those are all taken."""
+        if not self._anonymous_sockets.acquire(blocking=False):
+            return False
+        self._held.place.release()
+        self._held.place = self._anonymous_sockets
+        return True
 
     def handle_error(self, request, client_address):
         """A client that goes away mid-connection (a player stopped, a program closed) is its own

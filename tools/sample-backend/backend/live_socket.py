@@ -116,6 +116,8 @@ class LiveSocket:
                 status, refusal = 401, "登录已过期，请重新登录"
             elif problem:
                 status, refusal = 404, problem
+            elif user is None and not handler.server.move_to_anonymous_sockets():
+                status, refusal = 503, "too many live sockets without a sign-in"
 
         # The handler has read the opening request already; the protocol reads it again from the
         # same bytes, so that it goes on to frames afterwards.
@@ -139,6 +141,9 @@ class LiveSocket:
         if status != 101:
             return status
 
+        # A signed-in socket may stay quiet; one without a sign-in is closed once it sends nothing
+        # for a while.
+        handler.connection.settimeout(None if user is not None else handler.server.anonymous_socket_timeout)
         connection = Connection(protocol, handler.connection, room_id, user)
         with self.rooms_lock:
             self.rooms.setdefault(room_id, set()).add(connection)

@@ -25,6 +25,7 @@ sys.path.insert(0, str(HERE))
 import families  # noqa: E402
 from backend import http_server, legacy  # noqa: E402
 from backend.http_server import BackEnd, Server  # noqa: E402
+from backend.live_socket import LiveSocket  # noqa: E402
 from backend.router import ROOT_ROUTER, ROUTER  # noqa: E402
 from backend.store import Store, hash_password, password_matches  # noqa: E402
 
@@ -419,6 +420,116 @@ class ConnectionLimitTest(unittest.TestCase):
             self.assertEqual(connection.recv(100), b"")
         # ... and their threads are free again.
         self.assertTrue(self.ask(self.connect()).startswith(b"HTTP/1.1 200"))
+
+
+class AnonymousLiveSocketTest(unittest.TestCase):
+    """Live sockets without a sign-in have places of their own: however many a client opens, API
+    requests are served; past their cap a newcomer is refused, and a quiet one is closed after its
+    time-out, which frees its place."""
+
+    def setUp(self):
+        patches = [mock.patch.object(http_server, "MAX_CONNECTIONS", 2),
+                   mock.patch.object(http_server, "MAX_ANONYMOUS_SOCKETS", 2)]
+        for patch in patches:
+            patch.start()
+            self.addCleanup(patch.stop)
+        self.media = tempfile.TemporaryDirectory()
+        self.addCleanup(self.media.cleanup)
+        self.server = Server(0)
+        self.store = Store(HERE / "data", self.server.base_url)
+        self.store.settings.update(media_dir=self.media.name)
+        self.server.backend = BackEnd(ROUTER, ROOT_ROUTER, self.store, legacy.load(HERE / "routes"), self.media.name)
+        self.server.backend.live_socket = LiveSocket(self.store)
+        thread = threading.Thread(target=self._serve, daemon=True)
+        thread.start()
+        self.addCleanup(self.server.server_close)
+        self.addCleanup(self.server.shutdown)
+
+    def _serve(self):
+        with redirect_stderr(io.StringIO()):
+            self.server.serve_forever()
+
+    def connect(self):
+        connection = socket.create_connection(("127.0.0.1", self.server.server_address[1]), timeout=10)
+        self.addCleanup(connection.close)
+        return connection
+
+    def open_socket(self, token=None):
+        """A live socket's opening; its status line's code."""
+        connection = self.connect()
+        lines = ["GET /ws/live/1 HTTP/1.1", "Host: x", "Upgrade: websocket", "Connection: Upgrade",
+                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==", "Sec-WebSocket-Version: 13"]
+        if token:
+            lines.append(f"Authorization: Bearer {token}")
+        connection.sendall(("\r\n".join(lines) + "\r\n\r\n").encode())
+        head = b""
+        while b"\r\n\r\n" not in head:
+            chunk = connection.recv(4096)
+            if not chunk:
+                break
+            head += chunk
+        return connection, int(head.split(b" ", 2)[1]) if head else 0
+
+    def ask(self, path="/api/v1/content/posts"):
+        connection = self.connect()
+        connection.sendall(f"GET {path} HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n".encode())
+        received = b""
+        while chunk := connection.recv(65536):
+            received += chunk
+        return received
+
+    def open_when_free(self):
+        """Opens a socket without a sign-in once a place is free (a closed one frees its place as its
+        thread ends); the connection, or None past a bound."""
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            connection, status = self.open_socket()
+            if status == 101:
+                return connection
+            self.assertEqual(status, 503)
+            time.sleep(0.05)
+        return None
+
+    def test_anonymous_sockets_never_keep_the_api_from_answering(self):
+        held = []
+        for _ in range(2):
+            connection, status = self.open_socket()
+            self.assertEqual(status, 101)
+            held.append(connection)
+        # Both API places are free: two requests at once are answered.
+        waiting = [self.connect() for _ in range(2)]
+        for connection in waiting:
+            connection.sendall(b"GET /api/v1/content/posts HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
+        for connection in waiting:
+            received = b""
+            while chunk := connection.recv(65536):
+                received += chunk
+            self.assertTrue(received.startswith(b"HTTP/1.1 200"), received[:100])
+        # A third socket without a sign-in finds no place of its own; a signed-in one is no
+        # anonymous socket.
+        self.assertEqual(self.open_socket()[1], 503)
+        login = json.loads(self.ask_login())
+        self.assertEqual(self.open_socket(login["data"]["token"])[1], 101)
+
+    def test_a_quiet_anonymous_socket_is_closed_and_frees_its_place(self):
+        self.server.anonymous_socket_timeout = 0.5
+        quiet = [self.open_when_free() for _ in range(2)]
+        for connection in quiet:
+            self.assertIsNotNone(connection)
+            connection.settimeout(30)
+            while connection.recv(4096):
+                pass  # what the socket says, then its end
+        self.assertIsNotNone(self.open_when_free())
+
+    def ask_login(self):
+        body = json.dumps({"phone": "13800138000", "password": "quenvaro2026"}).encode()
+        connection = self.connect()
+        connection.sendall(b"POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Type: application/json\r\n"
+                           + f"Content-Length: {len(body)}\r\n\r\n".encode() + body)
+        received = b""
+        while chunk := connection.recv(65536):
+            received += chunk
+        return received.split(b"\r\n\r\n", 1)[1]
 
 
 class PasswordTest(unittest.TestCase):

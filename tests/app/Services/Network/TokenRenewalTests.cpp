@@ -2,11 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
+#include <string>
+
 #include "Models/Coding/Coding.h"
 #include "Models/UserModels.h"
 #include "Services/CacheService.h"
 #include "Services/Network/Uploads.h"
 #include "Services/NetworkService.h"
+#include "support/HostileInputs.h"
 #include "support/OperationTable.h"
 
 using testsupport::MockReply;
@@ -36,6 +40,16 @@ std::string describe(const std::optional<Result<RenewalItem>>& result)
     return e.errorDescription();
 }
 
+// A renewal envelope carrying a new access token, padded with zeros to `values` JSON values.
+std::string envelopeWithValues(std::size_t values)
+{
+    // The object, the code, the data object, the token and the padding list: five values.
+    std::string text = R"({"code":0,"data":{"token":"new-token"},"padding":[)";
+    for (std::size_t i = 0; i + 5 < values; ++i)
+        text += i ? ",0" : "0";
+    return text + "]}";
+}
+
 class TokenRenewalTest : public testsupport::OperationTable {
 protected:
     void SetUp() override
@@ -45,11 +59,13 @@ protected:
         CacheService::shared().setCurrentUser(UserItem(7, std::string("玩家"), std::nullopt));
     }
 
+    // The bound is generous: a renewal reply of half a million values takes seconds to read on a
+    // loaded machine under the sanitizers, and the wait ends as soon as the item is answered.
     std::optional<Result<RenewalItem>> getItem()
     {
         return call<RenewalItem>([](Completion<RenewalItem> done) {
             NetworkService::request<RenewalItem>("/item", "GET", std::nullopt, readRenewalItem, done);
-        });
+        }, 60.0);
     }
 };
 
@@ -105,6 +121,14 @@ TEST_F(TokenRenewalTest, OutcomesOfTheRenewal)
         {"too many requests", MockReply::empty(429), "serverError 429 Token刷新失败", "old-token", "old-refresh",
          true},
         {"connection dropped", MockReply::drop(), "网络错误", "old-token", "old-refresh", true},
+        // The renewal's reply is counted like every other: a small gzip body of more values than a
+        // reply may hold is refused before any tree is built, and the session stays for a later try.
+        {"more values than a reply may hold",
+         MockReply::jsonText(testsupport::gzipped(envelopeWithValues(NetworkService::maxReplyValues + 1)))
+             .withHeader("Content-Encoding", "gzip"),
+         "数据解析失败", "old-token", "old-refresh", true},
+        {"as many values as a reply may hold", MockReply::jsonText(envelopeWithValues(NetworkService::maxReplyValues)),
+         "ok", "new-token", "old-refresh", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -396,4 +396,27 @@ TEST_F(HomeScreenTest, ABannerLinkGoesToTheSystem)
     EXPECT_EQ(harness->navigationStack().size(), 1u);
 }
 
+// A banner's link comes from the back end: only a web page leaves the app, never a mail (which
+// could attach a local file), a call or any other handler's link.
+TEST_F(HomeScreenTest, ABannerLinkThatIsNoWebPageIsNotOpened)
+{
+    backend().on("GET", "/content/banners",
+                 MockReply::envelope(json::array({{{"id", 1}, {"title", "邮件链接"}, {"image_url", ""},
+                                                   {"link_url", "mailto:x@evil.example?attach=/etc/passwd"},
+                                                   {"position", "home"}, {"sort_order", 1}},
+                                                  {{"id", 2}, {"title", "电话链接"}, {"image_url", ""},
+                                                   {"link_url", "tel:10086"}, {"position", "home"}, {"sort_order", 2}}})));
+    backend().on("GET", "/game/list", MockReply::envelope(json::array()));
+    backend().on("GET", "/live/streams", MockReply::envelope(json::array()));
+    backend().on("GET", "/content/posts", feed::postsPage(1, 1));
+    open();
+    ASSERT_TRUE(harness->tap("邮件链接"));
+    harness->advance(0.5);
+    harness->scrollTo(*carousel(), {carousel()->contentSize().width - carousel()->frame().width(), 0});
+    ASSERT_TRUE(harness->tap("电话链接"));
+    harness->advance(0.5);
+    EXPECT_TRUE(harness->openedURLs().empty());
+    EXPECT_EQ(harness->navigationStack().size(), 1u);
+}
+
 } // namespace

@@ -358,3 +358,37 @@ TEST(ImageDecodingTest, DecodedPicturesShareOneBudget) {
     first.reset();
     third.reset();
 }
+
+// A progressive picture is held as coefficients of its whole size while it decodes (six bytes a
+// pixel in full colour): they count in the same budget, so pictures held and the one decoding
+// never take more than it. A budget that holds three pictures then holds a single progressive one
+// and decodes no second beside it, while three baseline pictures of the same size fit.
+TEST(ImageDecodingTest, AProgressivePicturesWorkingMemoryCountsInTheBudget) {
+    const std::size_t picture = 512 * 512 * 4;
+    const std::string progressiveText = testsupport::progressiveJpeg(512);
+    const std::vector<std::uint8_t> progressive(progressiveText.begin(), progressiveText.end());
+    const std::vector<std::uint8_t> baseline = halves(512, 512, true);
+    const std::size_t held = ui::ImageDecoder::pixelBytesHeld();
+    const PixelBudgetScope budget(held + 3 * picture);
+
+    std::vector<std::shared_ptr<Image>> baselines;
+    for (int i = 0; i < 3; ++i) baselines.push_back(Image::fromData(baseline));
+    EXPECT_TRUE(baselines[0] && baselines[1] && baselines[2]) << "three baseline pictures fit";
+    baselines.clear();
+
+    testing::internal::CaptureStdout();
+    auto first = Image::fromData(progressive);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(ui::ImageDecoder::pixelBytesHeld(), held + picture) << "the coefficients are given back once decoded";
+    EXPECT_EQ(Image::fromData(progressive), nullptr) << "a second one's coefficients do not fit beside the first";
+    const std::string refusal = testing::internal::GetCapturedStdout();
+    EXPECT_NE(refusal.find("budget"), std::string::npos) << refusal;
+    EXPECT_EQ(ui::ImageDecoder::pixelBytesHeld(), held + picture) << "a refusal keeps nothing";
+
+    // A file that ends half-way gives its coefficients back too.
+    first.reset();
+    const std::vector<std::uint8_t> cut(progressive.begin(), progressive.begin() + static_cast<std::ptrdiff_t>(progressive.size() / 2));
+    EXPECT_EQ(Image::fromData(cut), nullptr);
+    EXPECT_EQ(ui::ImageDecoder::pixelBytesHeld(), held);
+    EXPECT_TRUE(Image::fromData(progressive)) << "alone, one fits";
+}

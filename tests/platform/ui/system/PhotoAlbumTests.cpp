@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +36,16 @@ public:
 private:
     const char* name_;
     std::optional<std::string> previous_;
+};
+
+// Sets the umask for the life of the object.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(previous_); }
+
+private:
+    mode_t previous_;
 };
 
 class PhotoAlbumTests : public testsupport::ManualClockTest {
@@ -110,6 +122,50 @@ TEST_F(PhotoAlbumTests, FindsTheDesktopPicturesFolder) {
         }
         EXPECT_EQ(PhotoAlbum::directory(), c.expected) << c.name;
     }
+}
+
+// Under an open umask, a pictures folder made for a save (and the parent it needed) is the user's
+// alone, and so is the picture; a folder of the user's own that lets others read says otherwise.
+TEST_F(PhotoAlbumTests, PicturesAreTheUsersAloneUnlessTheirFolderSaysOtherwise) {
+    const fs::path base = home.path();
+    fs::create_directories(base / "config");
+    fs::create_directories(base / "home");
+    ScopedEnv noOverride("ORV_HOME", nullptr);
+    ScopedEnv homeVar("HOME", (base / "home").c_str());
+    ScopedEnv config("XDG_CONFIG_HOME", (base / "config").c_str());
+    const auto modeOf = [](const fs::path& path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+        return info.st_mode & 0777;
+    };
+    struct Case {
+        const char* name;
+        const char* folder; // under home; made beforehand with `folderMode` unless 0
+        mode_t folderMode;
+        mode_t pictureMode;
+    } cases[] = {
+        {"made for the save, with its parent", "media/Pictures", 0, 0600},
+        {"the user's, open to everyone", "Shared", 0755, 0644},
+        {"the user's, open to the group", "Family", 0750, 0640},
+        {"the user's, open to no one", "Private", 0700, 0600},
+        {"the user's, writable by everyone", "Drop", 0777, 0644},
+    };
+    const ScopedUmask open(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = base / "home" / c.folder;
+        if (c.folderMode) {
+            fs::create_directories(folder);
+            fs::permissions(folder, fs::perms(c.folderMode));
+        }
+        std::ofstream(base / "config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/" << c.folder << "\"\n";
+        const auto saved = saveAndWait(ui::Image::fromColor(ui::Color::systemBlue(), {4, 4}));
+        ASSERT_TRUE(saved.has_value()) << saved.error();
+        EXPECT_EQ(saved->parent_path(), folder);
+        EXPECT_EQ(modeOf(*saved), c.pictureMode);
+        EXPECT_EQ(modeOf(folder), c.folderMode ? c.folderMode : 0700u);
+    }
+    EXPECT_EQ(modeOf(base / "home" / "media"), 0700u);
 }
 
 } // namespace
