@@ -80,6 +80,7 @@ ORV_FFMPEG_ENTRY(int, av_opt_set, (void* obj, const char* name, const char* val,
 ORV_FFMPEG_ENTRY(AVPacket*, av_packet_alloc, (), ())
 ORV_FFMPEG_ENTRY(AVPacket*, av_packet_clone, (const AVPacket* src), (src))
 ORV_FFMPEG_ENTRY(void, av_packet_free, (AVPacket** pkt), (pkt))
+ORV_FFMPEG_ENTRY(void, av_packet_move_ref, (AVPacket* dst, AVPacket* src), (dst, src))
 ORV_FFMPEG_ENTRY(void, av_packet_rescale_ts, (AVPacket* pkt, AVRational tb_src, AVRational tb_dst), (pkt, tb_src, tb_dst))
 ORV_FFMPEG_ENTRY(void, av_packet_unref, (AVPacket* pkt), (pkt))
 ORV_FFMPEG_ENTRY(int, av_read_frame, (AVFormatContext* s, AVPacket* pkt), (s, pkt))

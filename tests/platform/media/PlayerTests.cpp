@@ -227,8 +227,8 @@ TEST_F(PlayerTest, FailuresAreReportedAsFailed) {
         std::string url;
         std::string inText;
     } cases[] = {
-        {backend.origin() + "/media/missing.m3u8", "404"},
-        {refused, "refused"},
+        {backend.origin() + "/media/missing.m3u8", "找不到该媒体"},
+        {refused, "无法连接服务器"},
         {backend.origin() + "/media/text.m3u8", "不支持的媒体格式"},
         {backend.origin() + "/media/local.m3u8", "只能播放 http 和 https 地址"},
         {backend.origin() + "/media/data.m3u8", "不支持的媒体格式"}, // its only segment, a data: address, is never read
@@ -244,6 +244,7 @@ TEST_F(PlayerTest, FailuresAreReportedAsFailed) {
         EXPECT_EQ(player->status(), Player::Status::Failed);
         EXPECT_EQ(player->currentItem()->status(), PlayerItem::Status::Failed);
         EXPECT_NE(player->errorText().find(c.inText), std::string::npos) << player->errorText();
+        EXPECT_EQ(player->errorText().find('('), std::string::npos) << "the library's own words reach the user: " << player->errorText();
         EXPECT_EQ(reported, std::vector<Player::Status>{Player::Status::Failed});
         EXPECT_EQ(player->currentFrame(), nullptr);
     }
@@ -278,7 +279,9 @@ TEST_F(PlayerTest, HostileMediaFailsWithABoundedCost) {
 
 TEST_F(PlayerTest, ReleasingOrReplacingStopsTheWorkerAtOnce) {
     const std::size_t before = mediatest::threadCount();
-    backend.onRoot("GET", "/media/slow.m3u8", MockReply::text("#EXTM3U\n").withDelay(8000));
+    // A playlist that is not answered while the player is let go.
+    auto gate = std::make_shared<testsupport::MockGate>();
+    backend.onRoot("GET", "/media/slow.m3u8", MockReply::text("#EXTM3U\n").heldUntil(gate));
     {
         auto player = Player::make(*core::URL::parse(backend.origin() + "/media/slow.m3u8"));
         ASSERT_TRUE(backend.waitForRequests(1));
@@ -294,6 +297,7 @@ TEST_F(PlayerTest, ReleasingOrReplacingStopsTheWorkerAtOnce) {
         drain();
     }
     drain();
+    gate->open();
     // Released workers end on their own, without the main thread waiting for them.
     EXPECT_TRUE(waitUntil([&] { return mediatest::threadCount() <= before; }))
         << mediatest::threadCount() << " threads, " << before << " before";
