@@ -57,9 +57,16 @@ TEST_F(RTMPSocketTest, AQuietPeerIsWaitedForUntilTheDeadlineHoweverManyPollsThat
     // Each wait below lasts fifteen polls: a poll that ends with nothing to do is not the end of
     // the wait, so nothing comes back before the deadline, and then it is a time-out, not a loss.
     using Operation = std::function<std::expected<void, SocketError>(RTMPSocket&, RTMPSocket::Clock::time_point)>;
+    // Writes until the peer's buffers are full and a write waits out its deadline.
+    const auto fill = [](RTMPSocket& socket) {
+        const std::string chunk(std::size_t{1} << 20, 'x');
+        while (socket.writeAll(chunk, RTMPSocket::Clock::now() + std::chrono::milliseconds(200))) {
+        }
+    };
     struct Case {
         const char* what;
         Operation operation;
+        std::function<void(RTMPSocket&)> prepare = [](RTMPSocket&) {};
     } cases[] = {
         {"reading",
          [](RTMPSocket& socket, RTMPSocket::Clock::time_point deadline) -> std::expected<void, SocketError> {
@@ -75,16 +82,18 @@ TEST_F(RTMPSocketTest, AQuietPeerIsWaitedForUntilTheDeadlineHoweverManyPollsThat
              if (!message) return std::unexpected(message.error());
              return {};
          }},
-        {"writing more than the peer's buffers take",
+        {"writing to a peer whose buffers are full",
          [](RTMPSocket& socket, RTMPSocket::Clock::time_point deadline) {
-             return socket.writeAll(std::string(std::size_t{64} << 20, 'x'), deadline);
-         }},
+             return socket.writeAll(std::string(std::size_t{16} << 20, 'x'), deadline);
+         },
+         fill},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QuietPeer peer;
         RTMPSocket socket;
         ASSERT_TRUE(socket.connect("127.0.0.1", peer.port(), false, RTMPSocket::Clock::now() + std::chrono::seconds(10)));
+        c.prepare(socket);
         const auto deadline = RTMPSocket::Clock::now() + 15 * RTMPSocket::longestPoll();
         const auto result = c.operation(socket, deadline);
         EXPECT_GE(RTMPSocket::Clock::now(), deadline) << "gave up after one poll";
