@@ -66,6 +66,7 @@ ORV_FFMPEG_ENTRY(int, av_dict_set_int, (AVDictionary** pm, const char* key, int6
 ORV_FFMPEG_ENTRY(int, av_find_best_stream, (AVFormatContext* ic, enum AVMediaType type, int wanted_stream_nb, int related_stream, const AVCodec** decoder_ret, int flags), (ic, type, wanted_stream_nb, related_stream, decoder_ret, flags))
 ORV_FFMPEG_ENTRY(const AVInputFormat*, av_find_input_format, (const char* short_name), (short_name))
 ORV_FFMPEG_ENTRY(AVFrame*, av_frame_alloc, (), ())
+ORV_FFMPEG_ENTRY(AVFrame*, av_frame_clone, (const AVFrame* src), (src))
 ORV_FFMPEG_ENTRY(void, av_frame_free, (AVFrame** frame), (frame))
 ORV_FFMPEG_ENTRY(int, av_frame_get_buffer, (AVFrame* frame, int align), (frame, align))
 ORV_FFMPEG_ENTRY(int, av_frame_make_writable, (AVFrame* frame), (frame))

@@ -255,21 +255,27 @@ std::uint64_t PlaybackPipeline::servedSeek() const {
 }
 
 VideoFramePtr PlaybackPipeline::takeVideo(double time) {
-    std::lock_guard lock(mutex_);
-    VideoFramePtr latest;
-    while (!video_.empty() && video_.front()->time() <= time + epsilon) {
-        latest = std::move(video_.front());
-        video_.pop_front();
-        videoBytes_ -= latest->byteCount();
+    std::optional<QueuedPicture> latest;
+    {
+        std::lock_guard lock(mutex_);
+        while (!video_.empty() && video_.front().time <= time + epsilon) {
+            latest = std::move(video_.front());
+            video_.pop_front();
+            videoBytes_ -= latest->bytes;
+        }
+        if (!latest) return nullptr;
+        changed_.notify_all();
     }
-    if (latest) changed_.notify_all();
-    return latest;
+    if (latest->shown) return latest->shown;
+    // Taken before the worker got to it (the playback time jumped): converted here.
+    std::lock_guard taking(takerMutex_);
+    return convertForDisplay(*latest->decoded, latest->time, takerScaler_);
 }
 
 std::optional<double> PlaybackPipeline::nextVideoTime() const {
     std::lock_guard lock(mutex_);
     if (video_.empty()) return std::nullopt;
-    return video_.front()->time();
+    return video_.front().time;
 }
 
 std::vector<DecodedAudio> PlaybackPipeline::takeAudio(double time) {
@@ -688,6 +694,53 @@ bool PlaybackPipeline::queueFullLocked() const {
     return least >= limits_.forwardSeconds || most >= 4 * limits_.forwardSeconds || waitingPacketBytes_ >= limits_.packetBytes;
 }
 
+PlaybackPipeline::QueuedPicture* PlaybackPipeline::pictureToConvertLocked() {
+    const std::size_t ahead = std::min(video_.size(), limits_.convertedPictures);
+    for (std::size_t i = 0; i < ahead; ++i)
+        if (!video_[i].shown && video_[i].number != converting_) return &video_[i];
+    return nullptr;
+}
+
+void PlaybackPipeline::convertNextPicture() {
+    ffmpeg::FramePtr frame;
+    std::uint64_t number = 0;
+    double time = 0;
+    {
+        std::lock_guard lock(mutex_);
+        QueuedPicture* picture = pictureToConvertLocked();
+        if (!picture) return;
+        frame.reset(av_frame_clone(picture->decoded.get()));
+        number = picture->number;
+        time = picture->time;
+        converting_ = number;
+    }
+    VideoFramePtr shown = frame ? convertForDisplay(*frame, time, videoDecoder_->scaler) : nullptr;
+    std::lock_guard lock(mutex_);
+    converting_.reset();
+    for (QueuedPicture& picture : video_) {
+        if (picture.number != number) continue;
+        if (!shown || picture.shown) break;
+        // The picture is kept converted only: its decoded form goes back to the decoder.
+        videoBytes_ = videoBytes_ - picture.bytes + shown->byteCount();
+        picture.bytes = shown->byteCount();
+        picture.shown = std::move(shown);
+        picture.decoded.reset();
+        break;
+    }
+}
+
+VideoFramePtr PlaybackPipeline::convertForDisplay(const AVFrame& frame, double time, ffmpeg::SwsPtr& scaler) {
+    const int width = frame.width, height = frame.height;
+    scaler.reset(sws_getCachedContext(scaler.release(), width, height, static_cast<AVPixelFormat>(frame.format), width, height,
+                                      AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (!scaler) return nullptr;
+    auto picture = std::make_shared<VideoFrame>(width, height, time);
+    std::uint8_t* destination[1] = {picture->data()};
+    const int destinationStride[1] = {picture->bytesPerRow()};
+    sws_scale(scaler.get(), frame.data, frame.linesize, 0, height, destination, destinationStride);
+    return picture;
+}
+
 bool PlaybackPipeline::pictureRoomLocked() const {
     // Pictures are decoded up to the look-ahead while they fit the budget; one always fits.
     return video_.empty() || (videoEnd_ - playbackTime_ < limits_.forwardSeconds && videoBytes_ < limits_.videoBytes);
@@ -706,6 +759,7 @@ std::optional<PlaybackPipeline::Work> PlaybackPipeline::waitForWork() {
             continue;
         }
         if (phase_ == Phase::Failed) return std::nullopt;
+        if (pictureToConvertLocked()) return Work::Convert;
         if (packetsWaiting_ && pictureRoomLocked()) return Work::Decode;
         if (inputEnded_ && !packetsWaiting_) return Work::FinishInput;
         if (!ended_ && !inputEnded_ && !queueFullLocked()) return Work::Read;
@@ -751,6 +805,10 @@ void PlaybackPipeline::queueHeldPicture() {
 void PlaybackPipeline::readLoop() {
     auto packet = ffmpeg::makePacket();
     while (auto work = waitForWork()) {
+        if (*work == Work::Convert) {
+            convertNextPicture();
+            continue;
+        }
         if (*work == Work::Decode) {
             decodeWaitingPacket();
             continue;
@@ -899,20 +957,19 @@ void PlaybackPipeline::decode(Decoder& decoder, const AVPacket* packet) {
 }
 
 void PlaybackPipeline::queueVideo(const AVFrame* frame, double time, double duration) {
-    Decoder& decoder = *videoDecoder_;
     const int width = frame->width, height = frame->height;
     if (width <= 0 || height <= 0) return;
-    decoder.scaler.reset(sws_getCachedContext(decoder.scaler.release(), width, height, static_cast<AVPixelFormat>(frame->format),
-                                              width, height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
-    if (!decoder.scaler) return;
-    auto picture = std::make_shared<VideoFrame>(width, height, time);
-    std::uint8_t* destination[1] = {picture->data()};
-    const int destinationStride[1] = {picture->bytesPerRow()};
-    sws_scale(decoder.scaler.get(), frame->data, frame->linesize, 0, height, destination, destinationStride);
+    QueuedPicture picture;
+    picture.time = time;
+    picture.decoded.reset(av_frame_clone(frame)); // shares the decoder's buffers
+    if (!picture.decoded) return;
+    for (const AVBufferRef* buffer : picture.decoded->buf)
+        if (buffer) picture.bytes += buffer->size;
 
     retryAttempt_ = 0; // opening again has brought media
     std::lock_guard lock(mutex_);
-    videoBytes_ += picture->byteCount();
+    picture.number = nextPictureNumber_++;
+    videoBytes_ += picture.bytes;
     video_.push_back(std::move(picture));
     videoEnd_ = time + duration;
     videoLoadedEnd_ = std::max(videoLoadedEnd_, videoEnd_);

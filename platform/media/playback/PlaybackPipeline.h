@@ -8,7 +8,8 @@
 // the source's compressed packets, decoded only as far ahead as the decoded-picture budget goes
 // (counted in time, bounded in bytes). So a large picture never holds up reading: the look-ahead
 // is kept in time whatever the picture size, and sound muxed later than the pictures it goes
-// with is still read.
+// with is still read. Decoded pictures are kept as the decoder gives them (4:2:0, a byte and a
+// half a pixel) and converted for display (BGRA, four bytes) only a few ahead of the playback time.
 //
 // A source read from the network that breaks off (a segment or playlist that cannot be opened, a
 // read that fails, an end before the known duration) is not taken as its end: the worker keeps
@@ -62,8 +63,10 @@ struct PlaybackLimits {
     // Read ahead of the playback time (the look-ahead), and decoded ahead as far as the picture
     // budget below allows.
     double forwardSeconds = 2.0;
-    // Decoded pictures (BGRA, 4 bytes a pixel) held at most; one picture is always allowed.
+    // Decoded pictures held at most, as decoded or converted for display; one is always allowed.
     std::size_t videoBytes = std::size_t{48} << 20;
+    // Pictures converted for display ahead of the playback time.
+    std::size_t convertedPictures = 3;
     // Compressed pictures read and not yet decoded, held at most.
     std::size_t packetBytes = std::size_t{16} << 20;
     // The largest playlist read (after any gzip is undone): a few hours of segments with long
@@ -156,7 +159,17 @@ private:
     bool recover();
     void resumeAt(double videoTime, double audioTime);
     bool endedEarly() const;
-    enum class Work { Read, Decode, FinishInput };
+    enum class Work { Read, Decode, Convert, FinishInput };
+    // One decoded picture: as the decoder gave it, until it is converted for display.
+    struct QueuedPicture {
+        std::uint64_t number = 0;
+        double time = 0;
+        ffmpeg::FramePtr decoded;
+        VideoFramePtr shown;
+        std::size_t bytes = 0;
+    };
+    void convertNextPicture();
+    static VideoFramePtr convertForDisplay(const AVFrame& frame, double time, ffmpeg::SwsPtr& scaler);
     void readLoop();
     // The worker's next step, once there is one (seeks are served meanwhile); none to stop.
     std::optional<Work> waitForWork();
@@ -172,6 +185,8 @@ private:
     void queueAudioChunk(DecodedAudio chunk);
     bool queueFullLocked() const;
     bool pictureRoomLocked() const;
+    // The picture among the first ones that the worker should convert next; none when they are.
+    QueuedPicture* pictureToConvertLocked();
     double bufferedEndLocked() const;
     double loadedEndLocked() const;
     void fail(std::string message);
@@ -222,8 +237,12 @@ private:
     std::string error_;
     Info info_;
     bool ended_ = false;
-    std::deque<VideoFramePtr> video_;
+    std::deque<QueuedPicture> video_;
     std::size_t videoBytes_ = 0;
+    std::uint64_t nextPictureNumber_ = 0;
+    std::optional<std::uint64_t> converting_; // the picture the worker converts now
+    std::mutex takerMutex_;
+    ffmpeg::SwsPtr takerScaler_; // for a picture taken before the worker converted it
     double videoEnd_ = 0; // end of the last queued picture
     double videoLoadedEnd_ = 0; // end of the last picture read, decoded or not
     std::size_t waitingPacketBytes_ = 0;
