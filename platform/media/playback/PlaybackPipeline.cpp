@@ -734,7 +734,7 @@ VideoFramePtr PlaybackPipeline::convertForDisplay(const AVFrame& frame, double t
     scaler.reset(sws_getCachedContext(scaler.release(), width, height, static_cast<AVPixelFormat>(frame.format), width, height,
                                       AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!scaler) return nullptr;
-    auto picture = std::make_shared<VideoFrame>(width, height, time);
+    auto picture = VideoFrame::forOverwrite(width, height, time); // every byte written below
     std::uint8_t* destination[1] = {picture->data()};
     const int destinationStride[1] = {picture->bytesPerRow()};
     sws_scale(scaler.get(), frame.data, frame.linesize, 0, height, destination, destinationStride);
