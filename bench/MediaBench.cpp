@@ -1,19 +1,178 @@
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <thread>
-
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/core/Clock.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/URL.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/media/TestPattern.h"
+#include "platform/media/capture/CaptureDevice.h"
+#include "platform/media/capture/SyntheticDevices.h"
 #include "platform/media/codec/Encoders.h"
 #include "platform/media/playback/PlaybackPipeline.h"
+#include "platform/media/playback/Player.h"
+#include "platform/media/streaming/MediaMixer.h"
+#include "platform/media/streaming/RTMPConnection.h"
+#include "platform/media/streaming/RTMPStream.h"
 #include "support/MediaFixtures.h"
 #include "support/MockBackend.h"
+#include "support/NginxRtmpServer.h"
+#include "support/TempHome.h"
+
+extern char** environ;
 
 namespace {
+
+namespace fs = std::filesystem;
+using media::CaptureDevice;
+using media::MediaType;
+
+double steadySeconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+double cpuSeconds(const rusage& usage) {
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double processCpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return cpuSeconds(usage);
+}
+
+// Runs a program to its end, its output thrown away; the processor time it took, or none when it
+// failed.
+std::optional<double> runProgram(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return std::nullopt;
+    int status = 0;
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return cpuSeconds(usage);
+}
+
+// The output of a program (its standard output), run to its end.
+std::string outputOf(const std::string& command) {
+    std::string text;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return text;
+}
+
+// This process's resident memory now and at its peak since the peak was last reset, in MiB.
+double statusMebibytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with(field)) return std::strtod(line.c_str() + std::strlen(field), nullptr) / 1024;
+    return 0;
+}
+void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The media of these benchmarks runs on the steady clock, with this thread's run loop as the main
+// one, synthetic capture devices allowed, in a home of its own.
+class RealClockMedia {
+public:
+    RealClockMedia() {
+        core::RunLoop::main().bindCurrentThreadAsMain();
+        core::Clock::install(nullptr);
+        core::UserDefaults::standard().setBool(CaptureDevice::syntheticDevicesKey, true);
+        CaptureDevice::setAuthorizationOverride(MediaType::Video, media::AuthorizationStatus::Authorized);
+        CaptureDevice::setAuthorizationOverride(MediaType::Audio, media::AuthorizationStatus::Authorized);
+    }
+    ~RealClockMedia() {
+        CaptureDevice::installTestVideoSource(nullptr);
+        CaptureDevice::setAuthorizationOverride(MediaType::Video, std::nullopt);
+        CaptureDevice::setAuthorizationOverride(MediaType::Audio, std::nullopt);
+        core::RunLoop::main().reset();
+    }
+    static bool runUntil(const std::function<bool()>& done, double seconds) { return core::RunLoop::main().runUntil(done, seconds); }
+    static void runFor(double seconds) { (void)core::RunLoop::main().runUntil([] { return false; }, seconds); }
+
+private:
+    testsupport::TempHome home_;
+};
+
+template <typename Operation>
+bool awaitStreaming(Operation operation, double seconds = 20) {
+    std::optional<media::StreamingResult> result;
+    operation([&](media::StreamingResult r) { result = std::move(r); });
+    return RealClockMedia::runUntil([&] { return result.has_value(); }, seconds) && *result;
+}
+
+// Going live as the app does, with the stream's default encoding (1280 × 720 at 30 frames a second,
+// H.264 at 2 Mbit/s, AAC at 44.1 kHz stereo, 128 kbit/s) from the default camera and microphone.
+class Broadcast {
+public:
+    bool start(const std::string& url, const std::string& key) {
+        mixer_ = media::MediaMixer::make();
+        connection_ = media::RTMPConnection::make();
+        stream_ = media::RTMPStream::make(connection_);
+        mixer_->addOutput(stream_);
+        bool running = false;
+        return awaitStreaming([&](auto done) { mixer_->attachVideo(CaptureDevice::defaultDevice(MediaType::Video), done); }) &&
+               awaitStreaming([&](auto done) { mixer_->attachAudio(CaptureDevice::defaultDevice(MediaType::Audio), done); }) &&
+               (mixer_->startRunning([&] { running = true; }), RealClockMedia::runUntil([&] { return running; }, 10)) &&
+               awaitStreaming([&](auto done) { connection_->connect(url, done); }) &&
+               awaitStreaming([&](auto done) { stream_->publish(key, done); });
+    }
+    void stop() {
+        if (!stream_) return;
+        awaitStreaming([&](auto done) { stream_->close(done); });
+        awaitStreaming([&](auto done) { connection_->close(done); });
+        bool stopped = false;
+        mixer_->stopRunning([&] { stopped = true; });
+        RealClockMedia::runUntil([&] { return stopped; }, 10);
+        stream_.reset();
+        connection_.reset();
+        mixer_.reset();
+    }
+    ~Broadcast() { stop(); }
+    const media::RTMPStream& stream() const { return *stream_; }
+
+private:
+    std::shared_ptr<media::MediaMixer> mixer_;
+    std::shared_ptr<media::RTMPConnection> connection_;
+    std::shared_ptr<media::RTMPStream> stream_;
+};
+
+// ---- Encoding -------------------------------------------------------------------------------------
 
 // The stream's default video encoding (1280 × 720, 30 frames a second, 2 Mbit/s) fed with moving
 // test-pattern pictures drawn beforehand. Items are frames; real time is kept when the rate stays
@@ -47,11 +206,103 @@ void BM_DrawTestPattern720p(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawTestPattern720p)->Unit(benchmark::kMicrosecond);
 
+// ---- Publishing beside ffmpeg -----------------------------------------------------------------------
+
+// Publishing into nginx on loopback, ours and ffmpeg's, with the same encoding (x264 "veryfast",
+// zero latency, main profile, 1280 × 720 at 30 frames a second, 2 Mbit/s, key frames every two
+// seconds, no B-frames, four threads; AAC at 44.1 kHz stereo, 128 kbit/s) of the same pictures
+// (thirty test-pattern pictures drawn beforehand, in a loop, handed in as BGRA) and a 440 Hz tone
+// at 48 kHz: the processor time each takes per second of real time. Three rounds, each side in
+// turn; the figures are the rounds' medians, with the ratio's smallest and largest beside.
+void BM_PublishCPUBesideFFmpeg(benchmark::State& state) {
+    if (auto reason = testsupport::NginxRtmpServer::unavailableReason()) {
+        state.SkipWithError(reason->c_str());
+        return;
+    }
+    constexpr double seconds = 15;
+    constexpr int loopLength = 30;
+    RealClockMedia media;
+    testsupport::NginxRtmpServer server({"live", false, false, 1});
+    std::vector<media::VideoFramePtr> pictures;
+    const fs::path raw = fs::temp_directory_path() / ("orv-bench-pattern-" + std::to_string(::getpid()) + ".bgra");
+    {
+        std::ofstream out(raw, std::ios::binary);
+        for (std::uint32_t n = 0; n < loopLength; ++n) {
+            pictures.push_back(media::TestPattern::frame(1280, 720, n));
+            out.write(reinterpret_cast<const char*>(pictures.back()->data()), static_cast<std::streamsize>(pictures.back()->byteCount()));
+        }
+    }
+    // Our camera: the pictures handed in at 30 a second, each stamped when it is handed in.
+    auto camera = media::TestFrameSource::make();
+    CaptureDevice::installTestVideoSource(camera);
+
+    std::vector<double> ours, theirs, ratios;
+    for (auto _ : state) {
+        for (int round = 0; round < 3; ++round) {
+            Broadcast broadcast;
+            if (!broadcast.start(server.rtmpURL(), "ours")) {
+                state.SkipWithError("our broadcast did not start");
+                break;
+            }
+            auto feeding = std::make_shared<bool>(true);
+            std::uint64_t handed = 0;
+            const double started = core::Clock::current().now();
+            std::function<void()> next;
+            next = [&, feeding] {
+                if (!*feeding) return;
+                auto picture = std::make_shared<media::VideoFrame>(*pictures[handed % loopLength]);
+                picture->setTime(core::Clock::current().now());
+                camera->push(picture);
+                ++handed;
+                core::RunLoop::main().schedule(started + static_cast<double>(handed) / 30, next);
+            };
+            next();
+            RealClockMedia::runFor(2); // settled
+            const double cpuBefore = processCpuSeconds(), wallBefore = steadySeconds();
+            RealClockMedia::runFor(seconds);
+            const double ourCores = (processCpuSeconds() - cpuBefore) / (steadySeconds() - wallBefore);
+            const auto dropped = broadcast.stream().statistics().videoFramesDropped;
+            *feeding = false;
+            broadcast.stop();
+
+            const double wallStarted = steadySeconds();
+            const auto ffmpegCpu = runProgram(
+                {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-re", "-f", "rawvideo", "-pixel_format", "bgra",
+                 "-video_size", "1280x720", "-framerate", "30", "-stream_loop", "-1", "-i", raw.string(), "-re", "-f", "lavfi", "-i",
+                 "sine=frequency=440:sample_rate=48000", "-t", std::to_string(seconds), "-map", "0:v", "-map", "1:a", "-c:v",
+                 "libx264", "-preset", "veryfast", "-tune", "zerolatency", "-profile:v", "main", "-pix_fmt", "yuv420p", "-b:v", "2M",
+                 "-maxrate", "2M", "-bufsize", "2M", "-g", "60", "-keyint_min", "60", "-bf", "0", "-x264-params", "scenecut=0",
+                 "-threads", "4", "-c:a", "aac", "-b:a", "128k", "-ar", "44100", "-ac", "2", "-f", "flv",
+                 server.rtmpURL() + "/ffmpeg"});
+            if (!ffmpegCpu) {
+                state.SkipWithError("ffmpeg did not publish");
+                break;
+            }
+            const double theirCores = *ffmpegCpu / (steadySeconds() - wallStarted);
+            ours.push_back(ourCores);
+            theirs.push_back(theirCores);
+            ratios.push_back(ourCores / theirCores);
+            std::fprintf(stderr, "publish round %d: ours %.3f cores (%llu pictures dropped), ffmpeg %.3f cores, ratio %.2f\n", round + 1,
+                         ourCores, static_cast<unsigned long long>(dropped), theirCores, ourCores / theirCores);
+        }
+    }
+    fs::remove(raw);
+    if (ratios.empty()) return;
+    state.counters["ours_cores"] = median(ours);
+    state.counters["ffmpeg_cores"] = median(theirs);
+    state.counters["ratio"] = median(ratios);
+    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+}
+BENCHMARK(BM_PublishCPUBesideFFmpeg)->UseRealTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// ---- Playback ----------------------------------------------------------------------------------------
+
 // Decoding an HLS movie served over loopback (640 × 360, 30 frames a second, 10 s, with AAC) as
 // fast as the player's worker can go, every picture converted for display. Items are pictures.
 void BM_DecodeHLSFixture(benchmark::State& state) {
-    const auto folder = std::filesystem::temp_directory_path() / ("orv-bench-hls-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const auto folder = fs::temp_directory_path() / ("orv-bench-hls-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
     testsupport::TestMovie movie;
     movie.width = 640;
     movie.height = 360;
@@ -82,10 +333,168 @@ void BM_DecodeHLSFixture(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(pictures);
-    std::filesystem::remove_all(folder);
+    fs::remove_all(folder);
 }
 BENCHMARK(BM_DecodeHLSFixture)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Movies made by ffmpeg, as servers publish them: a 440 Hz tone under its moving test picture, 20 s.
+struct PlaybackFixture {
+    const char* name;
+    const char* file;
+    std::vector<std::string> output; // ffmpeg's options for the output
+    int width, height;
+};
+
+const PlaybackFixture playbackFixtures[] = {
+    {"1080p30 HLS", "movie.m3u8",
+     {"-c:v", "libx264", "-preset", "veryfast", "-b:v", "6M", "-g", "60", "-c:a", "aac", "-b:a", "128k", "-f", "hls", "-hls_time", "2",
+      "-hls_playlist_type", "vod"},
+     1920, 1080},
+    {"1080p30 MP4", "movie.mp4",
+     {"-c:v", "libx264", "-preset", "veryfast", "-b:v", "6M", "-g", "60", "-c:a", "aac", "-b:a", "128k", "-movflags", "+faststart"},
+     1920, 1080},
+    // ffmpeg's HLS muxer with every setting left as it is, which puts sound about 0.7 s behind the
+    // pictures it goes with.
+    {"720p30 HLS, ffmpeg's defaults", "movie.m3u8", {"-c:v", "libx264", "-c:a", "aac", "-f", "hls"}, 1280, 720},
+};
+
+// Makes the fixture in a folder of its own (kept for the process's next repetitions).
+std::optional<fs::path> makeFixture(const PlaybackFixture& fixture, int index) {
+    const fs::path folder = fs::temp_directory_path() / ("orv-bench-fixture-" + std::to_string(::getpid()) + "-" + std::to_string(index));
+    if (fs::exists(folder / fixture.file)) return folder;
+    fs::create_directories(folder);
+    const std::string size = std::to_string(fixture.width) + "x" + std::to_string(fixture.height);
+    std::vector<std::string> arguments{"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                                       "testsrc2=size=" + size + ":rate=30", "-f", "lavfi", "-i",
+                                       "sine=frequency=440:sample_rate=48000", "-t", "20"};
+    arguments.insert(arguments.end(), fixture.output.begin(), fixture.output.end());
+    arguments.push_back((folder / fixture.file).string());
+    if (!runProgram(arguments)) return std::nullopt;
+    return folder;
+}
+
+// Each fixture served over loopback and played on the real clock by the player: how long from
+// play() until it plays, how often it waited once playing, and how much memory the process held at
+// its peak beyond what it held before. Then the same source in the player's worker, with playback
+// time following the clock as the player moves it: how much is read ahead of the playback time
+// (the look-ahead, 2 s) and how much of it is decoded pictures, sampled over the 10 s after the
+// first 3.
+void BM_PlaybackFixtureStartsAndKeepsTheLookAhead(benchmark::State& state) {
+    const auto& fixture = playbackFixtures[state.range(0)];
+    state.SetLabel(fixture.name);
+    const auto folder = makeFixture(fixture, static_cast<int>(state.range(0)));
+    if (!folder) {
+        state.SkipWithError("ffmpeg could not make the fixture");
+        return;
+    }
+    RealClockMedia media;
+    testsupport::MockBackend backend;
+    const std::string url = testsupport::serveFolder(backend, *folder) + fixture.file;
+
+    for (auto _ : state) {
+        const double memoryBefore = statusMebibytes("VmRSS:");
+        resetPeakMemory();
+        auto player = media::Player::make(*core::URL::parse(url));
+        int waits = 0;
+        bool playing = false;
+        player->addTimeControlStatusObserver([&](media::Player::TimeControlStatus status) {
+            if (status == media::Player::TimeControlStatus::Playing) playing = true;
+            else if (playing && status == media::Player::TimeControlStatus::WaitingToPlayAtSpecifiedRate) ++waits;
+        });
+        const double asked = steadySeconds();
+        player->play();
+        if (!RealClockMedia::runUntil([&] { return playing || player->status() == media::Player::Status::Failed; }, 30) || !playing) {
+            state.SkipWithError(("never played: " + player->errorText()).c_str());
+            return;
+        }
+        const double startSeconds = steadySeconds() - asked;
+        RealClockMedia::runFor(13);
+        const double played = player->currentTime();
+        const double memoryPeak = statusMebibytes("VmHWM:") - memoryBefore;
+        player.reset();
+
+        media::detail::PlaybackPipeline pipeline({url, nullptr}, [] {});
+        std::vector<double> readAhead, decodedAhead;
+        std::optional<double> startedAt;
+        const double opened = steadySeconds();
+        while (steadySeconds() - opened < 40) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (pipeline.phase() == media::detail::PlaybackPipeline::Phase::Failed) break;
+            double time = 0;
+            if (startedAt) time = steadySeconds() - *startedAt;
+            else if (pipeline.phase() == media::detail::PlaybackPipeline::Phase::Ready && pipeline.loadedEnd() >= 0.5 && pipeline.bufferedEnd() > 0)
+                startedAt = steadySeconds();
+            time = std::min(time, pipeline.bufferedEnd());
+            pipeline.setPlaybackTime(time);
+            pipeline.takeVideo(time);
+            pipeline.takeAudio(time + 0.1);
+            if (time >= 3) {
+                readAhead.push_back(pipeline.loadedEnd() - time);
+                decodedAhead.push_back(pipeline.bufferedEnd() - time);
+            }
+            if (time >= 13) break;
+        }
+        state.counters["start_s"] = startSeconds;
+        state.counters["waits"] = waits;
+        state.counters["played_s"] = played;
+        state.counters["peak_MiB"] = memoryPeak;
+        state.counters["read_ahead_s"] = median(readAhead);
+        state.counters["read_ahead_min_s"] = readAhead.empty() ? 0 : *std::min_element(readAhead.begin(), readAhead.end());
+        state.counters["decoded_ahead_s"] = median(decodedAhead);
+    }
+}
+BENCHMARK(BM_PlaybackFixtureStartsAndKeepsTheLookAhead)->DenseRange(0, 2)->UseRealTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// ---- A long broadcast ---------------------------------------------------------------------------
+
+// The test-pattern camera and the tone microphone published into nginx with its default settings
+// (among them an acknowledgement window of 5,000,000 bytes: a stream this slow hears nothing back
+// for minutes) for ORV_MEDIA_SOAK_SECONDS of real time, then the recording read back with ffprobe.
+// Registered only when that variable is set: it takes minutes.
+void BM_LongBroadcastIntoNginx(benchmark::State& state, double seconds) {
+    if (auto reason = testsupport::NginxRtmpServer::unavailableReason()) {
+        state.SkipWithError(reason->c_str());
+        return;
+    }
+    RealClockMedia media;
+    testsupport::NginxRtmpServer server({"live", true, false, 1});
+    for (auto _ : state) {
+        Broadcast broadcast;
+        if (!broadcast.start(server.rtmpURL(), "long")) {
+            state.SkipWithError(("the broadcast did not start: " + server.logs()).c_str());
+            return;
+        }
+        const double started = steadySeconds();
+        RealClockMedia::runUntil([&] { return broadcast.stream().readyState() != media::RTMPStream::ReadyState::Publishing; }, seconds);
+        const double published = steadySeconds() - started;
+        const bool stillPublishing = broadcast.stream().readyState() == media::RTMPStream::ReadyState::Publishing;
+        const auto statistics = broadcast.stream().statistics();
+        broadcast.stop();
+        const std::string probe = outputOf("ffprobe -v error -count_packets -show_entries "
+                                           "stream=codec_type,codec_name,width,height,avg_frame_rate,sample_rate,channels,nb_read_packets "
+                                           "-show_entries format=duration,bit_rate -of compact '" +
+                                           server.recordingPath("long").string() + "'");
+        std::fprintf(stderr, "published %.1f s, %s at the end; %llu pictures and %llu sound frames sent, %llu and %llu dropped\n%s",
+                     published, stillPublishing ? "still publishing" : "STOPPED", static_cast<unsigned long long>(statistics.videoFramesSent),
+                     static_cast<unsigned long long>(statistics.audioFramesSent),
+                     static_cast<unsigned long long>(statistics.videoFramesDropped),
+                     static_cast<unsigned long long>(statistics.audioFramesDropped), probe.c_str());
+        state.counters["published_s"] = published;
+        state.counters["still_publishing"] = stillPublishing;
+    }
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (const char* soak = std::getenv("ORV_MEDIA_SOAK_SECONDS"); soak && std::atof(soak) > 0)
+        benchmark::RegisterBenchmark("BM_LongBroadcastIntoNginx", BM_LongBroadcastIntoNginx, std::atof(soak))
+            ->UseRealTime()
+            ->Unit(benchmark::kSecond)
+            ->Iterations(1);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -5,6 +5,11 @@
 
 #include "platform/core/WebSocketTaskState.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -116,7 +121,25 @@ awaitable<void> Connection<Transport>::open() {
     if (ec) co_return impl.failed(Transport::error(ec, false));
     auto& lowest = beast::get_lowest_layer(ws_);
     lowest.expires_after(timeout);
-    co_await lowest.async_connect(endpoints, token);
+    // Each address in turn, on a socket made close-on-exec from the start (Asio's own are not), so
+    // that no program this one starts inherits the connection.
+    ec = asio::error::host_not_found;
+    for (const auto& entry : endpoints) {
+        const tcp::endpoint endpoint = entry.endpoint();
+        beast::error_code ignored;
+        lowest.socket().close(ignored);
+        const int fd = ::socket(endpoint.protocol().family(), SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+        if (fd < 0) {
+            ec.assign(errno, boost::system::system_category());
+            continue;
+        }
+        if (lowest.socket().assign(endpoint.protocol(), fd, ec); ec) {
+            ::close(fd);
+            continue;
+        }
+        co_await lowest.async_connect(endpoint, token);
+        if (!ec || ec == asio::error::operation_aborted || ec == beast::error::timeout) break;
+    }
     if (ec) co_return impl.failed(Transport::error(ec, false));
 
     if (std::optional<URLError> error = co_await Transport::secure(ws_.next_layer(), url)) {

@@ -9,23 +9,38 @@
 
 namespace media {
 
-VideoFrame::VideoFrame(int width, int height, double time)
+VideoFrame::VideoFrame(int width, int height, double time, Uncleared)
     : width_(std::max(0, width)), height_(std::max(0, height)), time_(time),
-      bytes_(std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(width_) * height_ * 4)) {
-    auto& bytes = *bytes_;
-    for (std::size_t i = 3; i < bytes.size(); i += 4) bytes[i] = 0xFF;
+      byteCount_(static_cast<std::size_t>(width_) * height_ * 4),
+      bytes_(std::make_shared_for_overwrite<std::uint8_t[]>(byteCount_)) {}
+
+VideoFrame::VideoFrame(int width, int height, double time) : VideoFrame(width, height, time, Uncleared{}) {
+    // Opaque black.
+    std::uint8_t* bytes = bytes_.get();
+    for (std::size_t i = 0; i < byteCount_; i += 4) {
+        bytes[i] = bytes[i + 1] = bytes[i + 2] = 0;
+        bytes[i + 3] = 0xFF;
+    }
 }
 
-std::vector<std::uint8_t>& VideoFrame::ownBytes() {
-    if (bytes_.use_count() > 1) bytes_ = std::make_shared<std::vector<std::uint8_t>>(*bytes_);
-    return *bytes_;
+std::shared_ptr<VideoFrame> VideoFrame::forOverwrite(int width, int height, double time) {
+    return std::shared_ptr<VideoFrame>(new VideoFrame(width, height, time, Uncleared{}));
+}
+
+std::uint8_t* VideoFrame::ownBytes() {
+    if (bytes_.use_count() > 1) {
+        auto own = std::make_shared_for_overwrite<std::uint8_t[]>(byteCount_);
+        std::copy_n(bytes_.get(), byteCount_, own.get());
+        bytes_ = std::move(own);
+    }
+    return bytes_.get();
 }
 
 ui::PixelBuffer VideoFrame::pixels() const {
     ui::PixelBuffer out(width_, height_);
     auto& dst = out.bytes();
-    const auto& bytes = *bytes_;
-    for (std::size_t i = 0; i + 3 < bytes.size(); i += 4) {
+    const std::uint8_t* bytes = bytes_.get();
+    for (std::size_t i = 0; i + 3 < byteCount_; i += 4) {
         dst[i] = bytes[i + 2];
         dst[i + 1] = bytes[i + 1];
         dst[i + 2] = bytes[i];

@@ -20,6 +20,9 @@ namespace media {
 class VideoFrame {
 public:
     VideoFrame(int width, int height, double time = 0);
+    // A frame whose pixels are left for its maker to write, every byte of them (a converter's
+    // output): a large picture made many times a second is not cleared first.
+    static std::shared_ptr<VideoFrame> forOverwrite(int width, int height, double time = 0);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -27,11 +30,11 @@ public:
     double time() const { return time_; }
     void setTime(double time) { time_ = time; }
 
-    std::uint8_t* data() { return ownBytes().data(); }
-    const std::uint8_t* data() const { return bytes_->data(); }
+    std::uint8_t* data() { return ownBytes(); }
+    const std::uint8_t* data() const { return bytes_.get(); }
     std::uint8_t* row(int y) { return data() + static_cast<std::size_t>(y) * bytesPerRow(); }
     const std::uint8_t* row(int y) const { return data() + static_cast<std::size_t>(y) * bytesPerRow(); }
-    std::size_t byteCount() const { return bytes_->size(); }
+    std::size_t byteCount() const { return byteCount_; }
 
     // Straight RGBA copies for tests and encoders.
     ui::PixelBuffer pixels() const;
@@ -40,10 +43,13 @@ public:
 private:
     int width_;
     int height_;
-    std::vector<std::uint8_t>& ownBytes();
+    struct Uncleared {};
+    VideoFrame(int width, int height, double time, Uncleared);
+    std::uint8_t* ownBytes();
 
     double time_;
-    std::shared_ptr<std::vector<std::uint8_t>> bytes_;
+    std::size_t byteCount_;
+    std::shared_ptr<std::uint8_t[]> bytes_;
 };
 
 using VideoFramePtr = std::shared_ptr<const VideoFrame>;

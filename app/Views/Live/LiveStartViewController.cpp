@@ -46,13 +46,6 @@ void runSteps(std::shared_ptr<std::vector<Step>> steps, size_t index,
     });
 }
 
-std::optional<std::string> errorOf(const media::StreamingResult& result)
-{
-    if (result)
-        return std::nullopt;
-    return result.error().description;
-}
-
 // The streaming component's words, with the room's stream key taken out wherever it appears.
 std::string withoutKey(std::string text, const std::string& key)
 {
@@ -61,6 +54,16 @@ std::string withoutKey(std::string text, const std::string& key)
     for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at))
         text.replace(at, key.size(), "***");
     return text;
+}
+
+// What a failed step shows the user: the component's words alone. Its detail (the server's
+// address, the system's reason) goes to the log.
+std::optional<std::string> errorOf(const media::StreamingResult& result, const std::string& key)
+{
+    if (result)
+        return std::nullopt;
+    core::log("live: publishing failed: " + withoutKey(result.error().logText(), key));
+    return withoutKey(result.error().description, key);
 }
 
 // Ends a started room on the back end. Sent again, with a doubling wait, while it fails in transit
@@ -542,37 +545,47 @@ void LiveStartViewController::beginRTMPStream(const LiveRoomItem&, const LiveSta
     // A refused microphone means a broadcast without sound.
     auto microphone = withAudio ? media::CaptureDevice::defaultDevice(media::MediaType::Audio) : nullptr;
 
+    const std::string key = target.streamKey;
     auto steps = std::make_shared<std::vector<Step>>();
     if (camera)
-        steps->push_back([mixer, camera](auto next) {
-            mixer->attachVideo(camera, [next](media::StreamingResult r) { next(errorOf(r)); });
+        steps->push_back([mixer, camera, key](auto next) {
+            mixer->attachVideo(camera, [next, key](media::StreamingResult r) { next(errorOf(r, key)); });
         });
     if (microphone)
-        steps->push_back([mixer, microphone](auto next) {
-            mixer->attachAudio(microphone, [next](media::StreamingResult r) { next(errorOf(r)); });
+        steps->push_back([mixer, microphone, key](auto next) {
+            mixer->attachAudio(microphone, [next, key](media::StreamingResult r) { next(errorOf(r, key)); });
         });
     steps->push_back([mixer](auto next) { mixer->startRunning([next] { next(std::nullopt); }); });
-    steps->push_back([connection, server = target.server](auto next) {
-        connection->connect(server, [next](media::StreamingResult r) { next(errorOf(r)); });
+    steps->push_back([connection, server = target.server, key](auto next) {
+        connection->connect(server, [next, key](media::StreamingResult r) { next(errorOf(r, key)); });
     });
-    steps->push_back([stream, key = target.streamKey](auto next) {
-        stream->publish(key, [next](media::StreamingResult r) { next(errorOf(r)); });
+    steps->push_back([stream, key](auto next) {
+        stream->publish(key, [next, key](media::StreamingResult r) { next(errorOf(r, key)); });
     });
 
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     // A broadcast that is lost while live (the server went away, sending failed) ends here and on
     // the back end, as a failed start does.
     std::weak_ptr<media::RTMPStream> weakStream = stream;
-    auto lost = [weakSelf, this, weakStream, key = target.streamKey](const media::StreamingError& error) {
+    auto lost = [weakSelf, this, weakStream, key](const media::StreamingError& error) {
         auto self = weakSelf.lock();
         if (!self || state != BroadcastState::live || !rtmpStream || rtmpStream != weakStream.lock())
             return;
+        core::log("live: the broadcast was lost: " + withoutKey(error.logText(), key));
         abandonBroadcast("推流失败: " + withoutKey(error.description, key));
     };
     stream->setPublishingStoppedHandler(lost);
     connection->setConnectionLostHandler(lost);
+    // A broadcast that keeps dropping pictures or sound (the network or the device cannot keep up)
+    // goes on, and the broadcaster is told.
+    stream->setFallingBehindHandler([weakSelf, this, weakStream](bool behind) {
+        auto self = weakSelf.lock();
+        if (!self || !behind || state != BroadcastState::live || !rtmpStream || rtmpStream != weakStream.lock())
+            return;
+        Toast::showWarning(fallingBehindMessage, *view());
+    });
 
-    runSteps(steps, 0, [weakSelf, this, connection, stream, mixer, key = target.streamKey](std::optional<std::string> error) {
+    runSteps(steps, 0, [weakSelf, this, connection, stream, mixer](std::optional<std::string> error) {
         auto self = weakSelf.lock();
         if (!self || state != BroadcastState::preparing || rtmpStream != stream) {
             if (!self) {
@@ -582,7 +595,7 @@ void LiveStartViewController::beginRTMPStream(const LiveRoomItem&, const LiveSta
             return;
         }
         if (error) {
-            abandonBroadcast("推流失败: " + withoutKey(*error, key));
+            abandonBroadcast("推流失败: " + *error);
             return;
         }
         setState(BroadcastState::live);

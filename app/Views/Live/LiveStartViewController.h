@@ -48,7 +48,8 @@ struct RtmpTarget {
 // back end too, and so does every way of leaving the screen once a start was asked for: the cancel
 // item, a dismissal from outside, or the screen being released (the app closing): each ends with
 // exactly one stop request, retried a few times on the clock while it fails in transit or on the
-// server. Presented full screen as the root of its own navigation stack.
+// server. A broadcast that keeps dropping pictures or sound goes on with a warning. Presented full
+// screen as the root of its own navigation stack.
 class LiveStartViewController : public ui::ViewController,
                                 public ui::TextFieldDelegate,
                                 public ui::ImagePickerControllerDelegate {
@@ -72,6 +73,8 @@ public:
     // How many times a failed stop request is sent again, and the wait before the first retry
     // (doubled for each further one).
     static constexpr int stopRetries = 3;
+    // Shown while live when the broadcast keeps dropping pictures or sound.
+    static constexpr const char* fallingBehindMessage = "直播卡顿：部分画面未能发出，请检查网络";
     static constexpr double stopRetryDelay = 2.0;
 
     // Splits "rtmp://host[:port]/app/key..." into the server ("rtmp://host[:port]/app") and the

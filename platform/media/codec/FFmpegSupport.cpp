@@ -17,13 +17,31 @@ extern "C" {
 #include <algorithm>
 #include <cctype>
 #include <cstdarg>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 
 namespace media::ffmpeg {
 
 namespace {
 
-void silentLog(void*, int, const char*, va_list) {}
+thread_local bool watchingCertificates = false;
+thread_local bool certificateRefused = false;
+
+// Prints nothing; on a thread that watches, notes the TLS layer's errors about a certificate.
+void silentLog(void* context, int level, const char* format, va_list arguments) {
+    if (!watchingCertificates || certificateRefused || level > AV_LOG_ERROR || !context || !format) return;
+    const AVClass* type = *static_cast<const AVClass* const*>(context);
+    if (!type) return;
+    const char* name = type->item_name ? type->item_name(context) : type->class_name;
+    if (!name || std::strcmp(name, "tls") != 0) return;
+    char line[512];
+    va_list copy;
+    va_copy(copy, arguments);
+    std::vsnprintf(line, sizeof line, format, copy);
+    va_end(copy);
+    if (::strcasestr(line, "certificate")) certificateRefused = true;
+}
 
 std::string soname(const char* library, int major) { return "lib" + std::string(library) + ".so." + std::to_string(major); }
 
@@ -71,6 +89,13 @@ std::string errorText(int code) {
     av_strerror(code, buffer, sizeof buffer);
     return buffer;
 }
+
+void watchCertificateRefusals() {
+    watchingCertificates = true;
+    certificateRefused = false;
+}
+
+bool certificateRefusedOnThisThread() { return certificateRefused; }
 
 void FrameDeleter::operator()(AVFrame* frame) const { av_frame_free(&frame); }
 void PacketDeleter::operator()(AVPacket* packet) const { av_packet_free(&packet); }

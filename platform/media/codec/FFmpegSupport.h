@@ -54,6 +54,12 @@ inline constexpr const char* streamFormats = "hls,mpegts,mov,mp4,m4a,flv,caf,wav
 // FFmpeg's text for an error code.
 std::string errorText(int code);
 
+// FFmpeg says that a server's certificate was refused (not trusted, or made for another host) only
+// in its log, which is otherwise silenced. A thread that watches hears of it: from the call on,
+// whether any secure connection opened on this thread had its certificate refused.
+void watchCertificateRefusals();
+bool certificateRefusedOnThisThread();
+
 struct FrameDeleter { void operator()(AVFrame* frame) const; };
 struct PacketDeleter { void operator()(AVPacket* packet) const; };
 struct CodecContextDeleter { void operator()(AVCodecContext* context) const; };

@@ -16,6 +16,7 @@ extern "C" {
 
 #include <unistd.h>
 
+#include "platform/core/Log.h"
 #include "platform/media/codec/FFmpegSupport.h"
 #include "platform/media/playback/PlayerItem.h"
 #include "platform/ui/system/SystemText.h"
@@ -45,6 +46,10 @@ std::string connectionLostText() {
     return ui::systemText("与服务器的连接已中断，无法继续播放", "The connection to the server was lost; playback cannot go on");
 }
 
+std::string certificateRefusedText() {
+    return ui::systemText("服务器的安全证书未通过验证，已拒绝连接", "The server's certificate was refused");
+}
+
 // Where the system keeps the certificates it trusts; https media is checked against them.
 const char* systemCertificates() {
     static const char* const path = [] {
@@ -71,30 +76,25 @@ bool isServerAnswer(int code) {
 // read callbacks carry no pointer of ours.
 thread_local PlaybackPipeline* workerPipeline = nullptr;
 
-// The user's words for why opening or reading failed, with FFmpeg's own text for detail.
+// The user's words for why opening or reading failed. FFmpeg's own (English) text goes to the
+// log only (fail()).
 std::string failureText(int code) {
-    const std::string detail = " (" + ffmpeg::errorText(code) + ")";
     switch (code) {
-    case AVERROR_HTTP_BAD_REQUEST:
+    case AVERROR_HTTP_NOT_FOUND: return ui::systemText("找不到该媒体", "The media was not found");
     case AVERROR_HTTP_UNAUTHORIZED:
-    case AVERROR_HTTP_FORBIDDEN:
-    case AVERROR_HTTP_NOT_FOUND:
-    case AVERROR_HTTP_OTHER_4XX:
-    case AVERROR_HTTP_SERVER_ERROR:
-        return ui::systemText("服务器无法提供该媒体", "The server cannot provide the media") + detail;
+    case AVERROR_HTTP_FORBIDDEN: return ui::systemText("没有播放该媒体的权限", "Not allowed to play the media");
+    case AVERROR_HTTP_BAD_REQUEST:
+    case AVERROR_HTTP_OTHER_4XX: return ui::systemText("服务器无法提供该媒体", "The server cannot provide the media");
+    case AVERROR_HTTP_SERVER_ERROR: return ui::systemText("服务器出错，暂时无法播放", "The server failed; the media cannot be played now");
     case AVERROR(ECONNREFUSED):
     case AVERROR(EHOSTUNREACH):
-    case AVERROR(ENETUNREACH):
-        return ui::systemText("无法连接服务器", "Cannot connect to the server") + detail;
-    case AVERROR(ETIMEDOUT):
-        return ui::systemText("连接超时", "The connection timed out") + detail;
+    case AVERROR(ENETUNREACH): return ui::systemText("无法连接服务器", "Cannot connect to the server");
+    case AVERROR(ETIMEDOUT): return ui::systemText("连接超时", "The connection timed out");
     case AVERROR_INVALIDDATA:
     case AVERROR_DECODER_NOT_FOUND:
     case AVERROR_DEMUXER_NOT_FOUND:
-    case AVERROR_STREAM_NOT_FOUND:
-        return unsupportedText();
-    default:
-        return ui::systemText("无法播放该媒体", "The media cannot be played") + detail;
+    case AVERROR_STREAM_NOT_FOUND: return unsupportedText();
+    default: return ui::systemText("无法播放该媒体", "The media cannot be played");
     }
 }
 
@@ -237,27 +237,45 @@ double PlaybackPipeline::bufferedEndLocked() const {
     return info_.hasVideo ? videoEnd_ : audioEnd_;
 }
 
+double PlaybackPipeline::loadedEnd() const {
+    std::lock_guard lock(mutex_);
+    return loadedEndLocked();
+}
+
+double PlaybackPipeline::loadedEndLocked() const {
+    if (ended_) return bufferedEndLocked();
+    const double video = std::max(videoEnd_, videoLoadedEnd_);
+    if (info_.hasVideo && info_.hasAudio) return std::min(video, audioEnd_);
+    return info_.hasVideo ? video : audioEnd_;
+}
+
 std::uint64_t PlaybackPipeline::servedSeek() const {
     std::lock_guard lock(mutex_);
     return servedSeek_;
 }
 
 VideoFramePtr PlaybackPipeline::takeVideo(double time) {
-    std::lock_guard lock(mutex_);
-    VideoFramePtr latest;
-    while (!video_.empty() && video_.front()->time() <= time + epsilon) {
-        latest = std::move(video_.front());
-        video_.pop_front();
-        videoBytes_ -= latest->byteCount();
+    std::optional<QueuedPicture> latest;
+    {
+        std::lock_guard lock(mutex_);
+        while (!video_.empty() && video_.front().time <= time + epsilon) {
+            latest = std::move(video_.front());
+            video_.pop_front();
+            videoBytes_ -= latest->bytes;
+        }
+        if (!latest) return nullptr;
+        changed_.notify_all();
     }
-    if (latest) changed_.notify_all();
-    return latest;
+    if (latest->shown) return latest->shown;
+    // Taken before the worker got to it (the playback time jumped): converted here.
+    std::lock_guard taking(takerMutex_);
+    return convertForDisplay(*latest->decoded, latest->time, takerScaler_);
 }
 
 std::optional<double> PlaybackPipeline::nextVideoTime() const {
     std::lock_guard lock(mutex_);
     if (video_.empty()) return std::nullopt;
-    return video_.front()->time();
+    return video_.front().time;
 }
 
 std::vector<DecodedAudio> PlaybackPipeline::takeAudio(double time) {
@@ -317,6 +335,7 @@ void PlaybackPipeline::notify(bool always) {
 void PlaybackPipeline::fail(std::string message) {
     std::lock_guard lock(mutex_);
     if (phase_ == Phase::Failed) return;
+    core::log("[Player] cannot play: " + message + (lastFailure_ ? " (" + ffmpeg::errorText(lastFailure_) + ")" : std::string()));
     phase_ = Phase::Failed;
     error_ = std::move(message);
     notify(true);
@@ -334,6 +353,7 @@ void PlaybackPipeline::markEnded() {
 
 void PlaybackPipeline::run() {
     workerPipeline = this;
+    ffmpeg::watchCertificateRefusals();
     if (auto ready = ffmpeg::ensureInitialized(); !ready) fail(ready.error());
     else if (open()) readLoop();
     close();
@@ -373,6 +393,8 @@ void PlaybackPipeline::noteFailure(int code) {
 
 std::optional<std::string> PlaybackPipeline::boundFailure() const {
     if (refusedAddress_) return refusedAddressText();
+    // A refused certificate is no break in the network: opening again would be refused too.
+    if (ffmpeg::certificateRefusedOnThisThread()) return certificateRefusedText();
     if (playlistTooLarge_) return playlistTooLargeText();
     if (tooManyOpens_) return tooManyRequestsText();
     return std::nullopt;
@@ -587,7 +609,11 @@ bool PlaybackPipeline::endedEarly() const {
 bool PlaybackPipeline::recover() {
     // The source broke off: what is queued stays, and it is opened again after a pause, for as
     // long as the attempts last. The player meanwhile plays what is queued and then waits.
+    // Pictures read and not decoded go with the decoders: they are read again from where the
+    // decoded ones end.
     reading_ = false;
+    inputEnded_ = false;
+    dropWaitingPackets();
     if (source_.bytes) {
         fail(failureText(lastFailure_ ? lastFailure_ : AVERROR(EIO)));
         return false;
@@ -659,18 +685,75 @@ void PlaybackPipeline::resumeAt(double videoTime, double audioTime) {
 }
 
 bool PlaybackPipeline::queueFullLocked() const {
-    const double ahead = std::max(info_.hasVideo ? videoEnd_ - playbackTime_ : 0.0, info_.hasAudio ? audioEnd_ - playbackTime_ : 0.0);
-    // Never stop reading while a stream in use has nothing queued: badly interleaved files would
-    // otherwise stall, up to a hard limit of four times the bounds.
-    if (ahead >= 4 * limits_.forwardSeconds || videoBytes_ >= 4 * limits_.videoBytes) return true;
-    const bool eachHasSome = (!info_.hasVideo || !video_.empty()) && (!info_.hasAudio || !audio_.empty());
-    return eachHasSome && (ahead >= limits_.forwardSeconds || videoBytes_ >= limits_.videoBytes);
+    // Read ahead until every stream in use has the look-ahead, up to a hard limit of four times it
+    // (a stream that has fallen silent is not waited for without end) and of the bytes held.
+    const double videoAhead = std::max(videoEnd_, videoLoadedEnd_) - playbackTime_, audioAhead = audioEnd_ - playbackTime_;
+    double least = 0, most = 0;
+    if (info_.hasVideo && info_.hasAudio) {
+        least = std::min(videoAhead, audioAhead);
+        most = std::max(videoAhead, audioAhead);
+    } else {
+        least = most = info_.hasVideo ? videoAhead : audioAhead;
+    }
+    return least >= limits_.forwardSeconds || most >= 4 * limits_.forwardSeconds || waitingPacketBytes_ >= limits_.packetBytes;
 }
 
-bool PlaybackPipeline::waitForRoomOrSeek() {
+PlaybackPipeline::QueuedPicture* PlaybackPipeline::pictureToConvertLocked() {
+    const std::size_t ahead = std::min(video_.size(), limits_.convertedPictures);
+    for (std::size_t i = 0; i < ahead; ++i)
+        if (!video_[i].shown && video_[i].number != converting_) return &video_[i];
+    return nullptr;
+}
+
+void PlaybackPipeline::convertNextPicture() {
+    ffmpeg::FramePtr frame;
+    std::uint64_t number = 0;
+    double time = 0;
+    {
+        std::lock_guard lock(mutex_);
+        QueuedPicture* picture = pictureToConvertLocked();
+        if (!picture) return;
+        frame.reset(av_frame_clone(picture->decoded.get()));
+        number = picture->number;
+        time = picture->time;
+        converting_ = number;
+    }
+    VideoFramePtr shown = frame ? convertForDisplay(*frame, time, videoDecoder_->scaler) : nullptr;
+    std::lock_guard lock(mutex_);
+    converting_.reset();
+    for (QueuedPicture& picture : video_) {
+        if (picture.number != number) continue;
+        if (!shown || picture.shown) break;
+        // The picture is kept converted only: its decoded form goes back to the decoder.
+        videoBytes_ = videoBytes_ - picture.bytes + shown->byteCount();
+        picture.bytes = shown->byteCount();
+        picture.shown = std::move(shown);
+        picture.decoded.reset();
+        break;
+    }
+}
+
+VideoFramePtr PlaybackPipeline::convertForDisplay(const AVFrame& frame, double time, ffmpeg::SwsPtr& scaler) {
+    const int width = frame.width, height = frame.height;
+    scaler.reset(sws_getCachedContext(scaler.release(), width, height, static_cast<AVPixelFormat>(frame.format), width, height,
+                                      AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (!scaler) return nullptr;
+    auto picture = VideoFrame::forOverwrite(width, height, time); // every byte written below
+    std::uint8_t* destination[1] = {picture->data()};
+    const int destinationStride[1] = {picture->bytesPerRow()};
+    sws_scale(scaler.get(), frame.data, frame.linesize, 0, height, destination, destinationStride);
+    return picture;
+}
+
+bool PlaybackPipeline::pictureRoomLocked() const {
+    // Pictures are decoded up to the look-ahead while they fit the budget; one always fits.
+    return video_.empty() || (videoEnd_ - playbackTime_ < limits_.forwardSeconds && videoBytes_ < limits_.videoBytes);
+}
+
+std::optional<PlaybackPipeline::Work> PlaybackPipeline::waitForWork() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        if (abort_) return false;
+        if (abort_) return std::nullopt;
         if (seekRequest_) {
             const auto [time, generation] = *seekRequest_;
             seekRequest_.reset();
@@ -679,12 +762,12 @@ bool PlaybackPipeline::waitForRoomOrSeek() {
             lock.lock();
             continue;
         }
-        if (phase_ == Phase::Failed) return false;
-        if (ended_ || queueFullLocked()) {
-            changed_.wait(lock);
-            continue;
-        }
-        return true;
+        if (phase_ == Phase::Failed) return std::nullopt;
+        if (pictureToConvertLocked()) return Work::Convert;
+        if (packetsWaiting_ && pictureRoomLocked()) return Work::Decode;
+        if (inputEnded_ && !packetsWaiting_) return Work::FinishInput;
+        if (!ended_ && !inputEnded_ && !queueFullLocked()) return Work::Read;
+        changed_.wait(lock);
     }
 }
 
@@ -702,11 +785,13 @@ void PlaybackPipeline::performSeek(double time, std::uint64_t generation) {
         decoder->nextTime = time;
         av_frame_unref(decoder->held.get());
     }
+    dropWaitingPackets();
+    inputEnded_ = false;
     std::lock_guard lock(mutex_);
     video_.clear();
     videoBytes_ = 0;
     audio_.clear();
-    videoEnd_ = audioEnd_ = playbackTime_ = time;
+    videoEnd_ = videoLoadedEnd_ = audioEnd_ = playbackTime_ = time;
     ended_ = false;
     seekToServe_ = generation;
 }
@@ -723,7 +808,19 @@ void PlaybackPipeline::queueHeldPicture() {
 
 void PlaybackPipeline::readLoop() {
     auto packet = ffmpeg::makePacket();
-    while (waitForRoomOrSeek()) {
+    while (auto work = waitForWork()) {
+        if (*work == Work::Convert) {
+            convertNextPicture();
+            continue;
+        }
+        if (*work == Work::Decode) {
+            decodeWaitingPacket();
+            continue;
+        }
+        if (*work == Work::FinishInput) {
+            if (!finishInput()) return;
+            continue;
+        }
         const int result = av_read_frame(format_, packet.get());
         if (abort_) return;
         if (auto bound = boundFailure()) {
@@ -740,34 +837,7 @@ void PlaybackPipeline::readLoop() {
             continue;
         }
         if (result == AVERROR_EOF || (result < 0 && format_->pb && avio_feof(format_->pb) && !format_->pb->error)) {
-            for (Decoder* decoder : {videoDecoder_.get(), audioDecoder_.get()})
-                if (decoder) decode(*decoder, nullptr);
-            queueHeldPicture();
-            if (phase() == Phase::Opening) {
-                fail(unsupportedText());
-                return;
-            }
-            bool early = false, live = false;
-            double end = 0;
-            {
-                std::lock_guard lock(mutex_);
-                early = endedEarly();
-                live = !info_.duration;
-                end = std::max(videoEnd_, audioEnd_);
-            }
-            // A live stream ends when its playlist says so; otherwise it broke off.
-            if (live && readPlaylist_ && !lastPlaylistEnded_) {
-                if (!recover()) return;
-                continue;
-            }
-            // An end well before the stated duration is a break, unless opening again ends at the
-            // same place without any failure: then the media is shorter than it says.
-            if (early && !(cleanEarlyEnd_ && end <= *cleanEarlyEnd_ + epsilon)) {
-                cleanEarlyEnd_ = end;
-                if (!recover()) return;
-                continue;
-            }
-            markEnded();
+            inputEnded_ = true;
             continue;
         }
         if (result < 0) {
@@ -779,10 +849,84 @@ void PlaybackPipeline::readLoop() {
             if (!recover()) return;
             continue;
         }
-        for (Decoder* decoder : {videoDecoder_.get(), audioDecoder_.get()})
-            if (decoder && decoder->streamIndex == packet->stream_index) decode(*decoder, packet.get());
+        rebaseOn(packet.get());
+        if (videoDecoder_ && videoDecoder_->streamIndex == packet->stream_index) keepVideoPacket(packet.get());
+        else if (audioDecoder_ && audioDecoder_->streamIndex == packet->stream_index) decode(*audioDecoder_, packet.get());
         av_packet_unref(packet.get());
     }
+}
+
+bool PlaybackPipeline::finishInput() {
+    inputEnded_ = false;
+    for (Decoder* decoder : {videoDecoder_.get(), audioDecoder_.get()})
+        if (decoder) decode(*decoder, nullptr);
+    queueHeldPicture();
+    if (phase() == Phase::Opening) {
+        fail(unsupportedText());
+        return false;
+    }
+    bool early = false, live = false;
+    double end = 0;
+    {
+        std::lock_guard lock(mutex_);
+        early = endedEarly();
+        live = !info_.duration;
+        end = std::max(videoEnd_, audioEnd_);
+    }
+    // A live stream ends when its playlist says so; otherwise it broke off.
+    if (live && readPlaylist_ && !lastPlaylistEnded_) return recover();
+    // An end well before the stated duration is a break, unless opening again ends at the same
+    // place without any failure: then the media is shorter than it says.
+    if (early && !(cleanEarlyEnd_ && end <= *cleanEarlyEnd_ + epsilon)) {
+        cleanEarlyEnd_ = end;
+        return recover();
+    }
+    markEnded();
+    return true;
+}
+
+void PlaybackPipeline::rebaseOn(const AVPacket* packet) {
+    // After opening a live stream again, its first time stamp becomes where the queues end.
+    if (!rebaseTo_) return;
+    const std::int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    if (stamp == AV_NOPTS_VALUE) return;
+    origin_ = seconds(stamp, format_->streams[packet->stream_index]->time_base) - *rebaseTo_;
+    rebaseTo_.reset();
+}
+
+void PlaybackPipeline::keepVideoPacket(AVPacket* packet) {
+    const Decoder& decoder = *videoDecoder_;
+    const std::int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    const double duration = packet->duration > 0 ? seconds(packet->duration, decoder.stream->time_base) : decoder.frameDuration;
+    ffmpeg::PacketPtr held = ffmpeg::makePacket();
+    if (!held) return;
+    av_packet_move_ref(held.get(), packet);
+    const std::size_t size = static_cast<std::size_t>(std::max(0, held->size));
+    waitingPackets_.push_back(std::move(held));
+    std::lock_guard lock(mutex_);
+    if (stamp != AV_NOPTS_VALUE) videoLoadedEnd_ = std::max(videoLoadedEnd_, seconds(stamp, decoder.stream->time_base) - origin_ + duration);
+    waitingPacketBytes_ += size;
+    packetsWaiting_ = true;
+    notify(false);
+}
+
+void PlaybackPipeline::decodeWaitingPacket() {
+    ffmpeg::PacketPtr packet = std::move(waitingPackets_.front());
+    waitingPackets_.pop_front();
+    {
+        std::lock_guard lock(mutex_);
+        waitingPacketBytes_ -= std::min(waitingPacketBytes_, static_cast<std::size_t>(std::max(0, packet->size)));
+        packetsWaiting_ = !waitingPackets_.empty();
+    }
+    decode(*videoDecoder_, packet.get());
+}
+
+void PlaybackPipeline::dropWaitingPackets() {
+    waitingPackets_.clear();
+    std::lock_guard lock(mutex_);
+    waitingPacketBytes_ = 0;
+    packetsWaiting_ = false;
+    videoLoadedEnd_ = videoEnd_;
 }
 
 void PlaybackPipeline::decode(Decoder& decoder, const AVPacket* packet) {
@@ -794,10 +938,6 @@ void PlaybackPipeline::decode(Decoder& decoder, const AVPacket* packet) {
         if (received < 0) break;
         const AVRational base = decoder.stream->time_base;
         const bool stamped = frame->best_effort_timestamp != AV_NOPTS_VALUE;
-        if (stamped && rebaseTo_) {
-            origin_ = seconds(frame->best_effort_timestamp, base) - *rebaseTo_;
-            rebaseTo_.reset();
-        }
         double time = stamped ? seconds(frame->best_effort_timestamp, base) - origin_ : decoder.nextTime;
         if (decoder.context->codec_type == AVMEDIA_TYPE_VIDEO) {
             const double duration = frame->pkt_duration > 0 ? seconds(frame->pkt_duration, base) : decoder.frameDuration;
@@ -821,22 +961,22 @@ void PlaybackPipeline::decode(Decoder& decoder, const AVPacket* packet) {
 }
 
 void PlaybackPipeline::queueVideo(const AVFrame* frame, double time, double duration) {
-    Decoder& decoder = *videoDecoder_;
     const int width = frame->width, height = frame->height;
     if (width <= 0 || height <= 0) return;
-    decoder.scaler.reset(sws_getCachedContext(decoder.scaler.release(), width, height, static_cast<AVPixelFormat>(frame->format),
-                                              width, height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
-    if (!decoder.scaler) return;
-    auto picture = std::make_shared<VideoFrame>(width, height, time);
-    std::uint8_t* destination[1] = {picture->data()};
-    const int destinationStride[1] = {picture->bytesPerRow()};
-    sws_scale(decoder.scaler.get(), frame->data, frame->linesize, 0, height, destination, destinationStride);
+    QueuedPicture picture;
+    picture.time = time;
+    picture.decoded.reset(av_frame_clone(frame)); // shares the decoder's buffers
+    if (!picture.decoded) return;
+    for (const AVBufferRef* buffer : picture.decoded->buf)
+        if (buffer) picture.bytes += buffer->size;
 
     retryAttempt_ = 0; // opening again has brought media
     std::lock_guard lock(mutex_);
-    videoBytes_ += picture->byteCount();
+    picture.number = nextPictureNumber_++;
+    videoBytes_ += picture.bytes;
     video_.push_back(std::move(picture));
     videoEnd_ = time + duration;
+    videoLoadedEnd_ = std::max(videoLoadedEnd_, videoEnd_);
     info_.width = width;
     info_.height = height;
     const bool first = phase_ == Phase::Opening;

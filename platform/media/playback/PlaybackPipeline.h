@@ -4,6 +4,13 @@
 // decodes on its own thread into bounded queues of pictures and sound, which the main thread takes
 // from as the playback time reaches them.
 //
+// What is read ahead of the playback time is held in two forms: sound decoded, and pictures as
+// the source's compressed packets, decoded only as far ahead as the decoded-picture budget goes
+// (counted in time, bounded in bytes). So a large picture never holds up reading: the look-ahead
+// is kept in time whatever the picture size, and sound muxed later than the pictures it goes
+// with is still read. Decoded pictures are kept as the decoder gives them (4:2:0, a byte and a
+// half a pixel) and converted for display (BGRA, four bytes) only a few ahead of the playback time.
+//
 // A source read from the network that breaks off (a segment or playlist that cannot be opened, a
 // read that fails, an end before the known duration) is not taken as its end: the worker keeps
 // what it has queued, opens the source again after a pause that doubles each time, and goes on
@@ -28,6 +35,7 @@
 #include <vector>
 
 #include "platform/media/VideoFrame.h"
+#include "platform/media/codec/FFmpegSupport.h"
 #include "platform/media/codec/MemoryInput.h"
 
 struct AVDictionary;
@@ -52,8 +60,15 @@ struct DecodedAudio {
 };
 
 struct PlaybackLimits {
-    double forwardSeconds = 2.0; // decoded ahead of the playback time
+    // Read ahead of the playback time (the look-ahead), and decoded ahead as far as the picture
+    // budget below allows.
+    double forwardSeconds = 2.0;
+    // Decoded pictures held at most, as decoded or converted for display; one is always allowed.
     std::size_t videoBytes = std::size_t{48} << 20;
+    // Pictures converted for display ahead of the playback time.
+    std::size_t convertedPictures = 3;
+    // Compressed pictures read and not yet decoded, held at most.
+    std::size_t packetBytes = std::size_t{16} << 20;
     // The largest playlist read (after any gzip is undone): a few hours of segments with long
     // signed addresses fit, while a million-segment list, which the demuxer would keep as hundreds
     // of megabytes of segment records, is refused.
@@ -102,8 +117,11 @@ public:
     Info info() const;
     // Everything is decoded and queued (the source has no more).
     bool reachedEnd() const;
-    // The playback time up to which pictures and sound are queued.
+    // The playback time up to which pictures and sound are decoded and queued.
     double bufferedEnd() const;
+    // The playback time up to which pictures and sound are read (pictures may still wait to be
+    // decoded); at least bufferedEnd().
+    double loadedEnd() const;
     // The last seek request whose first frames are queued.
     std::uint64_t servedSeek() const;
 
@@ -141,16 +159,38 @@ private:
     bool recover();
     void resumeAt(double videoTime, double audioTime);
     bool endedEarly() const;
+    enum class Work { Read, Decode, Convert, FinishInput };
+    // One decoded picture: as the decoder gave it, until it is converted for display.
+    struct QueuedPicture {
+        std::uint64_t number = 0;
+        double time = 0;
+        ffmpeg::FramePtr decoded;
+        VideoFramePtr shown;
+        std::size_t bytes = 0;
+    };
+    void convertNextPicture();
+    static VideoFramePtr convertForDisplay(const AVFrame& frame, double time, ffmpeg::SwsPtr& scaler);
     void readLoop();
+    // The worker's next step, once there is one (seeks are served meanwhile); none to stop.
+    std::optional<Work> waitForWork();
+    // The end of the source was read: what is left is decoded, and the end (or a break) is handled.
+    bool finishInput();
+    void keepVideoPacket(AVPacket* packet);
+    void decodeWaitingPacket();
+    void dropWaitingPackets();
+    void rebaseOn(const AVPacket* packet);
     void decode(Decoder& decoder, const AVPacket* packet);
     void queueVideo(const AVFrame* frame, double time, double duration);
     void queueAudio(const AVFrame* frame, double time);
     void queueAudioChunk(DecodedAudio chunk);
     bool queueFullLocked() const;
+    bool pictureRoomLocked() const;
+    // The picture among the first ones that the worker should convert next; none when they are.
+    QueuedPicture* pictureToConvertLocked();
     double bufferedEndLocked() const;
+    double loadedEndLocked() const;
     void fail(std::string message);
     void markEnded();
-    bool waitForRoomOrSeek();
     void performSeek(double time, std::uint64_t generation);
     void notify(bool always);
     void close();
@@ -197,9 +237,16 @@ private:
     std::string error_;
     Info info_;
     bool ended_ = false;
-    std::deque<VideoFramePtr> video_;
+    std::deque<QueuedPicture> video_;
     std::size_t videoBytes_ = 0;
+    std::uint64_t nextPictureNumber_ = 0;
+    std::optional<std::uint64_t> converting_; // the picture the worker converts now
+    std::mutex takerMutex_;
+    ffmpeg::SwsPtr takerScaler_; // for a picture taken before the worker converted it
     double videoEnd_ = 0; // end of the last queued picture
+    double videoLoadedEnd_ = 0; // end of the last picture read, decoded or not
+    std::size_t waitingPacketBytes_ = 0;
+    bool packetsWaiting_ = false;
     std::deque<DecodedAudio> audio_;
     double audioEnd_ = 0;
     double playbackTime_ = 0;
@@ -213,6 +260,8 @@ private:
     std::unique_ptr<ffmpeg::MemoryInput> bytesInput_;
     std::unique_ptr<Decoder> videoDecoder_;
     std::unique_ptr<Decoder> audioDecoder_;
+    std::deque<ffmpeg::PacketPtr> waitingPackets_; // compressed pictures read ahead, in decoding order
+    bool inputEnded_ = false;                   // the source's end was read
     double origin_ = 0;
     // After opening a live stream again: the first frame's time becomes this, and the rest follow.
     std::optional<double> rebaseTo_;

@@ -15,7 +15,8 @@ namespace {
 constexpr double epsilon = 1e-6;
 // Sound is handed to the output this far ahead of the picture.
 constexpr double soundLead = 0.1;
-// After waiting, playback goes on once this much is decoded ahead (or the item is fully read).
+// After waiting, playback goes on once this much is read ahead, with the next picture and sound
+// decoded (or once the item is fully read).
 constexpr double resumeSeconds = 0.5;
 constexpr double maximumRate = 4;
 
@@ -282,6 +283,7 @@ void Player::update() {
     double time = currentTime();
     const bool fullyRead = pipeline.reachedEnd();
     const double buffered = pipeline.bufferedEnd();
+    const double loaded = pipeline.loadedEnd();
     bool reachedEnd = false;
     if (running_) {
         if (fullyRead && time >= buffered - epsilon) {
@@ -291,7 +293,7 @@ void Player::update() {
             rate_ = 0;
             setTimeControl(TimeControlStatus::Paused);
         } else if (!fullyRead && time > buffered + epsilon) {
-            // Decoding fell behind: wait where the decoded media ends.
+            // Reading or decoding fell behind: wait where the decoded media ends.
             pipeline.requestWake();
             time = buffered;
             stopRunning(time);
@@ -299,7 +301,7 @@ void Player::update() {
         }
     }
     if (!running_ && rate_ > 0 && !ended_) {
-        if (fullyRead || buffered - time >= resumeSeconds - epsilon) startRunning(time);
+        if (fullyRead || (loaded - time >= resumeSeconds - epsilon && buffered > time + epsilon)) startRunning(time);
         else setTimeControl(TimeControlStatus::WaitingToPlayAtSpecifiedRate);
     }
     item.playbackTime_ = time;

@@ -8,7 +8,8 @@ namespace media {
 
 namespace {
 
-// Decoded ahead of the playback time before playing on without waiting.
+// Read ahead of the playback time, with the next picture and sound decoded, before playing on
+// without waiting.
 constexpr double keepUpSeconds = 0.5;
 
 } // namespace
@@ -30,7 +31,8 @@ std::vector<PlayerItem::TimeRange> PlayerItem::loadedTimeRanges() const {
 
 bool PlayerItem::isPlaybackLikelyToKeepUp() const {
     if (!pipeline_ || status_ != Status::ReadyToPlay) return false;
-    return pipeline_->reachedEnd() || pipeline_->bufferedEnd() - playbackTime_ >= keepUpSeconds;
+    return pipeline_->reachedEnd() ||
+           (pipeline_->loadedEnd() - playbackTime_ >= keepUpSeconds && pipeline_->bufferedEnd() > playbackTime_);
 }
 
 } // namespace media

@@ -57,7 +57,7 @@ public:
     bool hasAudio() const { return hasAudio_; }
     // What is decoded ahead, from the playback time on.
     std::vector<TimeRange> loadedTimeRanges() const;
-    // Enough is decoded ahead to play on without waiting.
+    // Enough is read ahead, and the next of it decoded, to play on without waiting.
     bool isPlaybackLikelyToKeepUp() const;
 
 private:

@@ -170,10 +170,12 @@ void PlayerViewController::stopObserving() {
 
 void PlayerViewController::refreshControls() {
     if (!isViewLoaded()) return;
-    const bool playing = player_ && player_->rate() > 0;
+    const bool failed = player_ && player_->status() == Player::Status::Failed;
+    const bool playing = player_ && player_->rate() > 0 && !failed;
     playPauseButton_->setImage(symbol(playing ? "pause.circle.fill" : "play.circle.fill"));
     playPauseButton_->setEnabled(player_ && player_->status() == Player::Status::ReadyToPlay);
-    const bool failed = player_ && player_->status() == Player::Status::Failed;
+    // A failed player has nothing to play or pause: it says what happened instead.
+    playPauseButton_->setHidden(failed);
     failureLabel_->setHidden(!failed);
     if (failed)
         failureLabel_->setText(ui::systemText("无法播放", "Cannot play") + "\n" + player_->errorText());

@@ -119,7 +119,7 @@ std::expected<void, std::string> FLVTagWriter::packDue(bool everything) {
         ffmpeg::PacketPtr packet = std::move(queue->front());
         queue->pop_front();
         if (packet->dts < lastPacked_) {
-            ++droppedLate_;
+            ++(packet->stream_index == videoIndex_ ? droppedLateVideo_ : droppedLateAudio_);
             continue;
         }
         lastPacked_ = packet->dts;

@@ -41,8 +41,12 @@ public:
     // Packs every packet still waiting.
     std::expected<void, std::string> flush();
     std::vector<FLVTag> takeTags();
-    // Packets that came later than newer ones of the other track had been packed.
-    std::uint64_t droppedLatePackets() const { return droppedLate_; }
+    // Packets that came later than newer ones of the other track had been packed, of both tracks
+    // or of one.
+    std::uint64_t droppedLatePackets() const { return droppedLateVideo_ + droppedLateAudio_; }
+    std::uint64_t droppedLatePackets(bool video) const { return video ? droppedLateVideo_ : droppedLateAudio_; }
+    // Whether a packet at `milliseconds` would come too late now: newer ones have been packed.
+    bool isLate(std::int64_t milliseconds) const { return milliseconds < lastPacked_; }
 
     static constexpr std::int64_t maximumHoldMilliseconds = 3000;
 
@@ -64,7 +68,8 @@ private:
     bool videoReceiving_ = true;
     bool audioReceiving_ = true;
     std::int64_t lastPacked_ = INT64_MIN;
-    std::uint64_t droppedLate_ = 0;
+    std::uint64_t droppedLateVideo_ = 0;
+    std::uint64_t droppedLateAudio_ = 0;
     std::string pending_;
     bool headerSkipped_ = false;
     std::vector<FLVTag> tags_;

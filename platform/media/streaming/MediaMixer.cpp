@@ -142,7 +142,7 @@ void MediaMixer::startRunning(std::function<void()> completion) {
         // Devices stopped by an earlier stopRunning open again.
         for (const auto& device : devices) {
             if (!device || device->isRunning()) continue;
-            if (auto opened = state->open(device); !opened) core::log("[Mixer] " + opened.error().description);
+            if (auto opened = state->open(device); !opened) core::log("[Mixer] " + opened.error().logText());
         }
         finish(completion);
     });

@@ -108,7 +108,8 @@ StreamingResult RTMPConnection::Impl::connect(const std::string& text) {
         const std::string shown = status.empty() ? std::string() : rtmp::shownStatusCode(status);
         core::log("[RTMP] " + base + " refused the connection" + (shown.empty() ? "" : ": " + shown));
         close();
-        return std::unexpected(StreamingError::make(StreamingError::Code::Rejected, shown.empty() ? base : base + ": " + shown));
+        return std::unexpected(StreamingError::withStatus(StreamingError::Code::Rejected, rtmp::statusCodeForUser(status),
+                                                          shown.empty() ? base : base + ": " + shown));
     }
     {
         std::lock_guard lock(mutex);

@@ -18,9 +18,13 @@ namespace media::rtmp {
 
 namespace {
 
-int millisecondsUntil(RTMPSocket::Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - RTMPSocket::Clock::now()).count();
-    return static_cast<int>(std::clamp<long long>(left, 0, 60'000));
+std::atomic<long long> longestPollMilliseconds{60'000};
+
+// What is left of the wait, rounded up so that a poll never ends just short of the deadline, and
+// cut to one poll's length (poll takes an int of milliseconds; a reader's deadline is a year away).
+int pollMilliseconds(RTMPSocket::Clock::time_point deadline) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - RTMPSocket::Clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, longestPollMilliseconds.load()));
 }
 
 SocketError sslError(const char* what) {
@@ -30,6 +34,12 @@ SocketError sslError(const char* what) {
 }
 
 } // namespace
+
+std::chrono::milliseconds RTMPSocket::longestPoll() { return std::chrono::milliseconds(longestPollMilliseconds.load()); }
+
+void RTMPSocket::setLongestPoll(std::chrono::milliseconds length) {
+    longestPollMilliseconds = std::max<long long>(1, length.count());
+}
 
 RTMPSocket::RTMPSocket() : wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
@@ -65,14 +75,18 @@ std::expected<void, SocketError> RTMPSocket::wait(Direction direction, Clock::ti
     for (;;) {
         if (aborted_) return std::unexpected(SocketError{SocketError::Kind::Aborted, "cancelled"});
         pollfd fds[2] = {{fd_, static_cast<short>(direction == Direction::Read ? POLLIN : POLLOUT), 0}, {wakeFd_, POLLIN, 0}};
-        const int timeout = millisecondsUntil(deadline);
-        const int ready = ::poll(fds, 2, timeout);
+        const int ready = ::poll(fds, 2, pollMilliseconds(deadline));
         if (ready < 0) {
             if (errno == EINTR) continue;
             return std::unexpected(SocketError{SocketError::Kind::Other, std::strerror(errno)});
         }
         if (aborted_) return std::unexpected(SocketError{SocketError::Kind::Aborted, "cancelled"});
-        if (ready == 0) return std::unexpected(SocketError{SocketError::Kind::TimedOut, "timed out"});
+        // A poll that ended with nothing to do is one slice of the wait: only the deadline ends it.
+        // A quiet peer is no lost one.
+        if (ready == 0) {
+            if (Clock::now() < deadline) continue;
+            return std::unexpected(SocketError{SocketError::Kind::TimedOut, "timed out"});
+        }
         if (fds[0].revents) return {};
     }
 }

@@ -41,6 +41,11 @@ public:
     void close();
     bool isOpen() const { return fd_ >= 0; }
 
+    // A wait polls the connection at most this long at a time (a minute), then polls again until
+    // its deadline; tests shorten it to see waits outlast many polls.
+    static std::chrono::milliseconds longestPoll();
+    static void setLongestPoll(std::chrono::milliseconds length);
+
 private:
     enum class Direction { Read, Write };
     std::expected<void, SocketError> wait(Direction direction, Clock::time_point deadline);

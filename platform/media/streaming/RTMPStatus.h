@@ -12,5 +12,7 @@ namespace media::rtmp {
 // A server's text never reaches a log line or an error text otherwise: it could carry the key, or a
 // line break that forges log lines.
 std::string shownStatusCode(std::string_view code, std::string_view secret = {});
+// The same for an error's description, which a user reads: empty rather than "unexpected status".
+std::string statusCodeForUser(std::string_view code, std::string_view secret = {});
 
 } // namespace media::rtmp

@@ -23,6 +23,11 @@ namespace {
 // Pictures and sound waiting to be encoded before new ones are dropped.
 constexpr int maximumPendingVideo = 60;
 constexpr int maximumPendingAudio = 250;
+// Drops further apart than this are not one run of drops.
+constexpr double dropGapSeconds = 1;
+// Sound that resumes this much later than the sound before it ended (some was dropped, or the
+// microphone stalled) is sent at its own time rather than straight after what came before.
+constexpr double soundGapSeconds = 0.25;
 
 } // namespace
 
@@ -40,6 +45,15 @@ struct RTMPStream::Impl : std::enable_shared_from_this<RTMPStream::Impl> {
     bool inputAudio = false;
     Statistics statistics;
     StoppedHandler stoppedHandler;
+    FallingBehindHandler fallingBehindHandler;
+    // The run of drops under way, in capture time, and whether it has lasted long enough for the
+    // publication to count as falling behind; per track (pictures, sound) the run's last drop and
+    // the newest media taken in.
+    std::optional<double> dropRunStart;
+    double lastDrop = 0;
+    std::optional<double> lastDropOf[2];
+    double lastTakenOf[2] = {0, 0};
+    bool behind = false;
     // Why the publication stopped on its own, until it has been ended and answered.
     std::optional<StreamingError> failure;
     std::uint64_t lossListener = 0;
@@ -58,7 +72,10 @@ struct RTMPStream::Impl : std::enable_shared_from_this<RTMPStream::Impl> {
     std::unique_ptr<rtmp::FLVTagWriter> writer;
     std::optional<double> base; // capture time of the stream's time 0
     std::optional<std::int64_t> audioOffset; // in samples, from time 0 to the first sound sent
+    double soundTakenUntil = 0;               // the capture time where the last sound taken ends
     std::vector<float> samples;
+    std::uint64_t lateVideoCounted = 0; // the writer's late drops already in the statistics
+    std::uint64_t lateAudioCounted = 0;
 
     StreamingResult publish(const std::string& publishName);
     StreamingResult unpublish();
@@ -69,6 +86,17 @@ struct RTMPStream::Impl : std::enable_shared_from_this<RTMPStream::Impl> {
     // From any thread: sending stops at once, and the publication ends on the operations queue.
     void publishingFailed(const StreamingError& why);
     void encodingFailed(const std::string& why);
+    // From any thread: pictures or sound captured at `at` dropped, counted and followed for
+    // falling behind. Runs of drops are measured in capture time, which is the same whenever the
+    // encoder gets to the media.
+    void noteDropped(bool video, std::uint64_t count, double at);
+    // From any thread, with media captured at `at` taken in: a run of drops long over means
+    // caught up.
+    void noteTakenIn(bool video, double at);
+    // Media queue: counts what the writer dropped as late since last asked, with the media
+    // captured at `at` just written.
+    void countLateDrops(double at);
+    void tellFallingBehind(bool nowBehind);
     // Operations queue: ends a publication that stopped on its own and tells the owner.
     void endFailedPublication();
     void stopPublication();
@@ -126,7 +154,8 @@ StreamingResult RTMPStream::Impl::publish(const std::string& publishName) {
         const std::string shown = rtmp::shownStatusCode(code, publishName);
         core::log("[RTMP] the server refused to publish: " + shown);
         (void)link->notify("deleteStream", {AMFValue::makeNumber(id)}, 0);
-        return std::unexpected(StreamingError::make(StreamingError::Code::PublishFailed, shown));
+        return std::unexpected(StreamingError::withStatus(StreamingError::Code::PublishFailed,
+                                                          rtmp::statusCodeForUser(code, publishName), shown));
     }
 
     media->sync([&] {
@@ -139,6 +168,7 @@ StreamingResult RTMPStream::Impl::publish(const std::string& publishName) {
         base.reset();
         audioOffset.reset();
         samples.clear();
+        lateVideoCounted = lateAudioCounted = 0;
     });
     // The metadata and the decoders' configurations go first.
     if (auto sent = sendTags(); !sent) return sent;
@@ -146,6 +176,10 @@ StreamingResult RTMPStream::Impl::publish(const std::string& publishName) {
         std::lock_guard lock(mutex);
         state = ReadyState::Publishing;
         failure.reset();
+        dropRunStart.reset();
+        lastDropOf[0].reset();
+        lastDropOf[1].reset();
+        behind = false;
     }
     std::weak_ptr<Impl> weakSelf = weak_from_this();
     lossListener = link->addLossListener([weakSelf](const StreamingError& why) {
@@ -211,7 +245,7 @@ void RTMPStream::Impl::endFailedPublication() {
         handler = stoppedHandler;
     }
     stopPublication();
-    core::log("[RTMP] publishing on " + link->endpoint + " stopped: " + why.description);
+    core::log("[RTMP] publishing on " + link->endpoint + " stopped: " + why.logText());
     if (handler) core::DispatchQueue::main().async([handler, why] { handler(why); });
 }
 
@@ -250,10 +284,15 @@ void RTMPStream::Impl::encode(const VideoFrame& frame) {
     if (!publishing || !videoEncoder) return;
     if (!base) base = frame.time();
     if (frame.time() < *base) return;
+    // A picture older than sound already sent would be dropped once encoded: it is dropped before,
+    // which spares the encoder that has fallen behind.
+    const double at = frame.time() - *base;
+    if (writer->isLate(std::llround(at * 1000) + 1)) return noteDropped(true, 1, frame.time());
     std::vector<ffmpeg::PacketPtr> packets;
-    if (auto r = videoEncoder->encode(frame, frame.time() - *base, packets); !r) return encodingFailed(r.error());
+    if (auto r = videoEncoder->encode(frame, at, packets); !r) return encodingFailed(r.error());
     for (auto& packet : packets)
         if (auto r = writer->write(packet.get(), true); !r) return encodingFailed(r.error());
+    countLateDrops(frame.time());
     if (auto r = sendTags(); !r) publishingFailed(r.error());
 }
 
@@ -262,7 +301,14 @@ void RTMPStream::Impl::encode(const AudioBuffer& buffer) {
     if (!base) base = buffer.time;
     if (buffer.time + buffer.duration() <= *base) return;
     const int rate = audioEncoder->settings().sampleRate;
-    if (!audioOffset) audioOffset = std::max<std::int64_t>(0, std::llround((buffer.time - *base) * rate));
+    if (!audioOffset) {
+        audioOffset = std::max<std::int64_t>(0, std::llround((buffer.time - *base) * rate));
+        soundTakenUntil = buffer.time;
+    }
+    // The encoder counts its time in the samples it was given: after a gap, what follows is moved
+    // on by the gap, so that it keeps its place beside the pictures.
+    if (const double gap = buffer.time - soundTakenUntil; gap > soundGapSeconds) *audioOffset += std::llround(gap * rate);
+    soundTakenUntil = std::max(soundTakenUntil, buffer.time + buffer.duration());
     samples.clear();
     converter->convert(buffer, samples);
     std::vector<ffmpeg::PacketPtr> packets;
@@ -273,6 +319,7 @@ void RTMPStream::Impl::encode(const AudioBuffer& buffer) {
         packet->dts += *audioOffset;
         if (auto r = writer->write(packet.get(), false); !r) return encodingFailed(r.error());
     }
+    countLateDrops(buffer.time);
     if (auto r = sendTags(); !r) publishingFailed(r.error());
 }
 
@@ -280,11 +327,72 @@ void RTMPStream::Impl::encodingFailed(const std::string& why) {
     publishingFailed(StreamingError::make(StreamingError::Code::EncoderFailed, why));
 }
 
+void RTMPStream::Impl::countLateDrops(double at) {
+    const std::uint64_t video = writer->droppedLatePackets(true), audio = writer->droppedLatePackets(false);
+    noteDropped(true, video - std::exchange(lateVideoCounted, video), at);
+    noteDropped(false, audio - std::exchange(lateAudioCounted, audio), at);
+}
+
+void RTMPStream::Impl::noteDropped(bool video, std::uint64_t count, double at) {
+    if (count == 0) return;
+    bool startsFallingBehind = false;
+    {
+        std::lock_guard lock(mutex);
+        (video ? statistics.videoFramesDropped : statistics.audioFramesDropped) += count;
+        // Pictures that lag behind the sound carry older times: a run takes in drops on either side.
+        if (!dropRunStart || at - lastDrop > dropGapSeconds) {
+            dropRunStart = at;
+            lastDrop = at;
+            lastDropOf[0].reset();
+            lastDropOf[1].reset();
+        }
+        dropRunStart = std::min(*dropRunStart, at);
+        lastDrop = std::max(lastDrop, at);
+        auto& track = lastDropOf[video ? 0 : 1];
+        track = std::max(track.value_or(at), at);
+        startsFallingBehind = !behind && lastDrop - *dropRunStart >= fallingBehindSeconds;
+        if (startsFallingBehind) behind = true;
+    }
+    if (startsFallingBehind) tellFallingBehind(true);
+}
+
+void RTMPStream::Impl::noteTakenIn(bool video, double at) {
+    {
+        std::lock_guard lock(mutex);
+        double& taken = lastTakenOf[video ? 0 : 1];
+        taken = std::max(taken, at);
+        if (!behind) return;
+        // Caught up once each track that dropped has taken in as long again without a drop (a
+        // camera that lags far behind the sound drops every picture, however well the sound goes).
+        for (int track = 0; track < 2; ++track)
+            if (lastDropOf[track] && lastTakenOf[track] - *lastDropOf[track] < fallingBehindSeconds) return;
+        behind = false;
+        dropRunStart.reset();
+    }
+    tellFallingBehind(false);
+}
+
+void RTMPStream::Impl::tellFallingBehind(bool nowBehind) {
+    FallingBehindHandler handler;
+    Statistics counted;
+    {
+        std::lock_guard lock(mutex);
+        handler = fallingBehindHandler;
+        counted = statistics;
+    }
+    core::log("[RTMP] publishing on " + link->endpoint + (nowBehind ? " is falling behind: " : " has caught up: ") +
+              std::to_string(counted.videoFramesDropped) + " pictures and " + std::to_string(counted.audioFramesDropped) +
+              " sound frames dropped so far");
+    if (handler) core::DispatchQueue::main().async([handler, nowBehind] { handler(nowBehind); });
+}
+
 // ---- The stream --------------------------------------------------------------------------------------
 
-std::shared_ptr<RTMPStream> RTMPStream::make(std::shared_ptr<RTMPConnection> connection) {
+std::shared_ptr<RTMPStream> RTMPStream::make(std::shared_ptr<RTMPConnection> connection,
+                                             std::shared_ptr<core::DispatchQueue> encodingQueue) {
     std::shared_ptr<RTMPStream> stream(new RTMPStream);
     stream->impl_ = std::make_shared<Impl>();
+    if (encodingQueue) stream->impl_->media = std::move(encodingQueue);
     stream->impl_->link = connection->impl_;
     stream->impl_->connection = std::move(connection);
     return stream;
@@ -295,6 +403,7 @@ RTMPStream::~RTMPStream() {
     {
         std::lock_guard lock(impl->mutex);
         impl->stoppedHandler = nullptr; // no one is left to tell
+        impl->fallingBehindHandler = nullptr;
     }
     impl->publishing = false;
     impl->operations->async([impl] { (void)impl->unpublish(); });
@@ -326,6 +435,16 @@ void RTMPStream::close(StreamingCompletion completion) {
 void RTMPStream::setPublishingStoppedHandler(StoppedHandler handler) {
     std::lock_guard lock(impl_->mutex);
     impl_->stoppedHandler = std::move(handler);
+}
+
+void RTMPStream::setFallingBehindHandler(FallingBehindHandler handler) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->fallingBehindHandler = std::move(handler);
+}
+
+bool RTMPStream::isFallingBehind() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->behind;
 }
 
 RTMPStream::ReadyState RTMPStream::readyState() const {
@@ -373,11 +492,8 @@ void RTMPStream::mixerInputsChanged(bool hasVideo, bool hasAudio) {
 void RTMPStream::mixerDidOutput(const VideoFramePtr& frame) {
     auto impl = impl_;
     if (!impl->publishing || !frame) return;
-    if (impl->pendingVideo.load() >= maximumPendingVideo) {
-        std::lock_guard lock(impl->mutex);
-        ++impl->statistics.videoFramesDropped;
-        return;
-    }
+    if (impl->pendingVideo.load() >= maximumPendingVideo) return impl->noteDropped(true, 1, frame->time());
+    impl->noteTakenIn(true, frame->time());
     ++impl->pendingVideo;
     impl->media->async([impl, frame] {
         impl->encode(*frame);
@@ -387,7 +503,9 @@ void RTMPStream::mixerDidOutput(const VideoFramePtr& frame) {
 
 void RTMPStream::mixerDidOutput(const AudioBuffer& buffer) {
     auto impl = impl_;
-    if (!impl->publishing || impl->pendingAudio.load() >= maximumPendingAudio) return;
+    if (!impl->publishing) return;
+    if (impl->pendingAudio.load() >= maximumPendingAudio) return impl->noteDropped(false, 1, buffer.time);
+    impl->noteTakenIn(false, buffer.time);
     ++impl->pendingAudio;
     impl->media->async([impl, buffer] {
         impl->encode(buffer);

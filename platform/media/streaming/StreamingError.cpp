@@ -22,8 +22,15 @@ StreamingError StreamingError::make(Code code, const std::string& detail) {
     case Code::EncoderFailed: text = systemText("编码失败", "Encoding failed"); break;
     case Code::InvalidState: text = systemText("当前状态下无法执行", "Not possible in the current state"); break;
     }
-    if (!detail.empty()) text += " (" + detail + ")";
-    return {code, text};
+    return {code, text, detail};
 }
+
+StreamingError StreamingError::withStatus(Code code, const std::string& statusCode, const std::string& detail) {
+    StreamingError error = make(code, detail);
+    if (!statusCode.empty()) error.description += " (" + statusCode + ")";
+    return error;
+}
+
+std::string StreamingError::logText() const { return detail.empty() ? description : description + " (" + detail + ")"; }
 
 } // namespace media

@@ -6,8 +6,9 @@
 
 namespace media {
 
-// Why an operation of the streaming component failed. Descriptions are in the user's language and
-// never carry a stream key or the query of an address.
+// Why an operation of the streaming component failed. The description is in the user's words and
+// is what a screen shows: it never carries an address, a stream key or the system's own (English)
+// reasons, which go in the detail, for the log alone.
 struct StreamingError {
     enum class Code {
         InvalidAddress,
@@ -27,8 +28,14 @@ struct StreamingError {
 
     Code code;
     std::string description;
+    std::string detail;
 
     static StreamingError make(Code code, const std::string& detail = {});
+    // With the status code the server answered (one that reads as a status code, checked by the
+    // caller) after the words, so that the user can quote it.
+    static StreamingError withStatus(Code code, const std::string& statusCode, const std::string& detail = {});
+    // The description and the detail, for a log line.
+    std::string logText() const;
 };
 
 using StreamingResult = std::expected<void, StreamingError>;

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstdlib>
 #include <deque>
 
 #include "platform/core/DispatchQueue.h"
@@ -19,6 +26,26 @@ using testsupport::MockSocketEndpoint;
 using Message = WebSocketTask::Message;
 
 namespace {
+
+// The descriptors of this process that are TCP connections to `port`, each with whether it is
+// close-on-exec.
+std::vector<std::pair<int, bool>> connectionsTo(int port) {
+    std::vector<std::pair<int, bool>> found;
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) return found;
+    while (const dirent* entry = ::readdir(dir)) {
+        const int fd = std::atoi(entry->d_name);
+        sockaddr_storage peer{};
+        socklen_t length = sizeof peer;
+        if (entry->d_name[0] == '.' || ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) continue;
+        const int peerPort = peer.ss_family == AF_INET    ? ntohs(reinterpret_cast<const sockaddr_in&>(peer).sin_port)
+                             : peer.ss_family == AF_INET6 ? ntohs(reinterpret_cast<const sockaddr_in6&>(peer).sin6_port)
+                                                          : -1;
+        if (peerPort == port) found.emplace_back(fd, (::fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0);
+    }
+    ::closedir(dir);
+    return found;
+}
 
 class WebSocketTaskTest : public testsupport::ManualClockTest {
 protected:
@@ -89,6 +116,11 @@ TEST_F(WebSocketTaskTest, TextAndBinaryFramesTravelBothWaysWithTheOpeningHeaders
     EXPECT_TRUE(handshake[0].webSocketUpgrade);
     EXPECT_EQ(handshake[0].path, "/ws/live/42");
     EXPECT_EQ(handshake[0].header("Authorization"), "Bearer abc");
+
+    // The connection is the task's alone: a program this one starts does not inherit it.
+    const auto connections = connectionsTo(backend.port());
+    ASSERT_EQ(connections.size(), 1u);
+    EXPECT_TRUE(connections[0].second) << "descriptor " << connections[0].first << " is inherited by programs started";
 }
 
 TEST_F(WebSocketTaskTest, ARefusedHandshakeFailsTheReceiveWithItsStatus) {

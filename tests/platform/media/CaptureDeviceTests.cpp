@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 
@@ -155,7 +156,13 @@ TEST_F(CaptureDeviceTest, TestPatternCameraFollowsTheClock) {
     }
     camera->stop();
     advance(1.0);
-    core::RunLoop::main().runUntil([] { return false; }, 0.1);
+    // Started again for another consumer: once its first picture has come, whatever the first
+    // run still had on the way would have come before it.
+    std::atomic<int> later{0};
+    ASSERT_TRUE(camera->startVideo([&](const media::VideoFramePtr&) { ++later; }));
+    advance(1.0 / 15);
+    ASSERT_TRUE(mediatest::waitUntil([&] { return later > 0; }));
+    camera->stop();
     std::lock_guard lock(mutex);
     EXPECT_EQ(frames.size(), 16u); // nothing after stop
 }

@@ -160,7 +160,9 @@ TEST_F(PlayerRealClockTest, OnDemandMediaWaitsOutABreakAndPlaysOnToTheEnd) {
         ASSERT_TRUE(waitFor([&] { return player->timeControlStatus() == Player::TimeControlStatus::WaitingToPlayAtSpecifiedRate; }, 20))
             << "played on at " << player->currentTime() << " with the server away";
         EXPECT_LT(player->currentTime(), *player->currentItem()->duration() - 1); // not at the end: waiting
-        (void)waitFor([] { return false; }, 1.0);
+        // It asks again, and is refused again, without taking the break for the end.
+        const std::size_t requestsWhileDown = server.backend.requestCount();
+        ASSERT_TRUE(waitFor([&] { return server.backend.requestCount() >= requestsWhileDown + 2; }, 20));
         EXPECT_EQ(watch.ends, 0);
         server.down = false;
         ASSERT_TRUE(waitFor([&] { return watch.ends > 0 || watch.failures > 0; }, 40)) << "at " << player->currentTime();
@@ -264,7 +266,9 @@ TEST_F(PlayerRealClockTest, ALiveStreamIsAskedForAgainAfterABreakAndPlaysOn) {
         << "played on at " << player->currentTime() << " with the server away";
     ASSERT_TRUE(watch.lastFrame);
     const std::uint32_t beforeBreak = *watch.lastFrame;
-    (void)waitFor([] { return false; }, 2.0);
+    // Asked for again while the server is away, twice, and still neither ended nor failed.
+    const std::size_t requestsWhileDown = server.backend.requestCount();
+    ASSERT_TRUE(waitFor([&] { return server.backend.requestCount() >= requestsWhileDown + 2; }, 20));
     EXPECT_EQ(watch.ends, 0);
     EXPECT_EQ(player->status(), Player::Status::ReadyToPlay);
     server.down = false;
@@ -299,15 +303,17 @@ TEST_F(PlayerRealClockTest, PlaylistsThatNameThemselvesFailWithinTheBoundAndRele
         EXPECT_LE(backend.requestCount(), 250u);
     }
 
-    // Released while it still asks (each answer slow): the main thread does not wait for it.
+    // Released while it still asks (the answer held back): the main thread does not wait for it.
     const std::size_t threads = mediatest::threadCount();
+    auto gate = std::make_shared<testsupport::MockGate>();
     backend.on("GET", "/media/slow.m3u8",
-               playlist("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=100000\nslow.m3u8\n").withDelay(3000));
+               playlist("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=100000\nslow.m3u8\n").heldUntil(gate));
     auto player = Player::make(*core::URL::parse(backend.baseURL() + "/media/slow.m3u8"));
     ASSERT_TRUE(backend.waitForRequests(1));
     const double releasing = steadySeconds();
     player.reset();
     EXPECT_LT(steadySeconds() - releasing, 0.5);
+    gate->open();
     EXPECT_TRUE(waitFor([&] { return mediatest::threadCount() <= threads; }, 10)) << "the worker lingers";
 }
 
@@ -413,6 +419,8 @@ TEST_F(PlayerRealClockTest, HttpsMediaFromAServerWithAnUntrustedCertificateIsRef
     ASSERT_TRUE(waitFor([&] { return player->status() != Player::Status::Unknown; }, 30));
     EXPECT_EQ(player->status(), Player::Status::Failed);
     EXPECT_EQ(player->currentFrame(), nullptr);
+    // Said as what it is, not as a failure to read.
+    EXPECT_EQ(player->errorText(), ui::systemText("服务器的安全证书未通过验证，已拒绝连接", "The server's certificate was refused"));
 }
 
 } // namespace playerrealclock

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -176,6 +177,47 @@ TEST_F(PlayerTest, PlaysProgressiveMPEG4) {
     EXPECT_EQ(shownFrame(*player), 20u);
 }
 
+TEST_F(PlayerTest, LargePicturesStartAndPlayThroughWithinTheDecodedPictureBudget) {
+    // 1080p at 30 pictures a second: a decoded picture takes 8 MiB, so the budget holds about a
+    // quarter of a second of them, less than playback waits for before it starts. What is read
+    // ahead is not held to that: it starts, and plays every picture, the clock moved on a picture
+    // at a time as they are decoded.
+    constexpr double rate = 30;
+    testsupport::TestMovie movie;
+    movie.width = 1920;
+    movie.height = 1080;
+    movie.frameRate = rate;
+    movie.seconds = 2;
+    testsupport::writeTestMovie(home.path(), "large.m3u8", media::AssetWriter::FileType::HLS, movie);
+    auto player = Player::make(*core::URL::parse(testsupport::serveFolder(backend, home.path()) + "large.m3u8"));
+    ASSERT_TRUE(waitUntil([&] { return player->status() != Player::Status::Unknown; }, 30));
+    ASSERT_EQ(player->status(), Player::Status::ReadyToPlay) << player->errorText();
+    auto& item = *player->currentItem();
+    ASSERT_TRUE(waitUntil([&] { return item.isPlaybackLikelyToKeepUp(); }, 30)) << "never ready to play on";
+    int ends = 0;
+    const auto token = core::NotificationCenter::defaultCenter().addObserver(
+        media::playerItemDidPlayToEndTimeNotification, &item, [&](const core::Notification&) { ++ends; });
+    std::vector<std::uint32_t> shown;
+    player->addFrameObserver([&](const media::VideoFramePtr& frame) {
+        if (auto number = frame ? TestPattern::frameNumber(*frame) : std::nullopt) shown.push_back(*number);
+    });
+    player->play();
+    drain();
+    EXPECT_EQ(player->timeControlStatus(), Player::TimeControlStatus::Playing);
+    for (int n = 1; n < 60 && ends == 0; ++n) {
+        ASSERT_TRUE(waitBuffered(*player, std::min((n + 0.5) / rate, 1.99))) << "at picture " << n;
+        advance(1 / rate);
+        EXPECT_NE(player->timeControlStatus(), Player::TimeControlStatus::WaitingToPlayAtSpecifiedRate) << "at picture " << n;
+    }
+    advance(1);
+    EXPECT_EQ(ends, 1);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), 59u);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_GE(shown.size(), 59u); // none skipped but perhaps the first
+    core::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
 TEST_F(PlayerTest, WaitsForMoreMediaThenPlaysOnFromWhereItStopped) {
     testsupport::writeTestMovie(home.path(), "movie.m3u8", media::AssetWriter::FileType::HLS);
     const std::string base = testsupport::serveFolder(backend, home.path());
@@ -227,8 +269,8 @@ TEST_F(PlayerTest, FailuresAreReportedAsFailed) {
         std::string url;
         std::string inText;
     } cases[] = {
-        {backend.origin() + "/media/missing.m3u8", "404"},
-        {refused, "refused"},
+        {backend.origin() + "/media/missing.m3u8", "找不到该媒体"},
+        {refused, "无法连接服务器"},
         {backend.origin() + "/media/text.m3u8", "不支持的媒体格式"},
         {backend.origin() + "/media/local.m3u8", "只能播放 http 和 https 地址"},
         {backend.origin() + "/media/data.m3u8", "不支持的媒体格式"}, // its only segment, a data: address, is never read
@@ -244,6 +286,7 @@ TEST_F(PlayerTest, FailuresAreReportedAsFailed) {
         EXPECT_EQ(player->status(), Player::Status::Failed);
         EXPECT_EQ(player->currentItem()->status(), PlayerItem::Status::Failed);
         EXPECT_NE(player->errorText().find(c.inText), std::string::npos) << player->errorText();
+        EXPECT_EQ(player->errorText().find('('), std::string::npos) << "the library's own words reach the user: " << player->errorText();
         EXPECT_EQ(reported, std::vector<Player::Status>{Player::Status::Failed});
         EXPECT_EQ(player->currentFrame(), nullptr);
     }
@@ -278,7 +321,9 @@ TEST_F(PlayerTest, HostileMediaFailsWithABoundedCost) {
 
 TEST_F(PlayerTest, ReleasingOrReplacingStopsTheWorkerAtOnce) {
     const std::size_t before = mediatest::threadCount();
-    backend.onRoot("GET", "/media/slow.m3u8", MockReply::text("#EXTM3U\n").withDelay(8000));
+    // A playlist that is not answered while the player is let go.
+    auto gate = std::make_shared<testsupport::MockGate>();
+    backend.onRoot("GET", "/media/slow.m3u8", MockReply::text("#EXTM3U\n").heldUntil(gate));
     {
         auto player = Player::make(*core::URL::parse(backend.origin() + "/media/slow.m3u8"));
         ASSERT_TRUE(backend.waitForRequests(1));
@@ -294,6 +339,7 @@ TEST_F(PlayerTest, ReleasingOrReplacingStopsTheWorkerAtOnce) {
         drain();
     }
     drain();
+    gate->open();
     // Released workers end on their own, without the main thread waiting for them.
     EXPECT_TRUE(waitUntil([&] { return mediatest::threadCount() <= before; }))
         << mediatest::threadCount() << " threads, " << before << " before";

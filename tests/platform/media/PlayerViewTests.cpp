@@ -141,17 +141,23 @@ TEST_F(PlayerViewTest, AFailedPlayerSaysSoOverThePicture) {
     harness.setRoot(controller);
     harness.drain();
     EXPECT_TRUE(ScreenHarness::isHidden(controller->failureLabel()));
+    // Asked to play, as a screen does at once, and the media is not there.
     auto player = Player::make(*core::URL::parse(harness.backend().origin() + "/media/missing.m3u8"));
     controller->setPlayer(player);
+    player->play();
     ASSERT_TRUE(harness.waitUntil([&] { return player->status() == Player::Status::Failed; }, 10));
     harness.drain();
     EXPECT_TRUE(ScreenHarness::isVisible(controller->failureLabel()));
-    EXPECT_NE(controller->failureLabel().text().find("404"), std::string::npos) << controller->failureLabel().text();
-    EXPECT_FALSE(controller->playPauseButton().isEnabled());
+    // In the user's words alone, and no control to play or pause what cannot play.
+    EXPECT_EQ(controller->failureLabel().text(), "无法播放\n找不到该媒体");
+    EXPECT_TRUE(ScreenHarness::isHidden(controller->playPauseButton()));
+    auto shown = harness.snapshot("media/player-failed.png");
+    EXPECT_TRUE(shown) << shown.error();
 
     controller->setPlayer(readyPlayer());
     harness.drain();
     EXPECT_TRUE(ScreenHarness::isHidden(controller->failureLabel()));
+    EXPECT_TRUE(ScreenHarness::isVisible(controller->playPauseButton()));
 }
 
 TEST(PlayerViewControllerFormat, TimesReadAsMinutesAndSeconds) {

@@ -144,14 +144,16 @@ protected:
         }
         return false;
     }
-    // Pushed for a while; true when nothing was heard.
+    // Pushed a few times, then a picture of a known code until that is told: true when that code
+    // is all that was heard (pictures are read one at a time, in order, so the first ones were
+    // read, or skipped, before it).
     bool pushAndHearNothing(const VideoFramePtr& picture) {
         const auto before = listener->calls.size();
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            source->push(picture);
-            waitUntil([] { return false; }, 0.1);
-        }
-        return listener->calls.size() == before;
+        for (int attempt = 0; attempt < 5; ++attempt) source->push(picture);
+        auto marker = whitePicture(640, 480);
+        drawCode(*marker, "cs_qr_marker", 220, 140, 200);
+        return pushUntilTold(marker) && listener->calls.size() == before + 1 &&
+               listener->calls.back() == std::vector<std::string>{"cs_qr_marker"};
     }
 
     testsupport::TempHome home;
@@ -242,7 +244,10 @@ TEST_F(QRCaptureTest, SessionStartsStopsRestartsAndOwnsItsCamera) {
     source->push(picture);
     session->stopRunning();
     EXPECT_FALSE(session->isRunning());
-    EXPECT_TRUE(pushAndHearNothing(picture));
+    const auto heardBeforeStop = listener->calls.size();
+    for (int attempt = 0; attempt < 5; ++attempt) source->push(picture);
+    drain();
+    EXPECT_EQ(listener->calls.size(), heardBeforeStop);
 
     // A second session cannot run on the same camera while the first runs.
     session->startRunning();

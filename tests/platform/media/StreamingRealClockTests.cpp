@@ -92,8 +92,12 @@ protected:
             return std::unexpected(StreamingError::make(StreamingError::Code::TimedOut, "the test waited in vain"));
         return *result;
     }
-    // Runs the main loop (the devices' timers among it) for `seconds` of real time.
-    static void runFor(double seconds) { (void)mediatest::waitUntil([] { return false; }, seconds); }
+    // Runs the main loop (the devices' timers among it) until `pictures` more pictures were sent.
+    void publishPictures(std::uint64_t pictures) {
+        const std::uint64_t target = stream->statistics().videoFramesSent + pictures;
+        ASSERT_TRUE(mediatest::waitUntil([&] { return stream->statistics().videoFramesSent >= target; }, 30))
+            << stream->statistics().videoFramesSent << " of " << target << " pictures sent";
+    }
 
     // Camera and microphone attached and capturing, the connection open and the stream published.
     void goLive(const testsupport::NginxRtmpServer& server, const std::string& key) {
@@ -130,7 +134,7 @@ TEST_F(StreamingRealClockTest, CameraAndMicrophoneAreRecordedWithTheirTiming) {
     REQUIRE_RUNNING_NGINX(server);
     ASSERT_NO_FATAL_FAILURE(goLive(server, "real-clock"));
     const double started = steadySeconds();
-    runFor(3.0);
+    ASSERT_NO_FATAL_FAILURE(publishPictures(3 * publishedFrameRate)); // three seconds' worth
     ASSERT_EQ(stream->readyState(), media::RTMPStream::ReadyState::Publishing) << "publishing stopped on its own";
     auto unpublished = await([&](auto done) { stream->publish(std::nullopt, done); });
     const double published = steadySeconds() - started;
@@ -168,13 +172,14 @@ TEST_F(StreamingRealClockTest, TheServerGoingAwayIsToldToTheOwnerOnce) {
     std::vector<StreamingError::Code> connectionLost, publishingStopped;
     connection->setConnectionLostHandler([&](const StreamingError& error) { connectionLost.push_back(error.code); });
     stream->setPublishingStoppedHandler([&](const StreamingError& error) { publishingStopped.push_back(error.code); });
-    runFor(1.0);
-    ASSERT_GT(stream->statistics().videoFramesSent, 0u);
+    ASSERT_NO_FATAL_FAILURE(publishPictures(publishedFrameRate));
 
     server.stop();
     ASSERT_TRUE(mediatest::waitUntil([&] { return !connectionLost.empty() && !publishingStopped.empty(); }, 15))
         << "connection told " << connectionLost.size() << " times, stream " << publishingStopped.size() << " times";
-    runFor(0.5); // the devices go on capturing; nothing more is told
+    // The devices go on capturing; nothing more is told.
+    const std::uint64_t captured = camera->framesDelivered();
+    ASSERT_TRUE(mediatest::waitUntil([&] { return camera->framesDelivered() >= captured + publishedFrameRate / 2; }));
     EXPECT_EQ(connectionLost, std::vector{StreamingError::Code::ConnectionLost});
     EXPECT_EQ(publishingStopped, std::vector{StreamingError::Code::ConnectionLost});
     EXPECT_FALSE(connection->isConnected());

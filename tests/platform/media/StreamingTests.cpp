@@ -15,9 +15,14 @@ extern "C" {
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <future>
+#include <map>
 #include <thread>
 
 #include "MediaTestSupport.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DispatchQueue.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/media/TestPattern.h"
 #include "platform/media/capture/CaptureDevice.h"
@@ -82,6 +87,26 @@ std::optional<Recording> readRecording(const std::filesystem::path& path) {
     }
     avformat_close_input(&format);
     return r;
+}
+
+// Where each track of a recording ends, in seconds.
+std::map<AVMediaType, double> recordedEnds(const std::filesystem::path& path) {
+    std::map<AVMediaType, double> ends;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return ends;
+    if (avformat_find_stream_info(format, nullptr) >= 0) {
+        AVPacket* packet = av_packet_alloc();
+        while (av_read_frame(format, packet) >= 0) {
+            const AVStream* stream = format->streams[packet->stream_index];
+            const double end = static_cast<double>(packet->pts + packet->duration) * av_q2d(stream->time_base);
+            double& known = ends[stream->codecpar->codec_type];
+            known = std::max(known, end);
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+    }
+    avformat_close_input(&format);
+    return ends;
 }
 
 // A loopback TLS server with a certificate of its own making, which no client should trust: it
@@ -415,8 +440,12 @@ TEST_F(StreamingTest, ServerStatusTextsAreShownOnlyWhenTheyReadAsStatusCodesAndN
             result = await([&](auto done) { stream->publish(key, done); });
         }
         ASSERT_FALSE(result);
-        EXPECT_NE(result.error().description.find(c.shown), std::string::npos) << result.error().description;
-        EXPECT_EQ(result.error().description.find('\n'), std::string::npos);
+        // The user reads the words and a status code the server really sent; never the address,
+        // nor the log's stand-in for a text that is no status code.
+        const auto& error = result.error();
+        const std::string words = StreamingError::make(error.code).description;
+        EXPECT_EQ(error.description, c.shown == unexpected ? words : words + " (" + c.shown + ")");
+        EXPECT_EQ(error.description.find("127.0.0.1"), std::string::npos) << error.description;
         const std::string logged = console.take();
         EXPECT_EQ(logged.find(key), std::string::npos) << logged;
         EXPECT_EQ(logged.find("forged"), std::string::npos) << logged;
@@ -465,6 +494,122 @@ TEST_F(StreamingTest, PublishingNeedsAConnectionAndAFreeName) {
     auto other = await([&](auto done) { b->publish("other", done); });
     ASSERT_FALSE(other);
     EXPECT_EQ(other.error().code, StreamingError::Code::NotConnected);
+}
+
+// Publishing into nginx from a frame source the test pushes, on the manual clock, with the
+// microphone following the clock; encoding and sending on a queue the test can hold.
+class FallingBehindTest : public StreamingTest {
+protected:
+    void SetUp() override {
+        StreamingTest::SetUp();
+        source = media::TestFrameSource::make();
+        CaptureDevice::installTestVideoSource(source);
+    }
+
+    void goLive(const testsupport::NginxRtmpServer& server) {
+        mixer = media::MediaMixer::make();
+        connection = media::RTMPConnection::make();
+        stream = media::RTMPStream::make(connection, encoding);
+        stream->setVideoSettings({160, 120, 15, 300'000, 1});
+        stream->setAudioSettings({media::AudioFormat::AAC, 44100, 2, 64'000, 16});
+        stream->setFallingBehindHandler([this](bool behind) { told.push_back(behind); });
+        mixer->addOutput(stream);
+        ASSERT_TRUE(await([&](auto done) { mixer->attachVideo(source, done); }));
+        ASSERT_TRUE(await([&](auto done) { mixer->attachAudio(CaptureDevice::defaultDevice(MediaType::Audio), done); }));
+        awaitDone([&](auto done) { mixer->startRunning(done); });
+        ASSERT_TRUE(await([&](auto done) { connection->connect(server.rtmpURL(), done); }));
+        ASSERT_TRUE(await([&](auto done) { stream->publish("behind", done); }));
+    }
+    void endLive() {
+        EXPECT_TRUE(await([&](auto done) { stream->close(done); }));
+        EXPECT_TRUE(await([&](auto done) { connection->close(done); }));
+        awaitDone([&](auto done) { mixer->stopRunning(done); });
+    }
+    // Moves the clock on by `seconds`, a picture at a time at 15 a second, each captured `lag`
+    // seconds before it is handed in (the microphone's sound comes at its time).
+    void capture(double seconds, double lag = 0) {
+        for (int n = 0; n < static_cast<int>(std::lround(seconds * 15)); ++n) {
+            advance(1.0 / 15);
+            source->push(media::TestPattern::frame(160, 120, pictures++, core::Clock::current().now() - lag));
+        }
+    }
+    // Waits until the encoder has taken everything handed in so far.
+    void waitForEncoder() {
+        std::atomic<bool> reached{false};
+        encoding->async([&reached] { reached = true; });
+        ASSERT_TRUE(waitUntil([&] { return reached.load(); }, 20));
+    }
+
+    std::shared_ptr<media::TestFrameSource> source;
+    std::shared_ptr<core::DispatchQueue> encoding = core::DispatchQueue::makeSerial("test.encoding");
+    std::shared_ptr<media::MediaMixer> mixer;
+    std::shared_ptr<media::RTMPConnection> connection;
+    std::shared_ptr<media::RTMPStream> stream;
+    std::vector<bool> told;
+    std::uint32_t pictures = 0;
+};
+
+TEST_F(FallingBehindTest, AnEncoderThatFallsBehindHasItsDropsCountedAndIsToldUntilItCatchesUp) {
+    testsupport::NginxRtmpServer server;
+    REQUIRE_NGINX(server);
+    ASSERT_NO_FATAL_FAILURE(goLive(server));
+
+    // The encoder stalls for twenty seconds: sixty pictures wait for it and the rest are dropped,
+    // and so is the sound beyond what may wait. Three seconds into the drops the owner hears that
+    // the publication is falling behind; it goes on all the same.
+    std::promise<void> stall;
+    encoding->async([stalled = stall.get_future().share()] { stalled.wait(); });
+    capture(20);
+    stall.set_value();
+    drain();
+    EXPECT_EQ(told, std::vector<bool>{true});
+    EXPECT_TRUE(stream->isFallingBehind());
+    EXPECT_EQ(stream->readyState(), media::RTMPStream::ReadyState::Publishing);
+    EXPECT_EQ(stream->statistics().videoFramesDropped, 20u * 15u - 60u);
+    EXPECT_GT(stream->statistics().audioFramesDropped, 0u);
+
+    // Caught up: everything is taken for three seconds, and the owner hears it.
+    ASSERT_NO_FATAL_FAILURE(waitForEncoder());
+    for (int second = 0; second < 4; ++second) {
+        capture(1);
+        ASSERT_NO_FATAL_FAILURE(waitForEncoder());
+    }
+    drain();
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(stream->isFallingBehind());
+    EXPECT_EQ(stream->statistics().videoFramesDropped, 20u * 15u - 60u);
+    endLive();
+
+    // The sound after the gap kept its place beside the pictures: the recording's two tracks end
+    // together.
+    std::map<AVMediaType, double> ends;
+    ASSERT_TRUE(waitUntil([&] {
+        ends = recordedEnds(server.recordingPath("behind"));
+        return ends[AVMEDIA_TYPE_VIDEO] > 23;
+    }));
+    EXPECT_NEAR(ends[AVMEDIA_TYPE_AUDIO], ends[AVMEDIA_TYPE_VIDEO], 0.3);
+}
+
+TEST_F(FallingBehindTest, PicturesThatComeTooLateForTheSoundAreCountedAsDropped) {
+    testsupport::NginxRtmpServer server;
+    REQUIRE_NGINX(server);
+    ASSERT_NO_FATAL_FAILURE(goLive(server));
+    // A camera that falls silent while the sound goes on, then delivers pictures four and a half
+    // seconds old: the sound has gone out ahead of them, so each is dropped, counted, and after
+    // three seconds of it the owner hears that the publication is falling behind.
+    capture(1);
+    ASSERT_NO_FATAL_FAILURE(waitForEncoder());
+    for (int step = 0; step < 5 * 15; ++step) advance(1.0 / 15);
+    ASSERT_NO_FATAL_FAILURE(waitForEncoder());
+    const auto sentBefore = stream->statistics().videoFramesSent;
+    capture(4, 4.5);
+    ASSERT_NO_FATAL_FAILURE(waitForEncoder());
+    drain();
+    EXPECT_EQ(told, std::vector<bool>{true});
+    EXPECT_GE(stream->statistics().videoFramesDropped, 4u * 15u - 1u);
+    EXPECT_EQ(stream->statistics().videoFramesSent, sentBefore);
+    EXPECT_EQ(stream->readyState(), media::RTMPStream::ReadyState::Publishing);
+    endLive();
 }
 
 TEST_F(StreamingTest, AttachingWithoutAccessIsRefused) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -15,7 +16,10 @@ extern "C" {
 #include "LiveScreenTest.h"
 #include "Views/Live/LiveStartViewController.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/Clock.h"
+#include "platform/media/TestPattern.h"
 #include "platform/media/capture/CaptureDevice.h"
+#include "platform/media/capture/SyntheticDevices.h"
 #include "platform/media/streaming/StreamingError.h"
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -77,6 +81,7 @@ protected:
     }
     void TearDown() override
     {
+        CaptureDevice::installTestVideoSource(nullptr);
         CaptureDevice::setAccessPrompt(nullptr);
         CaptureDevice::setAuthorizationOverride(MediaType::Video, std::nullopt);
         CaptureDevice::setAuthorizationOverride(MediaType::Audio, std::nullopt);
@@ -336,8 +341,11 @@ TEST_F(LiveStartTest, AStreamLostWhileLiveIsShownAndStopsTheRoom)
     const std::string lost = "推流失败: " + media::StreamingError::make(media::StreamingError::Code::ConnectionLost).description;
     bool shown = false;
     for (const std::string& toast : harness->toastTexts()) {
-        shown = shown || toast.starts_with(lost);
+        shown = shown || toast == lost;
+        // Neither the key nor the server's address: those are for the log.
         EXPECT_EQ(toast.find("k3y-lost"), std::string::npos) << toast;
+        EXPECT_EQ(toast.find("rtmp://"), std::string::npos) << toast;
+        EXPECT_EQ(toast.find("127.0.0.1"), std::string::npos) << toast;
     }
     EXPECT_TRUE(shown) << testing::PrintToString(harness->toastTexts());
     harness->advance(0.5);
@@ -349,6 +357,49 @@ TEST_F(LiveStartTest, AStreamLostWhileLiveIsShownAndStopsTheRoom)
     EXPECT_TRUE(presenter->presentedViewController());
     harness->advance(2);
     EXPECT_EQ(backend().requests("POST", stopPath).size(), 1u);
+}
+
+TEST_F(LiveStartTest, ABroadcastThatKeepsFallingBehindSaysSoAndGoesOn)
+{
+    if (auto reason = testsupport::NginxRtmpServer::unavailableReason())
+        GTEST_SKIP() << *reason;
+    testsupport::NginxRtmpServer server;
+    ASSERT_TRUE(server.isRunning()) << server.failure();
+    auto camera = media::TestFrameSource::make();
+    CaptureDevice::installTestVideoSource(camera);
+    open(server.rtmpURL() + "/k3y-behind");
+    typeTitle("周末开黑");
+    ASSERT_TRUE(harness->tap(startButton()));
+    ASSERT_TRUE(waitForState(State::live)) << server.logs();
+    Toast::hide();
+
+    // The camera keeps up for a second, stalls for five while the sound goes on, then hands in
+    // pictures four and a half seconds old: the sound has gone out ahead of them and each is
+    // dropped. Three seconds of that and the broadcaster is told; the broadcast goes on.
+    uint32_t number = 0;
+    const auto capture = [&](double seconds, double lag) {
+        for (int n = 0; n < static_cast<int>(seconds * 15); ++n) {
+            harness->advance(1.0 / 15);
+            camera->push(media::TestPattern::frame(160, 120, number++, core::Clock::current().now() - lag));
+        }
+    };
+    capture(1, 0);
+    for (int n = 0; n < 5 * 15; ++n)
+        harness->advance(1.0 / 15);
+    capture(4, 4.5);
+    ASSERT_TRUE(harness->waitUntil([&] {
+        const auto shown = harness->toastTexts();
+        return std::find(shown.begin(), shown.end(), LiveStartViewController::fallingBehindMessage) != shown.end();
+    }, 20)) << testing::PrintToString(harness->toastTexts());
+    EXPECT_EQ(screen->broadcastState(), State::live);
+    EXPECT_TRUE(harness->findByText("结束直播"));
+    auto snapshot = harness->snapshot("live/going-live-falling-behind.png");
+    ASSERT_TRUE(snapshot) << snapshot.error();
+    EXPECT_TRUE(backend().requests("POST", stopPath).empty());
+
+    ASSERT_TRUE(harness->tap("结束直播"));
+    ASSERT_TRUE(harness->waitUntil([&] { return !backend().requests("POST", stopPath).empty(); }, 20));
+    harness->advance(1);
 }
 
 TEST_F(LiveStartTest, EveryWayOutAfterAStartSendsExactlyOneStop)
@@ -393,12 +444,11 @@ TEST_F(LiveStartTest, EveryWayOutAfterAStartSendsExactlyOneStop)
             allow(MediaType::Video, c.exit != Exit::accessRefused);
         backend().clearRequests();
         open(address);
+        // The start reply is held back until the screen has been left.
         const bool slowStart = c.exit == Exit::cancelWhileStarting || c.exit == Exit::releasedWhileStarting;
-        if (slowStart) {
-            MockReply late = MockReply::envelope(roomJson(12, address));
-            late.delayMs = 600;
-            backend().on("POST", startPath, late);
-        }
+        auto startGate = std::make_shared<testsupport::MockGate>();
+        if (slowStart)
+            backend().on("POST", startPath, MockReply::envelope(roomJson(12, address)).heldUntil(startGate));
         typeTitle("周末开黑");
         ASSERT_TRUE(harness->tap(startButton()));
 
@@ -422,6 +472,7 @@ TEST_F(LiveStartTest, EveryWayOutAfterAStartSendsExactlyOneStop)
             } else {
                 release();
             }
+            startGate->open();
             break;
         case Exit::accessRefused:
         case Exit::publishFailed:
@@ -452,10 +503,15 @@ TEST_F(LiveStartTest, EveryWayOutAfterAStartSendsExactlyOneStop)
             break;
         }
         ASSERT_TRUE(harness->waitUntil([&] { return !backend().requests("POST", stopPath).empty(); }, 20));
-        // Whatever else is still under way has its time to answer: no second stop follows.
+        // Whatever else is still under way has answered, the camera is let go and the retries' time
+        // has passed: no second stop follows.
+        ASSERT_TRUE(harness->waitUntil([] {
+            auto camera = CaptureDevice::defaultDevice(MediaType::Video);
+            return !camera || !camera->isRunning();
+        }, 20));
         for (int step = 0; step < 20; ++step) {
             harness->advance(0.2);
-            harness->waitUntil([] { return false; }, 0.02);
+            ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
         }
         ASSERT_EQ(backend().requests("POST", stopPath).size(), 1u);
         EXPECT_EQ(backend().requests("POST", stopPath)[0].path, "/live/rooms/12/stop") << "the started room's id";
@@ -483,7 +539,7 @@ TEST_F(LiveStartTest, AFailedStopIsSentAgainUntilTheBackEndTakesIt)
     harness->advance(LiveStartViewController::stopRetryDelay * 2 + 0.1);
     waitForRequests("POST", stopPath, 3);
     harness->advance(LiveStartViewController::stopRetryDelay * 8);
-    harness->waitUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
     EXPECT_EQ(backend().requests("POST", stopPath).size(), 3u) << "taken at the third try, then no more";
 }
 
