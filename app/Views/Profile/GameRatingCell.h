@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/ui/images/ImageFetcher.h"
 #include "platform/ui/lists/TableViewCell.h"
 
 namespace ui {
@@ -14,7 +15,8 @@ struct GameRatingItem;
 
 namespace GameDetail {
 
-// One user's rating on the game page: avatar, name, stars, comment and date on a card, 100 high.
+// One user's rating on the game page: avatar (the user's picture once it has come), name, stars,
+// comment and date on a card, 100 high.
 class GameRatingCell : public ui::TableViewCell {
 public:
     static constexpr const char* reuseIdentifier = "GameRatingCell";
@@ -24,14 +26,18 @@ public:
     ~GameRatingCell() override;
 
     void configure(const GameRatingItem& rating);
+    void prepareForReuse() override;
 
 private:
+    void forgetAvatar();
+
     std::shared_ptr<TechCardView> cardView;
     std::shared_ptr<ui::ImageView> avatarImageView;
     std::shared_ptr<ui::Label> usernameLabel;
     std::shared_ptr<ui::Label> ratingLabel;
     std::shared_ptr<ui::Label> contentLabel;
     std::shared_ptr<ui::Label> dateLabel;
+    std::shared_ptr<ui::ImageFetcher::Fetch> avatarFetch;
 };
 
 } // namespace GameDetail
