@@ -302,7 +302,8 @@ void QRCodeScannerViewController::updateScanViewsVisibility()
     const bool noticeShown = permissionOverlay != nullptr;
     const bool cardShown = stateView != nullptr;
     topBarView->setHidden(noticeShown);
-    scanContainerView->setHidden(noticeShown);
+    // The frame's corner marks would stand out over a card's edges: a card takes its place.
+    scanContainerView->setHidden(noticeShown || cardShown);
     hintLabel->setHidden(noticeShown || cardShown);
     subHintLabel->setHidden(noticeShown || cardShown);
 }
