@@ -275,10 +275,13 @@ void QRCodeScannerViewController::startCaptureSession()
         return;
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     const std::uint64_t stopsBefore = cameraStops;
+    ++startsUnderWay;
     core::DispatchQueue::global().async([session, weakSelf, stopsBefore] {
         session->startRunning();
         core::DispatchQueue::main().async([session, weakSelf, stopsBefore] {
             auto screen = std::static_pointer_cast<QRCodeScannerViewController>(weakSelf.lock());
+            if (screen)
+                --screen->startsUnderWay;
             const bool shown = screen && (screen->appearanceState() == AppearanceState::Appearing ||
                                           screen->appearanceState() == AppearanceState::Appeared);
             if (!shown)
