@@ -1,5 +1,6 @@
 #include "Views/Profile/GameDetailViewController.h"
 
+#include <numeric>
 #include <optional>
 #include <string>
 #include <utility>
@@ -279,7 +280,11 @@ void GameDetailViewController::updateCover(const std::optional<std::string>& pic
 void GameDetailViewController::updateRatings()
 {
     ratingsSection->setHidden(viewModel->ratings.empty());
-    ratingsHeight->setConstant(GameRatingCell::rowHeight * static_cast<double>(viewModel->ratings.size()));
+    const double width = view()->bounds().width() > 0 ? view()->bounds().width() : ui::Screen::main().bounds.width();
+    ratingRowHeights.clear();
+    for (const GameRatingItem& rating : viewModel->ratings)
+        ratingRowHeights.push_back(GameRatingCell::height(rating, width));
+    ratingsHeight->setConstant(std::accumulate(ratingRowHeights.begin(), ratingRowHeights.end(), 0.0));
     ratingsTableView->reloadData();
 }
 
@@ -333,7 +338,8 @@ std::shared_ptr<ui::TableViewCell> GameDetailViewController::cellForRowAt(ui::Ta
     return cell;
 }
 
-double GameDetailViewController::heightForRowAt(ui::TableView&, ui::IndexPath)
+double GameDetailViewController::heightForRowAt(ui::TableView&, ui::IndexPath indexPath)
 {
-    return GameRatingCell::rowHeight;
+    const double* height = ListBinding::row(ratingRowHeights, indexPath.row);
+    return height ? *height : 0;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/images/ImageFetcher.h"
@@ -84,5 +85,7 @@ private:
     std::shared_ptr<ui::LayoutConstraint> coverHeight;
     std::shared_ptr<ui::LayoutConstraint> cardTop;
     std::shared_ptr<ui::LayoutConstraint> ratingsHeight;
+    // The ratings' row heights, measured when the ratings came.
+    std::vector<double> ratingRowHeights;
     std::shared_ptr<ui::ImageFetcher::Fetch> coverFetch;
 };

@@ -1,5 +1,6 @@
 #include "Views/Profile/GameRatingCell.h"
 
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -98,6 +99,16 @@ void GameRatingCell::configure(const GameRatingItem& rating)
     ratingLabel->setText("★ " + std::to_string(rating.rating));
     contentLabel->setText(rating.comment.value_or(""));
     dateLabel->setText(dateString(rating.createdAt));
+}
+
+// Measured on a cell of its own, without the avatar, whose picture does not change the height.
+double GameRatingCell::height(const GameRatingItem& rating, double width)
+{
+    GameRatingCell sizing;
+    GameRatingItem shown = rating;
+    shown.userAvatar.reset();
+    sizing.configure(shown);
+    return std::ceil(sizing.fittingHeight(width));
 }
 
 void GameRatingCell::prepareForReuse()

@@ -16,14 +16,16 @@ struct GameRatingItem;
 namespace GameDetail {
 
 // One user's rating on the game page: avatar (the user's picture once it has come), name, stars,
-// comment and date on a card, 100 high.
+// comment and date on a card, as tall as its comment needs.
 class GameRatingCell : public ui::TableViewCell {
 public:
     static constexpr const char* reuseIdentifier = "GameRatingCell";
-    static constexpr double rowHeight = 100;
 
     GameRatingCell();
     ~GameRatingCell() override;
+
+    // The height of the row that shows `rating` in a table `width` wide.
+    static double height(const GameRatingItem& rating, double width);
 
     void configure(const GameRatingItem& rating);
     void prepareForReuse() override;

@@ -144,7 +144,7 @@ TEST_F(GameDetailTest, TheOverlayThenThePageFromTheReply)
     })) << "the cover, the screenshots and the ratings";
     EXPECT_EQ(rowsOf(ratings()), (std::vector<std::vector<std::string>>{
                                      {"星河", "★ 5", "百玩不厌，和朋友开黑很开心"}, {"夜行者", "★ 4", "匹配机制还可以再优化"}}));
-    EXPECT_DOUBLE_EQ(ratings().frame().height(), 200) << "as tall as its rows";
+    EXPECT_DOUBLE_EQ(ratings().frame().height(), ratings().rectForRow({0, 1}).maxY()) << "as tall as its rows";
     const auto asked = backend().requests("GET", "/game/7/ratings");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].queryValue("page"), "1");
