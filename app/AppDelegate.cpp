@@ -5,6 +5,7 @@
 #include "Navigation/RootRouter.h"
 #include "Services/CacheService.h"
 #include "Services/Endpoints/DeviceEndpoints.h"
+#include "Views/Settings/ThemeLanguageViewController.h"
 #include "Views/Splash/SplashViewController.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
@@ -34,6 +35,8 @@ bool AppDelegate::didFinishLaunching()
         });
 
     window = windowProvider_ ? windowProvider_() : std::make_shared<ui::Window>(ui::Screen::main().bounds);
+    // The window starts in the appearance the user chose in the settings.
+    ThemeLanguageViewController::applyStoredTheme(*window);
     window->setRootViewController(std::make_shared<SplashViewController>(window));
     window->makeKeyAndVisible();
     sessionEndObservation_ = RootRouter::followSessionEnd(window);

@@ -1,6 +1,7 @@
 #include "SceneDelegate.h"
 
 #include "Navigation/RootRouter.h"
+#include "Views/Settings/ThemeLanguageViewController.h"
 #include "Views/Splash/SplashViewController.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/views/Window.h"
@@ -18,6 +19,7 @@ void SceneDelegate::sceneWillConnect(SceneKind kind, const core::Rect& bounds)
     if (kind != SceneKind::window)
         return;
     window = std::make_shared<ui::Window>(bounds);
+    ThemeLanguageViewController::applyStoredTheme(*window);
     window->setRootViewController(std::make_shared<SplashViewController>(window));
     window->makeKeyAndVisible();
     if (sessionEndObservation_)

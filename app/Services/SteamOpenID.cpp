@@ -44,9 +44,13 @@ const core::DateFormatter& nonceTimeFormat()
     return format.formatter;
 }
 
-bool isASCIIDigits(std::string_view text)
+// A SteamID64 is written with exactly 17 decimal digits.
+constexpr std::size_t steamID64Digits = 17;
+
+bool isSteamID64(std::string_view text)
 {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return text.size() == steamID64Digits &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The callback reached the return address: same scheme, host, port and path, and every query item
@@ -187,7 +191,7 @@ std::optional<AssertionProblem> checkAssertion(const Fields& fields, const Asser
         return AssertionProblem::identityMismatch;
     const std::optional<core::URL> endpoint = core::URL::parse(expected.endpoint);
     const std::string prefix = endpoint ? origin(*endpoint) + identityPath : std::string();
-    if (prefix.empty() || !claimed->starts_with(prefix) || !isASCIIDigits(std::string_view(*claimed).substr(prefix.size())))
+    if (prefix.empty() || !claimed->starts_with(prefix) || !isSteamID64(std::string_view(*claimed).substr(prefix.size())))
         return AssertionProblem::foreignIdentity;
 
     const std::string* nonce = field(fields, "openid.response_nonce");

@@ -67,7 +67,7 @@ enum class AssertionProblem {
     otherEndpoint,      // openid.op_endpoint is not the configured endpoint
     returnToMismatch,   // openid.return_to is not what was sent, or the callback came elsewhere
     identityMismatch,   // openid.claimed_id differs from openid.identity
-    foreignIdentity,    // openid.claimed_id is not <provider scheme and host>/openid/id/<digits>
+    foreignIdentity,    // openid.claimed_id is not <provider scheme and host>/openid/id/<17 digits>
     badNonce,           // openid.response_nonce is missing or malformed
     staleNonce,         // its time is too old or too far ahead
     replayedNonce,      // it was seen before

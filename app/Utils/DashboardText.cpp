@@ -17,6 +17,16 @@ std::string fixedDecimals(double value, int decimals)
     return std::string(buffer, length > 0 ? static_cast<std::size_t>(length) : 0);
 }
 
+// One decimal, where a negative zero or a negative value that rounds to zero reads "0.0": a user
+// reads "-0.0" as a fall that is not there.
+std::string tenths(double value)
+{
+    std::string figure = fixedDecimals(value, 1);
+    if (figure == "-0.0")
+        figure.erase(0, 1);
+    return figure;
+}
+
 // Beyond this a count of seconds no longer fits a 64-bit integer (2^63).
 constexpr double largestWholeSeconds = 9223372036854775808.0;
 
@@ -31,21 +41,27 @@ std::string dashboardCount(int64_t value)
 
 std::string yuanText(double amount)
 {
-    return "¥" + twoDecimals(amount);
+    std::string figure = twoDecimals(amount);
+    if (figure == "-0.00")
+        figure.erase(0, 1);
+    return "¥" + figure;
 }
 
 std::string percentText(double percent)
 {
     if (!std::isfinite(percent))
         return std::string(noFigure) + "%";
-    return fixedDecimals(percent, 1) + "%";
+    return tenths(percent) + "%";
 }
 
 std::string growthRateText(double percent)
 {
     if (!std::isfinite(percent))
         return std::string(noFigure) + "%";
-    return (percent >= 0 ? "+" : "") + fixedDecimals(percent, 1) + "%";
+    const std::string figure = tenths(percent);
+    if (std::signbit(percent) && figure == "0.0")
+        return figure + "%";
+    return (percent >= 0 ? "+" : "") + figure + "%";
 }
 
 std::string durationText(double seconds)

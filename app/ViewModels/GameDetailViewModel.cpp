@@ -11,8 +11,8 @@ GameDetailViewModel::~GameDetailViewModel() = default;
 void GameDetailViewModel::loadGameDetail(int64_t gameId)
 {
     setLoading(true);
-    NetworkService::getGameDetail(gameId, whileAlive<GameDetailViewModel>([](GameDetailViewModel& self,
-                                                                             Result<GameDetailItem> result) {
+    NetworkService::getGameDetail(gameId, whileAlive<GameDetailViewModel>([gameId](GameDetailViewModel& self,
+                                                                                   Result<GameDetailItem> result) {
         self.setLoading(false);
         if (!result) {
             self.handleError(result.error());
@@ -20,5 +20,18 @@ void GameDetailViewModel::loadGameDetail(int64_t gameId)
         }
         self.game = std::move(*result);
         self.notifySuccess();
+        self.loadGameRatings(gameId);
+    }));
+}
+
+// The ratings are a part of the page, not the page: a failure is not worth a toast.
+void GameDetailViewModel::loadGameRatings(int64_t gameId)
+{
+    NetworkService::getGameRatings(gameId, whileAlive<GameDetailViewModel>([](GameDetailViewModel& self,
+                                                                              Result<std::vector<GameRatingItem>> result) {
+        if (!result)
+            return;
+        self.ratings = std::move(*result);
+        self.notifyUpdate();
     }));
 }

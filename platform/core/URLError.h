@@ -33,15 +33,20 @@ struct URLError {
     bool connectionNeverMade = false;
     // The HTTP status of a refused WebSocket opening handshake (e.g. 401).
     std::optional<int> httpStatus;
-    // Extra words from the transport, shown after the fixed description.
+    // Extra words from the transport (the library's own message), for the log.
     std::string detail;
 
     static URLError make(Code code, bool connectionNeverMade, std::string detail = {});
 
-    // The user-facing text: a fixed sentence for the code, then the detail in parentheses.
+    // The user-facing text: a fixed sentence for the code in the app's language
+    // (core::Locale::current(): Chinese when it is Chinese, English otherwise), without the
+    // transport's technical words.
     std::string localizedDescription() const;
+    // For the log: the English sentence, then the HTTP status and the detail in parentheses.
+    std::string technicalDescription() const;
 };
 
+// The English sentence of a code.
 const char* describe(URLError::Code code);
 
 } // namespace core

@@ -447,7 +447,11 @@ struct URLSessionEngine::Impl {
             running.erase(it);
             curl_multi_remove_handle(multi, transfer->easy);
             if (result != CURLE_OK) {
-                transfer->task->finish(std::nullopt, std::nullopt, transferErrorFor(result, *transfer));
+                URLError error = transferErrorFor(result, *transfer);
+                // The user reads a plain sentence; the transport's own words go to the log (the
+                // host only: a query may carry a key).
+                core::log("[URLSession] " + transfer->request.url.host() + ": " + error.technicalDescription());
+                transfer->task->finish(std::nullopt, std::nullopt, std::move(error));
                 continue;
             }
             long status = 0;

@@ -326,7 +326,8 @@ std::vector<RecordedRequest> MockBackend::requests(std::string_view method, std:
 
 std::size_t MockBackend::heldReplyCount() const {
     std::lock_guard lock(impl_->mutex);
-    return impl_->heldReplies;
+    return impl_->heldReplies + static_cast<std::size_t>(std::count_if(impl_->heldGates.begin(), impl_->heldGates.end(),
+                                                                         [](const auto& gate) { return !gate->isOpen(); }));
 }
 
 std::size_t MockBackend::requestCount() const {

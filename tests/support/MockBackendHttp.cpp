@@ -3,6 +3,9 @@
 
 #include "support/MockBackendServer.h"
 
+#include <algorithm>
+#include <memory>
+
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/redirect_error.hpp>
@@ -36,11 +39,14 @@ std::string headWrittenByHand(const MockReply& reply, const char* reasonPhrase) 
     return head;
 }
 
-// Counts a reply as held (MockBackend::heldAfterMs) until it is let go or its connection ends.
+// Counts a reply as held (MockBackend::heldAfterMs) until it is let go or its connection ends; one
+// held by a gate counts while its gate is shut.
 class HeldReply {
 public:
-    HeldReply(MockBackend::Impl& state, bool held) : state_(state), held_(held) {
+    HeldReply(MockBackend::Impl& state, bool held, std::shared_ptr<MockGate> gate)
+        : state_(state), held_(held && !gate), gate_(held ? std::move(gate) : nullptr) {
         if (held_) state_.update([&] { ++state_.heldReplies; });
+        if (gate_) state_.update([&] { state_.heldGates.push_back(gate_); });
     }
     ~HeldReply() { release(); }
     HeldReply(const HeldReply&) = delete;
@@ -48,11 +54,19 @@ public:
     void release() {
         if (held_) state_.update([&] { --state_.heldReplies; });
         held_ = false;
+        if (gate_) {
+            state_.update([&] {
+                auto at = std::find(state_.heldGates.begin(), state_.heldGates.end(), gate_);
+                if (at != state_.heldGates.end()) state_.heldGates.erase(at);
+            });
+            gate_.reset();
+        }
     }
 
 private:
     MockBackend::Impl& state_;
     bool held_;
+    std::shared_ptr<MockGate> gate_;
 };
 
 } // namespace
@@ -124,8 +138,11 @@ awaitable<void> LoopbackServer::serve(tcp::socket socket) {
             co_return;
         }
         MockReply reply = state_.replyFor(recorded);
-        HeldReply held(state_, reply.delayMs > MockBackend::heldAfterMs || (reply.gate && !reply.gate->isOpen()) ||
-                                   reply.fault == MockReply::Fault::trickle);
+        const bool heldByGate = reply.gate && !reply.gate->isOpen();
+        HeldReply held(state_, heldByGate || reply.delayMs > MockBackend::heldAfterMs || reply.fault == MockReply::Fault::trickle,
+                       heldByGate && reply.delayMs <= MockBackend::heldAfterMs && reply.fault != MockReply::Fault::trickle
+                           ? reply.gate
+                           : nullptr);
         state_.record(std::move(recorded));
         if (reply.delayMs > 0) {
             asio::steady_timer timer(stream.get_executor());

@@ -9,7 +9,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <list>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 namespace testsupport {
 
@@ -60,6 +62,9 @@ struct MockBackend::Impl {
     std::size_t pings = 0;
     std::size_t acceptedSockets = 0;
     std::size_t heldReplies = 0;
+    // The gates of the replies held until a test opens them: an opened one counts as held no more,
+    // even before its connection has noticed, so that a wait started right after open() waits for it.
+    std::vector<std::shared_ptr<MockGate>> heldGates;
     std::optional<std::uint16_t> clientCloseCode;
     // Last, so that it stops (and no connection touches the state any more) before the rest goes.
     std::unique_ptr<mockbackend::Server> server;

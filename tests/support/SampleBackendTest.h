@@ -29,6 +29,10 @@ protected:
     SampleBackend& backend() { return *backend_; }
     // Signs in with the sample account and stores the session as the sign-in screen does.
     void signInAsSample();
+    // What the browser brings back from the provider stand-in's "以示例账号登录" for a sign-in that
+    // returns to `returnTo` (the app's own return address unless a test says otherwise): the
+    // callback's query, with the provider's signed answer for the sample Steam account.
+    std::string sampleSteamAssertion(const std::string& returnTo = "http://127.0.0.1:38917/steam/callback?state=S-1");
 
     // Runs the operation and waits (bounded, real time for loopback) until its completion ran.
     template <class T>

@@ -56,6 +56,9 @@ def main(argv=None):
     parser.add_argument("--steam-openid-key", type=hex_key, default=os.environ.get("ORV_SAMPLE_STEAM_OPENID_KEY", ""),
                         help="hex HMAC key the OpenID provider stand-in signs with (default: "
                              "$ORV_SAMPLE_STEAM_OPENID_KEY, else random at each start)")
+    parser.add_argument("--steam-return-to", default=os.environ.get("ORV_STEAM_OAUTH_REDIRECT", ""),
+                        help="the app's own Steam return address a bind's assertion must be made for (default: "
+                             "$ORV_STEAM_OAUTH_REDIRECT, else STEAM_OAUTH_REDIRECT of --bundle-info)")
     parser.add_argument("--steam-web-api-key", default=os.environ.get("ORV_STEAM_API_KEY", ""),
                         help="the key the Web API stand-in answers (default: $ORV_STEAM_API_KEY, the app's own "
                              "setting; without one it answers 403)")
@@ -87,7 +90,8 @@ def main(argv=None):
     store.settings.update(rtmp=args.rtmp, rtmp_hls=args.rtmp_hls, live_interval=args.live_interval,
                           live_start_limit=args.live_start_limit,
                           media_dir=str(args.media), bundle_info=str(args.bundle_info),
-                          steam_openid_key=args.steam_openid_key, steam_web_api_key=args.steam_web_api_key)
+                          steam_openid_key=args.steam_openid_key, steam_web_api_key=args.steam_web_api_key,
+                          steam_return_to=args.steam_return_to.strip())
     backend = BackEnd(ROUTER, ROOT_ROUTER, store, fixed_routes, args.media)
     if LIVE_SOCKET_AVAILABLE:
         backend.live_socket = LiveSocket(store)

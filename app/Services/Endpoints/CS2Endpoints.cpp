@@ -75,15 +75,16 @@ void getCS2SteamBindInfo(Completion<CS2SteamBindInfo> completion)
                               std::move(completion));
 }
 
-void bindCS2Steam(std::string steam64Id, std::string steamName, std::optional<std::string> avatar, int isPrime,
-                  int vacBan, int csPlayHour, std::optional<std::string> deviceId,
-                  std::optional<std::string> openidAssertion, Completion<CS2SteamBindInfo> completion)
+void bindCS2Steam(std::string steam64Id, std::string steamName, std::optional<std::string> avatar,
+                  std::optional<int> isPrime, std::optional<int> vacBan, std::optional<int> csPlayHour,
+                  std::optional<std::string> deviceId, std::optional<std::string> openidAssertion,
+                  Completion<CS2SteamBindInfo> completion)
 {
     Params params{{"steam64_id", std::move(steam64Id)}, {"steam_name", std::move(steamName)}};
     addIfPresent(params, "avatar", std::move(avatar));
-    params.emplace_back("is_prime", isPrime);
-    params.emplace_back("vac_ban", vacBan);
-    params.emplace_back("cs_play_hour", csPlayHour);
+    addIfPresent(params, "is_prime", isPrime);
+    addIfPresent(params, "vac_ban", vacBan);
+    addIfPresent(params, "cs_play_hour", csPlayHour);
     addIfPresent(params, "device_id", std::move(deviceId));
     addIfPresent(params, "openid_assertion", std::move(openidAssertion));
     request<CS2SteamBindInfo>("/cs/steam/bind", "POST", std::move(params), readCS2SteamBindInfo,

@@ -1,5 +1,6 @@
 #include "Views/Dashboard/DataDashboardViewController.h"
 
+#include <string>
 #include <utility>
 
 #include "Constants/AppColors.h"
@@ -60,6 +61,27 @@ void removeArrangedViews(ui::StackView& stack)
         view->removeFromSuperview();
     }
 }
+
+// A card's body that says in one centred line why it has nothing to show.
+void showNotice(ui::StackView& stack, const std::string& text)
+{
+    removeArrangedViews(stack);
+    auto container = std::make_shared<ui::View>();
+    auto label = makeDashboardLabel(text, AppFonts::body(), AppColors::textTertiary());
+    label->setTextAlignment(ui::TextAlignment::Center);
+    label->setNumberOfLines(0);
+    container->addSubview(label);
+    label->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.top.equalToSuperview().offset(8);
+        make.bottom.equalToSuperview().offset(-8);
+        make.leading.trailing.equalToSuperview();
+    });
+    stack.addArrangedSubview(container);
+}
+
+// A statistics card is filled once its load has answered; one still without figures then is one
+// whose request failed.
+constexpr const char* figuresUnavailable = "数据加载失败，下拉刷新重试";
 
 } // namespace
 
@@ -294,7 +316,7 @@ void DataDashboardViewController::updateUI()
 void DataDashboardViewController::updateOverviewCard()
 {
     if (!overview)
-        return buildStatGrid(*overviewGrid, {});
+        return showNotice(*overviewGrid, figuresUnavailable);
     buildStatGrid(*overviewGrid, {
                                      {dashboardCount(overview->totalPosts), "帖子总数"},
                                      {dashboardCount(overview->totalComments), "评论总数"},
@@ -310,7 +332,7 @@ void DataDashboardViewController::updateOverviewCard()
 void DataDashboardViewController::updateActivityCard()
 {
     if (!activityData)
-        return buildStatGrid(*activityGrid, {});
+        return showNotice(*activityGrid, figuresUnavailable);
     buildStatGrid(*activityGrid, {
                                      {dashboardCount(activityData->activeUsers), "活跃用户"},
                                      {dashboardCount(activityData->newUsers), "新增用户"},
@@ -322,7 +344,7 @@ void DataDashboardViewController::updateActivityCard()
 void DataDashboardViewController::updateContentCard()
 {
     if (!contentData)
-        return buildStatGrid(*contentGrid, {});
+        return showNotice(*contentGrid, figuresUnavailable);
     buildStatGrid(*contentGrid, {
                                     {dashboardCount(contentData->posts), "帖子"},
                                     {dashboardCount(contentData->comments), "评论"},
@@ -334,7 +356,7 @@ void DataDashboardViewController::updateContentCard()
 void DataDashboardViewController::updateInteractionCard()
 {
     if (!interactionData)
-        return buildStatGrid(*interactionGrid, {});
+        return showNotice(*interactionGrid, figuresUnavailable);
     buildStatGrid(*interactionGrid, {
                                         {dashboardCount(interactionData->impressions), "曝光量"},
                                         {dashboardCount(interactionData->clicks), "点击量"},
@@ -349,7 +371,7 @@ void DataDashboardViewController::updateRevenueCard()
     if (!grid)
         return;
     if (!revenueData)
-        return buildStatGrid(*grid, {});
+        return showNotice(*grid, figuresUnavailable);
     buildStatGrid(*grid, {
                              {yuanText(revenueData->revenue), "收益"},
                              {dashboardCount(revenueData->orders), "订单数"},
@@ -360,20 +382,9 @@ void DataDashboardViewController::updateRevenueCard()
 
 void DataDashboardViewController::updateAISuggestionsCard()
 {
+    if (aiSuggestions.empty())
+        return showNotice(*aiSuggestionsStack, "暂无AI建议");
     removeArrangedViews(*aiSuggestionsStack);
-    if (aiSuggestions.empty()) {
-        auto container = std::make_shared<ui::View>();
-        auto label = makeDashboardLabel("暂无AI建议", AppFonts::body(), AppColors::textTertiary());
-        label->setTextAlignment(ui::TextAlignment::Center);
-        container->addSubview(label);
-        label->snp().makeConstraints([](ui::ConstraintMaker& make) {
-            make.top.equalToSuperview().offset(8);
-            make.bottom.equalToSuperview().offset(-8);
-            make.centerX.equalToSuperview();
-        });
-        aiSuggestionsStack->addArrangedSubview(container);
-        return;
-    }
     for (const AISuggestionItem& item : aiSuggestions)
         aiSuggestionsStack->addArrangedSubview(createSuggestionItem(item));
 }

@@ -38,7 +38,7 @@ struct PriorityStyle {
 // "数据看板": six cards of figures the server computes (totals, activity, content, interaction,
 // revenue) and the AI's suggestions. The six requests run side by side and the cards are drawn
 // once, when all have answered, with one toast for the first failure; a failed request keeps the
-// figures of the last load. Pulling the page loads all six again. Read only: nothing reacts to a
+// figures of the last load, and a card that has none says so. Pulling the page loads all six again. Read only: nothing reacts to a
 // tap.
 class DataDashboardViewController : public ui::ViewController {
 public:

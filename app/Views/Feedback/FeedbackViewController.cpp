@@ -27,6 +27,7 @@
 namespace {
 
 constexpr const char* submitTitle = "提交";
+constexpr const char* submittedTitle = "已提交";
 constexpr std::size_t shortestDescription = 5;
 
 std::shared_ptr<ui::Label> makeSectionTitle(const std::string& text)
@@ -273,7 +274,7 @@ void FeedbackViewController::chipTapped(ui::Button& chip)
 void FeedbackViewController::submitTapped()
 {
     dismissKeyboard();
-    if (isSubmitting)
+    if (isSubmitting || submitted)
         return;
     const std::string content = core::Text::trimmingWhitespaceAndNewlines(contentTextView->text());
     if (content.empty()) {
@@ -306,12 +307,16 @@ void FeedbackViewController::submitTapped()
                     return;
                 LoadingView::hide(*view());
                 isSubmitting = false;
-                submitButton->setEnabled(true);
-                submitButton->setTitle(submitTitle);
                 if (!result) {
+                    submitButton->setEnabled(true);
+                    submitButton->setTitle(submitTitle);
                     Toast::showError(result.error().localizedDescription(), *view());
                     return;
                 }
+                // Sent: the button stays off until the form closes, so the same feedback cannot
+                // go twice.
+                submitted = true;
+                submitButton->setTitle(submittedTitle);
                 Toast::showSuccess("提交成功，感谢您的反馈", *view());
                 core::DispatchQueue::main().asyncAfter(1.0, [self] {
                     if (ui::NavigationController* navigation = self->navigationController())

@@ -21,7 +21,7 @@ class TextView;
 // "意见反馈": one type from a row of chips (the server's list once it arrives, four of the form's
 // own until then or when none comes), a description of at least five characters and an optional
 // contact, posted to the server. A failure keeps every input; a success closes the form 1.0 s
-// after its toast.
+// after its toast, and nothing sends the same feedback again meanwhile.
 class FeedbackViewController : public ui::ViewController, public ui::TextFieldDelegate {
 public:
     FeedbackViewController();
@@ -49,6 +49,8 @@ private:
     std::vector<std::shared_ptr<ui::Button>> typeChips;
     const std::array<const char*, 4> fallbackTypes{"bug报告", "功能建议", "内容举报", "其他"};
     bool isSubmitting = false;
+    // The feedback went through: the form only waits to close.
+    bool submitted = false;
 
     std::shared_ptr<ui::ScrollView> scrollView;
     std::shared_ptr<ui::View> contentView;

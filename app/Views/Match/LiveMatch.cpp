@@ -2,14 +2,17 @@
 
 #include <utility>
 
+#include "Views/Match/MatchCentreText.h"
+
 namespace MatchWatch {
 
 std::string LiveMatch::infoText() const
 {
+    const std::string state = MatchCentre::statusText(status);
     if (scoreA || scoreB)
-        return teamA + " " + std::to_string(scoreA.value_or(0)) + " : " + std::to_string(scoreB.value_or(0)) + " " +
-               teamB + "\n" + status;
-    return teamA + " VS " + teamB + "\n" + status;
+        return teamA + " " + MatchCentre::figureText(scoreA.value_or(0)) + " : " +
+               MatchCentre::figureText(scoreB.value_or(0)) + " " + teamB + "\n" + state;
+    return teamA + " VS " + teamB + "\n" + state;
 }
 
 std::string LiveMatch::viewerText() const

@@ -21,7 +21,7 @@ struct LiveMatch {
     int64_t viewerCount = 0;
 
     // "狼队 3 : 0 虎队\n<status>" when either score is known (the other counts as 0), else
-    // "狼队 VS 虎队\n<status>".
+    // "狼队 VS 虎队\n<status>"; the status in words, a negative score "-".
     std::string infoText() const;
     // "👁 12860", in full digits.
     std::string viewerText() const;

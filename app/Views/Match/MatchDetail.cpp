@@ -2,11 +2,14 @@
 
 #include <utility>
 
+#include "Views/Match/MatchCentreText.h"
+
 namespace MatchDetail {
 
 std::string MatchEvent::titleText() const
 {
-    return std::to_string(minute) + "' [" + type + "] " + team;
+    const std::string tag = "[" + type + "] " + team;
+    return minute < 0 ? tag : std::to_string(minute) + "' " + tag;
 }
 
 Decoded<MatchEvent> readMatchEvent(JsonObjectReader& r)
@@ -29,7 +32,7 @@ void writeMatchEvent(JsonObjectWriter& w, const MatchEvent& event)
 
 std::string MatchDetail::scoreText() const
 {
-    return std::to_string(teamAScore) + " : " + std::to_string(teamBScore);
+    return MatchCentre::figureText(teamAScore) + " : " + MatchCentre::figureText(teamBScore);
 }
 
 Decoded<MatchDetail> readMatchDetail(JsonObjectReader& r)

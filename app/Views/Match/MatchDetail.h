@@ -15,7 +15,8 @@ struct MatchEvent {
     std::string team;
     std::string description;
 
-    // "12' [击杀] 狼队": the brackets and blanks stay when the type or team is empty.
+    // "12' [击杀] 狼队": the brackets and blanks stay when the type or team is empty; a minute not
+    // known yet (negative) is left out.
     std::string titleText() const;
 };
 
@@ -23,7 +24,7 @@ Decoded<MatchEvent> readMatchEvent(JsonObjectReader& r);
 void writeMatchEvent(JsonObjectWriter& w, const MatchEvent& event);
 
 // One match of the match centre as "/match/{id}" reads it: the teams and their scores, the status
-// and start time as sent, the tournament (read, not shown) and the event timeline. Every member
+// (shown in words) and start time as sent, the tournament (read, not shown) and the event timeline. Every member
 // is required, so a reply whose one event lacks its team does not read.
 struct MatchDetail {
     int64_t id = 0;
@@ -36,7 +37,7 @@ struct MatchDetail {
     std::string tournamentName;
     std::vector<MatchEvent> events;
 
-    // "2 : 1".
+    // "2 : 1"; a score not known yet (negative) reads "-".
     std::string scoreText() const;
 };
 

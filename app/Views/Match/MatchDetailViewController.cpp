@@ -6,6 +6,7 @@
 
 #include "Services/NetworkService.h"
 #include "Views/Common/ListBinding.h"
+#include "Views/Match/MatchCentreText.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/Anchors.h"
@@ -130,7 +131,7 @@ void MatchDetailViewController::configure(const MatchDetail::MatchDetail& detail
     teamALabel->setText(detail.teamAName);
     teamBLabel->setText(detail.teamBName);
     scoreLabel->setText(detail.scoreText());
-    statusLabel->setText(detail.status);
+    statusLabel->setText(MatchCentre::statusText(detail.status));
     startTimeLabel->setText(detail.startTime);
     matchEventsTable->reloadData();
 }

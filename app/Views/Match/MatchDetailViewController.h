@@ -15,8 +15,8 @@ class StackView;
 } // namespace ui
 
 // "赛事详情": one match of the match centre, in the system's colours: a header card with the two
-// teams either side of the score, the status and the start time as sent, and under it the event
-// timeline ("12' [击杀] 狼队" over the description) in a 300-point list that scrolls through the
+// teams either side of the score, the status in words and the start time as sent, and under it the
+// event timeline ("12' [击杀] 狼队" over the description) in a 300-point list that scrolls through the
 // rest. The opener sets `matchId` before the view loads; the match is read once and a failure
 // leaves the page blank without a word.
 class MatchDetailViewController : public ui::ViewController,

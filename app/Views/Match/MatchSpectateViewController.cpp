@@ -7,6 +7,7 @@
 #include "Services/NetworkService.h"
 #include "Utils/WebURL.h"
 #include "Views/Common/ListBinding.h"
+#include "Views/Match/MatchCentreText.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/media/playback/Player.h"
 #include "platform/media/playback/PlayerViewController.h"
@@ -106,7 +107,7 @@ void MatchSpectateViewController::startSpectating()
 void MatchSpectateViewController::configure(const MatchSpectate::SpectateInfo& info)
 {
     scoreLabel->setText(info.scoreText());
-    statusLabel->setText(info.status);
+    statusLabel->setText(MatchCentre::statusText(info.status));
     eventsTable->reloadData();
     // Only a web address is played; anything else leaves the player empty, without a word.
     const std::optional<core::URL> url = webURL(info.streamUrl);

@@ -1,6 +1,7 @@
 #include "Views/Match/MatchWatchViewController.h"
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -144,15 +145,22 @@ void MatchWatchViewController::setupButtons()
     }
 }
 
-// Every call is a request of its own; the replies are applied in the order they come.
+// Every call is a request of its own that supersedes the one out: an older reply arriving later
+// would put an older score back on the panel.
 void MatchWatchViewController::loadLiveMatches()
 {
+    const std::optional<PageTicket> ticket = paging.begin(PageLoad::refresh);
+    if (!ticket)
+        return;
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::request<std::vector<MatchWatch::LiveMatch>>(
         "/match/" + std::to_string(matchId) + "/live", "GET", std::nullopt, listOf(MatchWatch::readLiveMatch),
-        [weakSelf, this](Result<std::vector<MatchWatch::LiveMatch>>&& result) {
-            core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)]() mutable {
-                if (!weakSelf.lock() || !result)
+        [weakSelf, this, ticket = *ticket](Result<std::vector<MatchWatch::LiveMatch>>&& result) {
+            core::DispatchQueue::main().async([weakSelf, this, ticket, result = std::move(result)]() mutable {
+                if (!weakSelf.lock() || !paging.accept(ticket))
+                    return;
+                endRefreshToast();
+                if (!result)
                     return;
                 liveMatches = std::move(*result);
                 // An empty list keeps what the panel shows.
@@ -184,4 +192,14 @@ void MatchWatchViewController::refreshTapped()
 {
     loadLiveMatches();
     Toast::showInfo("刷新中...", *view());
+    refreshToast = Toast::current();
+}
+
+// The refresh's toast goes once its data is in, unless another toast has taken its place.
+void MatchWatchViewController::endRefreshToast()
+{
+    const std::shared_ptr<ui::View> shown = refreshToast.lock();
+    refreshToast.reset();
+    if (shown && shown == Toast::current())
+        Toast::hide();
 }

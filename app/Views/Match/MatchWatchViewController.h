@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "ViewModels/PagedList.h"
 #include "Views/Match/LiveMatch.h"
 #include "platform/ui/controllers/ViewController.h"
 
@@ -19,7 +20,8 @@ class StackView;
 // them), over a row of like (a toast; nothing is sent), share (the share sheet with a fixed
 // sentence) and refresh. The panel plays nothing. The opener sets `matchId` (a later change counts
 // from the next refresh); a failure or an empty list leaves the panel as it was, without a word.
-// No screen opens it.
+// Only the reply of the latest load counts, and the refresh's "刷新中..." toast ends when it has
+// come. No screen opens it.
 class MatchWatchViewController : public ui::ViewController {
 public:
     MatchWatchViewController();
@@ -38,6 +40,7 @@ private:
     void likeTapped();
     void shareTapped();
     void refreshTapped();
+    void endRefreshToast();
 
     std::shared_ptr<ui::ScrollView> scrollView;
     std::shared_ptr<ui::StackView> contentStack;
@@ -51,4 +54,10 @@ private:
     std::shared_ptr<ui::Button> refreshButton;
     std::shared_ptr<ui::StackView> matchesStack;
     std::vector<MatchWatch::LiveMatch> liveMatches;
+    // Every load asks for the whole list again: a refresh drops the reply of the load before it.
+    int currentPage = 1;
+    bool hasMoreData = false;
+    PageCursor<> paging{currentPage, hasMoreData};
+    // The "刷新中..." toast of the refresh out now.
+    std::weak_ptr<ui::View> refreshToast;
 };

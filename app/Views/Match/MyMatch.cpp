@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "Views/Match/MatchCentreText.h"
+
 namespace MyMatches {
 
 std::string MyMatch::titleText() const
@@ -11,7 +13,7 @@ std::string MyMatch::titleText() const
 
 std::string MyMatch::subtitleText() const
 {
-    return tournamentName + " · " + status + " · " + startTime;
+    return tournamentName + " · " + MatchCentre::statusText(status) + " · " + startTime;
 }
 
 Decoded<MyMatch> readMyMatch(JsonObjectReader& r)

@@ -23,7 +23,7 @@ struct MyMatch {
     bool isLive() const { return status == "live"; }
     // "狼队 vs 虎队".
     std::string titleText() const;
-    // "周末挑战赛 · live · 2026-12-14 19:00", the status and time as sent.
+    // "周末挑战赛 · 进行中 · 2026-12-14 19:00": the status in words, the time as sent.
     std::string subtitleText() const;
 };
 

@@ -1,10 +1,10 @@
 #include "Views/Match/MyMatchesViewController.h"
 
-#include <array>
 #include <utility>
 
 #include "Services/NetworkService.h"
 #include "Views/Match/MatchCentreColors.h"
+#include "Views/Match/MatchCentreText.h"
 #include "Views/Match/MatchDetailViewController.h"
 #include "Views/Match/MatchSpectateViewController.h"
 #include "platform/core/DispatchQueue.h"
@@ -17,21 +17,13 @@
 
 namespace {
 
-struct MatchFilter {
-    const char* title;
-    const char* value;
-};
-
-constexpr std::array<MatchFilter, 3> matchFilters = {{
-    {"进行中", "live"},
-    {"已结束", "finished"},
-    {"即将开始", "upcoming"},
-}};
+// The segments filter by the match states, in their order.
+constexpr const auto& matchFilters = MatchCentre::matchStates;
 
 std::vector<std::string> matchFilterTitles()
 {
     std::vector<std::string> titles;
-    for (const MatchFilter& filter : matchFilters)
+    for (const MatchCentre::MatchState& filter : matchFilters)
         titles.emplace_back(filter.title);
     return titles;
 }

@@ -16,7 +16,7 @@ class SegmentedControl;
 
 // "我的赛事": the signed-in user's matches, first all of them (no segment selected), then those of
 // the state chosen (进行中, 已结束, 即将开始), in the system's colours. A row names the teams, then
-// the tournament, the status (red when exactly "live") and the start time; a live match opens
+// the tournament, the status in words (red when exactly "live") and the start time; a live match opens
 // spectating, any other its detail. The rows of the state left stay until the new state's reply,
 // and only the reply of the state chosen last counts; a failure keeps the rows and says nothing.
 // No screen opens it.

@@ -2,11 +2,13 @@
 
 #include <utility>
 
+#include "Views/Match/MatchCentreText.h"
+
 namespace MatchSpectate {
 
 std::string SpectateEvent::lineText() const
 {
-    return std::to_string(minute) + "' - " + text;
+    return minute < 0 ? text : std::to_string(minute) + "' - " + text;
 }
 
 Decoded<SpectateEvent> readSpectateEvent(JsonObjectReader& r)
@@ -25,7 +27,7 @@ void writeSpectateEvent(JsonObjectWriter& w, const SpectateEvent& event)
 
 std::string SpectateInfo::scoreText() const
 {
-    return std::to_string(teamAScore) + " : " + std::to_string(teamBScore);
+    return MatchCentre::figureText(teamAScore) + " : " + MatchCentre::figureText(teamBScore);
 }
 
 Decoded<SpectateInfo> readSpectateInfo(JsonObjectReader& r)

@@ -13,14 +13,14 @@ struct SpectateEvent {
     int64_t minute = 0;
     std::string text;
 
-    // "12' - 狼队 拿下一血".
+    // "12' - 狼队 拿下一血"; an event before the start (a negative minute) shows its text alone.
     std::string lineText() const;
 };
 
 Decoded<SpectateEvent> readSpectateEvent(JsonObjectReader& r);
 void writeSpectateEvent(JsonObjectWriter& w, const SpectateEvent& event);
 
-// A live match as "/match/{id}/spectate" reads it: the scores, the status as sent, the stream's
+// A live match as "/match/{id}/spectate" reads it: the scores, the status (shown in words), the stream's
 // address and the events in the order sent. All six members are required.
 struct SpectateInfo {
     int64_t id = 0;
@@ -30,7 +30,7 @@ struct SpectateInfo {
     std::string streamUrl;
     std::vector<SpectateEvent> events;
 
-    // "1 : 1".
+    // "1 : 1"; a score not known yet (negative) reads "-".
     std::string scoreText() const;
 };
 

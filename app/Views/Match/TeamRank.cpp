@@ -2,16 +2,19 @@
 
 #include <utility>
 
+#include "Views/Match/MatchCentreText.h"
+
 namespace MatchRank {
 
 std::string TeamRank::titleText() const
 {
-    return std::to_string(rank) + ". " + teamName;
+    return rank >= 1 ? std::to_string(rank) + ". " + teamName : "- " + teamName;
 }
 
 std::string TeamRank::detailText() const
 {
-    return "胜" + std::to_string(wins) + "/负" + std::to_string(losses) + " · " + std::to_string(points) + "分";
+    return "胜" + MatchCentre::figureText(wins) + "/负" + MatchCentre::figureText(losses) + " · " +
+           std::to_string(points) + "分";
 }
 
 Decoded<TeamRank> readTeamRank(JsonObjectReader& r)

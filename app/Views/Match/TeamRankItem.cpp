@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "Views/Match/MatchCentreText.h"
+
 namespace TournamentRank {
 
 std::string TeamRankItem::rankMark() const
@@ -14,7 +16,7 @@ std::string TeamRankItem::rankMark() const
     case 3:
         return "🥉";
     default:
-        return std::to_string(rank);
+        return rank >= 1 ? std::to_string(rank) : "-";
     }
 }
 
@@ -25,8 +27,8 @@ std::string TeamRankItem::titleText() const
 
 std::string TeamRankItem::detailText() const
 {
-    return "场次: " + std::to_string(played) + " 胜: " + std::to_string(won) + " 负: " + std::to_string(lost) +
-           " 积分: " + std::to_string(points);
+    return "场次: " + MatchCentre::figureText(played) + " 胜: " + MatchCentre::figureText(won) +
+           " 负: " + MatchCentre::figureText(lost) + " 积分: " + std::to_string(points);
 }
 
 Decoded<TeamRankItem> readTeamRankItem(JsonObjectReader& r)

@@ -18,12 +18,12 @@ struct TeamRankItem {
     int64_t lost = 0;
     int64_t points = 0;
 
-    // By the rank sent, not the row: "🥇", "🥈", "🥉" for 1 to 3, else the number itself (0 and
-    // negative ones included).
+    // By the rank sent, not the row: "🥇", "🥈", "🥉" for 1 to 3, else the number itself; "-" for a
+    // team without a place (below 1).
     std::string rankMark() const;
     // The mark, two spaces and the name.
     std::string titleText() const;
-    // "场次: 5 胜: 3 负: 2 积分: 9".
+    // "场次: 5 胜: 3 负: 2 积分: 9"; a count not known (negative) reads "-".
     std::string detailText() const;
 };
 

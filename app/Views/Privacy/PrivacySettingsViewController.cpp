@@ -3,6 +3,7 @@
 #include "Constants/AppColors.h"
 #include "Views/Common/Toast.h"
 #include "Views/Privacy/PrivacySettingCell.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/ui/layout/ConstraintMaker.h"
 
 using PrivacySettings::PrivacySettingCell;
@@ -25,6 +26,40 @@ std::optional<std::string> sectionTitle(int section)
 namespace {
 
 constexpr ui::IndexPath deviceManagementRow{static_cast<int>(PrivacySettings::Section::security), 2};
+
+// The user-defaults key each switch is kept under, by section and row; the device-management row
+// has no switch and no key.
+const std::vector<std::vector<const char*>>& storageKeys()
+{
+    static const std::vector<std::vector<const char*>> keys = {
+        {"privacy_profile_visible", "privacy_phone_visible", "privacy_email_visible", "privacy_location_visible"},
+        {"privacy_allow_messages", "privacy_allow_comments", "privacy_allow_mentions", "privacy_allow_follows"},
+        {"privacy_login_protection", "privacy_remote_login_alert", nullptr},
+    };
+    return keys;
+}
+
+const char* storageKey(ui::IndexPath indexPath)
+{
+    const auto& keys = storageKeys();
+    if (indexPath.section < 0 || static_cast<std::size_t>(indexPath.section) >= keys.size())
+        return nullptr;
+    const auto& rows = keys[static_cast<std::size_t>(indexPath.section)];
+    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= rows.size())
+        return nullptr;
+    return rows[static_cast<std::size_t>(indexPath.row)];
+}
+
+// The defaults, with every switch the user has turned kept as it was turned.
+std::vector<std::vector<SettingItem>> storedSettings(std::vector<std::vector<SettingItem>> settings)
+{
+    const core::UserDefaults& defaults = core::UserDefaults::standard();
+    for (std::size_t section = 0; section < settings.size(); ++section)
+        for (std::size_t row = 0; row < settings[section].size(); ++row)
+            if (const char* key = storageKey({static_cast<int>(section), static_cast<int>(row)}))
+                settings[section][row].isOn = defaults.boolValue(key).value_or(settings[section][row].isOn);
+    return settings;
+}
 
 std::vector<std::vector<SettingItem>> initialSettings()
 {
@@ -52,7 +87,8 @@ std::vector<std::vector<SettingItem>> initialSettings()
 } // namespace
 
 PrivacySettingsViewController::PrivacySettingsViewController()
-    : tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::InsetGrouped)), settings(initialSettings())
+    : tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::InsetGrouped)),
+      settings(storedSettings(initialSettings()))
 {
 }
 
@@ -82,9 +118,12 @@ void PrivacySettingsViewController::setupTableView()
     tableView->snp().makeConstraints([](ui::ConstraintMaker& make) { make.edges.equalToSuperview(); });
 }
 
-// The states stay in this screen; nothing is stored or sent.
-void PrivacySettingsViewController::saveSettings()
+// The states are kept on this device, as the language choice is; nothing is sent.
+void PrivacySettingsViewController::saveSettings(ui::IndexPath indexPath)
 {
+    const SettingItem* changed = item(indexPath);
+    if (const char* key = storageKey(indexPath); changed && key)
+        core::UserDefaults::standard().setBool(key, changed->isOn);
     Toast::showSuccess("设置已保存", *view());
 }
 
@@ -132,7 +171,7 @@ std::shared_ptr<ui::TableViewCell> PrivacySettingsViewController::cellForRowAt(u
         if (!weakSelf.lock() || !item(indexPath))
             return;
         settings[static_cast<std::size_t>(indexPath.section)][static_cast<std::size_t>(indexPath.row)].isOn = isOn;
-        saveSettings();
+        saveSettings(indexPath);
     };
     return cell;
 }

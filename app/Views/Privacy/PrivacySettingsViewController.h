@@ -31,8 +31,9 @@ std::optional<std::string> sectionTitle(int section);
 
 } // namespace PrivacySettings
 
-// "隐私设置": eleven options in three sections. The switches live in this screen's memory only;
-// each change is confirmed with a toast, and every opening starts again from the defaults.
+// "隐私设置": eleven options in three sections. The switches are kept on the device (the user
+// defaults), never sent; each change is confirmed with a toast, and every opening shows what the
+// user chose.
 class PrivacySettingsViewController : public ui::ViewController,
                                       public ui::TableViewDataSource,
                                       public ui::TableViewDelegate {
@@ -51,7 +52,7 @@ public:
 private:
     void setupUI();
     void setupTableView();
-    void saveSettings();
+    void saveSettings(ui::IndexPath indexPath);
     const PrivacySettings::SettingItem* item(ui::IndexPath indexPath) const;
 
     std::shared_ptr<ui::TableView> tableView;

@@ -1,11 +1,15 @@
 #include "Views/Profile/GameDetailViewController.h"
 
+#include <numeric>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "Constants/AppColors.h"
 #include "Services/Network/NetworkError.h"
 #include "Utils/NumberText.h"
 #include "ViewModels/GameDetailViewModel.h"
+#include "Views/Common/ListBinding.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/NeonButton.h"
 #include "Views/Common/TechCardView.h"
@@ -18,14 +22,21 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/ConstraintMaker.h"
+#include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/layout/StackView.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/views/Window.h"
 
 using GameDetail::GameRatingCell;
 using GameDetail::GameScreenshotCell;
 
 namespace {
+
+constexpr double coverHeightWithPicture = 220;
+// The ratings' area before the page has come, under the loading overlay.
+constexpr double ratingsAreaHeight = 400;
 
 std::shared_ptr<ui::Label> makeGameLabel(const ui::Font& font, const ui::Color& color, const std::string& text = {})
 {
@@ -52,7 +63,9 @@ GameDetailViewController::GameDetailViewController(int64_t gameId)
       screenshotsLayout(std::make_shared<ui::CollectionViewFlowLayout>()),
       ratingsTitleLabel(makeGameLabel(ui::Font::boldSystemFont(18), AppColors::textPrimary(), "用户评价")),
       ratingsTableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
-      installButton(std::make_shared<NeonButton>(NeonButton::Style::primary))
+      installButton(std::make_shared<NeonButton>(NeonButton::Style::primary)),
+      sectionsStack(std::make_shared<ui::StackView>()), screenshotsSection(std::make_shared<ui::View>()),
+      ratingsSection(std::make_shared<ui::View>())
 {
     screenshotsLayout->setScrollDirection(ui::CollectionViewScrollDirection::Horizontal);
     screenshotsLayout->setMinimumLineSpacing(12);
@@ -60,7 +73,11 @@ GameDetailViewController::GameDetailViewController(int64_t gameId)
     screenshotsCollectionView = std::make_shared<ui::CollectionView>(ui::Rect{}, screenshotsLayout);
 }
 
-GameDetailViewController::~GameDetailViewController() = default;
+GameDetailViewController::~GameDetailViewController()
+{
+    if (coverFetch)
+        coverFetch->cancel();
+}
 
 void GameDetailViewController::viewDidLoad()
 {
@@ -112,11 +129,17 @@ void GameDetailViewController::setupUI()
     contentView->addSubview(infoCard);
     for (const auto& label : {titleLabel, genreLabel, ratingLabel, downloadsLabel})
         infoCard->addSubview(label);
-    contentView->addSubview(descriptionLabel);
-    contentView->addSubview(screenshotsTitleLabel);
-    contentView->addSubview(screenshotsCollectionView);
-    contentView->addSubview(ratingsTitleLabel);
-    contentView->addSubview(ratingsTableView);
+    auto descriptionSection = std::make_shared<ui::View>();
+    descriptionSection->addSubview(descriptionLabel);
+    screenshotsSection->addSubview(screenshotsTitleLabel);
+    screenshotsSection->addSubview(screenshotsCollectionView);
+    ratingsSection->addSubview(ratingsTitleLabel);
+    ratingsSection->addSubview(ratingsTableView);
+    for (const std::shared_ptr<ui::View>& section : {descriptionSection, screenshotsSection, ratingsSection})
+        sectionsStack->addArrangedSubview(section);
+    sectionsStack->setAxis(ui::LayoutAxis::Vertical);
+    sectionsStack->setSpacing(24);
+    contentView->addSubview(sectionsStack);
     root.addSubview(installButton);
 
     scrollView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
@@ -130,12 +153,15 @@ void GameDetailViewController::setupUI()
     });
     coverImageView->snp().makeConstraints([](ui::ConstraintMaker& make) {
         make.top.leading.trailing.equalToSuperview();
-        make.height.equalTo(220);
     });
     infoCard->snp().makeConstraints([&](ui::ConstraintMaker& make) {
-        make.top.equalTo(coverImageView->snp().bottom).offset(-24);
         make.leading.trailing.equalToSuperview().inset(16);
     });
+    // The card overlaps the cover's foot; without a cover it starts 16 below the page's top.
+    coverHeight = coverImageView->heightAnchor().constraintEqualToConstant(coverHeightWithPicture);
+    cardTop = infoCard->topAnchor().constraintEqualTo(coverImageView->bottomAnchor(), -24);
+    ratingsHeight = ratingsTableView->heightAnchor().constraintEqualToConstant(ratingsAreaHeight);
+    ui::LayoutConstraint::activate({coverHeight, cardTop, ratingsHeight});
     titleLabel->snp().makeConstraints([](ui::ConstraintMaker& make) {
         make.top.leading.trailing.equalToSuperview().inset(16);
     });
@@ -154,28 +180,31 @@ void GameDetailViewController::setupUI()
         make.leading.trailing.equalToSuperview().inset(16);
         make.bottom.equalToSuperview().offset(-16);
     });
-    descriptionLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+    sectionsStack->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(infoCard->snp().bottom).offset(20);
+        make.leading.trailing.equalToSuperview();
+        make.bottom.equalToSuperview().offset(-16);
+    });
+    descriptionLabel->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.top.bottom.equalToSuperview();
         make.leading.trailing.equalToSuperview().inset(16);
     });
-    screenshotsTitleLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
-        make.top.equalTo(descriptionLabel->snp().bottom).offset(24);
+    screenshotsTitleLabel->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.top.equalToSuperview();
         make.leading.equalToSuperview().offset(16);
     });
     screenshotsCollectionView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(screenshotsTitleLabel->snp().bottom).offset(12);
-        make.leading.trailing.equalToSuperview();
+        make.leading.trailing.bottom.equalToSuperview();
         make.height.equalTo(screenshotHeight);
     });
-    ratingsTitleLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
-        make.top.equalTo(screenshotsCollectionView->snp().bottom).offset(24);
+    ratingsTitleLabel->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.top.equalToSuperview();
         make.leading.equalToSuperview().offset(16);
     });
     ratingsTableView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(ratingsTitleLabel->snp().bottom).offset(12);
-        make.leading.trailing.equalToSuperview();
-        make.height.equalTo(400);
-        make.bottom.equalToSuperview().offset(-16);
+        make.leading.trailing.bottom.equalToSuperview();
     });
     installButton->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.leading.trailing.equalToSuperview().inset(24);
@@ -216,7 +245,46 @@ void GameDetailViewController::updateUI()
     ratingLabel->setText("★ " + shortestDecimal(game.rating) + " (" + std::to_string(game.ratingCount) + "人评价)");
     downloadsLabel->setText(std::to_string(game.downloadCount) + " 次下载");
     descriptionLabel->setText(game.description);
+
+    const bool hasScreenshots = game.screenshots && !game.screenshots->empty();
+    screenshotsSection->setHidden(!hasScreenshots);
     screenshotsCollectionView->reloadData();
+    if (hasScreenshots)
+        updateCover(game.screenshots->front());
+    else
+        updateCover(game.icon && !game.icon->empty() ? game.icon : std::nullopt);
+    updateRatings();
+}
+
+// A cover comes once per page; a game without any picture shows none rather than an empty one.
+void GameDetailViewController::updateCover(const std::optional<std::string>& picture)
+{
+    if (coverFetch)
+        return;
+    if (!picture) {
+        coverImageView->setHidden(true);
+        coverHeight->setConstant(0);
+        cardTop->setConstant(16);
+        return;
+    }
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    const core::Size shown{ui::Screen::main().bounds.width(), coverHeightWithPicture};
+    coverFetch = ui::ImageFetcher::shared().fetch(*picture, ui::Screen::main().pixels(shown),
+                                                  [weakSelf, this](std::shared_ptr<ui::Image> image) {
+                                                      if (weakSelf.lock() && image)
+                                                          coverImageView->setImage(std::move(image));
+                                                  });
+}
+
+// The ratings' section is as tall as its rows and folds away while there are none.
+void GameDetailViewController::updateRatings()
+{
+    ratingsSection->setHidden(viewModel->ratings.empty());
+    const double width = view()->bounds().width() > 0 ? view()->bounds().width() : ui::Screen::main().bounds.width();
+    ratingRowHeights.clear();
+    for (const GameRatingItem& rating : viewModel->ratings)
+        ratingRowHeights.push_back(GameRatingCell::height(rating, width));
+    ratingsHeight->setConstant(std::accumulate(ratingRowHeights.begin(), ratingRowHeights.end(), 0.0));
     ratingsTableView->reloadData();
 }
 
@@ -255,7 +323,7 @@ ui::Size GameDetailViewController::sizeForItemAt(ui::CollectionView&, ui::Collec
 
 int GameDetailViewController::numberOfRowsInSection(ui::TableView&, int)
 {
-    return viewModel->game ? static_cast<int>(viewModel->game->ratings().size()) : 0;
+    return viewModel->game ? static_cast<int>(viewModel->ratings.size()) : 0;
 }
 
 std::shared_ptr<ui::TableViewCell> GameDetailViewController::cellForRowAt(ui::TableView& tableView,
@@ -263,15 +331,15 @@ std::shared_ptr<ui::TableViewCell> GameDetailViewController::cellForRowAt(ui::Ta
 {
     auto cell = std::static_pointer_cast<GameRatingCell>(
         tableView.dequeueReusableCell(GameRatingCell::reuseIdentifier, indexPath));
-    if (viewModel->game) {
-        const std::vector<GameRatingItem> ratings = viewModel->game->ratings();
-        if (indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < ratings.size())
-            cell->configure(ratings[static_cast<std::size_t>(indexPath.row)]);
-    }
+    if (!viewModel->game)
+        return cell;
+    if (const GameRatingItem* rating = ListBinding::row(viewModel->ratings, indexPath.row))
+        cell->configure(*rating);
     return cell;
 }
 
-double GameDetailViewController::heightForRowAt(ui::TableView&, ui::IndexPath)
+double GameDetailViewController::heightForRowAt(ui::TableView&, ui::IndexPath indexPath)
 {
-    return GameRatingCell::rowHeight;
+    const double* height = ListBinding::row(ratingRowHeights, indexPath.row);
+    return height ? *height : 0;
 }

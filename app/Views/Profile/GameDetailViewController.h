@@ -2,8 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/images/ImageFetcher.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/TableView.h"
 
@@ -11,16 +15,19 @@ namespace ui {
 class CollectionViewFlowLayout;
 class ImageView;
 class Label;
+class LayoutConstraint;
 class ScrollView;
+class StackView;
 } // namespace ui
 
 class GameDetailViewModel;
 class NeonButton;
 class TechCardView;
 
-// "游戏详情": one game of the catalogue, loaded once by its id: cover, a card with name, category,
-// rating and downloads, the description, a strip of screenshots, the user ratings (none come with
-// the game yet) and a download button that only says the download starts.
+// "游戏详情": one game of the catalogue, loaded once by its id: the cover (its first screenshot, else
+// its icon), a card with name, category, rating and downloads, the description, a strip of
+// screenshots, its users' ratings and a download button that only says the download starts. A game
+// without pictures, screenshots or ratings shows no empty cover, strip or ratings section.
 class GameDetailViewController : public ui::ViewController,
                                  public ui::TableViewDataSource,
                                  public ui::TableViewDelegate,
@@ -49,6 +56,8 @@ private:
     void setupUI();
     void setupViewModel();
     void updateUI();
+    void updateCover(const std::optional<std::string>& picture);
+    void updateRatings();
     void installButtonTapped();
 
     std::unique_ptr<GameDetailViewModel> viewModel;
@@ -68,4 +77,15 @@ private:
     std::shared_ptr<ui::Label> ratingsTitleLabel;
     std::shared_ptr<ui::TableView> ratingsTableView;
     std::shared_ptr<NeonButton> installButton;
+    // The description and the two sections under the card: a section with nothing to show folds
+    // away with its spacing.
+    std::shared_ptr<ui::StackView> sectionsStack;
+    std::shared_ptr<ui::View> screenshotsSection;
+    std::shared_ptr<ui::View> ratingsSection;
+    std::shared_ptr<ui::LayoutConstraint> coverHeight;
+    std::shared_ptr<ui::LayoutConstraint> cardTop;
+    std::shared_ptr<ui::LayoutConstraint> ratingsHeight;
+    // The ratings' row heights, measured when the ratings came.
+    std::vector<double> ratingRowHeights;
+    std::shared_ptr<ui::ImageFetcher::Fetch> coverFetch;
 };

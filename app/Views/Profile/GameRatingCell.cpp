@@ -1,6 +1,8 @@
 #include "Views/Profile/GameRatingCell.h"
 
+#include <cmath>
 #include <string>
+#include <utility>
 
 #include "Constants/AppColors.h"
 #include "Models/GameModels.h"
@@ -9,6 +11,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/ConstraintMaker.h"
+#include "platform/ui/views/Window.h"
 
 namespace GameDetail {
 
@@ -76,14 +79,50 @@ GameRatingCell::GameRatingCell()
     });
 }
 
-GameRatingCell::~GameRatingCell() = default;
+GameRatingCell::~GameRatingCell()
+{
+    if (avatarFetch)
+        avatarFetch->cancel();
+}
 
+// The avatar's fetch ends with this row or with its next rating, so it may hold the row plainly.
 void GameRatingCell::configure(const GameRatingItem& rating)
 {
+    forgetAvatar();
+    if (rating.userAvatar && !rating.userAvatar->empty())
+        avatarFetch = ui::ImageFetcher::shared().fetch(*rating.userAvatar, ui::Screen::main().pixels({40, 40}),
+                                                       [this](std::shared_ptr<ui::Image> image) {
+                                                           if (image)
+                                                               avatarImageView->setImage(std::move(image));
+                                                       });
     usernameLabel->setText(rating.userName.value_or(""));
     ratingLabel->setText("★ " + std::to_string(rating.rating));
     contentLabel->setText(rating.comment.value_or(""));
     dateLabel->setText(dateString(rating.createdAt));
+}
+
+// Measured on a cell of its own, without the avatar, whose picture does not change the height.
+double GameRatingCell::height(const GameRatingItem& rating, double width)
+{
+    GameRatingCell sizing;
+    GameRatingItem shown = rating;
+    shown.userAvatar.reset();
+    sizing.configure(shown);
+    return std::ceil(sizing.fittingHeight(width));
+}
+
+void GameRatingCell::prepareForReuse()
+{
+    ui::TableViewCell::prepareForReuse();
+    forgetAvatar();
+}
+
+void GameRatingCell::forgetAvatar()
+{
+    if (avatarFetch)
+        avatarFetch->cancel();
+    avatarFetch.reset();
+    avatarImageView->setImage(nullptr);
 }
 
 } // namespace GameDetail

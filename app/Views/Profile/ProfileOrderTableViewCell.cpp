@@ -1,6 +1,7 @@
 #include "Views/Profile/ProfileOrderTableViewCell.h"
 
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 #include "Constants/AppColors.h"
@@ -97,18 +98,20 @@ void ProfileOrderTableViewCell::setupUI()
     });
 }
 
+// A field the order does not carry reads "-", as in the detail sheet: the card invents no time,
+// amount or state, and offers no action on an order whose state it does not know.
 void ProfileOrderTableViewCell::configure(const OrderItem& order, const std::string& statusText)
 {
     // The device's own locale and time zone, as every other date on the cards.
     static const core::DateFormatter createdAtFormat("yyyy-MM-dd HH:mm");
     orderNoLabel->setText("订单号: " + order.orderNoString());
     productNameLabel->setText(order.productNameString());
-    amountLabel->setText("¥" + twoDecimals(order.amountValue()));
+    amountLabel->setText(order.amount ? "¥" + twoDecimals(*order.amount) : order.totalAmount.value_or("-"));
     statusLabel->setText(statusText);
-    createdAtLabel->setText(createdAtFormat.format(order.createdAtDate()));
+    createdAtLabel->setText(order.createdAt ? createdAtFormat.format(*order.createdAt) : std::string("-"));
 
-    const int64_t status = order.statusValue();
-    switch (status) {
+    const std::optional<int64_t> status = order.status;
+    switch (status.value_or(-1)) {
     case 0:
         statusLabel->setTextColor(AppColors::neonOrange());
         break;

@@ -32,7 +32,8 @@ public:
     std::function<void()> onCancel;
 
     // `statusText` is what the row shows as the status; its colour and the cancel button follow
-    // the order's status number, a missing one counting as awaiting payment.
+    // the order's status number: an order without one gets no cancel button. A missing amount or
+    // creation time reads "-".
     void configure(const OrderItem& order, const std::string& statusText);
 
 private:

@@ -44,11 +44,27 @@ std::shared_ptr<ui::Button> makeFilledButton(const char* title)
     return button;
 }
 
+// A message that goes on after a full-width comma starts its next clause on a line of its own, so
+// that a wrapped line never leaves a character or two alone under the rest.
+std::string clausePerLine(const std::string& text)
+{
+    static const std::string comma = "，";
+    std::string lines;
+    std::size_t from = 0;
+    for (std::size_t at = text.find(comma); at != std::string::npos; at = text.find(comma, from)) {
+        lines += text.substr(from, at + comma.size() - from);
+        from = at + comma.size();
+        if (from < text.size())
+            lines += '\n';
+    }
+    return lines + text.substr(from);
+}
+
 // The message of the expired and invalid cards, under their title, over as many lines as it takes.
 std::function<ui::View&(ui::View&, ui::View&)> messageText(const std::string& error)
 {
     return [error](ui::View& card, ui::View& title) -> ui::View& {
-        auto message = makeCardLabel(error, ui::Font::systemFont(14), AppColors::textSecondary());
+        auto message = makeCardLabel(clausePerLine(error), ui::Font::systemFont(14), AppColors::textSecondary());
         message->setNumberOfLines(0);
         card.addSubview(message);
         message->snp().makeConstraints([&](ui::ConstraintMaker& make) {

@@ -275,10 +275,13 @@ void QRCodeScannerViewController::startCaptureSession()
         return;
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     const std::uint64_t stopsBefore = cameraStops;
+    ++startsUnderWay;
     core::DispatchQueue::global().async([session, weakSelf, stopsBefore] {
         session->startRunning();
         core::DispatchQueue::main().async([session, weakSelf, stopsBefore] {
             auto screen = std::static_pointer_cast<QRCodeScannerViewController>(weakSelf.lock());
+            if (screen)
+                --screen->startsUnderWay;
             const bool shown = screen && (screen->appearanceState() == AppearanceState::Appearing ||
                                           screen->appearanceState() == AppearanceState::Appeared);
             if (!shown)
@@ -302,7 +305,8 @@ void QRCodeScannerViewController::updateScanViewsVisibility()
     const bool noticeShown = permissionOverlay != nullptr;
     const bool cardShown = stateView != nullptr;
     topBarView->setHidden(noticeShown);
-    scanContainerView->setHidden(noticeShown);
+    // The frame's corner marks would stand out over a card's edges: a card takes its place.
+    scanContainerView->setHidden(noticeShown || cardShown);
     hintLabel->setHidden(noticeShown || cardShown);
     subHintLabel->setHidden(noticeShown || cardShown);
 }

@@ -51,6 +51,8 @@ public:
 
     QRCodeScanner::QRScanState state() const { return currentState; }
     const std::shared_ptr<media::CaptureSession>& session() const { return captureSession; }
+    // Camera starts handed to the worker pool whose outcome the main queue has not yet checked.
+    int cameraStartsUnderWay() const { return startsUnderWay; }
 
 private:
     // Camera and layout.
@@ -105,6 +107,7 @@ private:
     // Counts the camera's stops, so that a start that comes back after one is not taken for a
     // failed start.
     std::uint64_t cameraStops = 0;
+    int startsUnderWay = 0;
 
     std::shared_ptr<ui::View> topBarView;
     std::shared_ptr<ui::Button> backButton;

@@ -26,6 +26,16 @@ constexpr std::array<ThemeChoice, 3> themeChoices{{
 }};
 constexpr int systemThemeIndex = 2;
 
+// The segment of the stored theme; "跟随系统" for none or anything it does not name.
+int storedThemeIndex()
+{
+    const std::string theme = core::UserDefaults::standard().string(ThemeLanguageViewController::themeKey).value_or("system");
+    for (std::size_t index = 0; index < themeChoices.size(); ++index)
+        if (theme == themeChoices[index].stored)
+            return static_cast<int>(index);
+    return systemThemeIndex;
+}
+
 std::shared_ptr<ui::Label> makeHeading(const std::string& text)
 {
     auto label = std::make_shared<ui::Label>();
@@ -44,6 +54,11 @@ ThemeLanguageViewController::ThemeLanguageViewController()
 }
 
 ThemeLanguageViewController::~ThemeLanguageViewController() = default;
+
+void ThemeLanguageViewController::applyStoredTheme(ui::Window& window)
+{
+    window.setOverrideUserInterfaceStyle(themeChoices[static_cast<std::size_t>(storedThemeIndex())].style);
+}
 
 void ThemeLanguageViewController::viewDidLoad()
 {
@@ -72,16 +87,11 @@ void ThemeLanguageViewController::setupViews()
     languageSegmented->addAction([this](ui::Control&) { languageChanged(); }, ui::ControlEvent::ValueChanged);
 }
 
-// Selects the stored choices; applies no style.
+// Selects the stored choices; the window started in the stored style already.
 void ThemeLanguageViewController::loadCurrentSettings()
 {
     const core::UserDefaults& defaults = core::UserDefaults::standard();
-    const std::string theme = defaults.string(themeKey).value_or("system");
-    int themeIndex = systemThemeIndex;
-    for (std::size_t index = 0; index < themeChoices.size(); ++index)
-        if (theme == themeChoices[index].stored)
-            themeIndex = static_cast<int>(index);
-    themeSegmented->setSelectedSegmentIndex(themeIndex);
+    themeSegmented->setSelectedSegmentIndex(storedThemeIndex());
 
     const std::string language = defaults.string(languageKey).value_or("zh");
     languageSegmented->setSelectedSegmentIndex(language == "en" ? 1 : 0);

@@ -7,11 +7,12 @@
 
 namespace ui {
 class SegmentedControl;
-}
+class Window;
+} // namespace ui
 
 // "外观与语言": the interface style (light, dark, following the system) and the language, both
-// kept in the user defaults. A style choice applies at once to the window showing the screen; the
-// language is only stored. Nothing applies the stored style when the app starts.
+// kept in the user defaults. A style choice applies at once to the window showing the screen, and
+// the app's windows start in the stored one (applyStoredTheme); the language is only stored.
 class ThemeLanguageViewController : public ui::ViewController {
 public:
     static constexpr const char* themeKey = "app_theme";
@@ -19,6 +20,10 @@ public:
 
     ThemeLanguageViewController();
     ~ThemeLanguageViewController() override;
+
+    // Gives `window` the style stored under themeKey: light, dark, or no override for "system",
+    // none stored or anything else.
+    static void applyStoredTheme(ui::Window& window);
 
     void viewDidLoad() override;
 

@@ -33,7 +33,12 @@ namespace SteamBind {
 
 constexpr const char* defaultStatus = "绑定 Steam 后可参与 CS2 匹配、房间、反作弊校验";
 constexpr const char* boundStatus = "已绑定,可在房间匹配中使用 Steam 资料";
-constexpr const char* hint = "提示:iCloud/钥匙串会弹出浏览器授权,请保证 AppConstants.Steam 回调地址与 Steam 开发者后台登记一致。";
+// The hint names the return address the sign-in is configured with.
+std::string hintText(const std::string& returnURL)
+{
+    return "提示:iCloud/钥匙串会弹出浏览器授权,请保证回调地址 " + (returnURL.empty() ? std::string("(未配置)") : returnURL) +
+           " 与 Steam 开发者后台登记一致。";
+}
 constexpr const char* fallbackName = "Steam User";
 constexpr double avatarSize = 84;
 
@@ -166,7 +171,7 @@ void SteamBindViewController::setupCard()
 void SteamBindViewController::setupHint(ui::View& card)
 {
     ui::View& content = *contentView;
-    hintLabel->setText(SteamBind::hint);
+    hintLabel->setText(SteamBind::hintText(SteamBindService::configuration().returnURL));
     hintLabel->setTextAlignment(ui::TextAlignment::Natural);
     hintLabel->setTranslatesAutoresizingMaskIntoConstraints(false);
     content.addSubview(hintLabel);
@@ -294,7 +299,7 @@ void SteamBindViewController::fetchSteamProfileAndBind(std::string steam64, std:
     const SteamSignInConfiguration configuration = SteamBindService::configuration();
     const std::optional<core::URL> base = core::URL::parse(configuration.webAPIBase + playerSummariesPath);
     if (!SteamBind::usableKey(configuration.apiKey) || !base || !base->isAbsolute()) {
-        reportBind(std::move(steam64), SteamBind::fallbackName, std::nullopt, 0, 0, 0, std::move(assertion));
+        reportBind(std::move(steam64), SteamBind::fallbackName, std::nullopt, std::move(assertion));
         return;
     }
     // The key travels only in the query, encoded, and is never logged or shown.
@@ -311,20 +316,22 @@ void SteamBindViewController::fetchSteamProfileAndBind(std::string steam64, std:
                       auto [name, avatar] = SteamBind::readPlayer(data);
                       core::DispatchQueue::main().async([weakSelf, this, steam64, assertion, name, avatar] {
                           if (weakSelf.lock())
-                              reportBind(steam64, name, avatar, 0, 0, 0, assertion);
+                              reportBind(steam64, name, avatar, assertion);
                       });
                   })
         ->resume();
 }
 
+// Prime, VAC and play hours are not the sign-in's to tell: they are left out, and the back end keeps
+// what it knows of them (a re-bind does not wipe them).
 void SteamBindViewController::reportBind(std::string steam64, std::string name, std::optional<std::string> avatar,
-                                         int prime, int vac, int hours, std::string assertion)
+                                         std::string assertion)
 {
     std::string device = ui::Device::identifierForVendor();
     std::optional<std::string> deviceId = device.empty() ? std::nullopt : std::optional(std::move(device));
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::bindCS2Steam(
-        std::move(steam64), std::move(name), std::move(avatar), prime, vac, hours, std::move(deviceId),
+        std::move(steam64), std::move(name), std::move(avatar), std::nullopt, std::nullopt, std::nullopt, std::move(deviceId),
         std::move(assertion), [weakSelf, this](Result<CS2SteamBindInfo> result) {
             if (!weakSelf.lock())
                 return;

@@ -48,8 +48,7 @@ private:
     void actionTapped();
     void startBind();
     void fetchSteamProfileAndBind(std::string steam64, std::string assertion);
-    void reportBind(std::string steam64, std::string name, std::optional<std::string> avatar, int prime, int vac,
-                    int hours, std::string assertion);
+    void reportBind(std::string steam64, std::string name, std::optional<std::string> avatar, std::string assertion);
     void unbindSteam();
     void confirmUnbind();
 

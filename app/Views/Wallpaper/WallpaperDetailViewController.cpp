@@ -21,7 +21,8 @@ WallpaperDetailViewController::WallpaperDetailViewController(WallpaperItem wallp
     : wallpaper(std::move(wallpaper)), scrollView(std::make_shared<ui::ScrollView>()),
       contentView(std::make_shared<ui::View>()), imageView(std::make_shared<ui::ImageView>()),
       infoCard(std::make_shared<TechCardView>(TechCardView::Style::normal)), titleLabel(std::make_shared<ui::Label>()),
-      likesLabel(std::make_shared<ui::Label>()), downloadButton(std::make_shared<NeonButton>(NeonButton::Style::primary))
+      likesLabel(std::make_shared<ui::Label>()), downloadButton(std::make_shared<NeonButton>(NeonButton::Style::primary)),
+      toastArea(std::make_shared<ui::View>())
 {
 }
 
@@ -57,8 +58,9 @@ void WallpaperDetailViewController::setupUI()
     likesLabel->setTextColor(AppColors::textSecondary());
     likesLabel->setText("❤️ " + std::to_string(wallpaper.likesCount()) + " 人喜欢");
 
+    toastArea->setUserInteractionEnabled(false);
     for (const std::shared_ptr<ui::View>& member :
-         std::initializer_list<std::shared_ptr<ui::View>>{scrollView, downloadButton}) {
+         std::initializer_list<std::shared_ptr<ui::View>>{scrollView, downloadButton, toastArea}) {
         member->setTranslatesAutoresizingMaskIntoConstraints(false);
         root.addSubview(member);
     }
@@ -106,6 +108,11 @@ void WallpaperDetailViewController::setupUI()
         downloadButton->leadingAnchor().constraintEqualTo(root.leadingAnchor(), 24),
         downloadButton->trailingAnchor().constraintEqualTo(root.trailingAnchor(), -24),
         downloadButton->heightAnchor().constraintEqualToConstant(48),
+
+        toastArea->topAnchor().constraintEqualTo(root.topAnchor()),
+        toastArea->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        toastArea->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        toastArea->bottomAnchor().constraintEqualTo(downloadButton->topAnchor(), -8),
     });
 }
 
@@ -120,8 +127,8 @@ void WallpaperDetailViewController::downloadButtonTapped()
             return;
         downloadButton->setEnabled(true);
         if (saved)
-            Toast::showSuccess("壁纸已保存到相册", *view());
+            Toast::showSuccess("壁纸已保存到相册", *toastArea);
         else
-            Toast::showError("保存失败", *view());
+            Toast::showError("保存失败", *toastArea);
     });
 }

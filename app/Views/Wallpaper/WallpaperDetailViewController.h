@@ -36,4 +36,6 @@ private:
     std::shared_ptr<ui::Label> titleLabel;
     std::shared_ptr<ui::Label> likesLabel;
     std::shared_ptr<NeonButton> downloadButton;
+    // Where the page's toasts show: the screen above the download button, so that none covers it.
+    std::shared_ptr<ui::View> toastArea;
 };

@@ -128,7 +128,12 @@ void CollectionViewFlowLayout::prepare() {
         std::vector<Size> sizes(count);
         double used = 0;
         bool firstLine = true;
-        auto flush = [&] {
+        // The gap of the last full line with several items: the grid's columns.
+        std::optional<double> gridGap;
+        // `itemsRanOut`: the line ends because the section does, not because the next item did
+        // not fit. Such a line is short in a grid: it keeps the grid's columns from the line's
+        // start, rather than a lone item sitting in the middle or two spreading to the ends.
+        auto flush = [&](bool itemsRanOut) {
             if (line.empty()) return;
             if (!firstLine) position += lineSpacing;
             firstLine = false;
@@ -138,10 +143,18 @@ void CollectionViewFlowLayout::prepare() {
                 lineAcross = std::max(lineAcross, across(sizes[i]));
                 total += along(sizes[i]);
             }
+            const double lastAlong = along(sizes[line.back()]);
+            const bool shortLine = itemsRanOut && used + itemSpacing + lastAlong <= available + epsilon;
             double start = lead;
             double gap = 0;
-            if (line.size() == 1) start = lead + std::max(0.0, (available - total) / 2);
-            else gap = std::max(itemSpacing, (available - total) / static_cast<double>(line.size() - 1));
+            if (shortLine) {
+                gap = gridGap.value_or(itemSpacing);
+            } else if (line.size() == 1) {
+                start = lead + std::max(0.0, (available - total) / 2);
+            } else {
+                gap = std::max(itemSpacing, (available - total) / static_cast<double>(line.size() - 1));
+                gridGap = gap;
+            }
             for (int i : line) {
                 const double offsetAcross = (lineAcross - across(sizes[i])) / 2;
                 section.items[i] = place(start, position + offsetAcross, sizes[i]);
@@ -154,11 +167,11 @@ void CollectionViewFlowLayout::prepare() {
         for (int i = 0; i < count; ++i) {
             sizes[i] = sizeForItem({s, i});
             const double needed = along(sizes[i]) + (line.empty() ? 0 : itemSpacing);
-            if (!line.empty() && used + needed > available + epsilon) flush();
+            if (!line.empty() && used + needed > available + epsilon) flush(false);
             used += along(sizes[i]) + (line.empty() ? 0 : itemSpacing);
             line.push_back(i);
         }
-        flush();
+        flush(true);
         position += after;
         if (across(footer) > 0) {
             section.footer = vertical ? Rect(0, position, extent, footer.height) : Rect(position, 0, footer.width, extent);

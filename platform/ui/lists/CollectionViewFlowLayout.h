@@ -14,7 +14,9 @@ enum class CollectionViewScrollDirection { Vertical, Horizontal };
 // (horizontal), as many to a line as fit with the minimum inter-item spacing; lines apart by the
 // minimum line spacing; each section inside its insets, with an optional header before and
 // footer after it. A line with several items spreads them over its whole length; a lone item is
-// centred. Sizes and spacings come from the properties, or per section and item from a delegate
+// centred. A section's last line that the items run out on before it is full keeps the columns of
+// the lines above it (the minimum spacing when there are none) from the line's start, as a grid's
+// last row does. Sizes and spacings come from the properties, or per section and item from a delegate
 // that is a CollectionViewDelegateFlowLayout. A non-zero estimatedItemSize makes items size
 // themselves from their content once shown.
 class CollectionViewFlowLayout : public CollectionViewLayout {

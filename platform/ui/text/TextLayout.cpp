@@ -168,6 +168,9 @@ public:
         pango_layout_set_font_description(l, base.get());
 
         PangoAttrList* list = pango_attr_list_new();
+        // A line broken inside a word ends where it breaks, as on the phone: Pango would add a
+        // hyphen there, which the text does not hold (an address "a@exam-" / "ple.com").
+        pango_attr_list_insert(list, pango_attr_insert_hyphens_new(FALSE));
         for (const auto& run : text.runs()) {
             const guint start = static_cast<guint>(text.byteOffset(run.range.location));
             const guint end = static_cast<guint>(text.byteOffset(run.range.location + run.range.length));

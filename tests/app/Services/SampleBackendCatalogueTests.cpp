@@ -26,8 +26,6 @@
 #include "Services/Endpoints/SettingsEndpoints.h"
 #include "Services/Endpoints/TournamentEndpoints.h"
 #include "Services/Network/Uploads.h"
-#include "platform/core/URL.h"
-#include "platform/core/URLSession.h"
 #include "support/SampleBackend.h"
 #include "support/SampleBackendTest.h"
 
@@ -61,32 +59,6 @@ std::string samplePng()
 
 class SampleBackendCatalogueTest : public testsupport::SampleBackendTest {
 protected:
-    // What the browser brings back from the provider stand-in's "以示例账号登录": the callback's
-    // query, with the provider's signed answer for the sample Steam account.
-    std::string sampleSteamAssertion()
-    {
-        const std::string returnTo = "http://127.0.0.1:38917/steam/callback?state=S-1";
-        const core::URL login = core::URL::parse(backend().origin() + "/openid/login")->settingQueryItems(
-            std::vector<core::URLQueryItem>{{"openid.ns", "http://specs.openid.net/auth/2.0"},
-                                            {"openid.mode", "checkid_setup"},
-                                            {"openid.return_to", returnTo},
-                                            {"openid.realm", returnTo},
-                                            {"sample_login", "1"}});
-        core::URLRequest request(login);
-        request.redirectPolicy = core::RedirectPolicy::none;
-        auto location = std::make_shared<std::optional<std::string>>();
-        core::URLSession::shared()
-            .dataTask(request, [location](std::optional<std::string>, std::optional<core::HTTPURLResponse> response,
-                                          std::optional<core::URLError>) {
-                *location = response ? response->value("Location").value_or("") : "";
-            })
-            ->resume();
-        EXPECT_TRUE(waitUntil([location] { return location->has_value(); }));
-        const std::optional<core::URL> callback = core::URL::parse(location->value_or(""));
-        EXPECT_TRUE(callback && callback->query()) << location->value_or("");
-        return callback && callback->query() ? *callback->query() : std::string();
-    }
-
     void runRows(const std::vector<Row>& rows)
     {
         for (const Row& row : rows) {

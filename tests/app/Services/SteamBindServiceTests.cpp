@@ -107,11 +107,11 @@ TEST_F(SteamBindServiceTest, RequestNamesTheWholeReturnURLAndAStateOfItsOwn) {
 
 TEST_F(SteamBindServiceTest, AConfirmedAssertionGivesTheSteamIdAndTheCallback) {
     start();
-    const auto fields = browser->assertion("076561198000000001");
+    const auto fields = browser->assertion("07656119800000001");
     EXPECT_EQ(browser->deliver(fields), 200);
     ASSERT_TRUE(finished());
     ASSERT_TRUE(outcomes[0].has_value()) << localizedDescription(outcomes[0].error());
-    EXPECT_EQ(outcomes[0]->steam64Id, "076561198000000001");
+    EXPECT_EQ(outcomes[0]->steam64Id, "07656119800000001");
     EXPECT_EQ(outcomes[0]->claimedURL.path(), "/steam/callback");
     EXPECT_NE(outcomes[0]->claimedURL.query()->find("openid.sig=W0mDxpz0Y%2BZkO%2F2cWt7vAS3%2Bmzg%3D"), std::string::npos);
 

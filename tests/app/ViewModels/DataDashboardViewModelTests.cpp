@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,7 +57,7 @@ TEST_F(DataDashboardViewModelTest, FormattersAsTheDashboardWritesThem)
     };
     const Amount amounts[] = {
         {0, "¥0.00", "+0.0%"},
-        {-0.04, "¥-0.04", "-0.0%"},
+        {-0.04, "¥-0.04", "0.0%"},
         {-2.26, "¥-2.26", "-2.3%"},
         {0.04, "¥0.04", "+0.0%"},
         {12.34, "¥12.34", "+12.3%"},
@@ -176,16 +177,20 @@ TEST_F(DataDashboardViewModelTest, DetailSeriesSendTheDatesOnlyWhenGiven)
 
 TEST_F(DataDashboardViewModelTest, AReleasedViewModelFiresNothing)
 {
-    answerAll(MockReply::envelope(overviewReply).withDelay(100), MockReply::envelope(activityReply).withDelay(100),
-              MockReply::envelope(contentReply).withDelay(100), MockReply::envelope(interactionReply).withDelay(100),
-              MockReply::envelope(revenueReply).withDelay(100));
-    backend().on("GET", "/dashboard/suggestions", MockReply::envelope(json::array()).withDelay(100));
+    auto afterRelease = std::make_shared<testsupport::MockGate>();
+    answerAll(MockReply::envelope(overviewReply).heldUntil(afterRelease),
+              MockReply::envelope(activityReply).heldUntil(afterRelease),
+              MockReply::envelope(contentReply).heldUntil(afterRelease),
+              MockReply::envelope(interactionReply).heldUntil(afterRelease),
+              MockReply::envelope(revenueReply).heldUntil(afterRelease));
+    backend().on("GET", "/dashboard/suggestions", MockReply::envelope(json::array()).heldUntil(afterRelease));
     model->loadAllData();
     model->loadAISuggestions();
     ASSERT_TRUE(backend().waitForRequests(6));
     log.clear();
     model.reset();
-    settle(0.5);
+    afterRelease->open();
+    settle(5);
     EXPECT_TRUE(log.empty()) << testing::PrintToString(log);
 }
 

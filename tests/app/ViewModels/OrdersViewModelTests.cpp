@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -100,23 +101,27 @@ TEST_F(OrdersViewModelTest, PagesOfTwentyKeepPagingAndNineteenEndIt)
 
 TEST_F(OrdersViewModelTest, ARefreshCrossingTheFirstLoadListsEachOrderOnce)
 {
-    backend().on("GET", ordersPath, MockReply(MockReply::envelope(orderPage(1, 3))).withDelay(400));
+    auto superseded = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", ordersPath, MockReply(MockReply::envelope(orderPage(1, 3))).heldUntil(superseded));
     model->loadOrders();
     ASSERT_TRUE(backend().waitForRequests(1));
     backend().on("GET", ordersPath, MockReply::envelope(orderPage(1, 3)));
     model->loadOrders(true);
     ASSERT_TRUE(waitForLog(5));
-    settle(0.7);
+    superseded->open();
+    settle(5);
     EXPECT_EQ(pagesAskedFor(), (Strings{"1", "1"}));
     EXPECT_EQ(orderIds(), orderIdRange(1, 3)) << "the superseded reply is dropped, not appended";
     EXPECT_EQ(log, (Strings{"loading", "loading", "loaded", "success", "update"}));
 
     // A further page asked for while one is out sends nothing.
     log.clear();
-    backend().on("GET", ordersPath, MockReply(MockReply::envelope(orderPage(4, 2))).withDelay(200));
+    auto paged = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", ordersPath, MockReply(MockReply::envelope(orderPage(4, 2))).heldUntil(paged));
     model->loadOrders();
     model->loadOrders();
-    ASSERT_TRUE(waitForLog(4, 0.4));
+    paged->open();
+    ASSERT_TRUE(waitForLog(4, 5));
     EXPECT_EQ(pagesAskedFor(), (Strings{"1", "1", "2"}));
     EXPECT_EQ(orderIds(), orderIdRange(1, 5));
 }
@@ -190,8 +195,9 @@ TEST_F(OrdersViewModelTest, ACancelTakesTheOrderOutAndAnswersBeforeAnyCallback)
 
 TEST_F(OrdersViewModelTest, AViewModelGoneBeforeTheReplyHearsNothing)
 {
-    backend().on("GET", ordersPath, MockReply(MockReply::envelope(orderPage(1, 2))).withDelay(200));
-    backend().on("POST", "/order/1/cancel", MockReply(MockReply::envelope(nullptr)).withDelay(200));
+    auto afterRelease = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", ordersPath, MockReply(MockReply::envelope(orderPage(1, 2))).heldUntil(afterRelease));
+    backend().on("POST", "/order/1/cancel", MockReply(MockReply::envelope(nullptr)).heldUntil(afterRelease));
     OrderItem order;
     order.id = 1;
     model->loadOrders();
@@ -199,7 +205,8 @@ TEST_F(OrdersViewModelTest, AViewModelGoneBeforeTheReplyHearsNothing)
     ASSERT_TRUE(backend().waitForRequests(2));
     model.reset();
     log.clear();
-    settle(0.5);
+    afterRelease->open();
+    settle(5);
     EXPECT_TRUE(log.empty());
 }
 

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -126,12 +127,15 @@ TEST_F(WallpaperViewModelTest, ALoadReplacesTheListAndAFailureKeepsIt)
 
 TEST_F(WallpaperViewModelTest, TheLatestLoadWinsWhateverOrderTheRepliesCome)
 {
-    backend().on("GET", wallpaperListPath, MockReply(MockReply::envelope(wallpaperPage(1, 3))).withDelay(400));
+    auto late = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", wallpaperListPath, MockReply(MockReply::envelope(wallpaperPage(1, 3))).heldUntil(late));
     model->loadWallpapers(12);
     ASSERT_TRUE(backend().waitForRequests(1));
     backend().on("GET", wallpaperListPath, MockReply::envelope(wallpaperPage(50, 2)));
     model->loadWallpapers();
-    ASSERT_TRUE(waitForLog(4, 0.7));
+    ASSERT_TRUE(waitForLog(4));
+    late->open();
+    settle(5);
     EXPECT_EQ(log, (Strings{"loading", "loading", "loaded", "update"}));
     EXPECT_EQ(wallpaperIds(*model), wallpaperIdRange(50, 2)) << "the first chip's late reply is dropped";
 }
@@ -182,14 +186,16 @@ TEST_F(WallpaperViewModelTest, AViewModelGoneBeforeTheReplyHearsNothing)
 {
     bool downloaded = false;
     model->onWallpaperDownloaded = [&](bool) { downloaded = true; };
-    backend().on("GET", wallpaperListPath, MockReply(MockReply::envelope(wallpaperPage(1, 2))).withDelay(200));
-    backend().on("POST", "/wallpaper/1/download", MockReply(MockReply::envelope(nullptr)).withDelay(200));
+    auto afterRelease = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", wallpaperListPath, MockReply(MockReply::envelope(wallpaperPage(1, 2))).heldUntil(afterRelease));
+    backend().on("POST", "/wallpaper/1/download", MockReply(MockReply::envelope(nullptr)).heldUntil(afterRelease));
     model->loadWallpapers();
     model->downloadWallpaper(1);
     ASSERT_TRUE(backend().waitForRequests(2));
     model.reset();
     log.clear();
-    settle(0.5);
+    afterRelease->open();
+    settle(5);
     EXPECT_TRUE(log.empty());
     EXPECT_FALSE(downloaded);
 }
@@ -253,13 +259,16 @@ TEST_F(WallpapersViewModelTest, PagesAppendAndARefreshStartsOver)
 
 TEST_F(WallpapersViewModelTest, ARefreshDropsThePageItSupersedes)
 {
-    backend().on("GET", wallpaperListPath, MockReply(MockReply::envelope(wallpaperPage(1, 20))).withDelay(400));
+    auto superseded = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", wallpaperListPath, MockReply(MockReply::envelope(wallpaperPage(1, 20))).heldUntil(superseded));
     model->loadWallpapers();
     model->loadWallpapers();
     ASSERT_TRUE(backend().waitForRequests(1));
     backend().on("GET", wallpaperListPath, MockReply::envelope(wallpaperPage(1, 20)));
     model->loadWallpapers(true);
-    ASSERT_TRUE(waitForLog(5, 0.7));
+    ASSERT_TRUE(waitForLog(5));
+    superseded->open();
+    settle(5);
     EXPECT_EQ(backend().requests("GET", wallpaperListPath).size(), 2u) << "the second next page while one is out sent nothing";
     EXPECT_EQ(wallpaperIds(*model), wallpaperIdRange(1, 20));
 }

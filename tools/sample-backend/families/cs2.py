@@ -144,11 +144,20 @@ def bind(req, store):
     taken = next((b for b in store.table("steam_bindings") if b["steam64_id"] == steam_id), None)
     if taken is not None and taken["user_id"] != req.user["id"]:
         raise ApiError(409, "该 Steam 账号已绑定其他用户")
-    row = _binding(store, req.user["id"]) or store.insert("steam_bindings", {"user_id": req.user["id"]})
+    row = _binding(store, req.user["id"])
+    if row is None:
+        row = store.insert("steam_bindings", {"user_id": req.user["id"], "is_prime": False, "vac_ban": False,
+                                              "cs_play_hour": 0})
     row.update(steam64_id=steam_id, steam_name=req.require("steam_name").strip(),
                avatar=req.field("avatar", kind=str) or store.picture(f"avatar-steam-{req.user['id']}"),
-               bind_time=store.now(), is_prime=bool(req.field("is_prime", 0, kind=int)),
-               vac_ban=bool(req.field("vac_ban", 0, kind=int)), cs_play_hour=req.field("cs_play_hour", 0, kind=int))
+               bind_time=store.now())
+    # What the client was not sent keeps its stored value; the VAC flag is this side's record of the
+    # account and never the client's word.
+    prime, hours = req.field("is_prime", kind=int), req.field("cs_play_hour", kind=int)
+    if prime is not None:
+        row["is_prime"] = bool(prime)
+    if hours is not None:
+        row["cs_play_hour"] = hours
     return binding_view(row)
 
 

@@ -5,13 +5,16 @@ The bind route (families/cs2.py) checks the assertion the client forwards with
 `verify_assertion`.
 
 The provider signs with HMAC-SHA256 under a key from configuration (--steam-openid-key, else a
-random key made at start); the Web API answers only the key given by --steam-web-api-key.
+random key made at start); the Web API answers only the key given by --steam-web-api-key. A bind
+takes only an assertion made for the app's own return address (--steam-return-to, else the
+client's STEAM_OAUTH_REDIRECT from --bundle-info).
 """
 
 import base64
 import hashlib
 import hmac
 import html
+import json
 import secrets
 from datetime import datetime, timezone
 from urllib.parse import parse_qsl, urlencode, urlsplit
@@ -147,10 +150,35 @@ def check_authentication(req, store):
 
 # ---- what the bind route checks ---------------------------------------------------------------------
 
+def setup(store, backend):
+    """The app's own return address: --steam-return-to, else the client's bundle information."""
+    if store.settings.get("steam_return_to"):
+        return
+    try:
+        with open(store.settings.get("bundle_info"), encoding="utf-8") as file:
+            info = json.load(file)
+    except (OSError, TypeError, ValueError):
+        info = {}
+    store.settings["steam_return_to"] = str(info.get("STEAM_OAUTH_REDIRECT", "")).strip()
+
+
+def _for_this_app(store, fields):
+    """The assertion was made for the app's own return address: its return_to is that address (its
+    query may add the sign-in's own items, such as the state), and a realm it names covers it."""
+    ours = store.settings.get("steam_return_to") or ""
+    if not ours:
+        return False
+    target, home = urlsplit(fields.get("openid.return_to", "")), urlsplit(ours)
+    if not _return_to_allowed(fields.get("openid.return_to", ""), ours) or target.path != home.path:
+        return False
+    realm = fields.get("openid.realm")
+    return realm is None or _return_to_allowed(ours, realm)
+
+
 def verify_assertion(store, assertion, steam_id):
-    """Passes when `assertion` (the callback's query) was signed here for `steam_id`, is fresh and
-    was not used for a bind before, and then spends it; raises the error envelope's ApiError
-    otherwise."""
+    """Passes when `assertion` (the callback's query) was signed here for `steam_id` and for the
+    app's own return address, is fresh and was not used for a bind before, and then spends it;
+    raises the error envelope's ApiError otherwise."""
     if not isinstance(assertion, str) or not assertion:
         raise ApiError(400, REFUSED + ": 缺少 openid_assertion")
     fields = {}
@@ -161,6 +189,8 @@ def verify_assertion(store, assertion, steam_id):
     if fields.get("openid.mode") != "id_res" or fields.get("openid.ns") != OPENID_NS \
             or fields.get("openid.op_endpoint") != endpoint(store) or not _signature_holds(store, fields):
         raise ApiError(400, REFUSED)
+    if not _for_this_app(store, fields):
+        raise ApiError(400, REFUSED + ": 授权不是为本应用签发的")
     if claimed != fields.get("openid.identity") or not claimed.startswith(prefix) \
             or not claimed[len(prefix):].isascii() or not claimed[len(prefix):].isdigit():
         raise ApiError(400, REFUSED)

@@ -39,7 +39,8 @@ class SteamStandInTest(unittest.TestCase):
         cls.media = tempfile.TemporaryDirectory()
         cls.server = Server(0)
         cls.store = Store(HERE / "data", cls.server.base_url)
-        cls.store.settings.update(media_dir=cls.media.name, steam_web_api_key=WEB_API_KEY, steam_openid_key="ab" * 32)
+        cls.store.settings.update(media_dir=cls.media.name, steam_web_api_key=WEB_API_KEY, steam_openid_key="ab" * 32,
+                                  steam_return_to=RETURN_TO.split("?")[0])
         cls.server.backend = BackEnd(ROUTER, ROOT_ROUTER, cls.store, legacy.load(HERE / "routes"), cls.media.name)
         cls.log = io.StringIO()
         cls.thread = threading.Thread(target=cls._serve, daemon=True)
@@ -79,12 +80,14 @@ class SteamStandInTest(unittest.TestCase):
                           "openid.identity": "http://specs.openid.net/auth/2.0/identifier_select",
                           "openid.claimed_id": "http://specs.openid.net/auth/2.0/identifier_select", **extra})
 
-    def assertion(self):
+    def assertion(self, return_to=RETURN_TO, realm=None):
         """The callback query the provider sends the browser back with."""
-        status, headers, _ = self.fetch("GET", "/openid/login?" + self.login_query(sample_login="1"))
+        query = self.login_query(sample_login="1", **{"openid.return_to": return_to,
+                                                      "openid.realm": realm or return_to.split("?")[0]})
+        status, headers, _ = self.fetch("GET", "/openid/login?" + query)
         self.assertEqual(status, 302)
         location = headers["Location"]
-        self.assertTrue(location.startswith(RETURN_TO + "&"))
+        self.assertTrue(location.startswith(return_to))
         return urlsplit(location).query
 
     def check(self, query):
@@ -93,8 +96,8 @@ class SteamStandInTest(unittest.TestCase):
         return self.fetch("POST", "/openid/login", urlencode(fields).encode(),
                           content_type="application/x-www-form-urlencoded")[2].decode()
 
-    def bind(self, token, assertion, steam_id="76561198000000001"):
-        body = {"steam64_id": steam_id, "steam_name": "nightwalker", "is_prime": 0, "vac_ban": 0, "cs_play_hour": 0}
+    def bind(self, token, assertion, steam_id="76561198000000001", **figures):
+        body = {"steam64_id": steam_id, "steam_name": "nightwalker", **figures}
         if assertion is not None:
             body["openid_assertion"] = assertion
         status, _, payload = self.fetch("POST", "/api/v1/cs/steam/bind", json.dumps(body).encode(), token)
@@ -148,6 +151,37 @@ class SteamStandInTest(unittest.TestCase):
         self.assertEqual(self.fetch("DELETE", "/api/v1/cs/steam/bind", token=token)[0], 200)
         info = json.loads(self.fetch("GET", "/api/v1/cs/steam/bind/info", token=token)[2])["data"]
         self.assertFalse(info["bound"])
+
+    def test_bind_takes_no_assertion_made_for_another_site(self):
+        token = self.sign_in()
+        for name, assertion in (
+            ("another site's return address", self.assertion("http://evil.example/steam/callback?state=S-1")),
+            ("another path on this host", self.assertion("http://127.0.0.1:38917/other?state=S-1",
+                                                         "http://127.0.0.1:38917/")),
+            ("another port", self.assertion("http://127.0.0.1:38918/steam/callback")),
+            ("a realm for another site", self.assertion() + "&" + urlencode({"openid.realm": "http://evil.example/"})),
+        ):
+            status, reply = self.bind(token, assertion)
+            self.assertEqual(status, 400, name)
+            self.assertIn("授权不是为本应用签发的", reply["msg"], name)
+        status, reply = self.bind(token, self.assertion())
+        self.assertEqual(status, 200, reply)
+
+    def test_a_re_bind_keeps_what_it_was_not_sent_and_never_takes_the_vac_flag(self):
+        token = self.sign_in()
+        with self.store.lock:
+            row = next(iter(self.store.where("steam_bindings", user_id=10001)), None) \
+                or self.store.insert("steam_bindings", {"user_id": 10001, "steam64_id": "76561198000000001"})
+            row.update(is_prime=True, vac_ban=True, cs_play_hour=1234)
+        status, reply = self.bind(token, self.assertion(), vac_ban=0)
+        self.assertEqual(status, 200, reply)
+        self.assertEqual({k: reply["data"][k] for k in ("is_prime", "vac_ban", "cs_play_hour")},
+                         {"is_prime": True, "vac_ban": True, "cs_play_hour": 1234})
+        status, reply = self.bind(token, self.assertion(), is_prime=0, cs_play_hour=50, vac_ban=0)
+        self.assertEqual(status, 200, reply)
+        info = json.loads(self.fetch("GET", "/api/v1/cs/steam/bind/info", token=token)[2])["data"]
+        self.assertEqual({k: info[k] for k in ("is_prime", "vac_ban", "cs_play_hour")},
+                         {"is_prime": False, "vac_ban": True, "cs_play_hour": 50})
 
     def test_the_web_api_answers_its_key_only_and_never_logs_it(self):
         path = "/ISteamUser/GetPlayerSummaries/v2/?"

@@ -83,6 +83,14 @@ TEST_F(CS2EndpointsTest, EveryOperationSendsItsRequestAndReadsItsReply)
                                              std::nullopt, done);
             }),
         expectValue<CS2SteamBindInfo>(
+            "bind leaves out the figures it is not given",
+            withBody("POST", "/cs/steam/bind", R"({"steam64_id":"76561198000000000","steam_name":"s"})"),
+            MockReply::envelope(kBind),
+            [](auto done) {
+                NetworkService::bindCS2Steam("76561198000000000", "s", std::nullopt, std::nullopt, std::nullopt,
+                                             std::nullopt, std::nullopt, std::nullopt, done);
+            }),
+        expectValue<CS2SteamBindInfo>(
             "bind with avatar, device and the provider's answer",
             withBody("POST", "/cs/steam/bind",
                      R"({"steam64_id":"1","steam_name":"s","avatar":"a.jpg","is_prime":0,"vac_ban":0,"cs_play_hour":0,"device_id":"d","openid_assertion":"openid.mode=id_res&state=S"})"),

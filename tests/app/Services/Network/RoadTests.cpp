@@ -162,7 +162,7 @@ TEST_F(RoadTest, RequestsFollowNoRedirectOffTheirOrigin)
     EXPECT_EQ(away->error().kind(), NetworkError::Kind::networkError);
     ASSERT_TRUE(away->error().transportError());
     EXPECT_EQ(away->error().transportError()->code, core::URLError::Code::redirectRefused);
-    EXPECT_NE(away->error().errorDescription().find("redirected to an address the request may not follow"), std::string::npos)
+    EXPECT_NE(away->error().errorDescription().find("服务器重定向到了不允许访问的地址"), std::string::npos)
         << away->error().errorDescription();
     EXPECT_EQ(backend().requests("GET", "/away").size(), 1u) << "a refused redirect is not asked for again";
 

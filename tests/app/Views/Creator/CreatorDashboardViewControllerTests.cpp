@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,9 +87,10 @@ protected:
 
 TEST_F(CreatorDashboardTest, FiguresAndTheChartComeFromTheReply)
 {
+    auto answered = std::make_shared<testsupport::MockGate>();
     backend().on("GET", revenuePath, MockReply::envelope(revenue(1234.5, json::array({
         month("2025-03", 900), month("2025-04", 5000), month("2025-08", 0), month("2025-09", 2650),
-        month("2025-10", 3010), month("2025-11", 100), month("2025-12", 3980), month("2026-01", 4320.5)}))).withDelay(4000));
+        month("2025-10", 3010), month("2025-11", 100), month("2025-12", 3980), month("2026-01", 4320.5)}))).heldUntil(answered));
     show(std::make_shared<ui::ViewController>());
     navigation->pushViewController(Screens::makeCreatorDashboard(), false);
     harness->advance(0.1);
@@ -97,6 +99,7 @@ TEST_F(CreatorDashboardTest, FiguresAndTheChartComeFromTheReply)
     EXPECT_GE(harness->findAllByText("¥0.00").size(), 4u) << "the balance and the three totals";
     EXPECT_TRUE(monthLabels().empty()) << "the chart is empty before the first reply";
 
+    answered->open();
     waitForLoad(1);
     EXPECT_EQ(topTitle(), "创作者收益后台");
     for (const char* text : {"¥1234.50", "¥18600.00", "¥4320.50", "¥9000.00", "总收益", "本月收益", "已提现"})
@@ -181,7 +184,8 @@ TEST_F(CreatorDashboardTest, AFailedFirstLoadKeepsZeros)
 
 TEST_F(CreatorDashboardTest, APullDuringALoadSendsNothing)
 {
-    backend().on("GET", revenuePath, MockReply::envelope(revenue(7, json::array())).withDelay(4000));
+    auto answered = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", revenuePath, MockReply::envelope(revenue(7, json::array())).heldUntil(answered));
     show(std::make_shared<ui::ViewController>());
     navigation->pushViewController(Screens::makeCreatorDashboard(), false);
     harness->advance(0.1);
@@ -189,6 +193,7 @@ TEST_F(CreatorDashboardTest, APullDuringALoadSendsNothing)
     harness->pullToRefresh(page());
     EXPECT_TRUE(page().refreshControl()->isRefreshing());
     EXPECT_EQ(harness->findAll<LoadingView>().size(), 1u) << "no second overlay";
+    answered->open();
     waitForLoad(1);
     settle();
     EXPECT_EQ(backend().requests("GET", revenuePath).size(), 1u);

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,14 +113,16 @@ TEST_F(DataDashboardTest, SixRequestsJoinedAndDrawnOnce)
     replies.suggestions = MockReply::envelope(json::array({suggestion(1, 1, "多发攻略"), suggestion(2, 2, "优化封面"),
                                                             suggestion(3, 3, "固定时间直播"), suggestion(4, 0, "关注热门话题"),
                                                             suggestion(5, 4, "回复评论")}));
-    replies.suggestions.withDelay(4000);
+    auto suggested = std::make_shared<testsupport::MockGate>();
+    replies.suggestions.heldUntil(suggested);
     answer(replies);
     push();
     ASSERT_TRUE(backend().waitForRequests(6));
-    harness->waitUntil([] { return false; }, 0.4);
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
     harness->layout();
     EXPECT_TRUE(harness->find<LoadingView>()) << "five answered, one still out";
     EXPECT_EQ(tile("概览", "帖子总数"), "no tile") << "nothing drawn before all six have answered";
+    suggested->open();
     waitForLoad(6);
     EXPECT_EQ(navigation->topViewController()->title(), "数据看板");
     for (const char* path : paths)
@@ -132,7 +136,7 @@ TEST_F(DataDashboardTest, SixRequestsJoinedAndDrawnOnce)
     const Tile tiles[] = {
         {"概览", "帖子总数", "9999"},       {"概览", "评论总数", "1.0万"},      {"概览", "点赞总数", "12.3万"},
         {"概览", "浏览总数", "523.0万"},    {"概览", "活跃用户", "2.4万"},      {"概览", "新增用户", "1260"},
-        {"概览", "收益总额", "¥1234.50"},   {"概览", "增长率", "-0.0%"},        {"活跃度数据", "会话数", "77"},
+        {"概览", "收益总额", "¥1234.50"},   {"概览", "增长率", "0.0%"},        {"活跃度数据", "会话数", "77"},
         {"活跃度数据", "平均时长", "62分5秒"}, {"内容数据", "点赞", "2.6万"},     {"互动数据", "点击率", "0.1%"},
         {"互动数据", "互动率", "7.9%"},     {"收益数据", "客单价", "¥22.98"},   {"收益数据", "退款率", "1.6%"},
         {"收益数据", "订单数", "188"},
@@ -176,17 +180,30 @@ TEST_F(DataDashboardTest, SixRequestsJoinedAndDrawnOnce)
 
 TEST_F(DataDashboardTest, FailuresGiveOneToastWithTheFirstAndKeepTheLastFigures)
 {
+    // The overview's failure comes first; the other five are held until it has been handled.
+    auto later = std::make_shared<testsupport::MockGate>();
     Replies allFail;
     allFail.overview = MockReply::envelope(nullptr, 1001, "总览服务繁忙");
-    allFail.activity = MockReply(MockReply::envelope(nullptr, 1002, "活跃服务繁忙")).withDelay(300);
-    allFail.content = MockReply(MockReply::envelope(nullptr, 1003, "内容失败")).withDelay(300);
-    allFail.interaction = MockReply(MockReply::envelope(nullptr, 1004, "互动失败")).withDelay(300);
-    allFail.revenue = MockReply(MockReply::envelope(nullptr, 1005, "收益失败")).withDelay(300);
-    allFail.suggestions = MockReply(MockReply::envelope(nullptr, 1006, "建议失败")).withDelay(300);
-    open(allFail);
+    allFail.activity = MockReply(MockReply::envelope(nullptr, 1002, "活跃服务繁忙")).heldUntil(later);
+    allFail.content = MockReply(MockReply::envelope(nullptr, 1003, "内容失败")).heldUntil(later);
+    allFail.interaction = MockReply(MockReply::envelope(nullptr, 1004, "互动失败")).heldUntil(later);
+    allFail.revenue = MockReply(MockReply::envelope(nullptr, 1005, "收益失败")).heldUntil(later);
+    allFail.suggestions = MockReply(MockReply::envelope(nullptr, 1006, "建议失败")).heldUntil(later);
+    answer(allFail);
+    push();
+    ASSERT_TRUE(backend().waitForRequests(6));
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
+    later->open();
+    waitForLoad(6);
     EXPECT_EQ(harness->toastTexts(), (std::vector<std::string>{"总览服务繁忙"}));
-    for (const char* card : {"概览", "活跃度数据", "内容数据", "互动数据", "收益数据"})
-        EXPECT_TRUE(gridShape(card).empty()) << card << ": only its title";
+    for (const char* card : {"概览", "活跃度数据", "内容数据", "互动数据", "收益数据"}) {
+        EXPECT_TRUE(gridShape(card).empty()) << card << ": no figures";
+        ui::View* notice = harness->find([&](const ui::View& v) {
+            return testsupport::ScreenHarness::text(v) == std::optional<std::string>("数据加载失败，下拉刷新重试") &&
+                   v.isDescendant(cardNamed(card));
+        });
+        EXPECT_TRUE(notice && testsupport::ScreenHarness::isVisible(*notice)) << card << ": says why it is empty";
+    }
     EXPECT_TRUE(harness->findByText("暂无AI建议"));
     harness->advance(3);
     EXPECT_TRUE(harness->snapshot("dashboard/data-centre-no-data.png"));
@@ -217,14 +234,16 @@ TEST_F(DataDashboardTest, FailuresGiveOneToastWithTheFirstAndKeepTheLastFigures)
 
 TEST_F(DataDashboardTest, LeavingWhileLoadingShowsNothing)
 {
+    auto afterLeaving = std::make_shared<testsupport::MockGate>();
     Replies slow;
-    slow.overview = MockReply(MockReply::envelope(nullptr, 1001, "总览服务繁忙")).withDelay(600);
+    slow.overview = MockReply(MockReply::envelope(nullptr, 1001, "总览服务繁忙")).heldUntil(afterLeaving);
     answer(slow);
     push();
     ASSERT_TRUE(backend().waitForRequests(6));
     navigation->popViewController(false);
     harness->advance(0.5);
-    harness->waitUntil([] { return false; }, 1.0);
+    afterLeaving->open();
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
     harness->advance(0.1);
     EXPECT_TRUE(harness->toastTexts().empty()) << "no toast for a screen that is gone";
     EXPECT_EQ(navigation->viewControllers().size(), 1u);

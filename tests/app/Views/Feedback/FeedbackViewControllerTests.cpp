@@ -104,21 +104,27 @@ TEST_F(FeedbackTest, OwnChipsThenTheServersList)
         {"a failure: the own four", MockReply::envelope(nullptr, 1001, "类型服务繁忙"), nullptr,
          {"bug报告", "功能建议", "内容举报", "其他"}, "bug报告"},
         {"a list holding the choice keeps it, in the order received",
-         MockReply(MockReply::envelope(types({"账号问题", "其他", "功能建议"}))).withDelay(4000), "功能建议",
-         {"账号问题", "其他", "功能建议"}, "功能建议"},
-        {"a list without it chooses its first", MockReply(MockReply::envelope(types({"账号问题", "充值问题"}))).withDelay(4000),
-         "内容举报", {"账号问题", "充值问题"}, "账号问题"},
+         MockReply::envelope(types({"账号问题", "其他", "功能建议"})), "功能建议", {"账号问题", "其他", "功能建议"},
+         "功能建议"},
+        {"a list without it chooses its first", MockReply::envelope(types({"账号问题", "充值问题"})), "内容举报",
+         {"账号问题", "充值问题"}, "账号问题"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         backend().clearRequests();
-        open(c.reply);
+        // A list the user chooses before is held until the choice is made.
+        auto listed = std::make_shared<testsupport::MockGate>();
+        MockReply reply = c.reply;
+        if (c.tapFirst)
+            reply.heldUntil(listed);
+        open(reply);
         if (c.tapFirst) {
             EXPECT_EQ(chips(), (std::vector<std::string>{"bug报告", "功能建议", "内容举报", "其他"})) << "before the reply";
             EXPECT_EQ(chosenChip(), "bug报告");
             ASSERT_TRUE(harness->tap(c.tapFirst));
             harness->advance(0.1);
             EXPECT_EQ(chosenChip(), c.tapFirst);
+            listed->open();
             waitFor([&] { return chips() == c.chips; }, "the listed types");
         }
         settle();
@@ -165,10 +171,11 @@ TEST_F(FeedbackTest, ChecksAsATableSendNothing)
     EXPECT_TRUE(ScreenHarness::isVisible(*TextViewPlaceholder::of(*description())));
 }
 
-TEST_F(FeedbackTest, FiveChineseCharactersAreSentTrimmedWithoutABlankContact)
+TEST_F(FeedbackTest, FiveChineseCharactersAreSentTrimmedWithoutABlankContactAndOnlyOnce)
 {
     open(MockReply::envelope(json::array()));
-    backend().on("POST", submitPath, MockReply(MockReply::envelope(nullptr)).withDelay(4000));
+    auto answered = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", submitPath, MockReply(MockReply::envelope(nullptr)).heldUntil(answered));
     ASSERT_TRUE(harness->tap("功能建议"));
     fill("  希望加夜间  ", "   ");
     tapSubmit();
@@ -178,15 +185,23 @@ TEST_F(FeedbackTest, FiveChineseCharactersAreSentTrimmedWithoutABlankContact)
     EXPECT_EQ(submit()->title(ui::ControlState::Normal), "提交中...");
     EXPECT_TRUE(harness->find<LoadingView>());
     ASSERT_TRUE(harness->tap(submit()));
+    answered->open();
     waitFor([&] { return !harness->find<LoadingView>(); }, "the reply");
     settle();
-    const auto sent = backend().requests("POST", submitPath);
-    ASSERT_EQ(sent.size(), 1u) << "a tap while it runs sends nothing";
-    EXPECT_EQ(sent[0].json(), (json{{"type", "功能建议"}, {"content", "希望加夜间"}}));
+    EXPECT_EQ(backend().requests("POST", submitPath).size(), 1u) << "a tap while it runs sends nothing";
+    EXPECT_EQ(backend().requests("POST", submitPath)[0].json(), (json{{"type", "功能建议"}, {"content", "希望加夜间"}}));
     EXPECT_EQ(harness->toastTexts(), (std::vector<std::string>{"提交成功，感谢您的反馈"}));
-    EXPECT_TRUE(ScreenHarness::isEnabled(*submit()));
-    EXPECT_EQ(submit()->title(ui::ControlState::Normal), "提交");
-    harness->advance(0.9);
+
+    // Sent: the form only waits to close, and no tap sends the same feedback again.
+    ui::Button* sentButton = harness->find<ui::Button>(
+        [](const ui::Button& b) { return b.title(ui::ControlState::Normal) == "已提交"; });
+    ASSERT_TRUE(sentButton);
+    EXPECT_FALSE(ScreenHarness::isEnabled(*sentButton));
+    harness->tap(sentButton);
+    harness->advance(0.05);
+    settle();
+    EXPECT_EQ(backend().requests("POST", submitPath).size(), 1u) << "nothing sends it again after the success";
+    harness->advance(0.85);
     EXPECT_EQ(navigation->viewControllers().size(), 2u);
     harness->advance(0.2);
     harness->advance(0.5);
@@ -214,6 +229,19 @@ TEST_F(FeedbackTest, AFailureKeepsEveryInput)
     EXPECT_EQ(navigation->viewControllers().size(), 2u);
     harness->advance(2);
     EXPECT_TRUE(harness->snapshot("feedback/feedback-filled.png"));
+}
+
+// A connection that breaks off reads in the app's language, without the transport's own words.
+TEST_F(FeedbackTest, ABrokenConnectionReadsInChinese)
+{
+    open(MockReply::envelope(json::array()));
+    backend().on("POST", submitPath, MockReply::drop());
+    fill("闪退了好几次");
+    tapSubmit();
+    waitFor([&] { return !harness->toastTexts().empty() && !harness->find<LoadingView>(); }, "the failure");
+    EXPECT_EQ(harness->toastTexts(), (std::vector<std::string>{"网络错误: 与服务器的连接已中断"}));
+    EXPECT_EQ(description()->text(), "闪退了好几次");
+    EXPECT_EQ(backend().requests("POST", submitPath).size(), 1u) << "a feedback that may have arrived is not sent again";
 }
 
 } // namespace

@@ -55,12 +55,6 @@ protected:
             return label.text() == text && testsupport::ScreenHarness::isVisible(label);
         });
     }
-    // Lets the loop run for `seconds` of real time, for replies held back by the mock.
-    void waitReal(double seconds)
-    {
-        harness->waitUntil([] { return false; }, seconds);
-        harness->layout();
-    }
 };
 
 // Reads `value` with `read` as the API client reads replies.

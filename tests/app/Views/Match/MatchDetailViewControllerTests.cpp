@@ -57,7 +57,7 @@ TEST(MatchDetailRecordTest, EveryKeyIsRequiredAndEventsReadAsTheirTitle)
     const Line lines[] = {
         {{12, "击杀", "狼队", ""}, "12' [击杀] 狼队"},
         {{0, "", "", ""}, "0' [] "},
-        {{-3, "暂停", "虎队", ""}, "-3' [暂停] 虎队"},
+        {{-3, "暂停", "虎队", ""}, "[暂停] 虎队"},
         {{120, "胜利", "", ""}, "120' [胜利] "},
     };
     for (const Line& line : lines)
@@ -76,16 +76,17 @@ protected:
     }
 };
 
-TEST_F(MatchDetailTest, TheHeaderAndTheTimelineShowTheMatchAsSent)
+TEST_F(MatchDetailTest, TheHeaderAndTheTimelineShowTheMatchInWords)
 {
     openDetail(MockReply::envelope(detail(json::array({event(5, "击杀", "狼队", "上路单杀"),
                                                         event(9, "", "", "下路一塔"),
                                                         event(16, "小龙", "狼队", "")}),
-                                          -2, "")));
+                                          -1, "finished")));
     EXPECT_EQ(lastPath("/match/{id}"), "/match/0") << "an unset match is 0";
     EXPECT_EQ(navigation->topViewController()->title(), "赛事详情");
-    for (const char* text : {"狼队", "-2 : 1", "虎队", "2026-12-12 19:00"})
+    for (const char* text : {"狼队", "- : 1", "虎队", "已结束", "2026-12-12 19:00"})
         EXPECT_TRUE(labelShowing(text)) << text;
+    EXPECT_FALSE(harness->findByText("finished")) << "no raw state";
     EXPECT_FALSE(harness->findByText("周末挑战赛")) << "the tournament is not shown";
     EXPECT_EQ(rows(table()), (std::vector<std::vector<std::string>>{
                                  {"5' [击杀] 狼队", "上路单杀"}, {"9' [] ", "下路一塔"}, {"16' [小龙] 狼队", ""}}));

@@ -31,7 +31,7 @@ protected:
     }
 };
 
-TEST_F(MatchRankTest, RowsKeepTheOrderAndPlacesSent)
+TEST_F(MatchRankTest, RowsKeepTheOrderAndPlacesSentAndAnUnknownFigureReadsADash)
 {
     openRank(MockReply::envelope(json::array({
         teamRank(2, "雷霆战队", 3, 2, 9),
@@ -46,7 +46,7 @@ TEST_F(MatchRankTest, RowsKeepTheOrderAndPlacesSent)
                                  {"2. 雷霆战队", "胜3/负2 · 9分"},
                                  {"1. 星辰电竞", "胜5/负0 · 15分"},
                                  {"1. ", "胜0/负0 · 0分"},
-                                 {"-1. 风之旅团", "胜-1/负4 · -3分"},
+                                 {"- 风之旅团", "胜-/负4 · -3分"},
                                  {"7. 狼队", "胜12/负10 · 100分"},
                              }));
     harness->expectLegibleLayout("match-rank");

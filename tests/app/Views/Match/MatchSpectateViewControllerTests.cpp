@@ -51,7 +51,7 @@ protected:
     std::shared_ptr<MatchSpectateViewController> screen;
 };
 
-TEST_F(MatchSpectateTest, ScoreStatusAndEventsShowAsSentAndTheStreamPlaysUntilLeft)
+TEST_F(MatchSpectateTest, ScoreStatusAndEventsShowInOrderAndTheStreamPlaysUntilLeft)
 {
     testsupport::writeTestMovie(home.path(), "match.m3u8", media::AssetWriter::FileType::HLS);
     const std::string movie = testsupport::serveFolder(backend(), home.path()) + "match.m3u8";
@@ -59,11 +59,11 @@ TEST_F(MatchSpectateTest, ScoreStatusAndEventsShowAsSentAndTheStreamPlaysUntilLe
         movie, json::array({line(24, "星辰战队 偷下主宰"), line(3, "夜行者战队 拿下一血"), line(3, ""), line(-1, "开赛前")}))));
     EXPECT_EQ(lastPath("/match/{id}/spectate"), "/match/0/spectate") << "an unset match is 0";
     EXPECT_EQ(screen->title(), "观战");
-    EXPECT_TRUE(labelShowing("1 : -1"));
+    EXPECT_TRUE(labelShowing("1 : -")) << "a score not known yet";
     EXPECT_TRUE(labelShowing("第三局进行中"));
     EXPECT_EQ(rows(table()), (std::vector<std::vector<std::string>>{
-                                 {"24' - 星辰战队 偷下主宰"}, {"3' - 夜行者战队 拿下一血"}, {"3' - "}, {"-1' - 开赛前"}}))
-        << "in the order sent";
+                                 {"24' - 星辰战队 偷下主宰"}, {"3' - 夜行者战队 拿下一血"}, {"3' - "}, {"开赛前"}}))
+        << "in the order sent, an event before the start without its minute";
     ASSERT_TRUE(player());
     EXPECT_EQ(player()->currentItem()->url().absoluteString(), movie);
     EXPECT_GT(player()->rate(), 0);
@@ -86,8 +86,8 @@ TEST_F(MatchSpectateTest, AnAddressThatIsNoWebAddressPlaysNothingAndAFailureShow
         SCOPED_TRACE(c.url);
         navigation.reset();
         openSpectate(MockReply::envelope(spectate(c.url, json::array(), "live")), 101);
-        EXPECT_TRUE(labelShowing("1 : -1"));
-        EXPECT_TRUE(labelShowing("live"));
+        EXPECT_TRUE(labelShowing("1 : -"));
+        EXPECT_TRUE(labelShowing("进行中"));
         EXPECT_EQ(table().numberOfRows(0), 0);
         EXPECT_FALSE(player());
         backend().clearRequests();
@@ -98,7 +98,7 @@ TEST_F(MatchSpectateTest, AnAddressThatIsNoWebAddressPlaysNothingAndAFailureShow
     navigation.reset();
     openSpectate(MockReply::envelope(withoutText), 101);
     EXPECT_EQ(lastPath("/match/{id}/spectate"), "/match/101/spectate");
-    EXPECT_FALSE(harness->findByText("1 : -1"));
+    EXPECT_FALSE(harness->findByText("1 : -"));
     EXPECT_EQ(table().numberOfRows(0), 0);
     EXPECT_FALSE(player());
     EXPECT_TRUE(harness->toastTexts().empty());

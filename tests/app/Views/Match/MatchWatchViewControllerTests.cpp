@@ -52,6 +52,7 @@ TEST(LiveMatchTest, TheScoreShowsWhenEitherIsKnownAndRequiredKeysFailTheEntry)
         {"neither", liveEntry(absent, absent), "夜行者战队 VS 星辰战队\n第三局进行中"},
         {"an empty status", liveEntry(absent, absent, ""), "夜行者战队 VS 星辰战队\n"},
         {"no stream", withoutStream, "夜行者战队 1 : 1 星辰战队\n第三局进行中"},
+        {"a state word, a score not known yet", liveEntry(2, -1, "live"), "夜行者战队 2 : - 星辰战队\n进行中"},
         {"no viewer count", withoutViewers, nullptr},
         {"the id as text", idAsText, nullptr},
     };
@@ -116,7 +117,6 @@ TEST_F(MatchWatchTest, TheFirstEntryFillsThePanelAndAnEmptyOrFailedReplyKeepsIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.info);
         tapButton("刷新");
-        EXPECT_TRUE(toastShows("刷新中..."));
         waitForRequests("GET", "/match/{id}/live", ++count);
         EXPECT_TRUE(panelShows(c.viewers, c.info));
         if (count == 2) {
@@ -124,6 +124,30 @@ TEST_F(MatchWatchTest, TheFirstEntryFillsThePanelAndAnEmptyOrFailedReplyKeepsIt)
             EXPECT_TRUE(harness->snapshot("match/match-watch.png"));
         }
     }
+}
+
+TEST_F(MatchWatchTest, AnOlderReplyArrivingLastIsDroppedAndTheToastEndsWithTheData)
+{
+    auto older = std::make_shared<testsupport::MockGate>();
+    openBoard({MockReply::envelope(json::array({liveEntry(1, 0)})),
+               MockReply::envelope(json::array({liveEntry(2, 0, "旧比分")})).heldUntil(older),
+               MockReply::envelope(json::array({liveEntry(3, 0, "新比分")}))});
+    const std::string newest = "夜行者战队 3 : 0 星辰战队\n新比分";
+    tapButton("刷新");
+    waitForRequests("GET", "/match/{id}/live", 2);
+    EXPECT_TRUE(toastShows("刷新中...")) << "while the data is on its way";
+
+    tapButton("刷新");
+    waitForRequests("GET", "/match/{id}/live", 3);
+    ASSERT_TRUE(harness->waitUntil([&] { return labelShowing(newest) != nullptr; }));
+    harness->advance(0.3);
+    EXPECT_TRUE(harness->toastTexts().empty()) << "the toast ends when the data arrived";
+
+    older->open();
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
+    harness->layout();
+    EXPECT_TRUE(panelShows("👁 12860", newest)) << "the reply of the superseded refresh is dropped";
+    EXPECT_EQ(backend().requests("GET", "/match/{id}/live").size(), 3u);
 }
 
 TEST_F(MatchWatchTest, LikeAnswersLocallyAndShareOffersTheFixedSentence)

@@ -99,7 +99,7 @@ TEST_F(MyMatchesTest, AllFirstThenEachStateAsksForItsWord)
     }
 }
 
-TEST_F(MyMatchesTest, OnlyExactlyLiveIsRedAndOpensSpectatingOthersOpenTheDetail)
+TEST_F(MyMatchesTest, StatesReadInWordsAndOnlyExactlyLiveIsRedAndOpensSpectating)
 {
     backend().on("GET", "/match/my",
                  MockReply::envelope(json::array({myMatch(11, "夜行者", "live"), myMatch(12, "狼队", "finished"),
@@ -113,9 +113,9 @@ TEST_F(MyMatchesTest, OnlyExactlyLiveIsRedAndOpensSpectatingOthersOpenTheDetail)
         const char* path;
     };
     const Case cases[] = {
-        {{"夜行者 vs 虎队", "周末挑战赛 · live · 2026-12-14 19:00"}, true, "/match/11/spectate"},
-        {{"狼队 vs 虎队", "周末挑战赛 · finished · 2026-12-14 19:00"}, false, "/match/12"},
-        {{"雷霆 vs 虎队", "周末挑战赛 · Live · "}, false, "/match/13"},
+        {{"夜行者 vs 虎队", "周末挑战赛 · 进行中 · 2026-12-14 19:00"}, true, "/match/11/spectate"},
+        {{"狼队 vs 虎队", "周末挑战赛 · 已结束 · 2026-12-14 19:00"}, false, "/match/12"},
+        {{"雷霆 vs 虎队", "周末挑战赛 · 未知状态 · "}, false, "/match/13"},
         {{"星辰 vs 虎队", "周末挑战赛 ·  · "}, false, "/match/14"},
     };
     harness->expectLegibleLayout("my-matches");
@@ -154,13 +154,14 @@ TEST_F(MyMatchesTest, OnlyExactlyLiveIsRedAndOpensSpectatingOthersOpenTheDetail)
 
 TEST_F(MyMatchesTest, AFailureKeepsTheRowsAndTheReplyOfAStateLeftIsDropped)
 {
-    backend().on("GET", "/match/my", [](const testsupport::RecordedRequest& request) {
+    auto left = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/match/my", [left](const testsupport::RecordedRequest& request) {
         const std::string filter = request.queryValue("filter").value_or("?");
         if (filter == "finished")
             return MockReply::envelope(json::array({myMatch(1, "x", "finished"), {{"id", 2}}}));
         MockReply reply = MockReply::envelope(json::array({myMatch(1, filter, "live")}));
         if (filter == "live")
-            reply.withDelay(800);
+            reply.heldUntil(left);
         return reply;
     });
     openScreen();
@@ -172,7 +173,10 @@ TEST_F(MyMatchesTest, AFailureKeepsTheRowsAndTheReplyOfAStateLeftIsDropped)
     tapSegment(0);
     tapSegment(2);
     waitForRequests("GET", "/match/my", 4);
-    waitReal(1.2);
+    ASSERT_TRUE(harness->waitUntil([&] { return titles() == std::vector<std::string>{"upcoming vs 虎队"}; }));
+    left->open();
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
+    harness->layout();
     EXPECT_EQ(titles(), (std::vector<std::string>{"upcoming vs 虎队"})) << "the slower reply of 进行中 is dropped";
 }
 

@@ -168,18 +168,21 @@ TEST_F(TeamMatchTest, AFailureKeepsTheListAndAPullAsksAgain)
 
 TEST_F(TeamMatchTest, OnlyTheLastChosenGameCounts)
 {
-    backend().on("GET", "/team/match", [](const testsupport::RecordedRequest& request) {
+    auto earlier = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/team/match", [earlier](const testsupport::RecordedRequest& request) {
         const std::string game = request.queryValue("game").value_or("?");
         MockReply reply = MockReply::json(json::array({recruiting(1, game + "战队", "g", 0.5)}));
         if (game == "honor")
-            reply.withDelay(800);
+            reply.heldUntil(earlier);
         return reply;
     });
     open();
     tapSegment(1);
     tapSegment(2);
     waitForRequests("GET", "/team/match", 3);
-    harness->waitUntil([] { return false; }, 1.2);
+    ASSERT_TRUE(harness->waitUntil([&] { return names() == std::vector<std::string>{"lol战队"}; }));
+    earlier->open();
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
     harness->layout();
     EXPECT_EQ(names(), (std::vector<std::string>{"lol战队"})) << "the slower reply of an earlier choice is dropped";
 }

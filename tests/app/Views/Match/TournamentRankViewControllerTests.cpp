@@ -29,7 +29,7 @@ TEST(TeamRankItemTest, TheMarkFollowsTheRankSentAndEveryKeyIsRequired)
         const char* title;
     };
     const Case cases[] = {{1, "🥇  狼队"}, {2, "🥈  狼队"}, {3, "🥉  狼队"}, {4, "4  狼队"},
-                          {10, "10  狼队"}, {0, "0  狼队"},  {-1, "-1  狼队"}};
+                          {10, "10  狼队"}, {0, "-  狼队"},  {-1, "-  狼队"}};
     for (const Case& c : cases) {
         auto item = readReply(standing(c.rank, 4, "狼队"), TournamentRank::readTeamRankItem);
         ASSERT_TRUE(item);
@@ -58,7 +58,7 @@ TEST_F(TournamentRankTest, RowsKeepTheOrderSentAndOpenTheirTeam)
                       standing(1, 2, "星辰电竞", 6, 5, 1, 15),
                       standing(3, 3, "风之旅团", 6, 3, 3, 9),
                       standing(0, 4, "狼队", 6, 2, 4, 6),
-                      standing(-1, 5, "虎队", 0, 0, 0, 0),
+                      standing(-1, 5, "虎队", -1, 0, 0, 0),
                   })),
                   2);
     EXPECT_EQ(lastPath("/tournament/{id}/rank"), "/tournament/2/rank");
@@ -67,8 +67,8 @@ TEST_F(TournamentRankTest, RowsKeepTheOrderSentAndOpenTheirTeam)
                                  {"🥈  雷霆战队", "场次: 6 胜: 4 负: 2 积分: 12"},
                                  {"🥇  星辰电竞", "场次: 6 胜: 5 负: 1 积分: 15"},
                                  {"🥉  风之旅团", "场次: 6 胜: 3 负: 3 积分: 9"},
-                                 {"0  狼队", "场次: 6 胜: 2 负: 4 积分: 6"},
-                                 {"-1  虎队", "场次: 0 胜: 0 负: 0 积分: 0"},
+                                 {"-  狼队", "场次: 6 胜: 2 负: 4 积分: 6"},
+                                 {"-  虎队", "场次: - 胜: 0 负: 0 积分: 0"},
                              }));
     harness->expectLegibleLayout("tournament-rank");
     EXPECT_TRUE(harness->snapshot("match/tournament-rank.png"));

@@ -10,6 +10,7 @@
 #include "Views/Profile/ProfileViewController.h"
 #include "Views/Settings/SettingsViewController.h"
 #include "Views/Common/Toast.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"
@@ -108,7 +109,7 @@ TEST_F(PrivacySettingsTest, OpensFromTheMeTabWithTheDefaultsInThreeSections)
     EXPECT_TRUE(harness->snapshot("privacy/settings.png"));
 }
 
-TEST_F(PrivacySettingsTest, EveryToggleConfirmsAndNothingIsSentOrKept)
+TEST_F(PrivacySettingsTest, EveryToggleConfirmsAndIsKeptOnTheDeviceWithoutARequest)
 {
     openAlone();
     backend().clearRequests();
@@ -122,9 +123,13 @@ TEST_F(PrivacySettingsTest, EveryToggleConfirmsAndNothingIsSentOrKept)
     settle();
     EXPECT_EQ(backend().requestCount(), 0u);
 
+    EXPECT_EQ(core::UserDefaults::standard().boolValue("privacy_allow_messages"), false);
+    EXPECT_EQ(core::UserDefaults::standard().boolValue("privacy_phone_visible"), false) << "turned back";
+
     navigation->pushViewController(std::make_shared<PrivacySettingsViewController>(), false);
     harness->advance(0.6);
-    EXPECT_EQ(states(), "1000111111-") << "a new screen starts from the defaults";
+    EXPECT_EQ(states(), "1000011111-") << "reopening shows what the user chose";
+    EXPECT_EQ(backend().requestCount(), 0u);
 }
 
 TEST_F(PrivacySettingsTest, TappingRowsChangesNothingButDeviceManagementSaysSo)

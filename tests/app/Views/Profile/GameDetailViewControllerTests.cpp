@@ -2,13 +2,19 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Navigation/Screens.h"
 #include "Views/Common/LoadingView.h"
+#include "Views/Profile/GameRatingCell.h"
 #include "Views/Profile/GameScreenshotCell.h"
+#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/TableView.h"
 #include "support/PostScreenTest.h"
@@ -58,13 +64,53 @@ protected:
     }
     ui::CollectionView& strip() const { return *harness->find<ui::CollectionView>(); }
     ui::TableView& ratings() const { return *harness->find<ui::TableView>(); }
+    // A picture the mock back end serves on loopback at /pictures/<name>.
+    std::string picture(const std::string& name, ui::Color colour = ui::Color(0.2, 0.5, 0.9, 1))
+    {
+        const std::vector<std::uint8_t> png = ui::Image::fromColor(colour, {32, 18})->pngData();
+        backend().onRoot("GET", "/pictures/" + name, MockReply::text(std::string(png.begin(), png.end()), 200, "image/png"));
+        return backend().origin() + "/pictures/" + name;
+    }
+    json rating(int64_t id, const std::string& user, int stars, const std::string& comment, const std::string& avatar)
+    {
+        return {{"id", id},          {"user_id", 100 + id}, {"user_name", user},      {"user_avatar", avatar},
+                {"game_id", 7},      {"rating", stars},     {"comment", comment},     {"created_at", "2026-12-01 20:00:00"}};
+    }
+    ui::ImageView* cover() const
+    {
+        return harness->find<ui::ImageView>([](const ui::ImageView& v) { return v.frame().width() >= 390; });
+    }
+    // The name, the stars and the comment of every rating row.
+    std::vector<std::vector<std::string>> rowsOf(ui::TableView& table) const
+    {
+        std::vector<std::vector<std::string>> rows;
+        for (int row = 0; row < table.numberOfRows(0); ++row) {
+            auto cell = table.cellForRowAt({0, row});
+            std::vector<std::string> texts;
+            for (ui::Label* label :
+                 harness->findAll<ui::Label>([&](const ui::Label& l) { return cell && l.isDescendant(cell.get()); }))
+                if (texts.size() < 3)
+                    texts.push_back(label->text());
+            rows.push_back(texts);
+        }
+        return rows;
+    }
+    bool shows(const char* text) const
+    {
+        ui::View* found = harness->findByText(text);
+        return found && ScreenHarness::isVisible(*found);
+    }
 };
 
 TEST_F(GameDetailTest, TheOverlayThenThePageFromTheReply)
 {
-    backend().on("GET", "/game/7", MockReply(MockReply::envelope(game(4.5, 128, 560, "角色扮演",
-                                                                       json::array({"/s/1.png", "/s/2.png", "/s/3.png"}))))
-                                       .withDelay(4000));
+    auto answered = std::make_shared<testsupport::MockGate>();
+    const json screenshots = json::array({picture("1.png"), picture("2.png", ui::Color(0.9, 0.3, 0.2, 1)), picture("3.png")});
+    backend().on("GET", "/game/7",
+                 MockReply(MockReply::envelope(game(4.5, 128, 560, "角色扮演", screenshots))).heldUntil(answered));
+    backend().on("GET", "/game/7/ratings",
+                 MockReply::envelope(json::array({rating(1, "星河", 5, "百玩不厌，和朋友开黑很开心", picture("a.png")),
+                                                  rating(2, "夜行者", 4, "匹配机制还可以再优化", picture("b.png"))})));
     push();
     ASSERT_TRUE(backend().waitForRequests(1));
     EXPECT_TRUE(harness->find<LoadingView>());
@@ -73,6 +119,7 @@ TEST_F(GameDetailTest, TheOverlayThenThePageFromTheReply)
         EXPECT_TRUE(harness->findByText(text)) << text;
     EXPECT_EQ(strip().numberOfItems(0), 0);
 
+    answered->open();
     waitForLoad();
     for (const char* text : {"星际远征", "  角色扮演  ", "★ 4.5 (128人评价)", "560 次下载", "在群星之间建立你的舰队。"})
         EXPECT_TRUE(harness->findByText(text)) << text;
@@ -86,12 +133,65 @@ TEST_F(GameDetailTest, TheOverlayThenThePageFromTheReply)
     EXPECT_DOUBLE_EQ(first.width(), 280);
     EXPECT_DOUBLE_EQ(first.height(), 160);
     EXPECT_DOUBLE_EQ(first.minX(), 16) << "16 before the first screenshot";
-    EXPECT_EQ(ratings().numberOfRows(0), 0) << "no ratings come with the game";
+
+    // The pictures come from the addresses the game gives, the first screenshot as the cover.
+    ASSERT_TRUE(harness->waitUntil([&] {
+        harness->layout();
+        for (GameDetail::GameScreenshotCell* cell : harness->findAll<GameDetail::GameScreenshotCell>())
+            if (!harness->find<ui::ImageView>([&](const ui::ImageView& v) { return v.isDescendant(cell) && v.image(); }))
+                return false;
+        return cover() && cover()->image() && ratings().numberOfRows(0) == 2;
+    })) << "the cover, the screenshots and the ratings";
+    EXPECT_EQ(rowsOf(ratings()), (std::vector<std::vector<std::string>>{
+                                     {"星河", "★ 5", "百玩不厌，和朋友开黑很开心"}, {"夜行者", "★ 4", "匹配机制还可以再优化"}}));
+    EXPECT_DOUBLE_EQ(ratings().frame().height(), ratings().rectForRow({0, 1}).maxY()) << "as tall as its rows";
+    const auto asked = backend().requests("GET", "/game/7/ratings");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].queryValue("page"), "1");
     EXPECT_EQ(backend().requests("GET", "/game/7").size(), 1u);
     EXPECT_TRUE(harness->toastTexts().empty());
     EXPECT_TRUE(harness->snapshot("profile/game-detail.png"));
-    ASSERT_TRUE(harness->scrollTo(harness->findByText("用户评价")));
-    EXPECT_TRUE(harness->snapshot("profile/game-detail-strip.png"));
+    ASSERT_TRUE(harness->scrollTo(harness->findByText("匹配机制还可以再优化")));
+    EXPECT_TRUE(harness->snapshot("profile/game-detail-ratings.png"));
+}
+
+TEST_F(GameDetailTest, APageWithoutPicturesOrRatingsFoldsThoseSections)
+{
+    struct Case {
+        const char* name;
+        json reply;
+        bool cover;
+    };
+    json withIcon = game(4, 12, 30);
+    withIcon["icon"] = picture("icon.png");
+    const Case cases[] = {
+        {"nothing but words", game(4, 12, 30), false},
+        {"an empty strip and an icon", [&] { json g = withIcon; g["screenshots"] = json::array(); return g; }(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend().on("GET", "/game/7/ratings", MockReply::envelope(json::array()));
+        open(MockReply::envelope(c.reply));
+        ASSERT_TRUE(harness->waitUntil([&] { return backend().requests("GET", "/game/7/ratings").size() == 1; }));
+        settle();
+        harness->layout();
+        EXPECT_FALSE(shows("游戏截图")) << "no strip of empty tiles";
+        EXPECT_FALSE(shows("用户评价")) << "no ratings heading over nothing";
+        ui::View* card = harness->findByText("星际远征")->superview();
+        if (c.cover) {
+            ASSERT_TRUE(harness->waitUntil([&] { return cover() && cover()->image(); })) << "the icon as the cover";
+        } else {
+            EXPECT_FALSE(cover() && ScreenHarness::isVisible(*cover())) << "no empty cover";
+            EXPECT_LE(ScreenHarness::frameInWindow(*card).minY(), 150) << "the card moves up in its place";
+        }
+        if (c.cover)
+            EXPECT_TRUE(harness->snapshot("profile/game-detail-icon-only.png"));
+        else
+            EXPECT_TRUE(harness->snapshot("profile/game-detail-words-only.png"));
+        navigation->popViewController(false);
+        harness->advance(0.5);
+        backend().clearRequests();
+    }
 }
 
 TEST_F(GameDetailTest, LabelsAsATable)
@@ -115,7 +215,7 @@ TEST_F(GameDetailTest, LabelsAsATable)
         EXPECT_EQ(labelText([](const std::string& t) { return t.starts_with("★"); }), c.rating);
         EXPECT_EQ(labelText([](const std::string& t) { return t.ends_with("次下载"); }), c.downloads);
         EXPECT_TRUE(harness->findByText(c.genre));
-        EXPECT_EQ(strip().numberOfItems(0), 0) << "no screenshots: an empty strip";
+        EXPECT_FALSE(shows("游戏截图")) << "no screenshots: no strip";
         navigation->popViewController(false);
         harness->advance(0.5);
     }
@@ -141,12 +241,14 @@ TEST_F(GameDetailTest, AFailureToastsOnceAndTheButtonStillAnswers)
 
 TEST_F(GameDetailTest, ClosedBeforeTheReplyNothingHappens)
 {
-    backend().on("GET", "/game/7", MockReply(MockReply::envelope(nullptr, 500, "服务繁忙")).withDelay(600));
+    auto afterLeaving = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/game/7", MockReply(MockReply::envelope(nullptr, 500, "服务繁忙")).heldUntil(afterLeaving));
     push();
     ASSERT_TRUE(backend().waitForRequests(1));
     navigation->popViewController(false);
     harness->advance(0.5);
-    harness->waitUntil([] { return false; }, 1.0);
+    afterLeaving->open();
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
     harness->advance(0.1);
     EXPECT_TRUE(harness->toastTexts().empty());
     EXPECT_FALSE(harness->find<LoadingView>());

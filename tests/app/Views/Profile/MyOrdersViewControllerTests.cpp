@@ -137,8 +137,8 @@ TEST_F(MyOrdersTest, StatusesAsOneTable)
         {"待付款", AppColors::neonOrange(), true},     {"已付款", AppColors::neonGreen(), false},
         {"已发货", AppColors::neonGreen(), false},     {"已完成", AppColors::textTertiary(), false},
         {"已取消", AppColors::textTertiary(), false},  {"已退款", AppColors::textTertiary(), false},
-        {"未知", AppColors::textTertiary(), false},    {"待确认", AppColors::neonOrange(), true},
-        {"未知", AppColors::neonOrange(), true},
+        {"未知", AppColors::textTertiary(), false},    {"待确认", AppColors::textTertiary(), false},
+        {"未知", AppColors::textTertiary(), false}, // no state number: nothing to act on
     };
     for (int index = 0; index < 9; ++index) {
         const Case& c = cases[index];
@@ -179,9 +179,10 @@ TEST_F(MyOrdersTest, CardAndDetailTexts)
     ASSERT_EQ(bareCard.size(), 5u);
     EXPECT_EQ(bareCard[0], "订单号: -");
     EXPECT_EQ(bareCard[2], "-");
-    EXPECT_EQ(bareCard[3], "¥0.00");
-    EXPECT_EQ(bareCard[4], core::DateFormatter("yyyy-MM-dd HH:mm").format(core::Date{nowSeconds}))
-        << "no creation time: the card shows the current time";
+    EXPECT_EQ(bareCard[3], "-") << "no amount: none is made up";
+    EXPECT_EQ(bareCard[4], "-") << "no creation time: none is made up";
+    ui::Button* bareCancel = cancelButton(0);
+    EXPECT_FALSE(bareCancel && ScreenHarness::isVisible(*bareCancel)) << "no action on an order whose state is unknown";
     EXPECT_EQ(rowTexts(1)[4], core::DateFormatter("yyyy-MM-dd HH:mm").format(core::Date{createdAtSeconds}));
     EXPECT_EQ(rowTexts(1)[3], "¥299.50") << "the card shows the amount, not the total text";
     for (int index = 0; index < 3; ++index) {

@@ -188,7 +188,7 @@ TEST_F(QRCodeConfirmationTest, FailuresAreReadByTheirWords)
         confirm("cs_qr_failure1");
         EXPECT_EQ(scanner->state(), c.state);
         EXPECT_EQ(cardTitle(), c.card);
-        EXPECT_TRUE(harness->findContainingText(c.message)) << c.message;
+        EXPECT_TRUE(showsContaining(c.message)) << c.message;
         if (c.state == QRScanState::confirming) {
             ASSERT_TRUE(errorLine());
             EXPECT_FALSE(ScreenHarness::isHidden(*errorLine()));
@@ -222,7 +222,8 @@ TEST_F(QRCodeConfirmationTest, ANetworkFailureStaysOnTheCardAndTheSameTextCanBeS
 
 TEST_F(QRCodeConfirmationTest, TheButtonIsBusyWhileTheRequestRunsAndDoneClosesTheScreen)
 {
-    backend().on("POST", confirmPath, MockReply::envelope({{"status", "confirmed"}}).withDelay(400));
+    auto answered = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", confirmPath, MockReply::envelope({{"status", "confirmed"}}).heldUntil(answered));
     openScanner();
     detect("cs_qr_busy0001");
     EXPECT_TRUE(harness->snapshot("qrcode/confirm-card.png"));
@@ -233,6 +234,7 @@ TEST_F(QRCodeConfirmationTest, TheButtonIsBusyWhileTheRequestRunsAndDoneClosesTh
     EXPECT_EQ(button->currentTitle(), std::optional<std::string>("确认中..."));
     harness->tap(button);
     EXPECT_TRUE(harness->findByText("重新扫描")) << "rescan stays available";
+    answered->open();
     EXPECT_TRUE(harness->waitUntil([&] { return cardTitle() == "登录成功"; }));
     harness->layout();
     EXPECT_EQ(backend().requests("POST", confirmPath).size(), 1u) << "taps while it runs send nothing";
@@ -246,7 +248,8 @@ TEST_F(QRCodeConfirmationTest, TheButtonIsBusyWhileTheRequestRunsAndDoneClosesTh
 
 TEST_F(QRCodeConfirmationTest, RescanGoesBackToTheCameraAndAReplyThatComesAfterItIsDropped)
 {
-    backend().on("POST", confirmPath, MockReply::envelope({{"status", "expired"}}).withDelay(400));
+    auto late = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", confirmPath, MockReply::envelope({{"status", "expired"}}).heldUntil(late));
     openScanner();
     detect("cs_qr_rescan01");
     ASSERT_TRUE(harness->tap("确认登录"));
@@ -255,7 +258,8 @@ TEST_F(QRCodeConfirmationTest, RescanGoesBackToTheCameraAndAReplyThatComesAfterI
     EXPECT_EQ(scanner->state(), QRScanState::scanning);
     EXPECT_EQ(cardTitle(), "");
     waitForRequests("POST", confirmPath, 1);
-    harness->waitUntil([] { return false; }, 0.6);
+    late->open();
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
     harness->layout();
     EXPECT_EQ(scanner->state(), QRScanState::scanning) << "the late reply is dropped";
     EXPECT_EQ(cardTitle(), "");
@@ -274,9 +278,35 @@ TEST_F(QRCodeConfirmationTest, RescanGoesBackToTheCameraAndAReplyThatComesAfterI
     EXPECT_EQ(scanner->state(), QRScanState::scanning);
 }
 
+// A card takes the scan frame's place, and its message breaks where a clause starts, never leaving
+// a character alone on its last line.
+TEST_F(QRCodeConfirmationTest, ACardHidesTheScanFrameAndItsMessageBreaksBetweenClauses)
+{
+    openScanner();
+    ui::View* frame = harness->find([](const ui::View& v) { return v.frame().size == ui::Size{240, 240}; });
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(ScreenHarness::isVisible(*frame)) << "the frame shows while scanning";
+    detect("not a sign-in code");
+    ASSERT_EQ(cardTitle(), "无效二维码");
+    EXPECT_FALSE(ScreenHarness::isVisible(*frame)) << "no corner mark stands out over the card";
+
+    auto* message = dynamic_cast<ui::Label*>(messageShowing("无效的二维码，请扫描QuenvaroPC端登录二维码"));
+    ASSERT_TRUE(message);
+    ui::TextLayout layout(message->text(), message->font());
+    layout.setNumberOfLines(0);
+    layout.setWidth(message->bounds().width());
+    EXPECT_EQ(layout.lineCount(), 2) << "one line for each clause";
+    EXPECT_EQ(message->text(), "无效的二维码，\n请扫描QuenvaroPC端登录二维码");
+
+    ASSERT_TRUE(harness->tap("重新扫描"));
+    waitForCameraRunning(true);
+    EXPECT_TRUE(ScreenHarness::isVisible(*frame)) << "the frame is back for the next code";
+}
+
 TEST_F(QRCodeConfirmationTest, LeavingDuringAConfirmationDropsItsReplyAndCardsSurviveAnotherTab)
 {
-    backend().on("POST", confirmPath, MockReply::envelope({{"status", "confirmed"}}).withDelay(300));
+    auto late = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", confirmPath, MockReply::envelope({{"status", "confirmed"}}).heldUntil(late));
     openScanner();
     detect("cs_qr_leave001");
     ASSERT_TRUE(harness->tap("确认登录"));
@@ -285,7 +315,8 @@ TEST_F(QRCodeConfirmationTest, LeavingDuringAConfirmationDropsItsReplyAndCardsSu
     std::weak_ptr<QRCodeScannerViewController> gone = scanner;
     scanner.reset();
     waitForRequests("POST", confirmPath, 1);
-    harness->waitUntil([] { return false; }, 0.5);
+    late->open();
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
     EXPECT_TRUE(gone.expired());
 
     // Another screen over a card and back: the camera runs again behind it, detections still wait.

@@ -69,7 +69,18 @@ protected:
     }
     void detect(const std::string& text) { detect(std::vector<std::optional<std::string>>{text}); }
 
-    bool shows(const char* text) { return harness->findByText(text) != nullptr; }
+    // A text shown whole, wherever its lines break.
+    bool shows(const std::string& text) { return messageShowing(text) != nullptr; }
+    ui::View* messageShowing(const std::string& text, bool whole = true)
+    {
+        return harness->find([&](const ui::View& view) {
+            std::string shown = testsupport::ScreenHarness::text(view).value_or("");
+            std::erase(shown, '\n');
+            return (whole ? shown == text : shown.find(text) != std::string::npos) &&
+                   !testsupport::ScreenHarness::isHidden(view);
+        });
+    }
+    bool showsContaining(const std::string& text) { return messageShowing(text, false) != nullptr; }
 
     std::shared_ptr<media::TestFrameSource> source;
     std::shared_ptr<QRCodeScannerViewController> scanner;

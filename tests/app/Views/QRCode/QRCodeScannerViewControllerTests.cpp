@@ -182,7 +182,8 @@ TEST_F(QRCodeScannerShellTest, ACameraThatStartsAfterTheScreenLeftIsStoppedAgain
     harness->advance(0.6);
     std::shared_ptr<media::CaptureSession> session = scanner->session();
     ASSERT_TRUE(session);
-    harness->waitUntil([] { return false; }, 0.5);
+    ASSERT_TRUE(harness->waitUntil([&] { return scanner->cameraStartsUnderWay() == 0; }, 30))
+        << "the start comes back to the main queue";
     EXPECT_FALSE(session->isRunning()) << "no camera runs behind another screen";
 }
 

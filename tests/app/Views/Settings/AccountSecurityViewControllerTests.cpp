@@ -264,13 +264,15 @@ TEST_F(AccountSecurityTest, PasswordChecksComeInOrderAndOnlyAValidFormIsSent)
 TEST_F(AccountSecurityTest, ASuccessEmptiesTheFieldsAndAFailureKeepsThem)
 {
     open();
+    auto refused = std::make_shared<testsupport::MockGate>();
     backend().on("PUT", passwordPath,
-                 std::vector<MockReply>{MockReply::envelope(nullptr, 400, "原密码错误", 400).withDelay(300),
-                                        MockReply::envelope(nullptr).withDelay(300)});
+                 std::vector<MockReply>{MockReply::envelope(nullptr, 400, "原密码错误", 400).heldUntil(refused),
+                                        MockReply::envelope(nullptr)});
     fill("wrong1", "secret99", "secret99");
     submit();
     EXPECT_TRUE(harness->find<LoadingView>()) << "the overlay covers the screen while it runs";
     harness->tap(harness->findByText("修改密码"));
+    refused->open();
     waitFor([&] { return toastShows("原密码错误"); }, "the refusal");
     EXPECT_FALSE(harness->find<LoadingView>());
     EXPECT_EQ(backend().requests("PUT", passwordPath).size(), 1u) << "taps while it runs send nothing";
@@ -286,13 +288,16 @@ TEST_F(AccountSecurityTest, ASuccessEmptiesTheFieldsAndAFailureKeepsThem)
 TEST_F(AccountSecurityTest, LeavingWhileTheChangeRunsShowsNothingAfterwards)
 {
     open();
-    backend().on("PUT", passwordPath, MockReply::envelope(nullptr).withDelay(400));
+    auto afterLeaving = std::make_shared<testsupport::MockGate>();
+    backend().on("PUT", passwordPath, MockReply::envelope(nullptr).heldUntil(afterLeaving));
     fill("old-one", "secret99", "secret99");
     submit();
     navigation->popViewController(false);
     harness->advance(0.6);
     waitForRequests("PUT", passwordPath, 1);
-    harness->waitUntil([] { return false; }, 0.6);
+    afterLeaving->open();
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
+    harness->advance(0.1);
     EXPECT_TRUE(harness->toastTexts().empty());
 }
 

@@ -4,11 +4,14 @@
 #include <optional>
 #include <string>
 
+#include "AppDelegate.h"
+#include "SceneDelegate.h"
 #include "Views/Settings/SettingsViewController.h"
 #include "Views/Settings/ThemeLanguageViewController.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/system/Application.h"
 #include "platform/ui/views/Window.h"
 #include "support/PostScreenTest.h"
 
@@ -108,6 +111,39 @@ TEST_F(ThemeLanguageTest, AThemeIsStoredAndAppliedToTheWindowAtOnce)
     }
     reopen();
     EXPECT_EQ(theme->selectedSegmentIndex(), 1) << "reopened after choosing 深色";
+}
+
+TEST_F(ThemeLanguageTest, TheAppsWindowsStartInTheStoredTheme)
+{
+    struct Case {
+        std::optional<const char*> stored;
+        ui::UserInterfaceStyle style;
+    };
+    const Case cases[] = {
+        {std::nullopt, ui::UserInterfaceStyle::Unspecified}, {"light", ui::UserInterfaceStyle::Light},
+        {"dark", ui::UserInterfaceStyle::Dark},               {"system", ui::UserInterfaceStyle::Unspecified},
+        {"Dark", ui::UserInterfaceStyle::Unspecified},
+    };
+    ui::Application::shared().setPushRegistrar([](ui::Application::TokenResult) {});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.value_or("(none)"));
+        c.stored ? core::UserDefaults::standard().setString(ThemeLanguageViewController::themeKey, *c.stored)
+                 : core::UserDefaults::standard().removeObject(ThemeLanguageViewController::themeKey);
+        // The window of the case before keeps no override of its own.
+        harness->window().setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::Unspecified);
+        auto launched = std::make_shared<AppDelegate>();
+        launched->setWindowProvider([this] { return harness->windowPtr(); });
+        ASSERT_TRUE(launched->didFinishLaunching());
+        EXPECT_EQ(harness->window().overrideUserInterfaceStyle(), c.style) << "the program's window";
+
+        SceneDelegate scene;
+        scene.sceneWillConnect(SceneDelegate::SceneKind::window, {0, 0, 390, 844});
+        ASSERT_TRUE(scene.window);
+        EXPECT_EQ(scene.window->overrideUserInterfaceStyle(), c.style) << "a scene's window";
+        harness->window().makeKeyAndVisible();
+        harness->drain();
+    }
+    ui::Application::shared().setPushRegistrar(nullptr);
 }
 
 TEST_F(ThemeLanguageTest, TheLanguageIsOnlyStored)

@@ -59,8 +59,9 @@ protected:
 
     void configure(const std::string& key)
     {
-        SteamBindService::setConfigurationOverride(SteamSignInConfiguration{
-            SteamOpenIDBrowser::freeReturnURL(), key, browser->endpoint(), backend().origin()});
+        returnURL = SteamOpenIDBrowser::freeReturnURL();
+        SteamBindService::setConfigurationOverride(
+            SteamSignInConfiguration{returnURL, key, browser->endpoint(), backend().origin()});
     }
     void open(MockReply info)
     {
@@ -117,6 +118,7 @@ protected:
     }
 
     std::unique_ptr<SteamOpenIDBrowser> browser;
+    std::string returnURL;
 };
 
 TEST_F(SteamBindTest, RecordsAreDrawnBoundOrUnbound)
@@ -162,6 +164,9 @@ TEST_F(SteamBindTest, RecordsAreDrawnBoundOrUnbound)
     open(MockReply::envelope(record(true, steamId, "", "not a url")));
     EXPECT_TRUE(harness->findByText("")) << "an empty name stays empty";
     EXPECT_EQ(avatarSymbol(), "person.crop.circle");
+    EXPECT_TRUE(harness->findByText("提示:iCloud/钥匙串会弹出浏览器授权,请保证回调地址 " + returnURL +
+                                    " 与 Steam 开发者后台登记一致。"))
+        << "the hint names the return address itself";
 }
 
 TEST_F(SteamBindTest, BindingRunsTheSignInLooksTheProfileUpAndReportsIt)
@@ -188,9 +193,8 @@ TEST_F(SteamBindTest, BindingRunsTheSignInLooksTheProfileUpAndReportsIt)
     EXPECT_EQ(body["steam64_id"], steamId);
     EXPECT_EQ(body["steam_name"], "夜行者");
     EXPECT_EQ(body["avatar"], picture) << "avatarfull before avatarmedium";
-    EXPECT_EQ(body["is_prime"], 0);
-    EXPECT_EQ(body["vac_ban"], 0);
-    EXPECT_EQ(body["cs_play_hour"], 0);
+    for (const char* unknown : {"is_prime", "vac_ban", "cs_play_hour"})
+        EXPECT_FALSE(body.contains(unknown)) << unknown << ": what the client does not know is left out";
     EXPECT_EQ(body["device_id"], ui::Device::identifierForVendor());
     const std::string assertion = body.value("openid_assertion", "");
     EXPECT_NE(assertion.find("openid.mode=id_res"), std::string::npos);

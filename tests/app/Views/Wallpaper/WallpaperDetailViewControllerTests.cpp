@@ -65,6 +65,10 @@ TEST_F(WallpaperDetailTest, DownloadSavesThePictureWithoutARequest)
     ASSERT_TRUE(waitForToast("壁纸已保存到相册"));
     settle();
     EXPECT_EQ(harness->toastTexts(), std::vector<std::string>{"壁纸已保存到相册"});
+    ASSERT_EQ(harness->toasts().size(), 1u);
+    EXPECT_LE(ScreenHarness::frameInWindow(*harness->toasts()[0]).maxY(),
+              ScreenHarness::frameInWindow(*downloadButton()).minY())
+        << "the toast stands clear of the download button";
     EXPECT_EQ(savedPictures(), 1u) << "one tap, one picture";
     EXPECT_TRUE(ScreenHarness::isEnabled(*downloadButton()));
     EXPECT_EQ(backend().requestCount(), 1u) << "only the picture is fetched; the back end hears nothing";

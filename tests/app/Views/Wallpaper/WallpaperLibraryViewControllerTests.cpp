@@ -83,12 +83,14 @@ protected:
 
 TEST_F(WallpaperLibraryTest, FirstDisplayOneChipAllWallpapersAndTheOverlay)
 {
+    auto listed = std::make_shared<testsupport::MockGate>();
     backend().on("GET", listPath,
-                 MockReply(MockReply::envelope(json{wallpaper(1), wallpaper(2, nullptr, 1), wallpaper(3, 5)})).withDelay(1500));
+                 MockReply(MockReply::envelope(json{wallpaper(1), wallpaper(2, nullptr, 1), wallpaper(3, 5)})).heldUntil(listed));
     push(std::make_shared<WallpaperLibraryViewController>());
     ASSERT_TRUE(backend().waitForRequests(1));
     EXPECT_TRUE(harness->find<LoadingView>()) << "the overlay while the list loads";
     EXPECT_EQ(navigation->topViewController()->title(), "壁纸库");
+    listed->open();
     waitForLoads(1);
 
     const auto request = backend().requests("GET", listPath).back();
@@ -181,10 +183,12 @@ TEST_F(WallpaperLibraryTest, AFailedLoadShowsItsMessageAndKeepsTheGrid)
 TEST_F(WallpaperLibraryTest, ALikeIsSentOnceAndTheHeartWaitsForTheNextLoad)
 {
     open(MockReply::envelope(json{wallpaper(1)}));
-    backend().on("POST", "/wallpaper/1/like", MockReply(MockReply::envelope(json{{"liked", true}})).withDelay(200));
-    harness->tap(button(0, "heart"));
+    auto liked = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", "/wallpaper/1/like", MockReply(MockReply::envelope(json{{"liked", true}})).heldUntil(liked));
     harness->tap(button(0, "heart"));
     waitForRequests("POST", "/wallpaper/1/like", 1);
+    harness->tap(button(0, "heart"));
+    liked->open();
     settle();
     harness->advance(0.1);
     EXPECT_EQ(backend().requests("POST", "/wallpaper/1/like").size(), 1u) << "the second tap waits for the answer";

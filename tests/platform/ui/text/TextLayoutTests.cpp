@@ -54,6 +54,23 @@ TEST(TextLayoutTest, WrapsToTheWidthItIsGiven) {
     EXPECT_EQ(layout.width(), std::nullopt) << "measuring leaves the layout's width alone";
 }
 
+TEST(TextLayoutTest, AWordBrokenAcrossLinesGetsNoHyphen) {
+    const Font font = Font::systemFont(15);
+    for (LineBreakMode mode : {LineBreakMode::ByCharWrapping, LineBreakMode::ByWordWrapping}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        TextLayout one("x", font);
+        const double letter = one.sizeThatFits(std::nullopt).width;
+        // Room for exactly ten letters: twenty break into two lines of ten, unless a hyphen
+        // takes a letter's place on the first.
+        TextLayout word(std::string(20, 'x'), font);
+        word.setNumberOfLines(0);
+        word.setLineBreakMode(mode);
+        TextLayout ten(std::string(10, 'x'), font);
+        word.setWidth(ten.sizeThatFits(std::nullopt).width + letter / 4);
+        EXPECT_EQ(word.lineCount(), 2);
+    }
+}
+
 TEST(TextLayoutTest, LimitsLinesAndTruncatesTheTail) {
     const Font font = Font::systemFont(15);
     struct Case {

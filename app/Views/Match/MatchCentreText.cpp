@@ -1,0 +1,31 @@
+#include "Views/Match/MatchCentreText.h"
+
+#include <algorithm>
+
+namespace MatchCentre {
+
+namespace {
+
+bool isCodeWord(const std::string& text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    });
+}
+
+} // namespace
+
+std::string statusText(const std::string& status)
+{
+    for (const MatchState& state : matchStates)
+        if (status == state.value)
+            return state.title;
+    return isCodeWord(status) ? "未知状态" : status;
+}
+
+std::string figureText(int64_t value)
+{
+    return value < 0 ? "-" : std::to_string(value);
+}
+
+} // namespace MatchCentre
