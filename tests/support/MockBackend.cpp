@@ -324,9 +324,26 @@ std::vector<RecordedRequest> MockBackend::requests(std::string_view method, std:
     return out;
 }
 
+std::size_t MockBackend::Impl::heldCountLocked() const {
+    return static_cast<std::size_t>(std::ranges::count_if(held, [](const HeldEntry& entry) { return entry.holds(); }));
+}
+
+std::size_t MockBackend::Impl::stalledCountLocked() const {
+    return static_cast<std::size_t>(std::ranges::count_if(held, [](const HeldEntry& entry) { return entry.stalls(); }));
+}
+
 std::size_t MockBackend::heldReplyCount() const {
     std::lock_guard lock(impl_->mutex);
-    return impl_->heldReplies;
+    return impl_->heldCountLocked();
+}
+
+std::size_t MockBackend::stalledReplyCount() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->stalledCountLocked();
+}
+
+bool MockBackend::waitForHeldReplies(std::size_t count, double timeoutSeconds) const {
+    return impl_->waitFor(timeoutSeconds, [&] { return impl_->heldCountLocked() >= count; });
 }
 
 std::size_t MockBackend::requestCount() const {

@@ -36,23 +36,31 @@ std::string headWrittenByHand(const MockReply& reply, const char* reasonPhrase) 
     return head;
 }
 
-// Counts a reply as held (MockBackend::heldAfterMs) until it is let go or its connection ends.
+// Counts a reply as held (MockBackend::heldAfterMs, a closed gate) until it is let go or its
+// connection ends.
 class HeldReply {
 public:
-    HeldReply(MockBackend::Impl& state, bool held) : state_(state), held_(held) {
-        if (held_) state_.update([&] { ++state_.heldReplies; });
+    HeldReply(MockBackend::Impl& state, const MockReply& reply) : state_(state) {
+        MockBackend::Impl::HeldEntry entry;
+        entry.delayed = reply.delayMs > MockBackend::heldAfterMs;
+        entry.trickled = reply.fault == MockReply::Fault::trickle;
+        entry.gate = reply.gate;
+        if (!entry.delayed && !entry.trickled && !entry.gate) return;
+        state_.update([&] { entry_ = state_.held.insert(state_.held.end(), std::move(entry)); });
+        listed_ = true;
     }
     ~HeldReply() { release(); }
     HeldReply(const HeldReply&) = delete;
     HeldReply& operator=(const HeldReply&) = delete;
     void release() {
-        if (held_) state_.update([&] { --state_.heldReplies; });
-        held_ = false;
+        if (listed_) state_.update([&] { state_.held.erase(entry_); });
+        listed_ = false;
     }
 
 private:
     MockBackend::Impl& state_;
-    bool held_;
+    std::list<MockBackend::Impl::HeldEntry>::iterator entry_;
+    bool listed_ = false;
 };
 
 } // namespace
@@ -124,9 +132,9 @@ awaitable<void> LoopbackServer::serve(tcp::socket socket) {
             co_return;
         }
         MockReply reply = state_.replyFor(recorded);
-        HeldReply held(state_, reply.delayMs > MockBackend::heldAfterMs || (reply.gate && !reply.gate->isOpen()) ||
-                                   reply.fault == MockReply::Fault::trickle);
+        // Logged before it counts as held, so that one seen held is among the requests.
         state_.record(std::move(recorded));
+        HeldReply held(state_, reply);
         if (reply.delayMs > 0) {
             asio::steady_timer timer(stream.get_executor());
             timer.expires_after(std::chrono::milliseconds(std::min(reply.delayMs, MockBackend::maxDelayMs)));

@@ -59,7 +59,18 @@ struct MockBackend::Impl {
     std::vector<MockFrame> frames;
     std::size_t pings = 0;
     std::size_t acceptedSockets = 0;
-    std::size_t heldReplies = 0;
+    // A reply held on purpose while it waits: by a delay past heldAfterMs, a trickle, or a gate,
+    // which counts only while it is still closed: once the test opens it, the reply is on its way
+    // at once, before the server has looked at the gate again. A delayed reply comes by itself in
+    // the end; a gated or trickled one waits on the test (`stalls`).
+    struct HeldEntry {
+        bool delayed = false;
+        bool trickled = false;
+        std::shared_ptr<MockGate> gate;
+        bool stalls() const { return trickled || (gate && !gate->isOpen()); }
+        bool holds() const { return delayed || stalls(); }
+    };
+    std::list<HeldEntry> held;
     std::optional<std::uint16_t> clientCloseCode;
     // Last, so that it stops (and no connection touches the state any more) before the rest goes.
     std::unique_ptr<mockbackend::Server> server;
@@ -72,6 +83,10 @@ struct MockBackend::Impl {
         return changed.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), predicate);
     }
 
+    // Replies held now, and those of them that wait on the test (see HeldEntry); the caller holds
+    // the lock.
+    std::size_t heldCountLocked() const;
+    std::size_t stalledCountLocked() const;
     void record(RecordedRequest request);
     // Picks the reply for a request; the route's counter advances under the lock.
     MockReply replyFor(const RecordedRequest& request);

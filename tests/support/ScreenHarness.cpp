@@ -599,6 +599,12 @@ bool ScreenHarness::waitForRepliesOnTheirWay(double atLeastSeconds, double timeo
     }
 }
 
+::testing::AssertionResult ScreenHarness::waitUntilQuiet(double timeoutSeconds) {
+    auto quiet = testsupport::waitUntilQuiet(backend_.get(), timeoutSeconds);
+    layout();
+    return quiet;
+}
+
 // ---- Pictures -----------------------------------------------------------------------------------
 
 fs::path ScreenHarness::snapshotPath(const fs::path& path) {
