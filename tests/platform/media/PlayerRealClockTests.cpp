@@ -301,13 +301,15 @@ TEST_F(PlayerRealClockTest, PlaylistsThatNameThemselvesFailWithinTheBoundAndRele
 
     // Released while it still asks (each answer slow): the main thread does not wait for it.
     const std::size_t threads = mediatest::threadCount();
+    auto slow = std::make_shared<testsupport::MockGate>();
     backend.on("GET", "/media/slow.m3u8",
-               playlist("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=100000\nslow.m3u8\n").withDelay(3000));
+               playlist("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=100000\nslow.m3u8\n").heldUntil(slow));
     auto player = Player::make(*core::URL::parse(backend.baseURL() + "/media/slow.m3u8"));
     ASSERT_TRUE(backend.waitForRequests(1));
     const double releasing = steadySeconds();
     player.reset();
     EXPECT_LT(steadySeconds() - releasing, 0.5);
+    slow->open();
     EXPECT_TRUE(waitFor([&] { return mediatest::threadCount() <= threads; }, 10)) << "the worker lingers";
 }
 

@@ -278,7 +278,8 @@ TEST_F(PlayerTest, HostileMediaFailsWithABoundedCost) {
 
 TEST_F(PlayerTest, ReleasingOrReplacingStopsTheWorkerAtOnce) {
     const std::size_t before = mediatest::threadCount();
-    backend.onRoot("GET", "/media/slow.m3u8", MockReply::text("#EXTM3U\n").withDelay(8000));
+    auto slow = std::make_shared<testsupport::MockGate>();
+    backend.onRoot("GET", "/media/slow.m3u8", MockReply::text("#EXTM3U\n").heldUntil(slow));
     {
         auto player = Player::make(*core::URL::parse(backend.origin() + "/media/slow.m3u8"));
         ASSERT_TRUE(backend.waitForRequests(1));
@@ -287,6 +288,7 @@ TEST_F(PlayerTest, ReleasingOrReplacingStopsTheWorkerAtOnce) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)); // not waiting for the reply
         EXPECT_EQ(player->status(), Player::Status::Unknown);
     }
+    slow->open();
     {
         auto player = playMovie();
         ASSERT_EQ(player->status(), Player::Status::ReadyToPlay);
