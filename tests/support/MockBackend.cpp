@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+
+#include <sys/socket.h>
 
 // Replies, recorded requests and routing; the network side is in MockBackendHttp.cpp and
 // MockBackendWebSocket.cpp.
@@ -329,12 +332,34 @@ std::size_t MockBackend::Impl::heldCountLocked() const {
 }
 
 std::size_t MockBackend::Impl::stalledCountLocked() const {
-    return static_cast<std::size_t>(std::ranges::count_if(held, [](const HeldEntry& entry) { return entry.stalls(); }));
+    return static_cast<std::size_t>(
+        std::ranges::count_if(held, [](const HeldEntry& entry) { return entry.stalls() && entry.clientConnected(); }));
+}
+
+std::size_t MockBackend::Impl::wantedHeldCountLocked() const {
+    return static_cast<std::size_t>(
+        std::ranges::count_if(held, [](const HeldEntry& entry) { return entry.holds() && entry.clientConnected(); }));
+}
+
+bool MockBackend::Impl::HeldEntry::clientConnected() const {
+    if (socket < 0) return true;
+    // A request is read whole before its reply is held, so the client has nothing more to say
+    // until the answer: what the socket reads now is its end (0) or a reset, or nothing yet.
+    char byte;
+    const ssize_t got = ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (got > 0) return true;
+    if (got == 0) return false;
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
 }
 
 std::size_t MockBackend::heldReplyCount() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->heldCountLocked();
+}
+
+std::size_t MockBackend::heldReplyCountStillWanted() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->wantedHeldCountLocked();
 }
 
 std::size_t MockBackend::stalledReplyCount() const {

@@ -40,8 +40,9 @@ std::string headWrittenByHand(const MockReply& reply, const char* reasonPhrase) 
 // connection ends.
 class HeldReply {
 public:
-    HeldReply(MockBackend::Impl& state, const MockReply& reply) : state_(state) {
+    HeldReply(MockBackend::Impl& state, const MockReply& reply, int socket) : state_(state) {
         MockBackend::Impl::HeldEntry entry;
+        entry.socket = socket;
         entry.delayed = reply.delayMs > MockBackend::heldAfterMs;
         entry.trickled = reply.fault == MockReply::Fault::trickle;
         entry.gate = reply.gate;
@@ -134,7 +135,7 @@ awaitable<void> LoopbackServer::serve(tcp::socket socket) {
         MockReply reply = state_.replyFor(recorded);
         // Logged before it counts as held, so that one seen held is among the requests.
         state_.record(std::move(recorded));
-        HeldReply held(state_, reply);
+        HeldReply held(state_, reply, stream.socket().native_handle());
         if (reply.delayMs > 0) {
             asio::steady_timer timer(stream.get_executor());
             timer.expires_after(std::chrono::milliseconds(std::min(reply.delayMs, MockBackend::maxDelayMs)));

@@ -63,12 +63,20 @@ struct MockBackend::Impl {
     // which counts only while it is still closed: once the test opens it, the reply is on its way
     // at once, before the server has looked at the gate again. A delayed reply comes by itself in
     // the end; a gated or trickled one waits on the test (`stalls`).
+    //
+    // A client that gave up on its request (a cancelled task) has closed the connection: its reply
+    // is no longer wanted, though the server, polling its gate, has not noticed yet. The waits for
+    // what is still on its way (`wanted`) leave it out, so that it does not stand in for a request
+    // started afterwards; the counts of held replies keep it until the server lets it go.
     struct HeldEntry {
         bool delayed = false;
         bool trickled = false;
         std::shared_ptr<MockGate> gate;
+        int socket = -1; // the connection's descriptor, open while the entry is listed
         bool stalls() const { return trickled || (gate && !gate->isOpen()); }
         bool holds() const { return delayed || stalls(); }
+        // Whether the client still holds the connection open (looked at now, without waiting).
+        bool clientConnected() const;
     };
     std::list<HeldEntry> held;
     std::optional<std::uint16_t> clientCloseCode;
@@ -87,6 +95,8 @@ struct MockBackend::Impl {
     // the lock.
     std::size_t heldCountLocked() const;
     std::size_t stalledCountLocked() const;
+    // The held replies whose clients still wait for them.
+    std::size_t wantedHeldCountLocked() const;
     void record(RecordedRequest request);
     // Picks the reply for a request; the route's counter advances under the lock.
     MockReply replyFor(const RecordedRequest& request);

@@ -339,6 +339,53 @@ TEST(ScreenHarnessTests, WaitsUntilEveryStartedRequestIsAnsweredAndHandled) {
     EXPECT_TRUE(h.waitUntilQuiet());
 }
 
+// The wait for replies on their way counts a gated reply as held only while its gate is closed: one
+// opened just before the wait is waited for, though the server has not looked at the gate again
+// yet. And a held request the client gave up on does not stand in for one still on its way.
+TEST(ScreenHarnessTests, WaitsForARepliesWhoseGateJustOpenedAndNotForOnesGivenUp) {
+    ScreenHarness h;
+    testsupport::MockBackend& backend = h.backend();
+    const auto get = [&](const std::string& path) {
+        return core::URLRequest(*core::URL::parse(backend.baseURL() + path), 10.0);
+    };
+    backend.on("GET", "/now", testsupport::MockReply::json({{"ok", true}}));
+    core::URLSession& session = core::URLSession::shared();
+    // Rounds, so that a window of a few milliseconds in which the wait could end early is met.
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        auto gate = std::make_shared<testsupport::MockGate>();
+        backend.on("GET", "/held", testsupport::MockReply::json({{"late", true}}).heldUntil(gate));
+        bool handled = false;
+        auto held = session.dataTask(get("/held"), [&handled](auto, auto, auto) {
+            core::DispatchQueue::main().async([&handled] { handled = true; });
+        });
+        held->resume();
+        ASSERT_TRUE(backend.waitForHeldReplies(1));
+        gate->open();
+        ASSERT_TRUE(h.waitForRepliesOnTheirWay());
+        EXPECT_TRUE(handled) << "the reply let through was handled before the wait ended";
+    }
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("given up, round " + std::to_string(round));
+        auto gate = std::make_shared<testsupport::MockGate>();
+        backend.on("GET", "/held", testsupport::MockReply::json({{"late", true}}).heldUntil(gate));
+        auto given = session.dataTask(get("/held"), [](auto, auto, auto) {});
+        given->resume();
+        ASSERT_TRUE(backend.waitForHeldReplies(1));
+        given->cancel();
+        bool handled = false;
+        auto next = session.dataTask(get("/now"), [&handled](auto, auto, auto) {
+            core::DispatchQueue::main().async([&handled] { handled = true; });
+        });
+        next->resume();
+        ASSERT_TRUE(h.waitForRepliesOnTheirWay());
+        EXPECT_TRUE(handled) << "the request after the one given up was waited for";
+        EXPECT_TRUE(h.waitUntilQuiet());
+        EXPECT_TRUE(handled);
+        gate->open();
+    }
+}
+
 // Rows of a table: "Row 0", "Row 1"... with a trailing "置顶" action and an editable "Delete".
 class RowsSource : public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
