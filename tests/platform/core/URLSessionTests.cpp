@@ -281,8 +281,7 @@ TEST_F(URLSessionTest, AStartedTaskIsInFlightUntilItsCompletionHasRun) {
     EXPECT_EQ(URLSessionDataTask::inFlightCount(), before) << "created is not started";
     task->resume();
     EXPECT_EQ(URLSessionDataTask::inFlightCount(), before + 1);
-    ASSERT_TRUE(backend.waitForRequests(1));
-    EXPECT_EQ(backend.heldReplyCount(), 1u);
+    ASSERT_TRUE(backend.waitForHeldReplies(1)) << "the request arrived and waits on its gate";
     gate->open();
     // The exchange ends and its completion waits on the main queue, which nothing runs yet.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

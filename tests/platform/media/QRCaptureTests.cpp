@@ -19,6 +19,7 @@
 #include "platform/ui/views/View.h"
 #include "platform/ui/views/Window.h"
 #include "support/ManualClockTest.h"
+#include "support/QuietWait.h"
 #include "support/ScreenHarness.h"
 #include "support/TempHome.h"
 
@@ -144,12 +145,13 @@ protected:
         }
         return false;
     }
-    // Pushed for a while; true when nothing was heard.
+    // Pushed a few times, each looked at by the decoder and whatever it found told before the
+    // next; true when nothing was heard.
     bool pushAndHearNothing(const VideoFramePtr& picture) {
         const auto before = listener->calls.size();
         for (int attempt = 0; attempt < 5; ++attempt) {
             source->push(picture);
-            waitUntil([] { return false; }, 0.1);
+            EXPECT_TRUE(testsupport::waitUntilQuiet(nullptr));
         }
         return listener->calls.size() == before;
     }
