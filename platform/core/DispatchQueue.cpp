@@ -4,6 +4,7 @@
 #include "platform/core/RunLoop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -13,6 +14,8 @@
 
 namespace core {
 namespace {
+
+std::atomic<std::size_t> blocksInFlight{0};
 
 class MainQueue final : public DispatchQueue {
 public:
@@ -55,6 +58,7 @@ public:
         }
     }
     void push(DispatchQueue::Block block) {
+        ++blocksInFlight;
         {
             std::lock_guard lock(state_->mutex);
             state_->blocks.push_back(std::move(block));
@@ -85,6 +89,8 @@ private:
                 state.blocks.pop_front();
             }
             block();
+            block = nullptr; // what it held goes before it stops counting
+            --blocksInFlight;
         }
     }
 
@@ -126,6 +132,8 @@ private:
 };
 
 } // namespace
+
+std::size_t DispatchQueue::workInFlight() { return blocksInFlight.load(); }
 
 DispatchQueue& DispatchQueue::main() {
     static auto* queue = new MainQueue();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,10 @@ public:
     static DispatchQueue& main();
     static DispatchQueue& global();
     static std::shared_ptr<DispatchQueue> makeSerial(std::string label);
+    // Blocks queued or running on the global pool and every serial queue, process-wide. A block
+    // counts until it has returned, so what it hands another queue is counted by then: with the
+    // main queue drained, a count of zero means no work off the main thread is left to come back.
+    static std::size_t workInFlight();
 
     virtual ~DispatchQueue() = default;
 

@@ -163,6 +163,11 @@ void RunLoop::stop() {
     wake_.notify_all();
 }
 
+std::size_t RunLoop::queuedTaskCount() const {
+    std::lock_guard lock(mutex_);
+    return tasks_.size();
+}
+
 std::optional<double> RunLoop::nextTimerTime() const {
     std::lock_guard lock(mutex_);
     if (auto key = nextEligibleTimerLocked(1e300)) return key->first;

@@ -51,6 +51,9 @@ public:
     void stop();
 
     std::optional<double> nextTimerTime() const;
+    // Blocks posted and not run yet (timers not counted): what other threads have handed the main
+    // queue so far, for a test that waits for work to arrive before it lets the loop run it.
+    std::size_t queuedTaskCount() const;
     Mode mode() const;
     void setMode(Mode mode);
 

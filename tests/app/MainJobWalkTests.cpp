@@ -63,7 +63,7 @@ TEST_F(MainJobWalkTest, SignsInAndWalksTheTabsAndAPost)
     const std::filesystem::path pictures = ScreenHarness::snapshotPath("main-walk");
     std::filesystem::remove_all(pictures);
     MainJobWalk walk(*harness, pictures, SampleBackend::samplePhone,
-                     SampleBackend::samplePassword, {.pictureScale = 1, .pictureWait = 0.2});
+                     SampleBackend::samplePassword, {.pictureScale = 1});
     walk.startApp();
     walk.signIn();
     walk.visitTabs();
@@ -120,7 +120,7 @@ TEST_F(MainJobWalkTest, WatchesALiveRoomAndFillsTheCart)
     const std::filesystem::path pictures = ScreenHarness::snapshotPath("main-walk-live-cart");
     std::filesystem::remove_all(pictures);
     MainJobWalk walk(*harness, pictures, SampleBackend::samplePhone,
-                     SampleBackend::samplePassword, {.pictureScale = 1, .pictureWait = 0.2});
+                     SampleBackend::samplePassword, {.pictureScale = 1});
     walk.startApp();
     walk.signIn();
     walk.openLiveRoom();
@@ -158,15 +158,10 @@ TEST_F(MainJobWalkTest, WatchesALiveRoomAndFillsTheCart)
                              "GET /hls/testsrc2/live.m3u8 200"})
         EXPECT_TRUE(backend.sawRequest(line)) << line;
 
-    // The stream stopped with its screen: a live playlist that still played would be read again
-    // every couple of seconds.
-    const auto streamReads = [this] {
-        return std::ranges::count_if(backend.requestLines(),
-                                     [](const std::string& line) { return line.find(" /hls/") != std::string::npos; });
-    };
-    const auto readsAfterLeaving = streamReads();
-    harness->waitUntil([] { return false; }, 5.0);
-    EXPECT_EQ(streamReads(), readsAfterLeaving) << "the player went on after the room was left";
+    // The stream stopped with its screen: its player went with it (one that still played would
+    // read the live playlist again every couple of seconds).
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_TRUE(walk.streamPlayer().expired()) << "the player went on after the room was left";
 
     // A product went into the cart, and the cart read afterwards lists it beside the seeded line.
     const MainJobWalk::Step* mall = stepNamed(walk, "mall");

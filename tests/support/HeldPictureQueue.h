@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <future>
 #include <memory>
 
@@ -25,8 +26,14 @@ public:
     // Releases, then waits (bounded, real time) until everything queued so far has run.
     bool finish(double timeoutSeconds = 30.0);
 
+    // Blocks on the worker queues that held queues keep back now (their waiting first block and
+    // the work queued behind it), process-wide: work that waitUntilQuiet does not wait for.
+    static std::size_t heldWork();
+
 private:
-    std::shared_ptr<core::DispatchQueue> queue_;
+    class Queue;
+
+    std::shared_ptr<Queue> queue_;
     std::promise<void> gate_;
     bool released_ = false;
 };

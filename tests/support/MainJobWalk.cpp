@@ -83,7 +83,8 @@ void MainJobWalk::record(const std::string& name)
     Step step;
     step.name = name;
     // Pictures come over loopback after the screen has shown; let them land first.
-    harness_.waitUntil([] { return false; }, options_.pictureWait);
+    if (auto quiet = harness_.waitUntilQuiet(options_.pictureWait); !quiet)
+        std::fprintf(stderr, "[walk] %s: %s\n", name.c_str(), quiet.message());
     harness_.advance(settleTime);
     const auto pictures = std::ranges::count_if(steps_, [](const Step& done) { return !done.picture.empty(); });
     char number[8];
@@ -305,6 +306,7 @@ void MainJobWalk::openLiveRoom()
             break; // the room gives no stream to play
         }
         playing = detail->currentPlayer()->currentFrame() != nullptr;
+        streamPlayer_ = detail->currentPlayer();
         if (playing) {
             waitForText(sampleRoomDanmaku);
             record("live-stream");

@@ -7,6 +7,10 @@
 
 class AppDelegate;
 
+namespace media {
+class Player;
+}
+
 namespace ui {
 class NavigationController;
 }
@@ -35,8 +39,9 @@ public:
     struct Options {
         // Pixels per point of the pictures.
         double pictureScale = 3;
-        // Real time a step waits, before its picture, for the pictures its screen asked for.
-        double pictureWait = 1.0;
+        // The most real time a step waits, before its picture, for the pictures its screen asked
+        // for (and whatever else it has on its way); it goes on as soon as they have landed.
+        double pictureWait = 10.0;
     };
 
     // `phone` and `password` sign in; the harness's window must be the one the app is given.
@@ -56,6 +61,8 @@ public:
     void openCart();
 
     const std::vector<Step>& steps() const { return steps_; }
+    // The player of the room's stream, while anything still holds it.
+    const std::weak_ptr<media::Player>& streamPlayer() const { return streamPlayer_; }
 
     // The tab titles, in the tab bar's order.
     static const std::vector<std::string>& tabTitles();
@@ -75,6 +82,7 @@ private:
     Options options_;
     std::shared_ptr<AppDelegate> delegate_;
     std::vector<Step> steps_;
+    std::weak_ptr<media::Player> streamPlayer_;
 };
 
 } // namespace testsupport

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+
+#include <sys/socket.h>
 
 // Replies, recorded requests and routing; the network side is in MockBackendHttp.cpp and
 // MockBackendWebSocket.cpp.
@@ -324,10 +327,48 @@ std::vector<RecordedRequest> MockBackend::requests(std::string_view method, std:
     return out;
 }
 
+std::size_t MockBackend::Impl::heldCountLocked() const {
+    return static_cast<std::size_t>(std::ranges::count_if(held, [](const HeldEntry& entry) { return entry.holds(); }));
+}
+
+std::size_t MockBackend::Impl::stalledCountLocked() const {
+    return static_cast<std::size_t>(
+        std::ranges::count_if(held, [](const HeldEntry& entry) { return entry.stalls() && entry.clientConnected(); }));
+}
+
+std::size_t MockBackend::Impl::wantedHeldCountLocked() const {
+    return static_cast<std::size_t>(
+        std::ranges::count_if(held, [](const HeldEntry& entry) { return entry.holds() && entry.clientConnected(); }));
+}
+
+bool MockBackend::Impl::HeldEntry::clientConnected() const {
+    if (socket < 0) return true;
+    // A request is read whole before its reply is held, so the client has nothing more to say
+    // until the answer: what the socket reads now is its end (0) or a reset, or nothing yet.
+    char byte;
+    const ssize_t got = ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (got > 0) return true;
+    if (got == 0) return false;
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+}
+
 std::size_t MockBackend::heldReplyCount() const {
     std::lock_guard lock(impl_->mutex);
-    return impl_->heldReplies + static_cast<std::size_t>(std::count_if(impl_->heldGates.begin(), impl_->heldGates.end(),
-                                                                         [](const auto& gate) { return !gate->isOpen(); }));
+    return impl_->heldCountLocked();
+}
+
+std::size_t MockBackend::heldReplyCountStillWanted() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->wantedHeldCountLocked();
+}
+
+std::size_t MockBackend::stalledReplyCount() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->stalledCountLocked();
+}
+
+bool MockBackend::waitForHeldReplies(std::size_t count, double timeoutSeconds) const {
+    return impl_->waitFor(timeoutSeconds, [&] { return impl_->heldCountLocked() >= count; });
 }
 
 std::size_t MockBackend::requestCount() const {

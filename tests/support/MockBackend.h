@@ -159,8 +159,19 @@ public:
     std::vector<RecordedRequest> requests(std::string_view method, std::string_view pathPattern) const;
     std::size_t requestCount() const;
     void clearRequests();
-    // Requests whose reply is held on purpose right now (see heldAfterMs).
+    // Requests whose reply is held on purpose right now: by a gate still closed, a delay past
+    // heldAfterMs, or a trickle. A gated reply stops counting the moment its gate opens.
     std::size_t heldReplyCount() const;
+    // heldReplyCount without the replies whose client has given up on them (a cancelled request
+    // closes its connection, while the server still holds its reply): those it still waits for.
+    std::size_t heldReplyCountStillWanted() const;
+    // The held replies that wait on the test: behind a closed gate, or trickling (which never ends
+    // within the bound), for a client still waiting. A delayed reply is not among them: it comes by
+    // itself.
+    std::size_t stalledReplyCount() const;
+    // Waits (real time, bounded) until at least `count` replies are held: the requests have
+    // arrived and wait on their gates. The moment to look at what a screen shows meanwhile.
+    bool waitForHeldReplies(std::size_t count, double timeoutSeconds = 5.0) const;
     // Waits (real time, bounded) until at least `count` requests have been logged.
     bool waitForRequests(std::size_t count, double timeoutSeconds = 5.0) const;
 

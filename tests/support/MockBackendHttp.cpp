@@ -3,9 +3,6 @@
 
 #include "support/MockBackendServer.h"
 
-#include <algorithm>
-#include <memory>
-
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/redirect_error.hpp>
@@ -39,34 +36,32 @@ std::string headWrittenByHand(const MockReply& reply, const char* reasonPhrase) 
     return head;
 }
 
-// Counts a reply as held (MockBackend::heldAfterMs) until it is let go or its connection ends; one
-// held by a gate counts while its gate is shut.
+// Counts a reply as held (MockBackend::heldAfterMs, a closed gate) until it is let go or its
+// connection ends.
 class HeldReply {
 public:
-    HeldReply(MockBackend::Impl& state, bool held, std::shared_ptr<MockGate> gate)
-        : state_(state), held_(held && !gate), gate_(held ? std::move(gate) : nullptr) {
-        if (held_) state_.update([&] { ++state_.heldReplies; });
-        if (gate_) state_.update([&] { state_.heldGates.push_back(gate_); });
+    HeldReply(MockBackend::Impl& state, const MockReply& reply, int socket) : state_(state) {
+        MockBackend::Impl::HeldEntry entry;
+        entry.socket = socket;
+        entry.delayed = reply.delayMs > MockBackend::heldAfterMs;
+        entry.trickled = reply.fault == MockReply::Fault::trickle;
+        entry.gate = reply.gate;
+        if (!entry.delayed && !entry.trickled && !entry.gate) return;
+        state_.update([&] { entry_ = state_.held.insert(state_.held.end(), std::move(entry)); });
+        listed_ = true;
     }
     ~HeldReply() { release(); }
     HeldReply(const HeldReply&) = delete;
     HeldReply& operator=(const HeldReply&) = delete;
     void release() {
-        if (held_) state_.update([&] { --state_.heldReplies; });
-        held_ = false;
-        if (gate_) {
-            state_.update([&] {
-                auto at = std::find(state_.heldGates.begin(), state_.heldGates.end(), gate_);
-                if (at != state_.heldGates.end()) state_.heldGates.erase(at);
-            });
-            gate_.reset();
-        }
+        if (listed_) state_.update([&] { state_.held.erase(entry_); });
+        listed_ = false;
     }
 
 private:
     MockBackend::Impl& state_;
-    bool held_;
-    std::shared_ptr<MockGate> gate_;
+    std::list<MockBackend::Impl::HeldEntry>::iterator entry_;
+    bool listed_ = false;
 };
 
 } // namespace
@@ -138,12 +133,9 @@ awaitable<void> LoopbackServer::serve(tcp::socket socket) {
             co_return;
         }
         MockReply reply = state_.replyFor(recorded);
-        const bool heldByGate = reply.gate && !reply.gate->isOpen();
-        HeldReply held(state_, heldByGate || reply.delayMs > MockBackend::heldAfterMs || reply.fault == MockReply::Fault::trickle,
-                       heldByGate && reply.delayMs <= MockBackend::heldAfterMs && reply.fault != MockReply::Fault::trickle
-                           ? reply.gate
-                           : nullptr);
+        // Logged before it counts as held, so that one seen held is among the requests.
         state_.record(std::move(recorded));
+        HeldReply held(state_, reply, stream.socket().native_handle());
         if (reply.delayMs > 0) {
             asio::steady_timer timer(stream.get_executor());
             timer.expires_after(std::chrono::milliseconds(std::min(reply.delayMs, MockBackend::maxDelayMs)));

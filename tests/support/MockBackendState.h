@@ -9,9 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <list>
-#include <memory>
 #include <mutex>
-#include <vector>
 
 namespace testsupport {
 
@@ -61,10 +59,26 @@ struct MockBackend::Impl {
     std::vector<MockFrame> frames;
     std::size_t pings = 0;
     std::size_t acceptedSockets = 0;
-    std::size_t heldReplies = 0;
-    // The gates of the replies held until a test opens them: an opened one counts as held no more,
-    // even before its connection has noticed, so that a wait started right after open() waits for it.
-    std::vector<std::shared_ptr<MockGate>> heldGates;
+    // A reply held on purpose while it waits: by a delay past heldAfterMs, a trickle, or a gate,
+    // which counts only while it is still closed: once the test opens it, the reply is on its way
+    // at once, before the server has looked at the gate again. A delayed reply comes by itself in
+    // the end; a gated or trickled one waits on the test (`stalls`).
+    //
+    // A client that gave up on its request (a cancelled task) has closed the connection: its reply
+    // is no longer wanted, though the server, polling its gate, has not noticed yet. The waits for
+    // what is still on its way (`wanted`) leave it out, so that it does not stand in for a request
+    // started afterwards; the counts of held replies keep it until the server lets it go.
+    struct HeldEntry {
+        bool delayed = false;
+        bool trickled = false;
+        std::shared_ptr<MockGate> gate;
+        int socket = -1; // the connection's descriptor, open while the entry is listed
+        bool stalls() const { return trickled || (gate && !gate->isOpen()); }
+        bool holds() const { return delayed || stalls(); }
+        // Whether the client still holds the connection open (looked at now, without waiting).
+        bool clientConnected() const;
+    };
+    std::list<HeldEntry> held;
     std::optional<std::uint16_t> clientCloseCode;
     // Last, so that it stops (and no connection touches the state any more) before the rest goes.
     std::unique_ptr<mockbackend::Server> server;
@@ -77,6 +91,12 @@ struct MockBackend::Impl {
         return changed.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), predicate);
     }
 
+    // Replies held now, and those of them that wait on the test (see HeldEntry); the caller holds
+    // the lock.
+    std::size_t heldCountLocked() const;
+    std::size_t stalledCountLocked() const;
+    // The held replies whose clients still wait for them.
+    std::size_t wantedHeldCountLocked() const;
     void record(RecordedRequest request);
     // Picks the reply for a request; the route's counter advances under the lock.
     MockReply replyFor(const RecordedRequest& request);

@@ -588,7 +588,7 @@ bool ScreenHarness::waitForRepliesOnTheirWay(double atLeastSeconds, double timeo
     // A task's count ends once its completion has returned, so what it handed the main queue is
     // queued by then; the drain after the wait runs it.
     const auto quiet = [this] {
-        return core::URLSessionDataTask::inFlightCount() <= (backend_ ? backend_->heldReplyCount() : 0);
+        return core::URLSessionDataTask::inFlightCount() <= (backend_ ? backend_->heldReplyCountStillWanted() : 0);
     };
     for (;;) {
         const bool met = core::RunLoop::main().runUntil([&] { return elapsed() >= atLeastSeconds && quiet(); },
@@ -597,6 +597,12 @@ bool ScreenHarness::waitForRepliesOnTheirWay(double atLeastSeconds, double timeo
         if (!met) return false;
         if (quiet()) return true;
     }
+}
+
+::testing::AssertionResult ScreenHarness::waitUntilQuiet(double timeoutSeconds) {
+    auto quiet = testsupport::waitUntilQuiet(backend_.get(), timeoutSeconds);
+    layout();
+    return quiet;
 }
 
 // ---- Pictures -----------------------------------------------------------------------------------

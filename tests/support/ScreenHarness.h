@@ -15,6 +15,7 @@
 #include "platform/ui/drawing/PixelBuffer.h"
 #include "platform/ui/lists/IndexPath.h"
 #include "support/LayoutCheck.h"
+#include "support/QuietWait.h"
 
 namespace core {
 class ManualClock;
@@ -240,6 +241,11 @@ public:
     // held on purpose by the back end (MockBackend::heldAfterMs) or answered and handled, requests
     // that handling started included; real time, bounded. False when it timed out.
     bool waitForRepliesOnTheirWay(double atLeastSeconds = 0, double timeoutSeconds = 5.0);
+    // Runs the main loop until nothing started can still come back (waitUntilQuiet in
+    // QuietWait.h: requests answered and handled, work off the main thread done, replies behind
+    // this harness's back end's closed gates excepted), then lays out. The wait before asserting
+    // that something did not happen. Fails with what is still out when the bound passed first.
+    ::testing::AssertionResult waitUntilQuiet(double timeoutSeconds = 10.0);
 
     // ---- Pictures ------------------------------------------------------------------------------
     // Draws the window as it looks now and writes a PNG. A relative path lands under the build

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <string>
 
+#include "Views/Common/LiquidGlassView.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/system/Application.h"
@@ -18,6 +20,8 @@ namespace testsupport {
 namespace {
 
 using Environment = std::map<std::string, std::string>;
+
+constexpr std::uint32_t noiseSeed = 20240611;
 
 Environment currentEnvironment() {
     Environment variables;
@@ -36,6 +40,10 @@ Environment currentEnvironment() {
 class TestIsolation : public ::testing::EmptyTestEventListener {
 public:
     TestIsolation() : startEnvironment_(currentEnvironment()) {}
+
+    // The glass views' grain starts from the same seed in every case, so that a case's pictures
+    // come out the same whichever cases ran before it in the process.
+    void OnTestStart(const ::testing::TestInfo&) override { LiquidGlassView::seedNoise(noiseSeed); }
 
     void OnTestEnd(const ::testing::TestInfo&) override {
         core::RunLoop::main().reset();

@@ -163,6 +163,7 @@ WindowWalk::~WindowWalk() {
 double WindowWalk::timeout(double seconds) const { return seconds > 0 ? seconds : stepSeconds; }
 
 void WindowWalk::run() {
+    stepStarted_ = Clock::now();
     start();
     signIn();
     visitTabs();
@@ -526,6 +527,7 @@ void WindowWalk::wheel(const json& over, int notches) {
 std::optional<ui::PixelBuffer> WindowWalk::capture() { return display_ ? display_->capture(window_) : std::nullopt; }
 
 void WindowWalk::shot(const std::string& step) {
+    const auto shotStarted = Clock::now();
     // The step's screen is drawn once the window differs from the picture before; it is taken
     // when it holds still for two looks 200 ms apart, or as it is after a few seconds (danmaku
     // keep flying).
@@ -556,6 +558,12 @@ void WindowWalk::shot(const std::string& step) {
     if (!changed) fail("the window still looks as it did at the step before (" + file.string() + ")");
     shots_.push_back({step, file});
     lastShot_ = std::move(picture);
+    // Where a walk's time goes: the step until its screen showed, then the picture.
+    const auto now = Clock::now();
+    std::printf("[window walk] %s: %.1f s, of which %.1f s for the picture\n", step.c_str(),
+                std::chrono::duration<double>(now - stepStarted_).count(),
+                std::chrono::duration<double>(now - shotStarted).count());
+    stepStarted_ = now;
 }
 
 void WindowWalk::fail(const std::string& what) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -113,6 +114,7 @@ private:
     std::unique_ptr<AutomationClient> hook_;
     unsigned long window_ = 0;
     std::optional<ui::PixelBuffer> lastShot_;
+    std::chrono::steady_clock::time_point stepStarted_;
     std::vector<Shot> shots_;
 };
 

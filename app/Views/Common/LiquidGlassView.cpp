@@ -1,6 +1,8 @@
 #include "Views/Common/LiquidGlassView.h"
 
+#include <optional>
 #include <random>
+#include <vector>
 
 #include "Constants/AppColors.h"
 #include "platform/ui/drawing/PixelBuffer.h"
@@ -15,6 +17,12 @@ namespace {
 bool hasModernMaterials()
 {
     return ui::SystemVersion::current().isAtLeast(16);
+}
+
+std::optional<std::mt19937>& noiseEngine()
+{
+    static std::optional<std::mt19937> engine;
+    return engine;
 }
 
 } // namespace
@@ -110,12 +118,22 @@ void LiquidGlassView::setupUI()
 std::shared_ptr<ui::Image> LiquidGlassView::generateNoiseTexture()
 {
     ui::PixelBuffer pixels(noiseTextureSize, noiseTextureSize);
-    std::random_device source;
-    std::mt19937 engine(source());
-    std::uniform_int_distribution<int> byte(0, 255);
-    for (std::uint8_t& value : pixels.bytes())
-        value = static_cast<std::uint8_t>(byte(engine));
+    std::optional<std::mt19937>& engine = noiseEngine();
+    if (!engine)
+        engine.emplace(std::random_device{}());
+    // Each draw is 32 uniform bits: four independent uniform bytes.
+    std::vector<std::uint8_t>& bytes = pixels.bytes();
+    for (std::size_t index = 0; index < bytes.size(); index += 4) {
+        const std::uint32_t draw = (*engine)();
+        for (std::size_t part = 0; part < 4 && index + part < bytes.size(); ++part)
+            bytes[index + part] = static_cast<std::uint8_t>(draw >> (8 * part));
+    }
     return ui::Image::fromPixels(pixels);
+}
+
+void LiquidGlassView::seedNoise(std::uint32_t seed)
+{
+    noiseEngine().emplace(seed);
 }
 
 void LiquidGlassView::layoutSubviews()

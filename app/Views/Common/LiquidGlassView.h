@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/ui/views/View.h"
@@ -34,6 +35,12 @@ public:
 
     // Puts `glass` on `host`, pinned to its four edges: the backdrop of the glass controls.
     static void fill(ui::View& host, const std::shared_ptr<LiquidGlassView>& glass);
+
+    // Every view draws its grain afresh from one generator, seeded from the system's random source
+    // when first used. seedNoise starts the generator again from `seed`, so that the views made
+    // after it grain alike from run to run (tests seed it before every case, so that a changed
+    // picture means a changed screen). Main thread only, as the views are.
+    static void seedNoise(std::uint32_t seed);
 
     void layoutSubviews() override;
 

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Services/LiveWebSocketService.h"
+#include "platform/core/RunLoop.h"
 #include "support/AppScreenTest.h"
 
 using nlohmann::json;
@@ -133,8 +134,12 @@ TEST_F(LiveWebSocketServiceTest, PingsEvery25SecondsOnlyOnTheCurrentConnection)
     advance(25);
     ASSERT_TRUE(backend().waitForFrames(3));
     advance(10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(backend().receivedFrames().size(), 3u);
+    // A danmaku sent now comes after whatever the ten seconds sent: nothing, since the next ping
+    // is due 25 s after the last.
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    LiveWebSocketService::sendDanmaku(2, "到");
+    ASSERT_TRUE(backend().waitForFrames(4));
+    EXPECT_EQ(nlohmann::json::parse(backend().receivedFrames().back().payload).value("type", ""), "danmaku");
     EXPECT_EQ(backend().openWebSocketCount(), 1u);
 }
 
@@ -178,7 +183,11 @@ TEST_F(LiveWebSocketServiceTest, MessagesOfAReplacedConnectionReachNoCallback)
             connectRecording(2, newRoom);
     });
     ASSERT_TRUE(backend().waitForWebSocketConnections(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // both frames read off the socket
+    // Both frames are read off the socket and wait on the main queue before it runs.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (core::RunLoop::main().queuedTaskCount() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GE(core::RunLoop::main().queuedTaskCount(), 2u);
     ASSERT_TRUE(harness->waitUntil([&] { return !oldRoom->empty(); }));
     ASSERT_TRUE(backend().waitForClientClose());
     harness->drain();
@@ -262,7 +271,8 @@ TEST_F(LiveWebSocketServiceTest, ADroppedConnectionOpensAgainAfterPausesThatDoub
         backend().dropWebSockets();
         ASSERT_TRUE(waitForPlannedReconnect(*harness, pause));
         advance(pause - 0.1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(harness->waitUntilQuiet());
+        EXPECT_TRUE(LiveWebSocketService::plannedReconnectDelay()) << "still waiting to open again";
         EXPECT_EQ(backend().acceptedWebSocketCount(), opened);
         advance(0.1);
         ASSERT_TRUE(backend().waitForWebSocketConnections(++opened));
@@ -281,7 +291,8 @@ TEST_F(LiveWebSocketServiceTest, ADroppedConnectionOpensAgainAfterPausesThatDoub
     LiveWebSocketService::disconnect(connection);
     EXPECT_EQ(LiveWebSocketService::plannedReconnectDelay(), std::nullopt);
     advance(LiveWebSocketService::longestReconnectDelay);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(LiveWebSocketService::plannedReconnectDelay(), std::nullopt);
     EXPECT_EQ(backend().acceptedWebSocketCount(), opened);
     EXPECT_EQ(*ended, 0);
 }

@@ -183,11 +183,8 @@ TEST_F(CertificationViewModelTest, StatusRepliesBareOrInTheEnvelope)
         record(model);
         model.fetchStatus();
         ASSERT_TRUE(backend().waitForRequests(1));
-        if (c.status != CertificationStatus::rejected)
-            EXPECT_TRUE(waitFor([&] { return !changes.empty(); }));
-        else
-            harness->waitUntil([] { return false; }, 0.3); // nothing to wait for: a failure says nothing
-        harness->drain();
+        // A failure says nothing: its end is when nothing is left on its way.
+        EXPECT_TRUE(harness->waitUntilQuiet());
         EXPECT_EQ(model.certificationStatus.get(), c.status);
         EXPECT_EQ(model.isLoading.get(), false);
         for (const std::string& change : changes)
@@ -199,16 +196,18 @@ TEST_F(CertificationViewModelTest, StatusRepliesBareOrInTheEnvelope)
 TEST_F(CertificationViewModelTest, TwoSubmissionsRunSideBySide)
 {
     // The first application answers late: the second submission ends first and clears the flag.
+    auto refused = std::make_shared<testsupport::MockGate>();
     backend().on("POST", "/certification/apply",
-                 std::vector<MockReply>{MockReply::envelope(nullptr, 50010, "稍后再试").withDelay(300),
+                 std::vector<MockReply>{MockReply::envelope(nullptr, 50010, "稍后再试").heldUntil(refused),
                                         MockReply::envelope(true)});
     CertificationViewModel model;
     record(model);
     model.submitCertification("甲", "1", std::nullopt, std::nullopt, std::nullopt, std::nullopt);
-    ASSERT_TRUE(backend().waitForRequests(1));
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     model.submitCertification("乙", "2", std::nullopt, std::nullopt, std::nullopt, std::nullopt);
     ASSERT_TRUE(waitFor([&] { return model.successMessage.get().has_value(); }));
     EXPECT_FALSE(model.isLoading.get()) << "the first to end clears the flag";
+    refused->open();
     ASSERT_TRUE(waitFor([&] { return model.errorMessage.get().has_value(); }));
     EXPECT_EQ(*model.errorMessage.get(), "稍后再试");
     EXPECT_EQ(model.certificationStatus.get(), CertificationStatus::pending) << "the failure leaves the status";
@@ -217,13 +216,14 @@ TEST_F(CertificationViewModelTest, TwoSubmissionsRunSideBySide)
 
 TEST_F(CertificationViewModelTest, NothingMoreOnceTheViewModelIsGone)
 {
-    backend().on("POST", "/upload/image", MockReply::envelope({{"url", "u"}}).withDelay(150));
+    auto uploaded = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", "/upload/image", MockReply::envelope({{"url", "u"}}).heldUntil(uploaded));
     auto model = std::make_unique<CertificationViewModel>();
     model->submitCertification(kName, kIdNumber, "F", "B", std::nullopt, std::nullopt);
-    ASSERT_TRUE(backend().waitForRequests(1));
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     model.reset();
-    harness->waitUntil([] { return false; }, 0.5);
-    harness->drain();
+    uploaded->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_EQ(backend().requestCount(), 1u) << "no back photo, no application";
 }
 

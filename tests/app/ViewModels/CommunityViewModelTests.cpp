@@ -83,14 +83,18 @@ TEST_F(CommunityViewModelTest, ARefreshOverlappingANextPageLeavesNoDuplicates)
     model->loadPosts();
     ASSERT_TRUE(waitForLog(4));
 
-    backend().on("GET", "/content/posts", MockReply(feed::postsPage(21, 20)).withDelay(400));
+    auto secondPage = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/content/posts", MockReply(feed::postsPage(21, 20)).heldUntil(secondPage));
     model->loadPosts();
-    ASSERT_TRUE(backend().waitForRequests(2));
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     backend().on("GET", "/content/posts", feed::postsPage(1, 20));
     log.clear();
     model->loadPosts(true);
     ASSERT_TRUE(waitForLog(3));
-    settle(0.7);
+    settle();
+    // Page 2 lands after the refresh's page 1.
+    secondPage->open();
+    settle();
     EXPECT_EQ(pagesAskedFor(), (Strings{"1", "2", "1"}));
     EXPECT_EQ(postIds(), idRange(1, 20)) << "the superseded page 2 is dropped";
     EXPECT_EQ(log, (Strings{"loading", "loading", "loaded", "success", "update"}));
@@ -162,15 +166,17 @@ TEST_F(CommunityViewModelTest, ATextPostIsSentAsTypedAndNotListed)
 
 TEST_F(CommunityViewModelTest, AReleasedViewModelHearsNothing)
 {
-    backend().on("GET", "/content/posts", MockReply(feed::postsPage(1, 20)).withDelay(100));
-    backend().on("POST", "/content/posts/{id}/like", MockReply(MockReply::envelope({{"liked", true}})).withDelay(100));
-    backend().on("POST", "/content/posts", MockReply(MockReply::envelope({{"id", 1}})).withDelay(100));
+    auto answers = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/content/posts", MockReply(feed::postsPage(1, 20)).heldUntil(answers));
+    backend().on("POST", "/content/posts/{id}/like", MockReply(MockReply::envelope({{"liked", true}})).heldUntil(answers));
+    backend().on("POST", "/content/posts", MockReply(MockReply::envelope({{"id", 1}})).heldUntil(answers));
     model->loadPosts();
     model->toggleLike(1, recordAnswer());
     model->createPost("t", "c", recordAnswer());
-    ASSERT_TRUE(backend().waitForRequests(3));
+    ASSERT_TRUE(backend().waitForHeldReplies(3));
     model.reset();
-    settle(0.4);
+    answers->open();
+    settle();
     EXPECT_TRUE(log.empty()) << "neither callbacks nor completions";
 }
 

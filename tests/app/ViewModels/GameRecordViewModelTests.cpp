@@ -38,11 +38,8 @@ protected:
         testsupport::ScreenHarness::setBaseURLInjector(nullptr);
         NetworkService::setBaseURLOverride(std::nullopt);
     }
-    void settle(double seconds = 0.5)
-    {
-        harness->waitUntil([] { return false; }, seconds);
-        harness->drain();
-    }
+    // Lets every reply on its way arrive and be handled (a gated one excepted).
+    void settle() { EXPECT_TRUE(harness->waitUntilQuiet()); }
 
     testsupport::TempHome home;
     std::unique_ptr<testsupport::ScreenHarness> harness;
@@ -52,14 +49,20 @@ protected:
 
 TEST_F(GameRecordViewModelTest, ASupersededLoadIsDroppedAndAFailureKeepsTheFigures)
 {
+    auto first = std::make_shared<testsupport::MockGate>();
     harness->backend().on("GET", "/user/games",
-                          std::vector<MockReply>{MockReply::json(json::array({{{"id", 1}}})).withDelay(300),
+                          std::vector<MockReply>{MockReply::json(json::array({{{"id", 1}}})).heldUntil(first),
                                                  MockReply::json(json::array({{{"id", 1}, {"rating", 4.5}}, {{"id", 2}}})),
                                                  MockReply::envelope(nullptr, 500, "维护中")});
     model->loadGameRecords();
     EXPECT_EQ(log, std::vector<std::string>{"loading"}) << "the start is told at once";
+    ASSERT_TRUE(harness->backend().waitForHeldReplies(1));
     model->loadGameRecords();
-    settle(0.8);
+    settle();
+    EXPECT_EQ(log, (std::vector<std::string>{"loading", "loading", "loaded", "success 2"}));
+    // The superseded load answers last.
+    first->open();
+    settle();
     EXPECT_EQ(log, (std::vector<std::string>{"loading", "loading", "loaded", "success 2"}));
     EXPECT_DOUBLE_EQ(model->avgRating(), 2.25);
 
@@ -73,10 +76,13 @@ TEST_F(GameRecordViewModelTest, ASupersededLoadIsDroppedAndAFailureKeepsTheFigur
 
 TEST_F(GameRecordViewModelTest, NothingIsToldOnceTheViewModelIsGone)
 {
-    harness->backend().on("GET", "/user/games", MockReply::json(json::array()).withDelay(100));
+    auto answer = std::make_shared<testsupport::MockGate>();
+    harness->backend().on("GET", "/user/games", MockReply::json(json::array()).heldUntil(answer));
     model->loadGameRecords();
     log.clear();
+    ASSERT_TRUE(harness->backend().waitForHeldReplies(1));
     model.reset();
+    answer->open();
     settle();
     EXPECT_TRUE(log.empty());
 }

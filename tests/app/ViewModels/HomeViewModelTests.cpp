@@ -29,10 +29,11 @@ protected:
         backend().on("GET", "/live/streams", MockReply::envelope(json::array({{{"id", 8}}, {{"id", 9}}})));
     }
     // The posts answer by page: page n holds `sizes[n - 1]` posts numbered on from the pages before.
-    // Page `slowPage` answers after `delayMs`.
-    void answerPostsByPage(std::vector<int> sizes, int slowPage = 0, int delayMs = 0)
+    // Page `slowPage` answers once `slowGate` opens.
+    void answerPostsByPage(std::vector<int> sizes, int slowPage = 0,
+                           std::shared_ptr<testsupport::MockGate> slowGate = nullptr)
     {
-        backend().on("GET", "/content/posts", [sizes, slowPage, delayMs](const RecordedRequest& request) {
+        backend().on("GET", "/content/posts", [sizes, slowPage, slowGate](const RecordedRequest& request) {
             const int page = std::stoi(request.queryValue("page").value_or("1"));
             if (page < 1 || page > static_cast<int>(sizes.size()))
                 return feed::postsPage(1000, 0);
@@ -41,7 +42,7 @@ protected:
                 firstId += sizes[before - 1];
             MockReply reply = feed::postsPage(firstId, sizes[page - 1]);
             if (page == slowPage)
-                reply.withDelay(delayMs);
+                reply.heldUntil(slowGate);
             return reply;
         });
     }
@@ -152,16 +153,25 @@ TEST_F(HomeViewModelTest, AFailedNextPageIsAskedForAgain)
 TEST_F(HomeViewModelTest, OnePageOfPostsIsOutAtATime)
 {
     answerAll(feed::postsPage(1, 0));
-    answerPostsByPage({20, 20}, /*slowPage=*/1, /*delayMs=*/300);
+    auto firstPage = std::make_shared<testsupport::MockGate>();
+    answerPostsByPage({20, 20}, /*slowPage=*/1, firstPage);
     model->loadHomeData();
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     model->loadMorePosts();
-    ASSERT_TRUE(waitForLog(4));
+    settle();
     EXPECT_EQ(pagesAskedFor(), Strings{"1"}) << "no next page while the batch's page is out";
+    firstPage->open();
+    ASSERT_TRUE(waitForLog(4));
 
-    answerPostsByPage({20, 20}, /*slowPage=*/2, /*delayMs=*/300);
+    auto secondPage = std::make_shared<testsupport::MockGate>();
+    answerPostsByPage({20, 20}, /*slowPage=*/2, secondPage);
     log.clear();
     for (int scroll = 0; scroll < 5; ++scroll)
         model->loadMorePosts();
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    settle();
+    EXPECT_EQ(pagesAskedFor(), (Strings{"1", "2"}));
+    secondPage->open();
     ASSERT_TRUE(waitForLog(2));
     settle();
     EXPECT_EQ(pagesAskedFor(), (Strings{"1", "2"}));
@@ -172,18 +182,22 @@ TEST_F(HomeViewModelTest, OnePageOfPostsIsOutAtATime)
 TEST_F(HomeViewModelTest, ARefreshDropsTheNextPageItSuperseded)
 {
     answerAll(feed::postsPage(1, 0));
-    answerPostsByPage({20, 20}, /*slowPage=*/2, /*delayMs=*/400);
+    auto secondPage = std::make_shared<testsupport::MockGate>();
+    answerPostsByPage({20, 20}, /*slowPage=*/2, secondPage);
     loadFirstScreen();
     model->loadMorePosts();
-    ASSERT_TRUE(backend().waitForRequests(5));
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     model->refreshData();
     ASSERT_TRUE(waitForLog(4));
-    settle(0.6);
+    settle();
+    // Page 2 lands after the refresh's page 1.
+    secondPage->open();
+    settle();
     EXPECT_EQ(log, (Strings{"loading", "loaded", "success", "update"})) << "the late page reports nothing";
     EXPECT_EQ(postIds(), idRange(1, 20)) << "the late page 2 is not appended to the new page 1";
 
     model->loadMorePosts();
-    settle(0.8);
+    settle();
     EXPECT_EQ(pagesAskedFor(), (Strings{"1", "2", "1", "2"}));
     EXPECT_EQ(postIds(), idRange(1, 40));
 }
@@ -213,22 +227,27 @@ TEST_F(HomeViewModelTest, AFirstPageAskedForAgainReplacesTheList)
 
 TEST_F(HomeViewModelTest, AReleasedViewModelHearsNothing)
 {
-    answerAll(MockReply(feed::postsPage(1, 20)).withDelay(100));
+    auto batch = std::make_shared<testsupport::MockGate>();
+    answerAll(MockReply(feed::postsPage(1, 20)).heldUntil(batch));
     model->loadHomeData();
     ASSERT_TRUE(backend().waitForRequests(4));
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     model.reset();
-    settle(0.4);
+    batch->open();
+    settle();
     EXPECT_TRUE(log.empty());
 
     TearDown();
     SetUp();
     answerAll(feed::postsPage(1, 20));
     loadFirstScreen();
-    backend().on("GET", "/content/posts", MockReply(feed::postsPage(21, 20)).withDelay(100));
+    auto nextPage = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/content/posts", MockReply(feed::postsPage(21, 20)).heldUntil(nextPage));
     model->loadMorePosts();
-    ASSERT_TRUE(backend().waitForRequests(5));
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     model.reset();
-    settle(0.4);
+    nextPage->open();
+    settle();
     EXPECT_TRUE(log.empty());
 }
 

@@ -121,10 +121,15 @@ TEST_F(LiveEnhancedViewModelTest, TheCategoryTravelsOnlyWhenOneIsSelected)
 
 TEST_F(LiveEnhancedViewModelTest, OnePageOfRoomsInFlight)
 {
-    backend().on("GET", "/live/rooms", live::roomsReply(1, 20).withDelay(100));
+    auto rooms = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/live/rooms", live::roomsReply(1, 20).heldUntil(rooms));
     model->loadLiveRooms(false);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     model->loadLiveRooms(false);
-    settle(0.5);
+    settle();
+    EXPECT_EQ(backend().requests("GET", "/live/rooms").size(), 1u);
+    rooms->open();
+    settle();
     EXPECT_EQ(backend().requests("GET", "/live/rooms").size(), 1u);
     EXPECT_EQ(model->liveRooms.size(), 20u);
 }
@@ -274,13 +279,16 @@ TEST_F(LiveEnhancedViewModelTest, GiftsAndBroadcastsReportLoadingAroundThem)
 
 TEST_F(LiveEnhancedViewModelTest, AReplyAfterReleaseChangesNothing)
 {
-    backend().on("GET", "/live/rooms", live::roomsReply(1, 20).withDelay(50));
-    backend().on("POST", "/live/rooms/{id}/enter", MockReply::envelope(json::object()).withDelay(50));
+    auto replies = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/live/rooms", live::roomsReply(1, 20).heldUntil(replies));
+    backend().on("POST", "/live/rooms/{id}/enter", MockReply::envelope(json::object()).heldUntil(replies));
     bool answered = false;
     model->loadLiveRooms(true);
     model->enterRoom(1, [&](bool) { answered = true; });
+    ASSERT_TRUE(backend().waitForHeldReplies(2));
     model.reset();
-    settle(0.4);
+    replies->open();
+    settle();
     EXPECT_FALSE(answered);
     EXPECT_EQ(log, (Strings{}));
 }

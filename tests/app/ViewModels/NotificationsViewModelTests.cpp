@@ -91,13 +91,17 @@ TEST_F(NotificationsViewModelTest, ARefreshReplacesTheListAndDropsThePageItSuper
     log.clear();
 
     // A next page is on its way when the user pulls: the page comes late and is dropped.
+    auto nextPage = std::make_shared<testsupport::MockGate>();
     backend().on("GET", listPath,
-                 std::vector<MockReply>{MockReply::envelope(page(21, 20)).withDelay(400),
+                 std::vector<MockReply>{MockReply::envelope(page(21, 20)).heldUntil(nextPage),
                                         MockReply::envelope(page(1, 3))});
     model->loadNotifications();
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     model->loadNotifications();
     model->loadNotifications(true);
-    ASSERT_TRUE(waitForLog(5, 0.6));
+    ASSERT_TRUE(waitForLog(5));
+    nextPage->open();
+    settle();
     EXPECT_EQ(backend().requests("GET", listPath).size(), 3u) << "one next page at a time, then the refresh";
     EXPECT_EQ(ids(*model), (std::vector<int64_t>{1, 2, 3}));
     EXPECT_EQ(model->currentPage, 2);

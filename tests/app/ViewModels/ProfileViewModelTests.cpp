@@ -129,11 +129,13 @@ TEST_F(ProfileViewModelTest, SignInAnswersFirstThenReports)
 
 TEST_F(ProfileViewModelTest, NothingHappensOnceTheViewModelIsGone)
 {
-    backend().on("POST", "/auth/login", MockReply::json({{"id", 3}, {"token", "access"}}).withDelay(100));
+    auto signedIn = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", "/auth/login", MockReply::json({{"id", 3}, {"token", "access"}}).heldUntil(signedIn));
     model->login("u", "p", recordAnswer());
-    ASSERT_TRUE(backend().waitForRequests(1));
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     model.reset();
-    harness->waitUntil([] { return false; }, 0.4);
+    signedIn->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
     harness->advance(1);
     EXPECT_TRUE(log.empty());
     EXPECT_FALSE(CacheService::shared().token()) << "a reply for nobody stores nothing";

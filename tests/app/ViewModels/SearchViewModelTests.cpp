@@ -94,8 +94,7 @@ TEST_F(SearchViewModelTest, PagesAppendRefreshesClearAndTotalsDecideMore)
     log.clear();
     backend().clearRequests();
     model->search("");
-    harness->waitUntil([] { return false; }, 0.2);
-    harness->drain();
+    ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(backend().requestCount(), 0u) << "an empty query sends nothing";
 }
@@ -115,18 +114,22 @@ TEST_F(SearchViewModelTest, AFailureKeepsTheHitsAndANewerSearchDropsTheOlder)
 
     log.clear();
     backend().clearRequests();
-    backend().on("GET", "/search", [](const testsupport::RecordedRequest& request) {
+    auto older = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/search", [older](const testsupport::RecordedRequest& request) {
         if (request.queryValue("q") == "old")
-            return MockReply::envelope({{"users", json::array({{{"id", 7}}})}, {"total_count", 1}}).withDelay(300);
+            return MockReply::envelope({{"users", json::array({{{"id", 7}}})}, {"total_count", 1}}).heldUntil(older);
         return MockReply::envelope({{"games", json::array({{{"id", 8}}})}, {"total_count", 1}});
     });
     model->search("old", true);
     model->search("more");
-    ASSERT_TRUE(backend().waitForRequests(1));
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     model->search("new", true);
     ASSERT_TRUE(harness->waitUntil([&] { return backend().requests().size() >= 2; }));
-    harness->waitUntil([] { return false; }, 0.6);
-    harness->drain();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    ASSERT_EQ(model->lastQuery, "new");
+    // The older search's reply lands last.
+    older->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_EQ(backend().requests().size(), 2u) << "no further page while one is out";
     ASSERT_EQ(model->searchResults().size(), 1u);
     EXPECT_EQ(model->searchResults()[0].id, 8) << "the superseded reply was dropped";

@@ -26,11 +26,16 @@ json couponFrom(int64_t id, double value, bool used, const std::string& type, do
 
 class TradeOrderViewModelTest : public FeedViewModelTest<TradeOrderViewModel> {
 protected:
-    // Answers the preview's four requests.
+    // Answers the preview's four requests; with `cartLast` the cart answers once the others have
+    // been handled.
     void answerPreview(const json& cart, const json& addresses, const json& coupons, int64_t points,
-                       int cartDelayMs = 0)
+                       bool cartLast = false)
     {
-        backend().on("GET", "/trade/cart", MockReply(mall::ok(cart)).withDelay(cartDelayMs));
+        cartGate = cartLast ? std::make_shared<testsupport::MockGate>() : nullptr;
+        MockReply cartReply = mall::ok(cart);
+        if (cartGate)
+            cartReply.heldUntil(cartGate);
+        backend().on("GET", "/trade/cart", cartReply);
         backend().on("GET", "/trade/addresses", mall::ok(addresses));
         backend().on("GET", "/trade/coupons", mall::ok(coupons));
         backend().on("GET", "/user/balance", mall::ok(mall::balance(points)));
@@ -41,9 +46,16 @@ protected:
         const std::size_t before = backend().requestCount();
         model->loadOrderPreview();
         ASSERT_TRUE(backend().waitForRequests(before + 4));
+        if (cartGate && !cartGate->isOpen()) {
+            ASSERT_TRUE(backend().waitForHeldReplies(1));
+            settle();
+            cartGate->open();
+        }
         ASSERT_TRUE(waitForLog(2));
-        settle(0.2);
+        settle();
     }
+    std::shared_ptr<testsupport::MockGate> cartGate;
+
     // A fresh view model reporting to the log.
     void renewModel()
     {
@@ -134,7 +146,7 @@ TEST_F(TradeOrderViewModelTest, ThePreviewChoosesAddressCouponAndPointsAndOnlyTh
                            mall::cartLine(3, 13, "键盘", 99, 1, false)},
                       c.addresses, c.coupons, 120, 150);
         loadPreview();
-        settle(0.3);
+        settle();
         // The cart notifies; a coupon reply after it that chose a coupon updates.
         ASSERT_GE(log.size(), 2u);
         EXPECT_EQ(log[0], "success");
@@ -155,25 +167,29 @@ TEST_F(TradeOrderViewModelTest, ThePreviewChoosesAddressCouponAndPointsAndOnlyTh
 
 TEST_F(TradeOrderViewModelTest, TheCartReplyShowsWhateverArrivedBeforeIt)
 {
-    for (int cartDelay : {0, 300}) {
-        SCOPED_TRACE(cartDelay);
+    for (bool cartFirst : {true, false}) {
+        SCOPED_TRACE(cartFirst ? "the cart first" : "the addresses first");
         model = std::make_unique<TradeOrderViewModel>();
         std::optional<int64_t> addressAtSuccess;
         model->onSuccess = [&] {
             addressAtSuccess = model->selectedAddress ? std::optional(model->selectedAddress->id) : std::nullopt;
             log.push_back("success");
         };
-        backend().on("GET", "/trade/addresses", MockReply(mall::ok(json{mall::address(4, "丁")})).withDelay(
-                                                    cartDelay == 0 ? 300 : 0));
-        backend().on("GET", "/trade/cart", MockReply(mall::ok(json{mall::cartLine(1, 11, "鼠标", 10, 1)})).withDelay(cartDelay));
+        auto addresses = std::make_shared<testsupport::MockGate>();
+        auto cart = std::make_shared<testsupport::MockGate>();
+        backend().on("GET", "/trade/addresses", MockReply(mall::ok(json{mall::address(4, "丁")})).heldUntil(addresses));
+        backend().on("GET", "/trade/cart", MockReply(mall::ok(json{mall::cartLine(1, 11, "鼠标", 10, 1)})).heldUntil(cart));
         backend().on("GET", "/trade/coupons", mall::ok(json::array()));
         backend().on("GET", "/user/balance", mall::failure());
         log.clear();
         model->loadOrderPreview();
-        ASSERT_TRUE(waitForLog(1));
-        settle(0.5);
+        ASSERT_TRUE(backend().waitForHeldReplies(2));
+        for (const auto& gate : cartFirst ? std::vector{cart, addresses} : std::vector{addresses, cart}) {
+            gate->open();
+            settle();
+        }
         EXPECT_EQ(log, Strings{"success"});
-        EXPECT_EQ(addressAtSuccess, cartDelay == 0 ? std::nullopt : std::optional<int64_t>(4));
+        EXPECT_EQ(addressAtSuccess, cartFirst ? std::nullopt : std::optional<int64_t>(4));
         ASSERT_TRUE(model->selectedAddress) << "a late address is stored all the same";
         EXPECT_EQ(model->availablePoints, 0) << "a failed balance is silent";
     }
@@ -228,13 +244,13 @@ TEST_F(TradeOrderViewModelTest, OnlyQualifyingCouponsApplyByTypeAndPointsAtTheir
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         renewModel();
-        answerPreview(c.cart, json::array(), c.coupons, 0, 150);
+        answerPreview(c.cart, json::array(), c.coupons, 0, /*cartLast=*/true);
         json balance = mall::balance(c.held);
         if (c.rate)
             balance["points_per_yuan"] = *c.rate;
         backend().on("GET", "/user/balance", mall::ok(balance));
         loadPreview();
-        settle(0.3);
+        settle();
         EXPECT_EQ(model->setUsePoints(c.usePoints), !c.usePoints || c.held > 0);
         EXPECT_EQ(model->selectedCoupon ? std::optional(model->selectedCoupon->id) : std::nullopt, c.chosen);
         EXPECT_EQ(model->usedPoints, c.spent);
@@ -246,9 +262,10 @@ TEST_F(TradeOrderViewModelTest, OnlyQualifyingCouponsApplyByTypeAndPointsAtTheir
 TEST_F(TradeOrderViewModelTest, SpentPointsFollowTheCouponAndGoOutWithTheOrder)
 {
     answerPreview(json{mall::cartLine(1, 11, "鼠标", 120, 1)}, json{mall::address(4, "丁", true)},
-                  json{couponFrom(1, 20, false, "amount", 100), couponFrom(2, 90, false, "percent", 50)}, 20000, 150);
+                  json{couponFrom(1, 20, false, "amount", 100), couponFrom(2, 90, false, "percent", 50)}, 20000,
+                  /*cartLast=*/true);
     loadPreview();
-    settle(0.3);
+    settle();
     ASSERT_TRUE(model->setUsePoints(true));
     EXPECT_EQ(model->usedPoints, 10000) << "100 yuan after 满100减20";
     model->chooseCoupon(2);
@@ -261,7 +278,7 @@ TEST_F(TradeOrderViewModelTest, SpentPointsFollowTheCouponAndGoOutWithTheOrder)
     model->submitOrder();
     ASSERT_TRUE(backend().waitForRequests(before + 1));
     EXPECT_EQ(backend().requests("POST", "/trade/orders")[0].json()["points_used"], 12000);
-    settle(0.3);
+    settle();
     model->setUsePoints(false);
     EXPECT_EQ(model->usedPoints, 0);
     EXPECT_EQ(model->payableFen(), 12000);
@@ -272,9 +289,9 @@ TEST_F(TradeOrderViewModelTest, TheCouponRowChoosesAmongTheQualifyingOnesOrNone)
     answerPreview(json{mall::cartLine(1, 11, "鼠标", 120, 1)}, json::array(),
                   json{couponFrom(1, 20, false, "amount", 100), couponFrom(2, 90, false, "percent", 50),
                        couponFrom(3, 50, false, "amount", 300)},
-                  0, 150);
+                  0, /*cartLast=*/true);
     loadPreview();
-    settle(0.3);
+    settle();
     std::vector<int64_t> usable;
     for (const CouponItem& coupon : model->usableCoupons())
         usable.push_back(coupon.id);
@@ -287,24 +304,29 @@ TEST_F(TradeOrderViewModelTest, TheCouponRowChoosesAmongTheQualifyingOnesOrNone)
     EXPECT_FALSE(model->selectedCoupon);
     EXPECT_EQ(model->payableFen(), 12000);
     loadPreview();
-    settle(0.3);
+    settle();
     EXPECT_FALSE(model->selectedCoupon) << "the user's none stands";
 }
 
 TEST_F(TradeOrderViewModelTest, ASubmitSendsThePreviewOnceAndAnswersFirst)
 {
     answerPreview(json{mall::cartLine(1, 11, "鼠标", 12.5, 2), mall::cartLine(2, 12, "键盘", 3, 1)},
-                  json{mall::address(4, "丁", true)}, json{couponFrom(8, 10, false, "amount", 0)}, 0, 150);
+                  json{mall::address(4, "丁", true)}, json{couponFrom(8, 10, false, "amount", 0)}, 0, /*cartLast=*/true);
     loadPreview();
 
-    backend().on("POST", "/trade/orders", MockReply(mall::ok(mall::order(77, 0))).withDelay(200));
+    auto created = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", "/trade/orders", MockReply(mall::ok(mall::order(77, 0))).heldUntil(created));
     log.clear();
     auto answer = [this](std::optional<int64_t> id) { log.push_back(id ? "answer " + std::to_string(*id) : "answer none"); };
     model->submitOrder(answer);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     model->submitOrder(answer);
     EXPECT_TRUE(model->isSubmitting());
+    settle();
+    EXPECT_EQ(backend().requests("POST", "/trade/orders").size(), 1u);
+    created->open();
     ASSERT_TRUE(waitForLog(6));
-    settle(0.3);
+    settle();
     EXPECT_EQ(backend().requests("POST", "/trade/orders").size(), 1u) << "the second tap is ignored";
     EXPECT_EQ(log, (Strings{"loading", "answer 77", "loaded", "success", "update", "success", "update"}));
     EXPECT_EQ(model->currentOrder->id, 77);
@@ -329,7 +351,8 @@ TEST_F(TradeOrderViewModelTest, AnOrderHasOneActionOutAtATime)
     model->loadOrders(std::nullopt, true);
     ASSERT_TRUE(waitForLog(4));
 
-    backend().on("POST", "/trade/orders/{id}/pay", MockReply(mall::done()).withDelay(200));
+    auto paid = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", "/trade/orders/{id}/pay", MockReply(mall::done()).heldUntil(paid));
     backend().on("POST", "/trade/orders/{id}/cancel", mall::done());
     log.clear();
     auto answer = [this](const char* what) {
@@ -339,8 +362,12 @@ TEST_F(TradeOrderViewModelTest, AnOrderHasOneActionOutAtATime)
     model->payOrder(1, answer("pay"));
     model->cancelOrder(1, std::nullopt, answer("cancel"));
     model->cancelOrder(2, std::nullopt, answer("cancel"));
-    ASSERT_TRUE(waitForLog(6));
-    settle(0.3);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    settle();
+    EXPECT_EQ(log, (Strings{"loading", "cancel yes", "update"})) << "the cancel ends while the payment is out";
+    paid->open();
+    ASSERT_TRUE(waitForLog(7));
+    settle();
     EXPECT_EQ(backend().requests("POST", "/trade/orders/{id}/pay").size(), 1u);
     ASSERT_EQ(backend().requests("POST", "/trade/orders/{id}/cancel").size(), 1u);
     EXPECT_EQ(backend().requests("POST", "/trade/orders/{id}/cancel")[0].path, "/trade/orders/2/cancel");
@@ -349,7 +376,7 @@ TEST_F(TradeOrderViewModelTest, AnOrderHasOneActionOutAtATime)
     log.clear();
     model->cancelOrder(99, std::nullopt, answer("cancel"));
     ASSERT_TRUE(waitForLog(1));
-    settle(0.1);
+    settle();
     EXPECT_EQ(log, Strings{"cancel yes"}) << "an order not listed fires no update";
     EXPECT_EQ(backend().requests("POST", "/trade/orders/{id}/cancel").back().json(), json::object());
 
@@ -363,12 +390,14 @@ TEST_F(TradeOrderViewModelTest, AnOrderHasOneActionOutAtATime)
 
 TEST_F(TradeOrderViewModelTest, RepliesAfterTheViewModelIsGoneAreDropped)
 {
-    backend().on("GET", "/trade/orders/{id}", MockReply(mall::ok(mall::order(5, 0))).withDelay(150));
+    auto order = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/trade/orders/{id}", MockReply(mall::ok(mall::order(5, 0))).heldUntil(order));
     bool answered = false;
     model->loadOrderDetail(5, [&](bool) { answered = true; });
-    ASSERT_TRUE(backend().waitForRequests(1));
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     model.reset();
-    settle(0.4);
+    order->open();
+    settle();
     EXPECT_FALSE(answered);
     EXPECT_TRUE(log.empty());
 }

@@ -103,15 +103,19 @@ TEST_F(TradeViewModelTest, ACategoryReloadsPageOneWithoutTheKeyword)
 
 TEST_F(TradeViewModelTest, APageOfASupersededQueryIsDropped)
 {
-    backend().on("GET", "/trade/products", MockReply(mall::ok(mall::products(100, 20))).withDelay(400));
+    auto superseded = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/trade/products", MockReply(mall::ok(mall::products(100, 20))).heldUntil(superseded));
     model->loadProducts();
-    ASSERT_TRUE(backend().waitForRequests(1));
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     backend().on("GET", "/trade/products", mall::ok(mall::products(1, 5)));
     model->selectCategory(3);
     EXPECT_TRUE(model->isLoadingProducts());
     ASSERT_TRUE(waitForLog(4));
     EXPECT_FALSE(model->isLoadingProducts()) << "the superseded page no longer counts";
-    settle(0.7);
+    settle();
+    // The first query's page lands after the new one's.
+    superseded->open();
+    settle();
     EXPECT_EQ(productIds(), idRange(1, 5)) << "the first query's page is not appended";
     EXPECT_FALSE(model->hasMoreData);
     EXPECT_EQ(log, (Strings{"loading", "loading", "loaded", "success", "update"}));

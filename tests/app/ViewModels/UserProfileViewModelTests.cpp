@@ -116,16 +116,20 @@ TEST_F(UserProfileViewModelTest, AFailedRefreshKeepsThePostsAndStartsAgainAtPage
 
 TEST_F(UserProfileViewModelTest, OnePageAtATimeAndARefreshDropsThePageItSuperseded)
 {
+    auto superseded = std::make_shared<testsupport::MockGate>();
     backend().on("GET", "/content/user/posts",
-                 std::vector<MockReply>{MockReply::envelope(postsPage(20, 100)).withDelay(300),
+                 std::vector<MockReply>{MockReply::envelope(postsPage(20, 100)).heldUntil(superseded),
                                         MockReply::envelope(postsPage(3, 1))});
     model->loadUserPosts(42);
     model->loadUserPosts(42);
-    ASSERT_TRUE(backend().waitForRequests(1));
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     model->loadUserPosts(42, true);
     ASSERT_TRUE(waitForLog(2)) << testing::PrintToString(log);
-    harness->waitUntil([] { return false; }, 0.5);
-    harness->drain();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(backend().requests("GET", "/content/user/posts").size(), 2u) << "the second page call sent nothing";
+    // The superseded page lands after the refresh.
+    superseded->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_EQ(backend().requests("GET", "/content/user/posts").size(), 2u) << "the second page call sent nothing";
     ASSERT_EQ(model->userPosts.size(), 3u) << "the superseded page was dropped";
     EXPECT_EQ(model->userPosts[0].id, 1);
@@ -157,8 +161,7 @@ TEST_F(UserProfileViewModelTest, FollowAndUnfollowFlipOnSuccessOnly)
         EXPECT_TRUE(model->isChangingFollow());
         model->toggleFollow(42, answer);
         ASSERT_TRUE(waitForLog(1)) << testing::PrintToString(log);
-        harness->waitUntil([] { return false; }, 0.2);
-        harness->drain();
+        ASSERT_TRUE(harness->waitUntilQuiet());
         EXPECT_EQ(backend().requests().size(), 1u) << "one change at a time";
         ASSERT_FALSE(backend().requests().empty());
         EXPECT_EQ(backend().requests()[0].method, c.method);
@@ -172,13 +175,14 @@ TEST_F(UserProfileViewModelTest, FollowAndUnfollowFlipOnSuccessOnly)
 
 TEST_F(UserProfileViewModelTest, AGoneViewModelLeavesTheFollowCompletionUncalled)
 {
-    backend().on("POST", "/social/follow/{id}", MockReply::envelope(nullptr).withDelay(100));
+    auto followed = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", "/social/follow/{id}", MockReply::envelope(nullptr).heldUntil(followed));
     bool called = false;
     model->toggleFollow(1, [&](bool) { called = true; });
-    ASSERT_TRUE(backend().waitForRequests(1));
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     model.reset();
-    harness->waitUntil([] { return false; }, 0.3);
-    harness->drain();
+    followed->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_FALSE(called);
 }
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,7 +9,6 @@
 
 #include "Services/Network/NetworkError.h"
 #include "Services/NetworkService.h"
-#include "platform/core/URLSessionDataTask.h"
 #include "support/MockBackend.h"
 #include "support/ScreenHarness.h"
 #include "support/TempHome.h"
@@ -63,21 +61,11 @@ protected:
             settle(thenSettle);
         return done;
     }
-    // Runs the loop for `seconds` and until the replies already on their way have arrived and been
-    // handled. A view model hears only from the back end, and its delayed work runs on the manual
-    // clock: once no request at all is on its way (none held either), nothing more can arrive, and
-    // the rest of the `seconds` is not waited out.
-    void settle(double seconds = 0.3)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        harness->waitUntil(
-            [&] {
-                return core::URLSessionDataTask::inFlightCount() == 0 ||
-                       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds;
-            },
-            seconds);
-        harness->waitForRepliesOnTheirWay();
-    }
+    // Runs the loop until every reply on its way has arrived and been handled (one behind a closed
+    // gate excepted): a view model hears only from the back end, and its delayed work runs on the
+    // manual clock, so nothing more can come then. The argument is no longer read: no stretch of
+    // time is waited out.
+    void settle(double = 0) { EXPECT_TRUE(harness->waitUntilQuiet()); }
 
     testsupport::TempHome home;
     std::unique_ptr<testsupport::ScreenHarness> harness;

@@ -119,13 +119,14 @@ TEST_F(VipViewModelTest, SubscriptionAnswersBeforeTheCallbacksAndKeepsTheBalance
 
 TEST_F(VipViewModelTest, RepliesForAGoneViewModelChangeNothing)
 {
-    backend().on("POST", "/vip/subscribe", MockReply::envelope(status(1)).withDelay(100));
+    auto subscribed = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", "/vip/subscribe", MockReply::envelope(status(1)).heldUntil(subscribed));
     bool answered = false;
     model->subscribeVip(1, [&](bool) { answered = true; });
-    ASSERT_TRUE(backend().waitForRequests(1));
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     model.reset();
-    harness->waitUntil([] { return false; }, 0.3);
-    harness->drain();
+    subscribed->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_FALSE(answered);
     EXPECT_TRUE(log.empty());
 }

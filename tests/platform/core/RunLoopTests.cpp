@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,37 @@ TEST_F(RunLoopTest, SerialQueueRunsInOrderAndSyncWaits) {
     bool nested = false;
     queue->sync([&] { queue->sync([&] { nested = true; }); });
     EXPECT_TRUE(nested);
+}
+
+// What waits for work off the main thread to be over reads this count: a block counts from the
+// moment it is queued until it has returned, on the global pool and on serial queues alike.
+TEST_F(RunLoopTest, WorkOffTheMainThreadCountsUntilItHasReturned) {
+    const std::size_t before = DispatchQueue::workInFlight();
+    std::promise<void> release;
+    std::shared_future<void> held = release.get_future().share();
+    auto serial = DispatchQueue::makeSerial("test.counted");
+    std::atomic<int> ran{0};
+    serial->async([held, &ran] {
+        held.wait();
+        ++ran;
+    });
+    serial->async([&ran] { ++ran; });
+    DispatchQueue::global().async([held, &ran] {
+        held.wait();
+        // Work it hands on counts before it stops counting itself.
+        DispatchQueue::global().async([&ran] { ++ran; });
+        ++ran;
+    });
+    EXPECT_GE(DispatchQueue::workInFlight(), before + 3);
+    std::atomic<bool> delayed{false};
+    DispatchQueue::global().asyncAfter(1.0, [&delayed] { delayed = true; });
+    EXPECT_GE(DispatchQueue::workInFlight(), before + 3) << "delayed work counts once it is due";
+    release.set_value();
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return ran == 4 && DispatchQueue::workInFlight() <= before; }, 10));
+    EXPECT_EQ(ran.load(), 4);
+    EXPECT_FALSE(delayed.load());
+    advance(1.0);
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return delayed && DispatchQueue::workInFlight() <= before; }, 10));
 }
 
 TEST_F(RunLoopTest, SerialQueueReleasedByItsOwnBlockEndsCleanly) {

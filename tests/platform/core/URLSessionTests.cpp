@@ -13,6 +13,7 @@
 #include "platform/core/URLSession.h"
 #include "support/ManualClockTest.h"
 #include "support/MockBackend.h"
+#include "support/QuietWait.h"
 
 using core::URL;
 using core::URLError;
@@ -160,7 +161,9 @@ TEST_F(URLSessionTest, TransportFailuresSayWhetherTheRequestLeft) {
     backend.on("GET", "/drop", MockReply::drop());
     backend.on("GET", "/truncated", MockReply::truncated(std::string(400, 'x')));
     backend.on("GET", "/garbage", MockReply::garbage());
-    backend.on("GET", "/slow", MockReply::json({{"late", true}}).withDelay(2000));
+    // The slow answer comes only after the case is over: the request's own timeout ends it.
+    auto late = std::make_shared<testsupport::MockGate>();
+    backend.on("GET", "/slow", MockReply::json({{"late", true}}).heldUntil(late));
     backend.on("GET", "/big", MockReply::text(std::string(5000, 'b')));
 
     struct Case {
@@ -205,6 +208,7 @@ TEST_F(URLSessionTest, TransportFailuresSayWhetherTheRequestLeft) {
         EXPECT_NE(sent.path, "/file") << "a refused scheme does no I/O";
         EXPECT_NE(sent.path, "/injected") << "a refused header does no I/O";
     }
+    late->open();
 }
 
 TEST_F(URLSessionTest, MockRoutesMatchWildcardsHandlersAndRootPaths) {
@@ -230,7 +234,9 @@ TEST_F(URLSessionTest, MockRoutesMatchWildcardsHandlersAndRootPaths) {
 }
 
 TEST_F(URLSessionTest, CancelEndsTheTaskOnceWithCancelled) {
-    backend.on("GET", "/slow", MockReply::json({{"late", true}}).withDelay(3000));
+    // The answer waits until the test is over: the cancel comes first.
+    auto late = std::make_shared<testsupport::MockGate>();
+    backend.on("GET", "/slow", MockReply::json({{"late", true}}).heldUntil(late));
     std::atomic<int> calls{0};
     std::optional<URLError> error;
     auto task = session->dataTask(request("/slow"), [&](auto, auto, auto e) {
@@ -255,10 +261,11 @@ TEST_F(URLSessionTest, CancelEndsTheTaskOnceWithCancelled) {
     early->cancel();
     early->resume();
     ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return earlyCalls > 0; }, 5.0));
-    core::RunLoop::main().runUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(testsupport::waitUntilQuiet(&backend));
     EXPECT_EQ(calls.load(), 1);
     EXPECT_EQ(earlyCalls, 1);
     EXPECT_EQ(backend.requestCount(), 1u);
+    late->open();
 }
 
 // A started task is counted until its completion has returned on the callback queue (here the
@@ -274,8 +281,7 @@ TEST_F(URLSessionTest, AStartedTaskIsInFlightUntilItsCompletionHasRun) {
     EXPECT_EQ(URLSessionDataTask::inFlightCount(), before) << "created is not started";
     task->resume();
     EXPECT_EQ(URLSessionDataTask::inFlightCount(), before + 1);
-    ASSERT_TRUE(backend.waitForRequests(1));
-    EXPECT_EQ(backend.heldReplyCount(), 1u);
+    ASSERT_TRUE(backend.waitForHeldReplies(1)) << "the request arrived and waits on its gate";
     gate->open();
     // The exchange ends and its completion waits on the main queue, which nothing runs yet.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -471,7 +477,8 @@ TEST_F(URLSessionTest, ImageFetchDeliversBytesOrAnError) {
 
 TEST_F(URLSessionTest, DefaultCallbackQueueIsTheSessionsOwnAndDestructionCancels) {
     backend.on("GET", "/ok", MockReply::text("ok"));
-    backend.on("GET", "/slow", MockReply::text("late").withDelay(3000));
+    auto late = std::make_shared<testsupport::MockGate>();
+    backend.on("GET", "/slow", MockReply::text("late").heldUntil(late));
     auto own = URLSession::make({});
     std::atomic<bool> offMain{false};
     std::atomic<int> done{0};
@@ -491,6 +498,7 @@ TEST_F(URLSessionTest, DefaultCallbackQueueIsTheSessionsOwnAndDestructionCancels
     EXPECT_TRUE(offMain.load());
     ASSERT_TRUE(cancelled);
     EXPECT_EQ(cancelled->code, URLError::Code::cancelled);
+    late->open();
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
+#include <future>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/URL.h"
+#include "platform/core/URLSession.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -19,6 +23,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/images/Image.h"
+#include "platform/ui/images/ImageFetcher.h"
 #include "platform/ui/input/EventDispatcher.h"
 #include "platform/ui/lists/ContextualAction.h"
 #include "platform/ui/lists/RefreshControl.h"
@@ -279,6 +284,106 @@ TEST(ScreenHarnessTests, InjectsTheBackendAddress) {
     }
     const char* after = std::getenv("ORV_BASE_URL");
     EXPECT_EQ(after ? std::optional<std::string>(after) : std::nullopt, previous);
+}
+
+// The wait before asserting that nothing else happened ends once every request started has been
+// answered and handled, the work its handling started included (a picture decoded off the main
+// thread, a block handed to the pool), and not before; a reply held behind a closed gate does not
+// keep it waiting, and one whose gate opened does.
+TEST(ScreenHarnessTests, WaitsUntilEveryStartedRequestIsAnsweredAndHandled) {
+    ScreenHarness h;
+    testsupport::MockBackend& backend = h.backend();
+    auto gate = std::make_shared<testsupport::MockGate>();
+    backend.on("GET", "/held", testsupport::MockReply::json({{"late", true}}).heldUntil(gate));
+    backend.on("GET", "/first", testsupport::MockReply::json({{"ok", true}}));
+    ui::PixelBuffer pixels(4, 4);
+    const auto png = ui::Image::fromPixels(pixels)->pngData();
+    backend.onRoot("GET", "/picture.png", testsupport::MockReply::text({png.begin(), png.end()}, 200, "image/png"));
+    const auto get = [&](const std::string& path) {
+        return core::URLRequest(*core::URL::parse(backend.baseURL() + path), 10.0);
+    };
+
+    std::vector<std::string> log;
+    core::URLSession& session = core::URLSession::shared();
+    auto held = session.dataTask(get("/held"), [&log](auto, auto, auto) {
+        core::DispatchQueue::main().async([&log] { log.push_back("late"); });
+    });
+    held->resume();
+    auto first = session.dataTask(get("/first"), [&](auto, auto, auto) {
+        core::DispatchQueue::main().async([&] {
+            log.push_back("first");
+            ui::ImageFetcher::shared().fetch(backend.origin() + "/picture.png", [&log](std::shared_ptr<ui::Image> image) {
+                log.push_back(image ? "picture" : "no picture");
+                core::DispatchQueue::global().async(
+                    [&log] { core::DispatchQueue::main().async([&log] { log.push_back("handed on"); }); });
+            });
+        });
+    });
+    first->resume();
+    ASSERT_TRUE(h.waitUntilQuiet());
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "picture", "handed on"}));
+    EXPECT_EQ(backend.heldReplyCount(), 1u) << "the held request arrived and waits";
+
+    gate->open();
+    EXPECT_EQ(backend.heldReplyCount(), 0u) << "an open gate holds nothing back";
+    ASSERT_TRUE(h.waitUntilQuiet());
+    EXPECT_EQ(log.back(), "late");
+
+    // Work that never ends is named when the bound passes.
+    std::promise<void> release;
+    core::DispatchQueue::global().async([ends = release.get_future().share()] { ends.wait(); });
+    const ::testing::AssertionResult stuck = h.waitUntilQuiet(0.05);
+    EXPECT_FALSE(stuck);
+    EXPECT_NE(std::string(stuck.message()).find("1 block(s) on the worker queues"), std::string::npos) << stuck.message();
+    release.set_value();
+    EXPECT_TRUE(h.waitUntilQuiet());
+}
+
+// The wait for replies on their way counts a gated reply as held only while its gate is closed: one
+// opened just before the wait is waited for, though the server has not looked at the gate again
+// yet. And a held request the client gave up on does not stand in for one still on its way.
+TEST(ScreenHarnessTests, WaitsForARepliesWhoseGateJustOpenedAndNotForOnesGivenUp) {
+    ScreenHarness h;
+    testsupport::MockBackend& backend = h.backend();
+    const auto get = [&](const std::string& path) {
+        return core::URLRequest(*core::URL::parse(backend.baseURL() + path), 10.0);
+    };
+    backend.on("GET", "/now", testsupport::MockReply::json({{"ok", true}}));
+    core::URLSession& session = core::URLSession::shared();
+    // Rounds, so that a window of a few milliseconds in which the wait could end early is met.
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        auto gate = std::make_shared<testsupport::MockGate>();
+        backend.on("GET", "/held", testsupport::MockReply::json({{"late", true}}).heldUntil(gate));
+        bool handled = false;
+        auto held = session.dataTask(get("/held"), [&handled](auto, auto, auto) {
+            core::DispatchQueue::main().async([&handled] { handled = true; });
+        });
+        held->resume();
+        ASSERT_TRUE(backend.waitForHeldReplies(1));
+        gate->open();
+        ASSERT_TRUE(h.waitForRepliesOnTheirWay());
+        EXPECT_TRUE(handled) << "the reply let through was handled before the wait ended";
+    }
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("given up, round " + std::to_string(round));
+        auto gate = std::make_shared<testsupport::MockGate>();
+        backend.on("GET", "/held", testsupport::MockReply::json({{"late", true}}).heldUntil(gate));
+        auto given = session.dataTask(get("/held"), [](auto, auto, auto) {});
+        given->resume();
+        ASSERT_TRUE(backend.waitForHeldReplies(1));
+        given->cancel();
+        bool handled = false;
+        auto next = session.dataTask(get("/now"), [&handled](auto, auto, auto) {
+            core::DispatchQueue::main().async([&handled] { handled = true; });
+        });
+        next->resume();
+        ASSERT_TRUE(h.waitForRepliesOnTheirWay());
+        EXPECT_TRUE(handled) << "the request after the one given up was waited for";
+        EXPECT_TRUE(h.waitUntilQuiet());
+        EXPECT_TRUE(handled);
+        gate->open();
+    }
 }
 
 // Rows of a table: "Row 0", "Row 1"... with a trailing "置顶" action and an editable "Delete".

@@ -6,6 +6,8 @@ loop with every timestamp moved on by the loops already played (`live_segment`),
 runs on without a jump back in time. `vod_playlist` serves the loop once, for replays.
 """
 
+import contextlib
+import fcntl
 import os
 import shutil
 import subprocess
@@ -24,11 +26,21 @@ def segments_ready(folder):
     return all((Path(folder) / f"seg{n}.ts").is_file() for n in range(SEGMENTS))
 
 
+@contextlib.contextmanager
+def _making(folder):
+    """Several back ends may share the media folder (a test run starts many at once): one makes a
+    pattern while the others wait for it, rather than each encoding its own copy."""
+    folder.parent.mkdir(parents=True, exist_ok=True)
+    with open(folder.parent / f".{folder.name}.lock", "a") as held:
+        fcntl.flock(held, fcntl.LOCK_EX)
+        yield
+
+
 def make_pattern(folder, source, tone_hz):
     """Draws `source` (an ffmpeg lavfi source such as "testsrc2") with a sine tone into `folder`,
     unless it is there already. Returns whether the segments exist afterwards."""
     folder = Path(folder)
-    with _lock:
+    with _lock, _making(folder):
         if segments_ready(folder):
             return True
         ffmpeg = shutil.which("ffmpeg")

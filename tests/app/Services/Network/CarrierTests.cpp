@@ -3,6 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <memory>
+#include <mutex>
+#include <utility>
 
 #include "Models/Coding/Coding.h"
 #include "Services/Endpoints/AIToolEndpoints.h"
@@ -225,10 +228,27 @@ namespace {
 
 std::atomic<int> itemsReadOnMain{0};
 
+// Opened by the first record read: the moment a reply is being decoded.
+std::mutex firstReadMutex;
+std::shared_ptr<testsupport::MockGate> gateOpenedByTheFirstRead;
+
+void openOnTheFirstRead(std::shared_ptr<testsupport::MockGate> gate)
+{
+    std::lock_guard lock(firstReadMutex);
+    gateOpenedByTheFirstRead = std::move(gate);
+}
+
 Decoded<Item> readItemNotingTheThread(JsonObjectReader& r)
 {
     if (core::RunLoop::isMainThread())
         ++itemsReadOnMain;
+    std::shared_ptr<testsupport::MockGate> gate;
+    {
+        std::lock_guard lock(firstReadMutex);
+        gate = std::exchange(gateOpenedByTheFirstRead, nullptr);
+    }
+    if (gate)
+        gate->open();
     return readItem(r);
 }
 
@@ -236,13 +256,15 @@ Decoded<Item> readItemNotingTheThread(JsonObjectReader& r)
 
 TEST_F(CarrierTest, RepliesAreReadOffTheMainQueueAndDeliveredOnItInArrivalOrder)
 {
-    // About 2 MB of records, then a small reply that arrives while the large one is being read. The
-    // small one waits long enough for the large one to have arrived first on a loaded machine too.
+    // About 2 MB of records, then a small reply that arrives while the large one is being read: it
+    // is let go once the large one's first record has been read.
     nlohmann::json big = nlohmann::json::array();
     for (int i = 0; i < 40000; ++i)
         big.push_back({{"id", i}, {"name", std::string(32, 'n')}});
+    auto small = std::make_shared<testsupport::MockGate>();
+    openOnTheFirstRead(small);
     backend().on("GET", "/big", MockReply::envelope(big));
-    backend().on("GET", "/small", MockReply::envelope({{"id", 1}}).withDelay(300));
+    backend().on("GET", "/small", MockReply::envelope({{"id", 1}}).heldUntil(small));
     itemsReadOnMain = 0;
     std::vector<std::string> order;
     bool completionsOnMain = true;

@@ -12,6 +12,7 @@
 #include "Services/NetworkService.h"
 #include "support/HostileInputs.h"
 #include "support/OperationTable.h"
+#include "support/QuietWait.h"
 
 using testsupport::MockReply;
 
@@ -184,14 +185,20 @@ TEST_F(TokenRenewalTest, SecondUnauthorizedAfterRenewalGivesUp)
 
 TEST_F(TokenRenewalTest, ParallelUnauthorizedRequestsShareOneRenewal)
 {
+    // The renewal answers once both refusals have been handled.
+    auto renewed = std::make_shared<testsupport::MockGate>();
     backend().on("POST", "/auth/refresh",
-                 MockReply::envelope({{"token", "new-token"}, {"refresh_token", "r2"}}).withDelay(300));
+                 MockReply::envelope({{"token", "new-token"}, {"refresh_token", "r2"}}).heldUntil(renewed));
     backend().on("GET", "/a", std::vector<MockReply>{MockReply::empty(401), MockReply::envelope({{"id", 1}})});
     backend().on("GET", "/b", std::vector<MockReply>{MockReply::empty(401), MockReply::envelope({{"id", 2}})});
     std::optional<Result<RenewalItem>> a;
     std::optional<Result<RenewalItem>> b;
     NetworkService::request<RenewalItem>("/a", "GET", std::nullopt, readRenewalItem, [&](Result<RenewalItem> r) { a = r; });
     NetworkService::request<RenewalItem>("/b", "GET", std::nullopt, readRenewalItem, [&](Result<RenewalItem> r) { b = r; });
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    ASSERT_TRUE(testsupport::waitUntilQuiet(&backend()));
+    ASSERT_EQ(backend().requests("GET", "/a").size() + backend().requests("GET", "/b").size(), 2u);
+    renewed->open();
     ASSERT_TRUE(waitUntil([&] { return a.has_value() && b.has_value(); }));
     ASSERT_TRUE(*a);
     ASSERT_TRUE(*b);
@@ -206,20 +213,27 @@ TEST_F(TokenRenewalTest, UploadsJoinTheOneRenewal)
 {
     // The upload's 401 comes while the renewal that another request started is running, or after
     // it has finished: either way no second renewal goes out.
-    for (const int uploadAnswerMs : {100, 700}) {
-        SCOPED_TRACE(uploadAnswerMs);
+    for (const bool whileRenewing : {true, false}) {
+        SCOPED_TRACE(whileRenewing ? "while the renewal runs" : "after the renewal");
         signIn("old-token", "old-refresh");
         backend().clearRequests();
+        auto renewed = std::make_shared<testsupport::MockGate>();
+        auto refused = std::make_shared<testsupport::MockGate>();
         backend().on("POST", "/auth/refresh",
-                     MockReply::envelope({{"token", "new-token"}, {"refresh_token", "r2"}}).withDelay(300));
+                     MockReply::envelope({{"token", "new-token"}, {"refresh_token", "r2"}}).heldUntil(renewed));
         backend().on("GET", "/item", std::vector<MockReply>{MockReply::empty(401), MockReply::envelope({{"id", 1}})});
         backend().on("POST", "/upload/avatar",
-                     std::vector<MockReply>{MockReply::empty(401).withDelay(uploadAnswerMs),
-                                            MockReply::envelope({{"url", "u"}})});
+                     std::vector<MockReply>{MockReply::empty(401).heldUntil(refused), MockReply::envelope({{"url", "u"}})});
         std::optional<Result<RenewalItem>> item;
         std::optional<Result<UploadResultItem>> uploaded;
         NetworkService::request<RenewalItem>("/item", "GET", std::nullopt, readRenewalItem, [&](Result<RenewalItem> r) { item = r; });
         NetworkService::uploadAvatar("img", [&](Result<UploadResultItem> r) { uploaded = r; });
+        // The item's refusal started the renewal; the upload's refusal waits.
+        ASSERT_TRUE(backend().waitForHeldReplies(2));
+        for (const auto& gate : whileRenewing ? std::vector{refused, renewed} : std::vector{renewed, refused}) {
+            gate->open();
+            ASSERT_TRUE(testsupport::waitUntilQuiet(&backend()));
+        }
         ASSERT_TRUE(waitUntil([&] { return item.has_value() && uploaded.has_value(); }));
         ASSERT_TRUE(*item);
         ASSERT_TRUE(*uploaded) << uploaded->error().errorDescription();

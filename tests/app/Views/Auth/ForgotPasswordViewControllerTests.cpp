@@ -89,12 +89,17 @@ TEST_F(ForgotPasswordTest, FormRulesAnswerBeforeAnythingIsSent)
 
 TEST_F(ForgotPasswordTest, ResetWithAReplyThatCarriesNothingSucceedsThenLeaves)
 {
-    backend().on("POST", "/auth/reset-password", MockReply::envelope(nullptr).withDelay(200));
+    auto reset = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", "/auth/reset-password", MockReply::envelope(nullptr).heldUntil(reset));
     open();
     fill("abc 138", "0000", "new pass", "new pass");
     harness->tap(resetButton());
     EXPECT_FALSE(harness->isEnabled(*resetButton())) << "one reset at a time";
     harness->tap(resetButton());
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(backend().requests("POST", "/auth/reset-password").size(), 1u);
+    reset->open();
     ASSERT_TRUE(waitFor([&] { return !toasts().empty(); }));
     EXPECT_EQ(toasts(), std::vector<std::string>{"密码重置成功，请使用新密码登录"});
     EXPECT_EQ(toastKind(), "toast.success");
@@ -148,10 +153,16 @@ TEST_F(ForgotPasswordTest, EachCodeRequestWaitsForTheLastAnswer)
     EXPECT_EQ(toasts(), std::vector<std::string>{"请输入手机号"});
     EXPECT_EQ(toastKind(), "toast.warning");
 
-    backend().on("POST", "/auth/forgot-password", MockReply::envelope({{"expires_in", "300"}}).withDelay(200));
+    auto sentCode = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", "/auth/forgot-password", std::vector<MockReply>{MockReply::envelope({{"expires_in", "300"}}).heldUntil(sentCode),
+                                                                          MockReply::envelope({{"expires_in", "300"}})});
     harness->typeText(field("手机号"), "1");
     harness->tap(sendButton());
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     harness->tap(sendButton());
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(backend().requests("POST", "/auth/forgot-password").size(), 1u);
+    sentCode->open();
     ASSERT_TRUE(waitFor([&] { return harness->isEnabled(*sendButton()); }));
     EXPECT_EQ(toasts(), std::vector<std::string>{"验证码已发送到您的手机"});
     advance(0.5);

@@ -154,17 +154,22 @@ TEST_F(LoginTest, FailedSignInsSayWhyAndStoreNothing)
 
 TEST_F(LoginTest, OneSignInAtATime)
 {
-    backend().on("POST", "/auth/login", MockReply::envelope(signedInUser("t", "r")).withDelay(300));
+    auto signedIn = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", "/auth/login", MockReply::envelope(signedInUser("t", "r")).heldUntil(signedIn));
     showAsRoot(std::make_shared<LoginViewController>());
     NeonButton* button = loginButton();
     signIn("kai", "secret");
-    ASSERT_TRUE(backend().waitForRequests(1));
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     EXPECT_TRUE(button->isLoading());
 
     harness->tap(button);
     harness->typeText(field(1), "x");
     harness->pressReturn();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(backend().requests("POST", "/auth/login").size(), 1u);
+    signedIn->open();
     ASSERT_TRUE(waitForToast());
+    ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_EQ(backend().requests("POST", "/auth/login").size(), 1u) << "the button and the return key wait";
 }
 

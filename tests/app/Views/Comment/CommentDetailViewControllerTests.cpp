@@ -181,11 +181,16 @@ TEST_F(CommentDetailTest, NamesFallBackByCellKind)
 TEST_F(CommentDetailTest, ANewCommentGoesOnTopAndASecondTapSendsNothing)
 {
     open(MockReply::envelope(json::array({comment(1, "内容1"), comment(2, "内容2")})));
-    backend().on("POST", commentsPath, MockReply::envelope(comment(9, "内容新", 2)).withDelay(2000));
+    auto stored = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", commentsPath, MockReply::envelope(comment(9, "内容新", 2)).heldUntil(stored));
     send("   ");
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     harness->tap("发送");
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(backend().requests("POST", commentsPath).size(), 1u) << "nothing else goes out while a send is out";
+    stored->open();
     waitFor([&] { return table()->numberOfRows(0) == 3; }, "the new comment");
-    settle();
+    ASSERT_TRUE(harness->waitUntilQuiet());
     const auto sent = backend().requests("POST", commentsPath);
     ASSERT_EQ(sent.size(), 1u) << "one send at a time";
     EXPECT_EQ(sent[0].json(), (json{{"content", "   "}})) << "blank text goes as typed";
@@ -214,9 +219,11 @@ TEST_F(CommentDetailTest, ANewCommentGoesOnTopAndASecondTapSendsNothing)
 TEST_F(CommentDetailTest, AFailedRefreshKeepsTheListAndSaysSo)
 {
     open(MockReply::envelope(json::array({comment(1, "内容1"), comment(2, "内容2")})));
-    backend().on("GET", commentsPath, MockReply::envelope(nullptr, 503, "服务繁忙").withDelay(2000));
+    auto refused = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", commentsPath, MockReply::envelope(nullptr, 503, "服务繁忙").heldUntil(refused));
     harness->pullToRefresh(*table());
     EXPECT_TRUE(harness->find<LoadingView>()) << "a refresh shows the overlay too";
+    refused->open();
     waitUntilLoaded();
     EXPECT_TRUE(toastShows("评论加载失败: 服务繁忙"));
     EXPECT_EQ(rowContents(), (std::vector<std::string>{"内容1", "内容2"}));

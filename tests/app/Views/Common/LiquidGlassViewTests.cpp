@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -104,6 +106,22 @@ TEST_F(LiquidGlassViewTest, EveryViewDrawsItsOwnGrain) {
     LiquidGlassView first, second;
     ASSERT_TRUE(noise(first) && noise(second));
     EXPECT_NE(noise(first)->contents()->pixels().bytes(), noise(second)->contents()->pixels().bytes());
+}
+
+TEST_F(LiquidGlassViewTest, TheSameSeedGrainsTheViewsAfterItAlike) {
+    const auto grains = [](std::uint32_t seed) {
+        LiquidGlassView::seedNoise(seed);
+        LiquidGlassView first, second;
+        return std::vector{noise(first)->contents()->pixels().bytes(), noise(second)->contents()->pixels().bytes()};
+    };
+    const auto once = grains(7);
+    EXPECT_EQ(grains(7), once);
+    EXPECT_NE(once[0], once[1]) << "each view still draws its own grain";
+    EXPECT_NE(grains(8), once);
+    // Every byte is drawn, the alpha bytes included: all values turn up.
+    std::vector<bool> seen(256);
+    for (std::uint8_t value : once[0]) seen[value] = true;
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 256);
 }
 
 TEST_F(LiquidGlassViewTest, LayersFollowTheBoundsAndTheBlurKeepsItsCorners) {

@@ -6,6 +6,7 @@
 #include "Views/Common/PictureWork.h"
 #include "support/HeldPictureQueue.h"
 #include "support/ManualClockTest.h"
+#include "support/QuietWait.h"
 
 namespace {
 
@@ -36,6 +37,24 @@ TEST_F(PictureWorkTest, TheResultComesBackToTheMainQueueOnceWhileItsOwnerLives)
     EXPECT_EQ(delivered, 42);
     EXPECT_NE(workedOn, mainThread);
     EXPECT_EQ(&PictureWork::queue(), &core::DispatchQueue::global());
+}
+
+// Held picture work is held on purpose: the wait for quiet does not wait for it, and once let go
+// it waits until the work is done and its result handled.
+TEST_F(PictureWorkTest, TheQuietWaitPassesHeldWorkAndWaitsForItOnceLetGo)
+{
+    auto owner = std::make_shared<int>(0);
+    int delivered = 0;
+    testsupport::HeldPictureQueue held;
+    PictureWork::run(owner, [] { return 7; }, [&](int result) { delivered += result; });
+    PictureWork::run(owner, [] { return 5; }, [&](int result) { delivered += result; });
+    EXPECT_EQ(testsupport::HeldPictureQueue::heldWork(), 3u) << "the waiting block and the two behind it";
+    ASSERT_TRUE(testsupport::waitUntilQuiet(nullptr));
+    EXPECT_EQ(delivered, 0);
+    held.release();
+    EXPECT_EQ(testsupport::HeldPictureQueue::heldWork(), 0u);
+    ASSERT_TRUE(testsupport::waitUntilQuiet(nullptr));
+    EXPECT_EQ(delivered, 12);
 }
 
 } // namespace

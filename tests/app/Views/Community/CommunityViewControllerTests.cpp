@@ -242,16 +242,19 @@ TEST_F(CommunityScreenTest, TapsOpenTopicsAndPosts)
 TEST_F(CommunityScreenTest, ARefreshOverlappingTheNextPageLeavesNoDuplicates)
 {
     open();
-    backend().on("GET", "/content/posts", MockReply(feed::postsPage(21, 20)).withDelay(500));
+    auto secondPage = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/content/posts", MockReply(feed::postsPage(21, 20)).heldUntil(secondPage));
     selectSegment(1);
     selectSegment(0);
     waitFor([&] { return pagesAskedFor().size() == 2; }, "page 2 asked for");
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     backend().on("GET", "/content/posts", feed::postsPage(1, 20));
     harness->pullToRefresh(*list());
     waitFor([&] { return pagesAskedFor().size() == 3; }, "the refresh");
     waitUntilQuiet();
-    harness->waitUntil([] { return false; }, 0.6);
-    harness->layout();
+    // Page 2 lands after the refresh's page 1.
+    secondPage->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_EQ(pagesAskedFor(), (std::vector<std::string>{"1", "2", "1"}));
     ASSERT_TRUE(list());
     EXPECT_EQ(list()->numberOfRows(0), 20) << "the late page 2 is dropped";

@@ -144,17 +144,22 @@ TEST_F(CouponListTest, TheClaimSegmentLoadsOnceAndClaimsReloadTheOwnCoupons)
 {
     open(mall::ok(json{mall::coupon(1, 10)}));
     EXPECT_FALSE(harness->findByText("领取")) << "no claim button among the own coupons";
-    backend().on("GET", couponsPath, [](const testsupport::RecordedRequest& request) {
+    auto claimable = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", couponsPath, [claimable](const testsupport::RecordedRequest& request) {
         if (request.queryValue("status") == "available")
-            return MockReply(mall::ok(json{mall::coupon(5, 30), mall::coupon(6, 40, true)})).withDelay(200);
+            return MockReply(mall::ok(json{mall::coupon(5, 30), mall::coupon(6, 40, true)})).heldUntil(claimable);
         return mall::ok(json{mall::coupon(1, 10), mall::coupon(5, 30)});
     });
     switchTo(1);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     switchTo(0);
     switchTo(1);
-    waitFor([&] { return table()->numberOfRows(0) == 2; }, "the claimable coupons");
-    settle();
+    ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_EQ(requestsWith("available"), 1u) << "switching while the list is on its way asks once";
+    claimable->open();
+    waitFor([&] { return table()->numberOfRows(0) == 2; }, "the claimable coupons");
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(requestsWith("available"), 1u);
     EXPECT_EQ(harness->findAllByText("领取").size(), 2u) << "used ones too";
     EXPECT_TRUE(harness->snapshot("coupon/claim.png"));
     switchTo(0);

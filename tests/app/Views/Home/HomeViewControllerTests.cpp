@@ -39,14 +39,15 @@ namespace feed = testsupport::feed;
 class HomeScreenTest : public testsupport::FeedScreenTest {
 protected:
     // The batch answers with `bannerCount` banners and the posts by page: page n holds
-    // `pageSizes[n - 1]` posts numbered on from the pages before; page `slowPage` comes after
-    // `delayMs`.
-    void answer(int bannerCount, std::vector<int> pageSizes, int slowPage = 0, int delayMs = 0)
+    // `pageSizes[n - 1]` posts numbered on from the pages before; page `slowPage` waits until
+    // `slowGate` opens.
+    void answer(int bannerCount, std::vector<int> pageSizes, int slowPage = 0,
+                std::shared_ptr<testsupport::MockGate> slowGate = nullptr)
     {
         backend().on("GET", "/content/banners", MockReply::envelope(feed::banners(bannerCount)));
         backend().on("GET", "/game/list", MockReply::envelope(json::array({{{"id", 1}}})));
         backend().on("GET", "/live/streams", MockReply::envelope(json::array()));
-        backend().on("GET", "/content/posts", [pageSizes, slowPage, delayMs](const RecordedRequest& request) {
+        backend().on("GET", "/content/posts", [pageSizes, slowPage, slowGate](const RecordedRequest& request) {
             const int page = std::stoi(request.queryValue("page").value_or("1"));
             int firstId = 1;
             for (int before = 1; before < page && before <= static_cast<int>(pageSizes.size()); ++before)
@@ -54,7 +55,7 @@ protected:
             const int size = page <= static_cast<int>(pageSizes.size()) ? pageSizes[page - 1] : 0;
             MockReply reply = feed::postsPage(firstId, size);
             if (page == slowPage)
-                reply.withDelay(delayMs);
+                reply.heldUntil(slowGate);
             return reply;
         });
     }
@@ -101,10 +102,14 @@ protected:
 TEST_F(HomeScreenTest, TheFirstScreenfulWithPosts)
 {
     answer(3, {20});
-    backend().on("GET", "/content/banners", MockReply(MockReply::envelope(feed::banners(3))).withDelay(1500));
+    auto banners = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/content/banners", MockReply(MockReply::envelope(feed::banners(3))).heldUntil(banners));
     screen = std::make_shared<HomeViewController>();
     showInTab(screen);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_TRUE(harness->find<LoadingView>()) << "the overlay covers the screen while the batch is out";
+    banners->open();
     waitUntilLoaded();
 
     for (const char* text : {"快速入口", "推荐内容", "横幅1", "基础入口", "会员商城", "商城", "直播", "AI工具",
@@ -193,11 +198,13 @@ TEST_F(HomeScreenTest, NearTheEndThePageAsksForOneNextPageAtATime)
         {19, {"1"}},
         {20, {"1", "2"}},
     };
+    std::shared_ptr<testsupport::MockGate> secondPage;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.firstPage);
         TearDown();
         SetUp();
-        answer(2, {c.firstPage, 19}, /*slowPage=*/2, /*delayMs=*/300);
+        secondPage = std::make_shared<testsupport::MockGate>();
+        answer(2, {c.firstPage, 19}, /*slowPage=*/2, secondPage);
         open();
         scrollToEnd(*carousel());
         EXPECT_EQ(pagesAskedFor(), std::vector<std::string>{"1"}) << "the carousel never asks";
@@ -205,13 +212,14 @@ TEST_F(HomeScreenTest, NearTheEndThePageAsksForOneNextPageAtATime)
             harness->scrollTo(*page(), {0, 0});
             scrollToEnd(*page());
         }
-        settle();
+        ASSERT_TRUE(harness->waitUntilQuiet());
         EXPECT_EQ(pagesAskedFor(), c.pagesAfterScrolling) << "one page in flight";
     }
+    secondPage->open();
     waitFor([&] { return postsTable()->numberOfRows(0) == 39; }, "page 2");
     EXPECT_EQ(postsTable()->frame().height(), postsTable()->contentSize().height);
     scrollToEnd(*page());
-    settle();
+    ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_EQ(pagesAskedFor().size(), 2u) << "a short page was the last";
 }
 

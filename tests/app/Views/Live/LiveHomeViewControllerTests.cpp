@@ -240,7 +240,8 @@ TEST_F(LiveHomeTest, ARefreshEmptyingTheRoomsUnderAScrolledGridReadsNothingPastT
     open();
     grid().scrollToItem({1, 19}, ui::CollectionView::ScrollPosition::Bottom, false);
     harness->layout();
-    backend().on("GET", "/live/rooms", live::roomsReply(1, 2).withDelay(200));
+    auto rooms = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/live/rooms", live::roomsReply(1, 2).heldUntil(rooms));
     ASSERT_TRUE(harness->tap("分类3"));
     // The rooms are gone from the view model while the grid still counts twenty.
     harness->layout();
@@ -249,6 +250,7 @@ TEST_F(LiveHomeTest, ARefreshEmptyingTheRoomsUnderAScrolledGridReadsNothingPastT
     grid().tapItem({1, 19});
     harness->advance(0.3);
     EXPECT_TRUE(harness->presentedControllers().empty()) << "a tap on a room that is gone opens nothing";
+    rooms->open();
     waitForRequests("GET", "/live/rooms", 2);
     harness->waitUntil([&] { return grid().numberOfItems(1) == 2; });
     EXPECT_EQ(grid().numberOfItems(1), 2);

@@ -83,14 +83,18 @@ TEST_F(LivePlazaTest, PagesUntilAShortPageAndShowsTheRooms)
     EXPECT_TRUE(harness->findByText("房间1"));
     EXPECT_TRUE(harness->snapshot("live/plaza.png"));
 
-    backend().on("GET", plazaPath, MockReply::envelope(plazaRooms(21, 0)).withDelay(100));
+    auto shortPage = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", plazaPath, MockReply::envelope(plazaRooms(21, 0)).heldUntil(shortPage));
     scrollToEnd(*grid);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     scrollToEnd(*grid);
-    waitForRequests("GET", plazaPath, 2);
-    settle();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(backend().requests("GET", plazaPath).size(), 2u);
     EXPECT_EQ(targets(plazaPath).back(), "/live/plaza?page=2");
+    shortPage->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
     scrollToEnd(*grid);
-    settle();
+    ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_EQ(backend().requests("GET", plazaPath).size(), 2u) << "one page in flight, none after a short one";
     EXPECT_EQ(grid->numberOfItems(0), 20);
 }
@@ -117,14 +121,17 @@ TEST_F(LivePlazaTest, SearchAndCategoryResetToPageOneEvenWithAPageOut)
     open(MockReply::envelope(plazaRooms(1, 20)));
     waitFor([&] { return grid->numberOfItems(0) == 20; }, "the first page");
     // Page 2 is still out when the search comes: its rooms must not land in the new list.
-    backend().on("GET", plazaPath, std::vector{MockReply::envelope(plazaRooms(100, 20)).withDelay(300),
+    auto secondPage = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", plazaPath, std::vector{MockReply::envelope(plazaRooms(100, 20)).heldUntil(secondPage),
                                                MockReply::envelope(plazaRooms(50, 2))});
     scrollToEnd(*grid);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     search("王者 a&b");
     waitForRequests("GET", plazaPath, 3);
-    settle();
-    harness->waitUntil([] { return false; }, 0.4);
-    harness->layout();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    ASSERT_EQ(grid->numberOfItems(0), 2);
+    secondPage->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
     ASSERT_EQ(targets(plazaPath).size(), 3u);
     EXPECT_EQ(targets(plazaPath)[2], "/live/plaza?page=1&keyword=%E7%8E%8B%E8%80%85%20a%26b");
     EXPECT_EQ(grid->numberOfItems(0), 2) << "the superseded page is dropped";

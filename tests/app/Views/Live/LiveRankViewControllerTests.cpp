@@ -85,18 +85,23 @@ TEST_F(LiveRankTest, EachSegmentAsksForItsRankingInTheServersOrder)
 
 TEST_F(LiveRankTest, ALateReplyOfThePreviousSegmentIsDropped)
 {
-    backend().on("GET", "/live/rank", [](const testsupport::RecordedRequest& request) {
+    auto revenue = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/live/rank", [revenue](const testsupport::RecordedRequest& request) {
         const std::string type = request.queryValue("type").value_or("");
         MockReply reply = MockReply::envelope(json::array({rankRow(1, type, 1, 1)}));
-        return type == "revenue" ? reply.withDelay(300) : reply;
+        return type == "revenue" ? reply.heldUntil(revenue) : reply;
     });
     open();
     waitFor([&] { return table->numberOfRows(0) == 1; }, "the first ranking");
     choose(1);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     choose(2);
     waitForRequests("GET", "/live/rank", 3);
-    harness->waitUntil([] { return false; }, 0.5);
-    harness->layout();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    ASSERT_TRUE(harness->findByText("1. gift"));
+    // The revenue ranking lands after the gift ranking it was superseded by.
+    revenue->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_TRUE(harness->findByText("1. gift"));
     EXPECT_FALSE(harness->findByText("1. revenue"));
 }

@@ -48,8 +48,9 @@ TEST(LiveReplayFiguresTest, WholeMinutesViewsAndTheDateAsSent)
 
 TEST_F(LiveReplayListTest, PagesOneAtATimeUntilAShortPage)
 {
+    auto secondPage = std::make_shared<testsupport::MockGate>();
     backend().on("GET", "/live/replays", std::vector{MockReply::envelope(replays(1, 20)),
-                                                     MockReply::envelope(replays(21, 7)).withDelay(150)});
+                                                     MockReply::envelope(replays(21, 7)).heldUntil(secondPage)});
     auto screen = std::make_shared<LiveReplayListViewController>();
     show(screen);
     auto* table = findIn<ui::TableView>(*screen->view());
@@ -57,10 +58,14 @@ TEST_F(LiveReplayListTest, PagesOneAtATimeUntilAShortPage)
     EXPECT_TRUE(harness->findByText("62分钟 · 15230观看 · 2024-05-01 20:00"));
     EXPECT_TRUE(harness->snapshot("live/replays.png"));
     scrollToEnd(*table);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     scrollToEnd(*table);
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(backend().requests("GET", "/live/replays").size(), 2u) << "one page at a time";
+    secondPage->open();
     waitFor([&] { return table->numberOfRows(0) == 27; }, "page 2");
     scrollToEnd(*table);
-    settle();
+    ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_EQ(targets("/live/replays"), (std::vector<std::string>{"/live/replays?page=1", "/live/replays?page=2"}));
 
     table->tapRow({0, 2});

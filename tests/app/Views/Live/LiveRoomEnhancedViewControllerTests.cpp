@@ -122,8 +122,8 @@ TEST_F(LiveRoomEnhancedTest, RoomDanmakuFlyAcrossInLanesAndLeaveAfterEightSecond
                                R"({"type":"danmaku","username":"丙","content":"{\"type\":\"gift\",\"room_id\":7,\"gift_name\":\"火箭\",\"count\":1}"})"),
                            MockFrame::text(R"({"type":"danmaku","username":"丁","content":"__LIKE__ 哈"})"),
                        });
+    // The last frame flies: once it does, every frame before it has been read.
     ASSERT_TRUE(harness->waitUntil([&] { return flying().size() >= 3; }));
-    harness->waitUntil([] { return false; }, 0.2);
     EXPECT_EQ(flyingTexts(), (std::vector<std::string>{"甲: 你好", "匿名: ", "丁: __LIKE__ 哈"}));
     EXPECT_EQ(harness->findByText("1234 观看") != nullptr, true);
 
@@ -392,8 +392,11 @@ TEST_F(LiveRoomEnhancedTest, ADroppedSocketOpensAgainWhileTheRoomIsOpenAndNoMore
     ASSERT_TRUE(harness->tap(symbolButton("xmark.circle.fill")));
     harness->advance(1);
     screen.reset();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_FALSE(LiveWebSocketService::plannedReconnectDelay()) << "closing the room called off the planned opening";
     harness->advance(LiveWebSocketService::longestReconnectDelay);
-    harness->waitUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_FALSE(LiveWebSocketService::plannedReconnectDelay());
     EXPECT_EQ(backend().acceptedWebSocketCount(), 2u);
 }
 

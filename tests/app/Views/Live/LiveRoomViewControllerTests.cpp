@@ -143,9 +143,14 @@ TEST_F(LiveRoomTest, AFollowIsSentOnceWhileItRuns)
 {
     open();
     loaded();
-    backend().on("POST", followPath, MockReply::envelope(nullptr).withDelay(300));
+    auto followed = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", followPath, MockReply::envelope(nullptr).heldUntil(followed));
     ASSERT_TRUE(harness->tap("+ 关注"));
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     ASSERT_TRUE(harness->tap("+ 关注"));
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(backend().requests("POST", followPath).size(), 1u);
+    followed->open();
     waitForRequests("POST", followPath, 1);
     waitFor([&] { return !harness->toastTexts().empty(); }, "the follow reply");
     EXPECT_EQ(backend().requests("POST", followPath).size(), 1u);
@@ -172,9 +177,14 @@ TEST_F(LiveRoomTest, ALikeIsSentOnceWhileItRuns)
 {
     open();
     loaded();
-    backend().on("POST", likePath, MockReply::envelope({{"liked", true}}).withDelay(300));
+    auto liked = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", likePath, MockReply::envelope({{"liked", true}}).heldUntil(liked));
     ASSERT_TRUE(harness->tap(likeButton()));
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     ASSERT_TRUE(harness->tap(likeButton()));
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(backend().requests("POST", likePath).size(), 1u);
+    liked->open();
     waitForRequests("POST", likePath, 1);
     waitFor([&] { return !harness->toastTexts().empty(); }, "the like reply");
     EXPECT_EQ(backend().requests("POST", likePath).size(), 1u);

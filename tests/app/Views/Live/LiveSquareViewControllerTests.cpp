@@ -102,13 +102,17 @@ TEST_F(LiveSquareTest, ASearchDuringAnOutstandingPageAsksForItsFirstPageAndDrops
 {
     open(MockReply::envelope(squareItems(1, 20)));
     waitFor([&] { return grid->numberOfItems(0) == 20; }, "the first page");
-    backend().on("GET", "/live/square", MockReply::envelope(squareItems(100, 20)).withDelay(300));
+    auto oldPage = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/live/square", MockReply::envelope(squareItems(100, 20)).heldUntil(oldPage));
     backend().on("GET", "/live/search", MockReply::envelope(squareItems(50, 3)));
     scrollToEnd(*grid);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     search("新");
     waitForRequests("GET", "/live/search", 1);
-    harness->waitUntil([] { return false; }, 0.5);
-    harness->layout();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    ASSERT_EQ(grid->numberOfItems(0), 3);
+    oldPage->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_EQ(grid->numberOfItems(0), 3);
 }
 

@@ -117,14 +117,23 @@ TEST_F(ChatDetailViewControllerTest, ASendShowsAtOnceAndIsReplacedOrTakenBack)
     waitFor([&] { return table()->numberOfRows(0) == 1; }, "the messages");
 
     // Two sends on their way: the first is stored, the second refused; each reply finds its own.
-    backend().on("POST", sendPath,
-                 std::vector<MockReply>{MockReply::envelope(message(50, me, "第一条")).withDelay(300),
-                                        MockReply::envelope(nullptr, 1001, "对方已拒收").withDelay(500)});
+    auto stored = std::make_shared<testsupport::MockGate>();
+    auto refused = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", sendPath, [stored, refused](const testsupport::RecordedRequest& request) {
+        if (request.json().value("content", "") == "第一条")
+            return MockReply::envelope(message(50, me, "第一条")).heldUntil(stored);
+        return MockReply::envelope(nullptr, 1001, "对方已拒收").heldUntil(refused);
+    });
     send("第一条");
     EXPECT_EQ(field()->text(), "");
     send("第二条");
     EXPECT_EQ(shownTexts(), (std::vector<std::string>{"第二条", "第一条", "在吗"}));
     EXPECT_EQ(bubble(0)->backgroundColor(), std::optional<ui::Color>(AppColors::primaryDark()));
+    ASSERT_TRUE(backend().waitForHeldReplies(2));
+    stored->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(shownTexts(), (std::vector<std::string>{"第二条", "第一条", "在吗"})) << "the stored send stays in its place";
+    refused->open();
     waitFor([&] { return toastShows("发送失败: 对方已拒收"); }, "the refused send");
     EXPECT_EQ(shownTexts(), (std::vector<std::string>{"第一条", "在吗"}));
     EXPECT_EQ(field()->text(), "第二条") << "the refused text comes back to be sent again";

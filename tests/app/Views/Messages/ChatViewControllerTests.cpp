@@ -149,11 +149,13 @@ TEST_F(ChatViewControllerTest, AReusedCellKeepsOnlyTheSideOfItsNewMessage)
 TEST_F(ChatViewControllerTest, ASentMessageGoesInAtTheBottomAndAFailureGivesTheTextBack)
 {
     open(MockReply::envelope(json::array({chatMessage(1, 200, "你好")})));
-    backend().on("POST", chatSendPath, MockReply::envelope(chatMessage(9, me, "  ")).withDelay(300));
+    auto sent = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", chatSendPath, MockReply::envelope(chatMessage(9, me, "  ")).heldUntil(sent));
     send("  ");
     EXPECT_EQ(field()->text(), "");
     EXPECT_FALSE(field()->isFirstResponder()) << "the keyboard goes before the reply";
     EXPECT_TRUE(overlayShows());
+    sent->open();
     waitFor([&] { return table()->numberOfRows(0) == 2; }, "the sent message");
     EXPECT_FALSE(overlayShows());
     EXPECT_EQ(backend().requests("POST", chatSendPath).at(0).json(), (json{{"conversation_id", 5}, {"content", "  "}}));
@@ -173,10 +175,12 @@ TEST_F(ChatViewControllerTest, ASentMessageGoesInAtTheBottomAndAFailureGivesTheT
         SCOPED_TRACE(c.name);
         Toast::hide();
         harness->advance(1);
-        backend().on("POST", chatSendPath, MockReply::envelope(nullptr, 1001, "对方已拒收").withDelay(300));
+        auto refused = std::make_shared<testsupport::MockGate>();
+        backend().on("POST", chatSendPath, MockReply::envelope(nullptr, 1001, "对方已拒收").heldUntil(refused));
         send("晚上打吗");
         if (!c.typedMeanwhile.empty())
             field()->setText(c.typedMeanwhile);
+        refused->open();
         waitFor([&] { return toastShows("对方已拒收"); }, "the failure");
         EXPECT_EQ(field()->text(), c.fieldAfter);
         EXPECT_EQ(table()->numberOfRows(0), 2);

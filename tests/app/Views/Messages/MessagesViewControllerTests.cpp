@@ -124,12 +124,14 @@ TEST_F(MessagesViewControllerTest, AConversationWithoutMessageShowsTheCurrentTim
 TEST_F(MessagesViewControllerTest, SegmentsShowTheirOwnListsAndKeepTheOther)
 {
     open(MockReply::envelope(json::array({conversation(1, "阿强"), conversation(2, "小白")})));
+    auto notificationsGate = std::make_shared<testsupport::MockGate>();
     backend().on("GET", notificationsPath,
-                 MockReply::envelope(json::array({notification(1, false), notification(2, true)})).withDelay(300));
+                 MockReply::envelope(json::array({notification(1, false), notification(2, true)})).heldUntil(notificationsGate));
 
     tapSegment(1);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     EXPECT_EQ(table()->numberOfRows(0), 0) << "the notification list shows as it stands: empty before its first load";
-    waitForRequests("GET", notificationsPath, 1);
+    notificationsGate->open();
     waitFor([&] { return table()->numberOfRows(0) == 2; }, "the notifications");
     EXPECT_EQ(rowTitles(), (std::vector<std::string>{"通知1", "通知2"}));
     const auto request = backend().requests("GET", notificationsPath).at(0);
@@ -154,17 +156,24 @@ TEST_F(MessagesViewControllerTest, SegmentsShowTheirOwnListsAndKeepTheOther)
     EXPECT_FALSE(table()->indexPathForSelectedRow());
 
     // Back on "消息": the old conversations show until the new reply replaces them.
-    backend().on("GET", conversationsPath, MockReply::envelope(json::array({conversation(3, "喵喵")})).withDelay(300));
+    auto conversationsGate = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", conversationsPath,
+                 MockReply::envelope(json::array({conversation(3, "喵喵")})).heldUntil(conversationsGate));
     tapSegment(0);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     EXPECT_EQ(rowTitles(), (std::vector<std::string>{"阿强", "小白"}));
+    conversationsGate->open();
     waitFor([&] { return table()->numberOfRows(0) == 1; }, "the new conversations");
     EXPECT_EQ(rowTitles(), (std::vector<std::string>{"喵喵"}));
     EXPECT_FALSE(overlayShows());
 
     // The conversation reply brought no notifications: the read mark still shows nowhere.
-    backend().on("GET", notificationsPath, MockReply::envelope(json::array({notification(1, true)})).withDelay(300));
+    auto readGate = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", notificationsPath, MockReply::envelope(json::array({notification(1, true)})).heldUntil(readGate));
     tapSegment(1);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     EXPECT_TRUE(dotShows(0));
+    readGate->open();
     waitFor([&] { return !dotShows(0); }, "the server's read flag");
 }
 
@@ -174,23 +183,26 @@ TEST_F(MessagesViewControllerTest, SwitchingSegmentsDuringALoadLeavesNoOverlay)
         const char* name;
         MockReply conversations;
         MockReply notifications;
+        bool conversationsLast;
         const char* toast;
         int notificationRows;
     };
     const Case cases[] = {
-        {"both answer, the conversations last", MockReply::envelope(json::array({conversation(1, "阿强")})).withDelay(1500),
-         MockReply::envelope(json::array({notification(1, false)})).withDelay(100), nullptr, 1},
-        {"the conversations fail last", MockReply::envelope(nullptr, 1001, "会话加载失败").withDelay(1500),
-         MockReply::envelope(json::array({notification(1, false)})).withDelay(100), "会话加载失败", 1},
-        {"the notifications fail last", MockReply::envelope(json::array({conversation(1, "阿强")})).withDelay(100),
-         MockReply::envelope(nullptr, 1002, "通知加载失败").withDelay(1500), "通知加载失败", 0},
+        {"both answer, the conversations last", MockReply::envelope(json::array({conversation(1, "阿强")})),
+         MockReply::envelope(json::array({notification(1, false)})), true, nullptr, 1},
+        {"the conversations fail last", MockReply::envelope(nullptr, 1001, "会话加载失败"),
+         MockReply::envelope(json::array({notification(1, false)})), true, "会话加载失败", 1},
+        {"the notifications fail last", MockReply::envelope(json::array({conversation(1, "阿强")})),
+         MockReply::envelope(nullptr, 1002, "通知加载失败"), false, "通知加载失败", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Toast::hide();
         backend().clearRequests();
-        backend().on("GET", conversationsPath, c.conversations);
-        backend().on("GET", notificationsPath, c.notifications);
+        auto conversationsGate = std::make_shared<testsupport::MockGate>();
+        auto notificationsGate = std::make_shared<testsupport::MockGate>();
+        backend().on("GET", conversationsPath, MockReply(c.conversations).heldUntil(conversationsGate));
+        backend().on("GET", notificationsPath, MockReply(c.notifications).heldUntil(notificationsGate));
         show(std::make_shared<MessagesViewController>());
         // The overlay covers the segments, so the switch comes as from a tap that got there first.
         auto* segments = harness->find<ui::SegmentedControl>();
@@ -198,9 +210,16 @@ TEST_F(MessagesViewControllerTest, SwitchingSegmentsDuringALoadLeavesNoOverlay)
         segments->sendActions(ui::ControlEvent::ValueChanged);
         harness->drain();
         EXPECT_EQ(harness->findAll<LoadingView>().size(), 1u) << "one overlay at a time";
-        waitForRequests("GET", notificationsPath, 1);
-        waitFor([&] { return !overlayShows() && (!c.toast || toastShows(c.toast)); }, "both loads");
-        harness->waitUntil([] { return false; }, 1.8);
+        ASSERT_TRUE(backend().waitForHeldReplies(2));
+        for (const auto& gate : c.conversationsLast ? std::vector{notificationsGate, conversationsGate}
+                                                    : std::vector{conversationsGate, notificationsGate}) {
+            gate->open();
+            ASSERT_TRUE(harness->waitUntilQuiet());
+        }
+        EXPECT_FALSE(overlayShows());
+        if (c.toast) {
+            EXPECT_TRUE(toastShows(c.toast));
+        }
         harness->layout();
         EXPECT_TRUE(harness->findAll<LoadingView>().empty());
         // Each reply went to its own list: the notification segment shows notifications only.
@@ -214,10 +233,13 @@ TEST_F(MessagesViewControllerTest, SwitchingSegmentsDuringALoadLeavesNoOverlay)
 TEST_F(MessagesViewControllerTest, PullingRefreshesAndTheConversationSpinnerStopsAtOnce)
 {
     open(MockReply::envelope(json::array({conversation(1, "阿强")})));
-    backend().on("GET", conversationsPath, MockReply::envelope(json::array({conversation(2, "小白")})).withDelay(300));
+    auto refreshed = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", conversationsPath, MockReply::envelope(json::array({conversation(2, "小白")})).heldUntil(refreshed));
     harness->pullToRefresh(*table());
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     EXPECT_FALSE(table()->refreshControl()->isRefreshing());
     EXPECT_EQ(rowTitles(), (std::vector<std::string>{"阿强"}));
+    refreshed->open();
     waitFor([&] { return rowTitles() == std::vector<std::string>{"小白"}; }, "the refreshed list");
     EXPECT_EQ(backend().requests("GET", conversationsPath).size(), 2u);
 
@@ -225,9 +247,12 @@ TEST_F(MessagesViewControllerTest, PullingRefreshesAndTheConversationSpinnerStop
     backend().on("GET", notificationsPath, MockReply::envelope(json::array({notification(1, true)})));
     tapSegment(1);
     waitFor([&] { return table()->numberOfRows(0) == 1; }, "the notifications");
-    backend().on("GET", notificationsPath, MockReply::envelope(nullptr, 1001, "稍后再试").withDelay(300));
+    auto refused = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", notificationsPath, MockReply::envelope(nullptr, 1001, "稍后再试").heldUntil(refused));
     harness->pullToRefresh(*table());
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     EXPECT_TRUE(table()->refreshControl()->isRefreshing());
+    refused->open();
     waitFor([&] { return toastShows("稍后再试"); }, "the failure");
     EXPECT_FALSE(table()->refreshControl()->isRefreshing());
     EXPECT_EQ(table()->numberOfRows(0), 1) << "a failed load keeps the list";

@@ -161,12 +161,17 @@ TEST_F(GameNewsDetailTest, LikesCountUpAndNeverBelowZero)
         EXPECT_TRUE(harness->toastTexts().empty()) << "likes show no toast";
     }
 
-    backend().on("POST", likePath, MockReply::envelope({{"liked", true}}).withDelay(2000));
+    auto liked = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", likePath, MockReply::envelope({{"liked", true}}).heldUntil(liked));
     backend().clearRequests();
     harness->tap(likeButton());
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     harness->tap(likeButton());
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(backend().requests("POST", likePath).size(), 1u);
+    liked->open();
     waitFor([&] { return harness->findByText("2 点赞") != nullptr; }, "the like");
-    settle();
+    ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_EQ(backend().requests("POST", likePath).size(), 1u) << "a second tap waits for the first reply";
 
     backend().on("POST", likePath, MockReply::envelope(nullptr, 500, "x"));
@@ -216,12 +221,13 @@ TEST_F(GameNewsDetailTest, SharingSharesTheHeadline)
         MockReply reply;
         std::string shared;
     };
+    // The last case's reply comes only after its shares.
+    auto late = std::make_shared<testsupport::MockGate>();
     const Case cases[] = {
         {"a title", MockReply::envelope({{"id", 31}, {"title", "新赛季前瞻"}}), "新赛季前瞻"},
         {"no title", MockReply::envelope({{"id", 31}}), "游戏资讯"},
         {"an empty title", MockReply::envelope({{"id", 31}, {"title", ""}}), ""},
-        // Last: the reply comes after the test has ended.
-        {"before the post has come", MockReply::envelope({{"id", 31}, {"title", "标题"}}).withDelay(3000), "游戏资讯"},
+        {"before the post has come", MockReply::envelope({{"id", 31}, {"title", "标题"}}).heldUntil(late), "游戏资讯"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,6 +245,9 @@ TEST_F(GameNewsDetailTest, SharingSharesTheHeadline)
             EXPECT_EQ(shared(), (std::vector<std::string>{c.shared}));
         }
     }
+    EXPECT_TRUE(backend().waitForHeldReplies(1)) << "the last post was still on its way";
+    late->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
 }
 
 TEST_F(GameNewsDetailTest, TheCommentButtonOpensTheCommentList)

@@ -176,17 +176,20 @@ TEST_F(NotificationSettingsViewControllerTest, AFailedSaveIsShownAndTheSwitchesS
 TEST_F(NotificationSettingsViewControllerTest, OneSaveIsOutAtATimeAndTheLastStateGoesAfterIt)
 {
     open(MockReply::envelope(json::object()));
-    backend().on("PUT", settingsPath, MockReply::envelope(nullptr).withDelay(600));
+    auto firstSave = std::make_shared<testsupport::MockGate>();
+    backend().on("PUT", settingsPath,
+                 std::vector<MockReply>{MockReply::envelope(nullptr).heldUntil(firstSave), MockReply::envelope(nullptr)});
     flip(0);
-    waitForRequests("PUT", settingsPath, 1);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     flip(1);
     flip(6);
     flip(1);
-    settle();
+    ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_EQ(backend().requests("PUT", settingsPath).size(), 1u) << "nothing else goes out while a save is out";
-    waitForRequests("PUT", settingsPath, 2);
-    waitFor([&] { return toastShows("设置已保存"); }, "the last save");
-    harness->waitUntil([] { return false; }, 1.0);
+    EXPECT_FALSE(toastShows("设置已保存"));
+
+    firstSave->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
     const auto sent = backend().requests("PUT", settingsPath);
     ASSERT_EQ(sent.size(), 2u) << "the three changes went out as one";
     EXPECT_EQ(sent[0].json().value("system_notification", -1), 0);
@@ -194,22 +197,25 @@ TEST_F(NotificationSettingsViewControllerTest, OneSaveIsOutAtATimeAndTheLastStat
     EXPECT_EQ(sent[1].json().value("system_notification", -1), 0);
     EXPECT_EQ(sent[1].json().value("auth_notification", -1), 1);
     EXPECT_EQ(sent[1].json().value("follow_notification", -1), 0);
+    EXPECT_TRUE(toastShows("设置已保存"));
     EXPECT_EQ(states(), "0111110111");
 }
 
 TEST_F(NotificationSettingsViewControllerTest, TurningEverythingOnSavesIt)
 {
     open(MockReply::envelope({{"system_notification", 0}, {"reward_notification", 0}, {"mention_notification", 0}}));
-    // The reply waits long enough that a slow machine still sees the first toast before it.
-    backend().on("PUT", settingsPath, MockReply::envelope(nullptr).withDelay(1500));
+    // The reply waits until the first toast has been seen.
+    auto save = std::make_shared<testsupport::MockGate>();
+    backend().on("PUT", settingsPath, MockReply::envelope(nullptr).heldUntil(save));
     ASSERT_TRUE(harness->tap("全部开启"));
     harness->drain();
     EXPECT_TRUE(toastShows("已开启全部通知"));
     EXPECT_EQ(states(), "1111111111");
-    waitForRequests("PUT", settingsPath, 1);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     json saved = lastSaved();
     EXPECT_EQ(saved.size(), 8u);
     for (const auto& [key, value] : saved.items())
         EXPECT_EQ(value, 1) << key;
+    save->open();
     waitFor([&] { return toastShows("设置已保存"); }, "the save");
 }

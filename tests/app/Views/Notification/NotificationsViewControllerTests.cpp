@@ -122,10 +122,16 @@ TEST_F(NotificationsViewControllerTest, TappingAnUnreadCardMarksItReadOnceAndRem
     EXPECT_FALSE(table()->indexPathForSelectedRow());
 
     // An unread one: one request however often it is tapped, then it leaves the list.
-    backend().on("POST", "/notification/3/read", MockReply::envelope(nullptr).withDelay(300));
+    auto marked = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", "/notification/3/read", MockReply::envelope(nullptr).heldUntil(marked));
     harness->tap(cellAt(2).get());
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     harness->tap(cellAt(2).get());
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(table()->numberOfRows(0), 3) << "the card stays until the back end answers";
+    marked->open();
     waitFor([&] { return table()->numberOfRows(0) == 2; }, "the card to go");
+    ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_EQ(backend().requests("POST", "/notification/3/read").size(), 1u);
     EXPECT_EQ(titles(), (std::vector<std::string>{"通知1", "通知2"}));
 
@@ -161,9 +167,12 @@ TEST_F(NotificationsViewControllerTest, PullingReloadsThePageAndTheSpinnerEndsOn
     open(MockReply::envelope(json::array({notification(1, false)})));
     waitFor([&] { return table()->numberOfRows(0) == 1; }, "the notifications");
 
-    backend().on("GET", listPath, MockReply::envelope(nullptr, 1001, "稍后再试").withDelay(200));
+    auto refused = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", listPath, MockReply::envelope(nullptr, 1001, "稍后再试").heldUntil(refused));
     harness->pullToRefresh(*table());
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     EXPECT_TRUE(table()->refreshControl()->isRefreshing());
+    refused->open();
     waitFor([&] { return toastShows("稍后再试"); }, "the failure");
     EXPECT_FALSE(table()->refreshControl()->isRefreshing());
     EXPECT_EQ(table()->numberOfRows(0), 1);

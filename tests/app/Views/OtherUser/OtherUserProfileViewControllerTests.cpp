@@ -88,15 +88,20 @@ TEST_F(OtherUserPageTest, AMessageAsksForTheConversationFirst)
 {
     open();
     harness->advance(1.1);
+    auto created = std::make_shared<testsupport::MockGate>();
     backend().on("POST", "/message/conversation",
                  std::vector<MockReply>{MockReply::envelope(nullptr, 500, "会话创建失败"),
-                                        MockReply::envelope({{"id", 31}, {"partner_name", "职业电竞选手"}}).withDelay(200)});
+                                        MockReply::envelope({{"id", 31}, {"partner_name", "职业电竞选手"}}).heldUntil(created)});
     harness->tap(button("私信"));
     waitFor([&] { return toastShows("会话创建失败"); }, "the failure");
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
 
     harness->tap(button("私信"));
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     harness->tap(button("私信"));
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(backend().requests("POST", "/message/conversation").size(), 2u);
+    created->open();
     waitFor([&] { return navigation->viewControllers().size() == 2; }, "the chat");
     settle();
     const auto sent = backend().requests("POST", "/message/conversation");

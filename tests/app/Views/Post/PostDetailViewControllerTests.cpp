@@ -271,9 +271,10 @@ TEST_F(PostDetailTest, LikeAndCollectFollowTheirRepliesOrFlip)
 
 TEST_F(PostDetailTest, WritesIgnoreTapsWhileTheirRequestRuns)
 {
-    backend().on("POST", likePath, MockReply::envelope({{"liked", true}}).withDelay(2000));
-    backend().on("POST", collectPath, MockReply::envelope({{"collected", true}}).withDelay(2000));
-    backend().on("POST", commentsPath, MockReply::envelope(commentJson(9, "沙发")).withDelay(2000));
+    auto writes = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", likePath, MockReply::envelope({{"liked", true}}).heldUntil(writes));
+    backend().on("POST", collectPath, MockReply::envelope({{"collected", true}}).heldUntil(writes));
+    backend().on("POST", commentsPath, MockReply::envelope(commentJson(9, "沙发")).heldUntil(writes));
     open(std::make_shared<PostDetailViewController>(samplePost()));
 
     harness->tap(likeButton());
@@ -283,9 +284,15 @@ TEST_F(PostDetailTest, WritesIgnoreTapsWhileTheirRequestRuns)
     harness->typeText(commentField(), "沙发");
     harness->pressReturn();
     harness->tap(buttonWithSymbol("paperplane.fill"));
-    waitFor([&] { return harness->findByText("评论 (1)") != nullptr; }, "the sent comment");
-    settle();
+    ASSERT_TRUE(backend().waitForHeldReplies(3));
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(backend().requests("POST", likePath).size(), 1u);
+    EXPECT_EQ(backend().requests("POST", collectPath).size(), 1u);
+    EXPECT_EQ(backend().requests("POST", commentsPath).size(), 1u);
 
+    writes->open();
+    waitFor([&] { return harness->findByText("评论 (1)") != nullptr; }, "the sent comment");
+    ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_EQ(backend().requests("POST", likePath).size(), 1u);
     EXPECT_EQ(backend().requests("POST", collectPath).size(), 1u);
     EXPECT_EQ(backend().requests("POST", commentsPath).size(), 1u);

@@ -150,15 +150,20 @@ TEST_F(AuthCenterTest, ALevelCardOpensItsApplicationWhichSubmitsOnceAndClosesOnS
     ASSERT_TRUE(materials);
     EXPECT_EQ(materials->text(), AuthApplyViewController::materialPrompt);
 
+    auto refused = std::make_shared<testsupport::MockGate>();
     backend().on("POST", "/auth-center/apply",
-                 std::vector<MockReply>{MockReply::envelope(nullptr, 400, "已有审核中的申请").withDelay(200),
+                 std::vector<MockReply>{MockReply::envelope(nullptr, 400, "已有审核中的申请").heldUntil(refused),
                                         MockReply::envelope(application("gold", 0, "2026-01-01 00:00:00"))});
     ui::View* submit = harness->findByText("提交申请");
     harness->scrollTo(submit);
     harness->tap(submit);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     harness->tap(submit);
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(backend().requests("POST", "/auth-center/apply").size(), 1u);
+    refused->open();
     waitFor([&] { return toastShows("已有审核中的申请"); }, "the failure");
-    settle();
+    ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_EQ(backend().requests("POST", "/auth-center/apply").size(), 1u) << "one submission at a time";
     EXPECT_EQ(navigation->topViewController(), apply) << "a failure keeps the screen and its text";
     EXPECT_EQ(materials->text(), AuthApplyViewController::materialPrompt);

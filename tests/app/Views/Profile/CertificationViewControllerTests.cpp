@@ -183,10 +183,11 @@ TEST_F(CertificationViewControllerTest, AnEmptyFieldSendsNothingAndSaysNothing)
 
 TEST_F(CertificationViewControllerTest, PhotosGoUpFromTheirPixelsThenTheApplication)
 {
+    auto uploaded = std::make_shared<testsupport::MockGate>();
     backend().on("POST", "/upload/image",
-                 std::vector<MockReply>{MockReply::envelope({{"url", "https://cdn/front.jpg"}}).withDelay(100),
-                                        MockReply::envelope({{"url", "https://cdn/back.jpg"}}).withDelay(100)});
-    backend().on("POST", "/certification/apply", MockReply::envelope(true).withDelay(100));
+                 std::vector<MockReply>{MockReply::envelope({{"url", "https://cdn/front.jpg"}}).heldUntil(uploaded),
+                                        MockReply::envelope({{"url", "https://cdn/back.jpg"}})});
+    backend().on("POST", "/certification/apply", MockReply::envelope(true));
     auto screen = showScreen();
 
     pick("上传身份证正面", picture(10));
@@ -205,8 +206,13 @@ TEST_F(CertificationViewControllerTest, PhotosGoUpFromTheirPixelsThenTheApplicat
     harness->tap(submit);
     EXPECT_EQ(harness->findAll<LoadingView>().size(), 1u) << "the submission shows";
     EXPECT_FALSE(harness->isEnabled(*submit)) << "and takes no second one";
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     harness->tap(submit);
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(backend().requests("POST", "/upload/image").size(), 1u);
+    uploaded->open();
     ASSERT_TRUE(waitFor([&] { return !harness->toastTexts().empty(); }));
+    ASSERT_TRUE(harness->waitUntilQuiet());
     const std::string printed = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
     EXPECT_EQ(printed.find(kIdNumber), std::string::npos) << "the ID number reaches no log";
     EXPECT_EQ(printed.find("张"), std::string::npos) << "nor the name";
@@ -259,7 +265,7 @@ TEST_F(CertificationViewControllerTest, APhotoIsEncodedOffTheMainQueueWhilePicki
     advance(ui::ViewController::transitionDuration);
     EXPECT_FALSE(harness->presented<ui::ImagePickerController>());
     harness->tap(submit);
-    harness->waitUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_TRUE(backend().requests("POST", "/upload/image").empty());
 
     ASSERT_TRUE(held.finish());
@@ -294,17 +300,17 @@ TEST_F(CertificationViewControllerTest, AStatusReplyOlderThanTheApplicationIsDro
 {
     // The status asked for on opening answers only after the application went in: it tells of a
     // moment before the application and must not put the form back to "not certified".
-    backend().on("GET", "/certification/status", MockReply::envelope(nlohmann::json::object()).withDelay(700));
+    auto oldStatus = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/certification/status", MockReply::envelope(nlohmann::json::object()).heldUntil(oldStatus));
     backend().on("POST", "/certification/apply", MockReply::envelope(true));
     showScreen();
-    ASSERT_TRUE(backend().waitForRequests(1));
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     fillIn(kName, kIdNumber);
     harness->tap(submit);
     ASSERT_TRUE(waitFor([&] { return statusLine("认证审核中") != nullptr; }));
     ASSERT_TRUE(backend().requests("GET", "/certification/status").size() == 1u);
-    // The status reply is still on its way; wait it out.
-    harness->waitUntil([] { return false; }, 1.5);
-    harness->drain();
+    oldStatus->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_TRUE(statusLine("认证审核中"));
     EXPECT_FALSE(statusLine("尚未认证"));
     EXPECT_FALSE(harness->isEnabled(*submit)) << "nothing more to apply for";

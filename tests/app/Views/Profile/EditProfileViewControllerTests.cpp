@@ -160,10 +160,15 @@ TEST_F(EditProfileTest, SavingChecksTheNicknameAndClosesASecondAfterSuccess)
     EXPECT_EQ(field("请输入昵称")->text(), "新名字") << "a failure keeps what was typed";
     EXPECT_EQ(navigation->topViewController(), editor.get());
 
-    backend().on("PUT", "/user/profile", MockReply::envelope(json{{"id", 1}, {"nickname", "新名字"}}).withDelay(200));
+    auto saved = std::make_shared<testsupport::MockGate>();
+    backend().on("PUT", "/user/profile", MockReply::envelope(json{{"id", 1}, {"nickname", "新名字"}}).heldUntil(saved));
     backend().clearRequests();
     tapSave();
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     tapSave();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(backend().requests("PUT", "/user/profile").size(), 1u);
+    saved->open();
     waitForRequests("PUT", "/user/profile", 1);
     waitFor([&] { return toastShows("资料更新成功"); }, "the saved message");
     harness->tap(harness->findByText("保存"));

@@ -24,6 +24,7 @@
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/views/Window.h"
 #include "support/MockBackend.h"
+#include "support/QuietWait.h"
 #include "support/ScreenHarness.h"
 
 namespace {
@@ -156,8 +157,9 @@ TEST_F(ProfileCardsTest, UserCardShowsOnlyTheLastAvatarAddressWithoutAToken)
     testsupport::MockBackend pictures;
     const auto red = ui::Image::fromColor(ui::Color(1, 0, 0, 1), {8, 8})->pngData();
     const auto blue = ui::Image::fromColor(ui::Color(0, 0, 1, 1), {4, 4})->pngData();
+    auto oldPicture = std::make_shared<testsupport::MockGate>();
     pictures.onRoot("GET", "/media/old.png",
-                    MockReply::text(std::string(red.begin(), red.end()), 200, "image/png").withDelay(400));
+                    MockReply::text(std::string(red.begin(), red.end()), 200, "image/png").heldUntil(oldPicture));
     pictures.onRoot("GET", "/media/new.png", MockReply::text(std::string(blue.begin(), blue.end()), 200, "image/png"));
 
     auto card = place(std::make_shared<ProfileUserCardView>());
@@ -172,10 +174,14 @@ TEST_F(ProfileCardsTest, UserCardShowsOnlyTheLastAvatarAddressWithoutAToken)
     item.avatar = pictures.origin() + "/media/new.png";
     card->configure(item);
     ASSERT_TRUE(pictures.waitForRequests(2));
-    harness.waitUntil([] { return false; }, 0.8);
-    harness.layout();
     auto* avatar = harness.find<ui::ImageView>([](const ui::ImageView& v) { return v.isUserInteractionEnabled(); });
     ASSERT_TRUE(avatar);
+    ASSERT_TRUE(harness.waitUntil([&] { return avatar->image() && avatar->image()->size().width == 4; }));
+    // The older download ends last.
+    ASSERT_TRUE(pictures.waitForHeldReplies(1));
+    oldPicture->open();
+    ASSERT_TRUE(testsupport::waitUntilQuiet(&pictures));
+    harness.layout();
     ASSERT_TRUE(avatar->image());
     EXPECT_EQ(avatar->image()->size().width, 4) << "the older download that ended later changed nothing";
     for (const auto& request : pictures.requests())

@@ -100,23 +100,24 @@ TEST_F(SearchResultsTest, HitsListGamesPostsUsersAndOpenTheirScreens)
 
 TEST_F(SearchResultsTest, SegmentsRepeatTheSearchAndANewerOneWins)
 {
-    backend().on("GET", "/search", [](const testsupport::RecordedRequest& request) {
+    auto older = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/search", [older](const testsupport::RecordedRequest& request) {
         if (request.queryValue("q") == "慢")
             return MockReply::envelope({{"users", json::array({{{"id", 1}, {"nickname", "旧"}}})}, {"total_count", 1}})
-                .withDelay(400);
+                .heldUntil(older);
         return MockReply::envelope(hits);
     });
     open("慢");
-    ASSERT_TRUE(backend().waitForRequests(1));
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     auto* bar = harness->find<ui::SearchBar>();
     bar->setText("新");
     // The loading overlay covers the screen while a search runs; the keyboard's search key still
     // reaches the bar.
     screen->searchButtonClicked(*bar);
     waitFor([&] { return table()->numberOfRows(0) == 6; }, "the newer search");
-    settle();
-    harness->waitUntil([] { return false; }, 0.5);
-    harness->layout();
+    // The older search's reply lands after the newer one's.
+    older->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_EQ(table()->numberOfRows(0), 6) << "the superseded reply was dropped";
     EXPECT_FALSE(harness->findByText("旧"));
     const auto sent = backend().requests("GET", "/search");

@@ -57,8 +57,7 @@ protected:
     void waitForAllLoads()
     {
         waitFor([&] { return backend().requestCount() >= 4; }, "the four loads");
-        harness->waitUntil([] { return false; }, 0.8);
-        harness->layout();
+        EXPECT_TRUE(harness->waitUntilQuiet());
     }
     // The count shown above a tile's caption.
     std::string tileValue(const char* caption)
@@ -96,24 +95,33 @@ TEST_F(ProfileTabTest, TheFourLoadsFillTheCards)
 
 TEST_F(ProfileTabTest, RepliesInEitherOrderAndThePointsTileWrittenLastWins)
 {
+    // The membership status and the balance answer together.
+    enum Load { profile, statistics, balances };
     struct Case {
         const char* name;
-        int profileDelay, statsDelay, balanceDelay;
+        std::vector<Load> order;
         const char* points;
     };
     const Case cases[] = {
-        {"statistics, profile, then balance", 150, 0, 450, "120"},
-        {"statistics, balance, then profile", 450, 0, 150, "800"},
-        {"profile, balance, then statistics", 0, 450, 150, "800"},
+        {"statistics, profile, then balance", {statistics, profile, balances}, "120"},
+        {"statistics, balance, then profile", {statistics, balances, profile}, "800"},
+        {"profile, balance, then statistics", {profile, balances, statistics}, "800"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         backend().clearRequests();
-        open(MockReply::envelope(sampleUser).withDelay(c.profileDelay),
-             MockReply::envelope(sampleStats).withDelay(c.statsDelay),
-             MockReply::envelope(status(1)).withDelay(c.balanceDelay),
-             MockReply::envelope(balance(120)).withDelay(c.balanceDelay));
-        waitForAllLoads();
+        const std::vector<std::shared_ptr<testsupport::MockGate>> gates = {
+            std::make_shared<testsupport::MockGate>(), std::make_shared<testsupport::MockGate>(),
+            std::make_shared<testsupport::MockGate>()};
+        open(MockReply::envelope(sampleUser).heldUntil(gates[profile]),
+             MockReply::envelope(sampleStats).heldUntil(gates[statistics]),
+             MockReply::envelope(status(1)).heldUntil(gates[balances]),
+             MockReply::envelope(balance(120)).heldUntil(gates[balances]));
+        ASSERT_TRUE(backend().waitForHeldReplies(4));
+        for (Load load : c.order) {
+            gates[load]->open();
+            ASSERT_TRUE(harness->waitUntilQuiet());
+        }
         EXPECT_EQ(tileValue("积分"), c.points);
         EXPECT_EQ(tileValue("粉丝"), "34") << "statistics that come late still fill the card";
         EXPECT_TRUE(harness->findByText("白银会员"));
@@ -178,8 +186,7 @@ TEST_F(ProfileTabTest, TheWalletEntryOpensTheWalletWithItsBalanceAndRecords)
     harness->scrollTo(entry);
     ASSERT_TRUE(harness->tap(entry));
     waitFor([&] { return backend().requests("GET", "/recharge/records").size() == 1; }, "the wallet's records");
-    harness->waitUntil([] { return false; }, 0.3);
-    harness->layout();
+    ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_EQ(topTitle(), "我的钱包");
     EXPECT_TRUE(harness->findByText("¥9.5")) << "the wallet's card, not a placeholder";
     EXPECT_TRUE(harness->findByText("支付宝 充值"));
@@ -193,8 +200,7 @@ TEST_F(ProfileTabTest, TheMembershipCardOpensTheCentreWithItsOwnLoads)
     harness->scrollTo(card);
     ASSERT_TRUE(harness->tap(card));
     waitFor([&] { return backend().requests("GET", "/user/balance").size() == 2; }, "the centre's balance");
-    harness->waitUntil([] { return false; }, 0.3);
-    harness->layout();
+    ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_EQ(topTitle(), "会员中心");
     EXPECT_TRUE(harness->findByText("¥9.5")) << "the centre's balance tile, not a placeholder";
     EXPECT_TRUE(harness->findByText("会员服务中"));

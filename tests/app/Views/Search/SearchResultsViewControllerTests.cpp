@@ -145,15 +145,17 @@ TEST_F(SearchResultsTest, APullRepeatsTheSearchAndAFailureEmptiesEverySegment)
 {
     open(MockReply::envelope(fullReply()));
     switchTo(users);
+    auto repeated = std::make_shared<testsupport::MockGate>();
     backend().on("GET", "/search",
                  std::vector<MockReply>{MockReply::envelope({{"users", json::array({{{"id", 21}, {"username", "xm"}}})},
                                                              {"total_count", 1}})
-                                            .withDelay(200),
+                                            .heldUntil(repeated),
                                         MockReply::envelope(nullptr, 500, "搜索服务繁忙")});
     harness->pullToRefresh(table());
     harness->drain();
     EXPECT_TRUE(overlayShows()) << "a pull shows a new overlay";
     waitForRequests("GET", "/search", 2);
+    repeated->open();
     harness->waitUntil([&] { return !overlayShows(); });
     harness->layout();
     EXPECT_EQ(backend().requests("GET", "/search").at(1).query, backend().requests("GET", "/search").at(0).query);

@@ -88,9 +88,12 @@ TEST_F(FriendRequestsViewControllerTest, OnlyPendingReceivedRequestsOfferAnAnswe
     EXPECT_TRUE(harness->snapshot("social/friend-requests.png"));
 
     // The sent list shows the user's own requests, which only the other side can answer.
-    backend().on("GET", sentPath, MockReply::envelope(json::array({friendRequest(9, "老王", "pending")})).withDelay(300));
+    auto sent = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", sentPath, MockReply::envelope(json::array({friendRequest(9, "老王", "pending")})).heldUntil(sent));
     tapSegment(1);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     EXPECT_EQ(names().front(), "阿强") << "the received rows stay until the sent list arrives";
+    sent->open();
     waitFor([&] { return table()->numberOfRows(0) == 1; }, "the sent list");
     EXPECT_EQ(names(), std::vector<std::string>{"老王"});
     EXPECT_FALSE(buttonIn(0, "接受"));
@@ -108,11 +111,16 @@ TEST_F(FriendRequestsViewControllerTest, AnAnswerIsSentOnceAndTheListReloads)
     for (const Case& c : {Case{"接受", "/social/friend-requests/7/accept"}, Case{"拒绝", "/social/friend-requests/7/reject"}}) {
         SCOPED_TRACE(c.button);
         backend().clearRequests();
-        backend().on("POST", c.path, MockReply::envelope(nullptr).withDelay(300));
+        auto answered = std::make_shared<testsupport::MockGate>();
+        backend().on("POST", c.path, MockReply::envelope(nullptr).heldUntil(answered));
         backend().on("GET", receivedPath, MockReply::envelope(json::array({friendRequest(7, "阿强", "pending")})));
         ASSERT_TRUE(buttonIn(0, c.button));
         harness->tap(buttonIn(0, c.button));
+        ASSERT_TRUE(backend().waitForHeldReplies(1));
         harness->tap(buttonIn(0, c.button));
+        ASSERT_TRUE(harness->waitUntilQuiet());
+        EXPECT_EQ(backend().requests("POST", c.path).size(), 1u);
+        answered->open();
         waitForRequests("GET", receivedPath, 1);
         EXPECT_EQ(backend().requests("POST", c.path).size(), 1u) << "a second tap while the answer runs sends nothing";
         EXPECT_TRUE(buttonIn(0, c.button)) << "the server still lists it as open";
@@ -142,14 +150,16 @@ TEST_F(FriendRequestsViewControllerTest, ALateOrBrokenListChangesNothing)
     EXPECT_EQ(names(), std::vector<std::string>{"阿强"});
 
     // Back and forth quickly: the slow sent list answers after the received one and is dropped.
-    backend().on("GET", sentPath, MockReply::envelope(json::array({friendRequest(3, "老王", "pending")})).withDelay(600));
+    auto lateSent = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", sentPath, MockReply::envelope(json::array({friendRequest(3, "老王", "pending")})).heldUntil(lateSent));
     backend().on("GET", receivedPath, MockReply::envelope(json::array({friendRequest(4, "喵喵", "pending")})));
     tapSegment(0);
     tapSegment(1);
     tapSegment(0);
     waitFor([&] { return names() == std::vector<std::string>{"喵喵"}; }, "the received list");
-    harness->waitUntil([] { return false; }, 0.8);
-    harness->layout();
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    lateSent->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_EQ(names(), std::vector<std::string>{"喵喵"});
     EXPECT_TRUE(buttonIn(0, "接受"));
 }

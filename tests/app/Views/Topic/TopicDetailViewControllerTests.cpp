@@ -91,26 +91,34 @@ TEST_F(TopicDetailTest, HotPostsFillOnlyAListThatIsStillEmpty)
         const char* name;
         MockReply detail;
         MockReply posts;
+        bool recordFirst;
         int rows;
         const char* toast; // nullptr: none
     };
     const json hot = feed::posts(90, 2);
     const Case cases[] = {
-        {"posts first, empty", MockReply(MockReply::envelope(topic(hot))).withDelay(300), MockReply::envelope(json::array()), 2,
+        {"posts first, empty", MockReply::envelope(topic(hot)), MockReply::envelope(json::array()), false, 2, nullptr},
+        {"record first", MockReply::envelope(topic(hot)), MockReply::envelope(json::array()), true, 0, nullptr},
+        {"posts failed first", MockReply::envelope(topic(hot)), feed::failure("帖子加载失败"), false, 2, "帖子加载失败"},
+        {"no hot posts", MockReply::envelope(topic()), MockReply::envelope(json::array()), true, 0, nullptr},
+        {"posts win over hot posts", MockReply::envelope(topic(hot)), MockReply::envelope(feed::posts(1, 4)), false, 4,
          nullptr},
-        {"record first", MockReply::envelope(topic(hot)), MockReply(MockReply::envelope(json::array())).withDelay(300), 0,
-         nullptr},
-        {"posts failed first", MockReply(MockReply::envelope(topic(hot))).withDelay(300), feed::failure("帖子加载失败"), 2,
-         "帖子加载失败"},
-        {"no hot posts", MockReply::envelope(topic()), MockReply::envelope(json::array()), 0, nullptr},
-        {"posts win over hot posts", MockReply(MockReply::envelope(topic(hot))).withDelay(300),
-         MockReply::envelope(feed::posts(1, 4)), 4, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        open(c.detail, c.posts);
+        auto record = std::make_shared<testsupport::MockGate>();
+        auto posts = std::make_shared<testsupport::MockGate>();
+        backend().on("GET", detailPath, MockReply(c.detail).heldUntil(record));
+        backend().on("GET", postsPath, MockReply(c.posts).heldUntil(posts));
+        show(std::make_shared<TopicDetailViewController>(7));
+        ASSERT_TRUE(backend().waitForHeldReplies(2));
+        for (const auto& gate : c.recordFirst ? std::vector{record, posts} : std::vector{posts, record}) {
+            gate->open();
+            ASSERT_TRUE(harness->waitUntilQuiet());
+        }
+        waitUntilLoaded();
         EXPECT_EQ(rows(), c.rows);
         EXPECT_EQ(harness->find<EmptyStateView>() != nullptr, c.rows == 0);
         if (c.toast)
@@ -172,10 +180,15 @@ TEST_F(TopicDetailTest, AnEmptyDescriptionKeepsItsLine)
 TEST_F(TopicDetailTest, FollowingWaitsForTheBackEnd)
 {
     open(MockReply::envelope(topic()), MockReply::envelope(feed::posts(1, 1)));
-    backend().on("POST", followPath, MockReply(MockReply::envelope(nullptr)).withDelay(200));
+    auto followed = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", followPath, MockReply(MockReply::envelope(nullptr)).heldUntil(followed));
     ASSERT_TRUE(harness->tap(followButton()));
     EXPECT_FALSE(ScreenHarness::isEnabled(*followButton()));
     harness->tap(followButton());
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(followTitle(), "+ 关注") << "the title waits for the back end";
+    followed->open();
     waitFor([&] { return toastShows("关注成功"); }, "the follow");
     EXPECT_EQ(backend().requests("POST", followPath).size(), 1u) << "one request at a time";
     EXPECT_EQ(backend().requests("POST", followPath).at(0).path, "/topic/7/follow");
@@ -225,12 +238,17 @@ TEST_F(TopicDetailTest, AFailedPullKeepsTheRowsAndSaysWhy)
 TEST_F(TopicDetailTest, ARefreshThatLandsDuringAFollowIsNotTurnedAround)
 {
     open(MockReply::envelope(topic()), MockReply::envelope(feed::posts(1, 1)));
-    backend().on("POST", followPath, MockReply(MockReply::envelope(nullptr)).withDelay(400));
+    auto follow = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", followPath, MockReply(MockReply::envelope(nullptr)).heldUntil(follow));
     json followed = topic();
     followed["is_following"] = true;
     backend().on("GET", detailPath, MockReply::envelope(followed));
     ASSERT_TRUE(harness->tap(followButton()));
     harness->pullToRefresh(*list());
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    ASSERT_EQ(backend().requests("GET", detailPath).size(), 2u) << "the refresh landed while the follow was out";
+    follow->open();
     waitFor([&] { return toastShows("关注成功"); }, "the follow");
     settle();
     EXPECT_EQ(followTitle(), "已关注");

@@ -22,7 +22,8 @@ protected:
     // The preview's replies; the cart comes last so that the others are shown with it.
     void open(const json& cart, const json& addresses, const json& coupons, int64_t points)
     {
-        backend().on("GET", "/trade/cart", MockReply(mall::ok(cart)).withDelay(150));
+        auto cartGate = std::make_shared<testsupport::MockGate>();
+        backend().on("GET", "/trade/cart", MockReply(mall::ok(cart)).heldUntil(cartGate));
         backend().on("GET", "/trade/addresses", mall::ok(addresses));
         backend().on("GET", "/trade/coupons", mall::ok(coupons));
         backend().on("GET", "/user/balance", mall::ok(mall::balance(points)));
@@ -30,6 +31,9 @@ protected:
         const std::size_t before = backend().requests("GET", "/trade/cart").size();
         push(std::make_shared<OrderConfirmViewController>());
         waitForRequests("GET", "/trade/cart", before + 1);
+        ASSERT_TRUE(backend().waitForHeldReplies(1));
+        ASSERT_TRUE(harness->waitUntilQuiet());
+        cartGate->open();
         waitFor([&] { return table()->numberOfRows(1) > 0 || !shows("¥0.00"); }, "the cart");
         settle();
     }
@@ -179,10 +183,14 @@ TEST_F(OrderConfirmTest, WithoutPointsTheSwitchStaysOffAndSaysSo)
 TEST_F(OrderConfirmTest, ADoubleTapMakesOneOrderThatReplacesThisScreenWithTheOrderList)
 {
     open(json{mall::cartLine(1, 11, "鼠标", 20, 1)}, json{mall::address(4, "丁", true)}, json::array(), 0);
-    backend().on("POST", "/trade/orders", MockReply(mall::ok(mall::order(77, 0))).withDelay(200));
+    auto created = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", "/trade/orders", MockReply(mall::ok(mall::order(77, 0))).heldUntil(created));
     harness->tap("提交订单");
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     harness->tap("提交订单");
-    waitForRequests("POST", "/trade/orders", 1);
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(backend().requests("POST", "/trade/orders").size(), 1u);
+    created->open();
     waitFor([&] { return toastShows("订单创建成功"); }, "the success toast");
     harness->advance(1);
     EXPECT_EQ(backend().requests("POST", "/trade/orders").size(), 1u);

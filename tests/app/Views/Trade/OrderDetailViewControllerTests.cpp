@@ -77,9 +77,14 @@ TEST_F(OrderDetailTest, ADoubleTapPaysOnceAndTheOrderLoadsAgain)
     backend().on("GET", orderPath, std::vector<MockReply>{mall::ok(mall::order(5, 0)), mall::ok(mall::order(5, 1))});
     push(std::make_shared<OrderDetailViewController>(5));
     waitForRequests("GET", orderPath, 1);
-    backend().on("POST", payPath, MockReply(mall::done()).withDelay(200));
+    auto paid = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", payPath, MockReply(mall::done()).heldUntil(paid));
     harness->tap("立即付款");
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     harness->tap("立即付款");
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(backend().requests("POST", payPath).size(), 1u);
+    paid->open();
     waitForRequests("POST", payPath, 1);
     waitForRequests("GET", orderPath, 2);
     EXPECT_EQ(backend().requests("POST", payPath).size(), 1u);

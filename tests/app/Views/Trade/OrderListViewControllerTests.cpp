@@ -134,11 +134,16 @@ TEST_F(OrderListTest, ActionsSendTheirRequestOnceAndReloadOnSuccess)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         backend().on("GET", ordersPath, mall::ok(json{mall::order(1, 0), mall::order(2, 1)}));
-        backend().on("POST", c.path, MockReply(mall::done()).withDelay(200));
+        auto done = std::make_shared<testsupport::MockGate>();
+        backend().on("POST", c.path, MockReply(mall::done()).heldUntil(done));
         const std::size_t before = loads();
         ui::Button* button = actionButton(c.row, c.button);
         harness->tap(button);
+        ASSERT_TRUE(backend().waitForHeldReplies(1));
         harness->tap(button);
+        ASSERT_TRUE(harness->waitUntilQuiet());
+        EXPECT_EQ(backend().requests("POST", c.path).size(), 1u);
+        done->open();
         waitForRequests("POST", c.path, 1);
         waitForRequests("GET", ordersPath, before + 1);
         const auto sent = backend().requests("POST", c.path);

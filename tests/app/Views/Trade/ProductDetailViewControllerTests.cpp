@@ -81,11 +81,14 @@ TEST_F(ProductDetailTest, TheStepperStopsAtOneAndItsQuantityIsSent)
     for (int i = 0; i < 4; ++i)
         harness->tap(harness->findById("product.plus"));
     EXPECT_EQ(quantity(), "5") << "the stock does not cap it";
-    backend().on("POST", addToCartPath, MockReply(mall::done()).withDelay(200));
+    auto added = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", addToCartPath, MockReply(mall::done()).heldUntil(added));
     harness->tap("加入购物车");
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     harness->tap("加入购物车");
-    waitForRequests("POST", addToCartPath, 1);
+    ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_EQ(backend().requests("POST", addToCartPath).size(), 1u) << "taps while the add is out are ignored";
+    added->open();
     EXPECT_EQ(backend().requests("POST", addToCartPath)[0].json(), (json{{"product_id", 9}, {"quantity", 5}}));
     waitFor([&] { return toastShows("已加入购物车"); }, "the success toast");
     EXPECT_EQ(quantity(), "5");
@@ -116,7 +119,8 @@ TEST_F(ProductDetailTest, BuyingNowOrdersThisProductAloneAtTheQuantityOfTheTap)
     for (int i = 0; i < 2; ++i)
         harness->tap(harness->findById("product.plus"));
     // The cart holds a selected keyboard, and this product's line holds two more from before.
-    backend().on("POST", addToCartPath, MockReply(mall::done()).withDelay(200));
+    auto added = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", addToCartPath, MockReply(mall::done()).heldUntil(added));
     backend().on("GET", "/trade/cart", mall::ok(json{mall::cartLine(1, 1, "机械键盘", 299, 1),
                                                      mall::cartLine(2, 9, "商品9", 9, 5, false)}));
     backend().on("GET", "/trade/addresses", mall::ok(json{mall::address(4, "丁", true)}));
@@ -125,7 +129,9 @@ TEST_F(ProductDetailTest, BuyingNowOrdersThisProductAloneAtTheQuantityOfTheTap)
     backend().on("POST", "/trade/orders", mall::ok(mall::order(77, 0)));
     backend().on("GET", "/trade/orders", mall::ok(json::array()));
     harness->tap("立即购买");
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     harness->tap(harness->findById("product.plus"));
+    added->open();
     waitForRequests("POST", addToCartPath, 1);
     EXPECT_EQ(backend().requests("POST", addToCartPath)[0].json(), (json{{"product_id", 9}, {"quantity", 3}}));
     waitForRequests("GET", "/trade/cart", 1);

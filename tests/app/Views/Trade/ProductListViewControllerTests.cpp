@@ -78,20 +78,23 @@ TEST_F(ProductListTest, FirstLoadShowsChipsAndCards)
 TEST_F(ProductListTest, PagingAsksForOnePageNearTheEndWhileMoreIsExpected)
 {
     open(mall::ok(mall::products(1, 20)));
-    backend().on("GET", productsPath, MockReply(mall::ok(mall::products(21, 19))).withDelay(200));
+    auto secondPage = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", productsPath, MockReply(mall::ok(mall::products(21, 19))).heldUntil(secondPage));
     display(15);
-    settle();
+    ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_EQ(pageRequests(), 1u) << "item 15 is too far from the end";
     display(16);
     display(17);
     display(19);
-    waitForRequests("GET", productsPath, 2);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_EQ(pageRequests(), 2u) << "one page at a time";
     EXPECT_EQ(lastPageRequest().queryValue("page"), "2");
     EXPECT_EQ(lastPageRequest().queryValue("keyword"), "") << "the bar's text, empty as it is";
+    secondPage->open();
     waitFor([&] { return grid()->numberOfItems(0) == 39; }, "page 2");
     display(38);
-    settle();
+    ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_EQ(pageRequests(), 2u) << "a short page ends the paging";
 }
 
@@ -151,14 +154,18 @@ TEST_F(ProductListTest, KeywordsFollowSearchChipsAndPulls)
 TEST_F(ProductListTest, AStalePageAfterAChipTapIsNotAppended)
 {
     open(mall::ok(mall::products(1, 20)));
-    backend().on("GET", productsPath, MockReply(mall::ok(mall::products(100, 20))).withDelay(400));
+    auto stalePage = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", productsPath, MockReply(mall::ok(mall::products(100, 20))).heldUntil(stalePage));
     display(19);
-    waitForRequests("GET", productsPath, 2);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     backend().on("GET", productsPath, mall::ok(mall::products(200, 5)));
     harness->tap("服饰");
     waitForRequests("GET", productsPath, 3);
-    harness->waitUntil([] { return false; }, 0.6);
-    harness->layout();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    ASSERT_EQ(grid()->numberOfItems(0), 5);
+    // The page asked for before the tap lands after the chip's first page.
+    stalePage->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_EQ(grid()->numberOfItems(0), 5);
     EXPECT_EQ(cardTexts(0).at(0), "商品200");
     EXPECT_TRUE(dynamic_cast<ui::Button*>(harness->findByText("服饰"))->isSelected());
@@ -167,7 +174,8 @@ TEST_F(ProductListTest, AStalePageAfterAChipTapIsNotAppended)
 TEST_F(ProductListTest, AnEmptyPageShowsThePlaceholderAndCellsNeverReadPastTheList)
 {
     open(mall::ok(mall::products(1, 6)));
-    backend().on("GET", productsPath, MockReply(mall::failure("网络错误")).withDelay(100));
+    auto refused = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", productsPath, MockReply(mall::failure("网络错误")).heldUntil(refused));
     harness->pullToRefresh(*grid());
     // While the refresh is out the list is empty, whatever the grid still shows.
     auto cell = screen->cellForItemAt(*grid(), ui::IndexPath::forItem(3, 0));
@@ -175,6 +183,7 @@ TEST_F(ProductListTest, AnEmptyPageShowsThePlaceholderAndCellsNeverReadPastTheLi
     screen->didSelectItemAt(*grid(), ui::IndexPath::forItem(3, 0));
     harness->advance(1);
     EXPECT_EQ(navigation->viewControllers().size(), 1u) << "a tap past the list opens nothing";
+    refused->open();
     waitFor([&] { return toastShows("网络错误"); }, "the failure");
 
     backend().on("GET", productsPath, mall::ok(json::array()));

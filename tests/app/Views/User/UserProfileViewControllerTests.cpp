@@ -100,12 +100,17 @@ TEST_F(UserProfileScreenTest, FollowIgnoresTapsWhileOneIsOut)
 {
     open(MockReply::envelope({{"id", 42}, {"nickname", "阿强"}}), MockReply::envelope(page(0)));
     waitFor([&] { return harness->findByText("阿强"); }, "the header");
-    backend().on("POST", "/social/follow/{id}", MockReply::envelope(nullptr).withDelay(300));
+    auto followed = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", "/social/follow/{id}", MockReply::envelope(nullptr).heldUntil(followed));
     backend().on("DELETE", "/social/follow/{id}", MockReply::envelope(nullptr, 500, "取消失败"));
     ui::Button* button = followButton();
     ASSERT_TRUE(button);
     harness->tap(button);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
     harness->tap(button);
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_TRUE(backend().requests("DELETE", "/social/follow/{id}").empty()) << "the second tap does not turn it around";
+    followed->open();
     waitFor([&] { return toastShows("已关注"); }, "the follow");
     settle();
     EXPECT_EQ(backend().requests("POST", "/social/follow/{id}").size(), 1u);

@@ -9,6 +9,7 @@
 #include "platform/ui/images/ImageFetcher.h"
 #include "support/ManualClockTest.h"
 #include "support/MockBackend.h"
+#include "support/QuietWait.h"
 
 using testsupport::MockBackend;
 using testsupport::MockReply;
@@ -95,7 +96,8 @@ TEST_F(ImageFetcherTest, DeliversDecodedPicturesOnTheMainQueueAndNullOtherwise) 
 
 TEST_F(ImageFetcherTest, ManyPicturesAllArriveOnceAndCancelledOnesNever) {
     backend.onRoot("GET", "/pictures/{name}", MockReply::text(pngOf(4, 4), 200, "image/png"));
-    backend.onRoot("GET", "/slow/cover.png", MockReply::text(pngOf(4, 4), 200, "image/png").withDelay(200));
+    auto cover = std::make_shared<testsupport::MockGate>();
+    backend.onRoot("GET", "/slow/cover.png", MockReply::text(pngOf(4, 4), 200, "image/png").heldUntil(cover));
     auto slow = std::make_shared<Delivery>();
     auto cancelled = fetcher.fetch(backend.origin() + "/slow/cover.png", [slow](auto) { ++slow->calls; });
     cancelled->cancel();
@@ -109,6 +111,9 @@ TEST_F(ImageFetcherTest, ManyPicturesAllArriveOnceAndCancelledOnesNever) {
         EXPECT_EQ(d->calls, 1);
         EXPECT_TRUE(d->image);
     }
+    // The cancelled picture's answer, if its request got out at all, comes only now.
+    cover->open();
+    ASSERT_TRUE(testsupport::waitUntilQuiet(&backend));
     EXPECT_EQ(slow->calls, 0);
 }
 
