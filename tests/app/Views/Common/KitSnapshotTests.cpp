@@ -87,16 +87,17 @@ protected:
         screen.advance(1);
     }
 
-    // Writes the window as it looks now and checks that every view on the screen draws where it
-    // stands: the same window with those views hidden is the reference, and each view's own frame
-    // must show pixels that differ from it. The views are the window's children and theirs (the
-    // screen's root and what sits on it, a presented dialog and its container).
+    // Writes the window as it looks now (through the layout check) and checks that every view on
+    // the screen draws where it stands: the same window with those views hidden is the reference,
+    // and each view's own frame must show pixels that differ from it. The views are the window's
+    // children and theirs (the screen's root and what sits on it, a presented dialog and its
+    // container).
     void write(const std::string& name) {
         screen.layout();
-        const fs::path path = testsupport::ScreenHarness::snapshotPath(fs::path("kit") / (name + ".png"));
-        auto pixels = ui::snapshot(screen.window(), path);
+        const fs::path path = fs::path("kit") / (name + ".png");
+        auto pixels = screen.snapshot(path);
         ASSERT_TRUE(pixels) << name << ": " << pixels.error();
-        EXPECT_TRUE(fs::exists(path)) << name;
+        EXPECT_TRUE(fs::exists(testsupport::ScreenHarness::snapshotPath(path))) << name;
         ASSERT_EQ(pixels->width(), 390 * 3);
 
         std::vector<ui::View*> shown;
@@ -105,9 +106,8 @@ protected:
                 if (!view->isHidden()) shown.push_back(view.get());
         ASSERT_FALSE(shown.empty()) << name << " shows no view";
         for (ui::View* view : shown) view->setHidden(true);
-        auto reference = ui::snapshot(screen.window(), testsupport::ScreenHarness::snapshotPath(fs::path("kit") / "reference.png"));
+        const ui::PixelBuffer reference = ui::renderPixels(screen.window(), 3);
         for (ui::View* view : shown) view->setHidden(false);
-        ASSERT_TRUE(reference) << reference.error();
 
         for (ui::View* view : shown) {
             const ui::Rect frame = view->convertRectTo(view->bounds(), nullptr);
@@ -118,7 +118,7 @@ protected:
             bool drawn = false;
             for (int y = top; y < bottom && !drawn; ++y)
                 for (int x = left; x < right && !drawn; ++x)
-                    drawn = !(pixels->pixel(x, y) == reference->pixel(x, y));
+                    drawn = !(pixels->pixel(x, y) == reference.pixel(x, y));
             EXPECT_TRUE(drawn) << name << ": a " << typeid(*view).name() << " at (" << frame.origin.x << ", " << frame.origin.y
                                << ") drew nothing";
         }
