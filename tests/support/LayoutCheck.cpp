@@ -111,8 +111,10 @@ struct Seen {
 Rect alongFixedAxes(const Rect& bounds, const Rect& frame, const ui::ScrollView& scroll) {
     constexpr double far = 1e7;
     const core::Point low = scroll.minimumContentOffset(), high = scroll.maximumContentOffset();
-    const bool sideways = scroll.isScrollEnabled() && high.x > low.x + 0.5;
-    const bool upAndDown = scroll.isScrollEnabled() && high.y > low.y + 0.5;
+    // Content that bounces along an axis moves along it under a finger (a pull reveals the refresh
+    // control above the content).
+    const bool sideways = scroll.isScrollEnabled() && (high.x > low.x + 0.5 || scroll.alwaysBounceHorizontal());
+    const bool upAndDown = scroll.isScrollEnabled() && (high.y > low.y + 0.5 || scroll.alwaysBounceVertical());
     const double x0 = sideways ? -far : std::max(bounds.minX(), frame.minX());
     const double x1 = sideways ? far : std::min(bounds.maxX(), frame.maxX());
     const double y0 = upAndDown ? -far : std::max(bounds.minY(), frame.minY());
@@ -590,6 +592,12 @@ std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window) {
             const Seen& front = *items[j].first;
             if (back.layer != front.layer) continue;
             if (isAncestor(*back.view, *front.view) || isAncestor(*front.view, *back.view)) continue;
+            // A scroll view's content passes under what floats over it (a bar, a button that starts
+            // something): only what scrolls together is judged together.
+            const auto scrollsWith = [](const Seen& a, const Seen& b) {
+                return a.scrollHost && isAncestor(*a.scrollHost, *b.view);
+            };
+            if ((back.scrollHost || front.scrollHost) && !scrollsWith(back, front) && !scrollsWith(front, back)) continue;
             const Rect both = intersection(items[i].second, items[j].second);
             if (both.size.width <= minimumOverlap || both.size.height <= minimumOverlap) continue;
             // The front one sits on an opaque surface of its own that hides the back one there.
@@ -660,10 +668,12 @@ std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window) {
         if (area(s.frame) <= 0 || !userReads(s)) continue;
         for (const std::string& shown : textsOf(s)) {
             if (const auto word = untranslatedWord(shown)) {
-                out.push_back(finding(LayoutFinding::Kind::UntranslatedWord, s,
-                                      "holds the untranslated word \"" + *word +
-                                          "\" (user-facing text is Chinese; the names and codes allowed are listed in "
-                                          "LayoutExceptions.cpp)"));
+                LayoutFinding f = finding(LayoutFinding::Kind::UntranslatedWord, s,
+                                          "holds the untranslated word \"" + *word +
+                                              "\" (user-facing text is Chinese; the names and codes allowed are listed "
+                                              "in LayoutExceptions.cpp)");
+                if (f.text.empty()) f.text = shown; // a segment's title
+                out.push_back(std::move(f));
                 break;
             }
         }
@@ -704,13 +714,45 @@ std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window) {
     return out;
 }
 
+namespace {
+
+bool isAllowedWord(std::string_view word) {
+    return std::ranges::any_of(allowedLatinWords(), [&](const AllowedWord& a) { return word == a.word; });
+}
+
+// A word made of listed words written together ("QuenvaroPC").
+bool isAllowedCompound(std::string_view word) {
+    std::vector<bool> reachable(word.size() + 1, false);
+    reachable[0] = true;
+    for (std::size_t from = 0; from < word.size(); ++from) {
+        if (!reachable[from]) continue;
+        for (const AllowedWord& a : allowedLatinWords()) {
+            if (word.substr(from).starts_with(a.word)) reachable[from + std::string_view(a.word).size()] = true;
+        }
+    }
+    return reachable[word.size()];
+}
+
+} // namespace
+
 std::optional<std::string> untranslatedWord(std::string_view text) {
     const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto inAddress = [&](char c) {
+        return isLetter(c) || isDigit(c) || c == '.' || c == '_' || c == '-' || c == '+' || c == '%';
+    };
     std::size_t i = 0;
     while (i < text.size()) {
         if (!isLetter(text[i]) && !isDigit(text[i])) {
             ++i;
+            continue;
+        }
+        // An e-mail address is the user's, not a word of the app's.
+        std::size_t at = i;
+        while (at < text.size() && inAddress(text[at])) ++at;
+        if (at < text.size() && text[at] == '@' && at + 1 < text.size() && inAddress(text[at + 1])) {
+            i = at + 1;
+            while (i < text.size() && inAddress(text[i])) ++i;
             continue;
         }
         std::size_t end = i;
@@ -723,8 +765,7 @@ std::optional<std::string> untranslatedWord(std::string_view text) {
         i = end;
         if (!letters || digits) continue; // a figure, or a code such as "CS2"
         if (word.size() == 1 && word[0] >= 'A' && word[0] <= 'Z') continue; // a mark or a group: "A组"
-        const bool allowed = std::ranges::any_of(allowedLatinWords(), [&](const AllowedWord& a) { return word == a.word; });
-        if (!allowed) return std::string(word);
+        if (!isAllowedWord(word) && !isAllowedCompound(word)) return std::string(word);
     }
     return std::nullopt;
 }
@@ -733,8 +774,11 @@ namespace {
 
 bool isListed(const std::vector<LayoutException>& list, const LayoutFinding& f) {
     return std::ranges::any_of(list, [&](const LayoutException& accepted) {
-        return accepted.kind == f.kind && f.viewClass.ends_with(accepted.viewClass) &&
-               (!*accepted.text || f.text == accepted.text);
+        if (accepted.kind != f.kind || !f.viewClass.ends_with(accepted.viewClass)) return false;
+        const std::string_view text = accepted.text;
+        if (text.empty()) return true;
+        if (text.ends_with('*')) return f.text.starts_with(text.substr(0, text.size() - 1));
+        return f.text == text;
     });
 }
 

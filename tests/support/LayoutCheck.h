@@ -39,7 +39,8 @@ struct LayoutFinding {
 const char* kindName(LayoutFinding::Kind kind);
 
 // An accepted finding: only where a screen's design fixes a size that cannot hold its content.
-// Matched on kind, view class (a suffix of it: "Label" matches "ui::Label") and text (empty: any).
+// Matched on kind, view class (a suffix of it: "Label" matches "ui::Label") and text (empty: any;
+// ending in "*": any text that starts with what comes before it).
 struct LayoutException {
     LayoutFinding::Kind kind;
     const char* viewClass;

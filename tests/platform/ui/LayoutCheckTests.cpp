@@ -20,6 +20,7 @@
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/layout/StackView.h"
+#include "platform/ui/lists/RefreshControl.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/text/AttributedString.h"
 #include "platform/ui/views/Window.h"
@@ -277,6 +278,22 @@ TEST_F(LayoutCheckTest, WhatDrawsNothingAndASymbolsOwnMarkAreNoFindings) {
         {"page control hiding its only page", [](ui::View& root) { pageDots(root, 1)->setHidesForSinglePage(true); }},
         {"mark in its symbol's own tint",
          [](ui::View& root) { badge(root, ui::Color::fromHex(0xFFC107), ui::Color::fromHex(0xFFC107)); }},
+        {"a list's rows passing under a button floating over it",
+         [](ui::View& root) {
+             auto list = std::make_shared<ui::ScrollView>(ui::Rect{0, 100, 390, 744});
+             list->setContentSize({390, 3000});
+             list->addSubview(checkLabel("12800人在看", {280, 640, 100, 20}));
+             root.addSubview(list);
+             root.addSubview(checkButton("开播", {314, 730, 56, 56}));
+         }},
+        {"a list that bounces with its refresh control above the rows",
+         [](ui::View& root) {
+             auto list = std::make_shared<ui::ScrollView>(ui::Rect{0, 100, 390, 744});
+             list->setContentSize({390, 300});
+             list->setRefreshControl(std::make_shared<ui::RefreshControl>());
+             list->addSubview(checkLabel("第1行", {16, 20, 200, 20}));
+             root.addSubview(list);
+         }},
     };
     for (const auto& [name, build] : cases) {
         SCOPED_TRACE(name);
@@ -391,6 +408,9 @@ TEST_F(LayoutCheckTest, LatinWordsPassOnlyAsCodesOrListedNames) {
         {"绑定Steam账号", std::nullopt},
         {"vip", "vip"},                          // listed words are matched as written
         {"¥ 68.00", std::nullopt},
+        {"扫一扫，登录QuenvaroPC端", std::nullopt}, // listed words written together
+        {"绑定邮箱 night.walker@example.com", std::nullopt}, // an address is the user's
+        {"联系 support 获取帮助", "support"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(testsupport::untranslatedWord(c.text), c.word) << c.text;
@@ -403,7 +423,7 @@ TEST_F(LayoutCheckTest, EveryPictureIsCheckedWhereverItIsWritten) {
     auto root = darkScreen();
     root->addSubview(checkLabel("Cancel", {16, 100, 100, 20}));
     harness.show(root);
-    auto lone = checkLabel("finished", {0, 0, 120, 20});
+    auto lone = checkLabel("Members", {0, 0, 120, 20});
     lone->setBackgroundColor(ui::Color::fromHex(0x0D0D1A));
 
     ::testing::TestPartResultArray failures;
@@ -416,7 +436,7 @@ TEST_F(LayoutCheckTest, EveryPictureIsCheckedWhereverItIsWritten) {
     ASSERT_EQ(failures.size(), 2);
     EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("01-signed-in.png: untranslated word: ui::Label \"Cancel\""),
               std::string::npos) << failures.GetTestPartResult(0).message();
-    EXPECT_NE(std::string(failures.GetTestPartResult(1).message()).find("lone.png: untranslated word: ui::Label \"finished\""),
+    EXPECT_NE(std::string(failures.GetTestPartResult(1).message()).find("lone.png: untranslated word: ui::Label \"Members\""),
               std::string::npos) << failures.GetTestPartResult(1).message();
     EXPECT_TRUE(std::filesystem::exists(folder / "01-signed-in.png"));
     EXPECT_TRUE(std::filesystem::exists(folder / "lone.png"));

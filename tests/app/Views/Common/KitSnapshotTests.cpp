@@ -53,10 +53,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A dark screen as the app's screens are, with a colourful band so glass has something to blur.
-std::shared_ptr<ui::View> darkScreen() {
+// A dark screen as the app's screens are.
+std::shared_ptr<ui::View> plainScreen() {
     auto screen = std::make_shared<ui::View>();
     screen->setBackgroundColor(AppColors::background());
+    return screen;
+}
+
+// A dark screen with a colourful band, so glass has something to blur.
+std::shared_ptr<ui::View> darkScreen() {
+    auto screen = plainScreen();
     auto band = ui::GradientLayer::make();
     band->setFrame({0, 180, 390, 260});
     band->setColors({AppColors::primary(), AppColors::neonPurple(), AppColors::neonGreen()});
@@ -223,7 +229,8 @@ TEST_F(KitSnapshotTest, CardsBadgesAndAvatar) {
 }
 
 TEST_F(KitSnapshotTest, EmptyAndErrorViews) {
-    auto root = darkScreen();
+    // On the screen's own background, as a list shows them in place of its rows.
+    auto root = plainScreen();
     auto empty = put(*root, std::make_shared<EmptyStateView>(), {0, 0, 390, 420});
     empty->configure(nullptr, "暂无订单", "去商城逛逛吧", true, "去逛逛");
     auto error = put(*root, std::make_shared<ErrorView>(), {0, 430, 390, 400});
@@ -263,7 +270,7 @@ TEST_F(KitSnapshotTest, LiquidGlassStyles) {
     auto root = darkScreen();
     const LiquidGlassView::Style styles[] = {LiquidGlassView::Style::subtle, LiquidGlassView::Style::prominent,
                                              LiquidGlassView::Style::intense, LiquidGlassView::Style::ultra};
-    const char* names[] = {"subtle", "prominent", "intense", "ultra"};
+    const char* names[] = {"轻盈", "醒目", "浓郁", "极致"};
     for (int i = 0; i < 4; ++i) {
         auto glass = put(*root, std::make_shared<LiquidGlassView>(styles[i]), {24.0 + (i % 2) * 176, 150.0 + (i / 2) * 170, 166, 150});
         put(*glass, caption(names[i]), {16, 16, 130, 24});
