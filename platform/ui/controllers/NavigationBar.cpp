@@ -1,6 +1,7 @@
 #include "platform/ui/controllers/NavigationBar.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/controllers/NavigationItem.h"
@@ -21,6 +22,20 @@ constexpr double itemFontSize = 17;
 
 Font titleFont(const TextAttributes& attributes) {
     return attributes.font ? *attributes.font : Font::systemFont(titleFontSize, FontWeight::Semibold);
+}
+
+bool isLight(const Color& color) {
+    const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(color.red()) + 0.7152 * linear(color.green()) + 0.0722 * linear(color.blue()) > 0.179;
+}
+
+// The appearance whose texts read on `fill`: dark on a colour that is dark in both appearances,
+// light on one light in both, and the surrounding one on a colour that follows it.
+UserInterfaceStyle styleReadingOn(const Color& fill) {
+    const bool lightInLight = isLight(fill.resolved(UserInterfaceStyle::Light));
+    const bool lightInDark = isLight(fill.resolved(UserInterfaceStyle::Dark));
+    if (lightInLight == lightInDark) return lightInLight ? UserInterfaceStyle::Light : UserInterfaceStyle::Dark;
+    return UserInterfaceStyle::Unspecified;
 }
 
 } // namespace
@@ -56,8 +71,16 @@ void NavigationBar::setShadowColor(std::optional<Color> color) {
     setNeedsDisplay();
 }
 
+void NavigationBar::setContentBackgroundColor(std::optional<Color> color) {
+    if (color == contentBackground_) return;
+    contentBackground_ = color;
+    applyAppearance();
+}
+
 void NavigationBar::applyAppearance() {
-    setBackgroundColor(appearance_.backgroundColor ? *appearance_.backgroundColor : Color::systemBackground());
+    const std::optional<Color> fill = appearance_.backgroundColor ? appearance_.backgroundColor : contentBackground_;
+    setBackgroundColor(fill.value_or(Color::systemBackground()));
+    setOverrideUserInterfaceStyle(fill ? styleReadingOn(*fill) : UserInterfaceStyle::Unspecified);
     titleLabel_->setFont(titleFont(appearance_.titleTextAttributes));
     titleLabel_->setTextColor(appearance_.titleTextAttributes.foregroundColor ? *appearance_.titleTextAttributes.foregroundColor
                                                                              : Color::label());
