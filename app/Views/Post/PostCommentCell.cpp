@@ -80,7 +80,7 @@ void PostCommentCell::configureEmpty()
 
 std::string PostCommentCell::formatDate(const std::optional<core::Date>& date)
 {
-    return date ? relativeString(*date) : std::string();
+    return date ? timeAgoDisplay(*date) : std::string();
 }
 
 } // namespace PostDetail

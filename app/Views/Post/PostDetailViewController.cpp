@@ -195,11 +195,13 @@ void PostDetailViewController::setupHeaderCard()
         avatarImageView->leadingAnchor().constraintEqualTo(headerCard->leadingAnchor(), 16),
         avatarImageView->widthAnchor().constraintEqualToConstant(44),
         avatarImageView->heightAnchor().constraintEqualToConstant(44),
-        usernameLabel->topAnchor().constraintEqualTo(avatarImageView->topAnchor(), 2),
+        // The name's line and the time's line fill the avatar's height between them, one above
+        // the other.
+        usernameLabel->topAnchor().constraintEqualTo(avatarImageView->topAnchor()),
         usernameLabel->leadingAnchor().constraintEqualTo(avatarImageView->trailingAnchor(), 12),
         authBadge->centerYAnchor().constraintEqualTo(usernameLabel->centerYAnchor()),
         authBadge->leadingAnchor().constraintEqualTo(usernameLabel->trailingAnchor(), 8),
-        timeLabel->bottomAnchor().constraintEqualTo(avatarImageView->bottomAnchor(), -2),
+        timeLabel->bottomAnchor().constraintEqualTo(avatarImageView->bottomAnchor()),
         timeLabel->leadingAnchor().constraintEqualTo(usernameLabel->leadingAnchor()),
         titleLabel->topAnchor().constraintEqualTo(avatarImageView->bottomAnchor(), 16),
         titleLabel->leadingAnchor().constraintEqualTo(headerCard->leadingAnchor(), 16),
@@ -413,7 +415,7 @@ void PostDetailViewController::updateCommentsSection()
 
 std::string PostDetailViewController::formatDate(const std::optional<core::Date>& date)
 {
-    return date ? relativeString(*date) : std::string();
+    return date ? timeAgoDisplay(*date) : std::string();
 }
 
 void PostDetailViewController::loadComments()

@@ -1,5 +1,7 @@
 #include "Views/Profile/CertificationViewController.h"
 
+#include <initializer_list>
+
 #include "Constants/AppColors.h"
 #include "ViewModels/CertificationViewModel.h"
 #include "Views/Common/LoadingView.h"
@@ -164,6 +166,11 @@ void CertificationViewController::updateStatusDisplay(CertificationStatus status
     const StatusLook shown = look(status);
     statusLabel->setText(shown.text);
     statusLabel->setTextColor(shown.color);
+    // An application approved or waiting for review asks for nothing: the form folds away and the
+    // status stands alone.
+    for (ui::View* formPart : std::initializer_list<ui::View*>{realNameField.get(), idNumberField.get(), frontImageButton.get(),
+                                                               backImageButton.get(), submitButton.get()})
+        formPart->setHidden(!shown.open);
     updateSubmitButton(viewModel->isLoading, status);
 }
 

@@ -258,3 +258,12 @@ TEST_F(RegisterTest, Snapshot)
         EXPECT_TRUE(harness->shows(text)) << text;
     EXPECT_TRUE(harness->snapshot("auth/register.png"));
 }
+
+TEST_F(RegisterTest, TheHiddenEmailFieldLeavesNoGapAboveTheCodeRow)
+{
+    openFromSignIn();
+    ASSERT_TRUE(phoneField() && codeField());
+    const ui::Rect phone = testsupport::ScreenHarness::frameInWindow(*phoneField());
+    const ui::Rect code = testsupport::ScreenHarness::frameInWindow(*codeField());
+    EXPECT_DOUBLE_EQ(code.minY(), phone.maxY() + 16);
+}
