@@ -1,0 +1,23 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Views/Comment/CommentDetailViewController.h"
+#include "support/StateScreenTest.h"
+
+namespace {
+
+// make_shared<CommentDetailViewController>(7):comment:A post's comments, opened from the Home tab, in the states users meet.
+class CommentStatesTest : public testsupport::StateScreenTest {};
+
+TEST_F(CommentStatesTest, TheScreenOffline)
+{
+    goOffline();
+    showInTab(std::make_shared<CommentDetailViewController>(7), 0);
+    settle();
+    letRepeatsRunOut();
+    EXPECT_TRUE(toastShows("网络错误"));
+    EXPECT_TRUE(harness->snapshot("comment/state-offline.png"));
+}
+
+} // namespace
