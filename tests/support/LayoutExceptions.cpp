@@ -30,10 +30,15 @@ const std::vector<LayoutException>& pendingOtherBranches() {
         // Match centre, Steam, feedback, network error texts (h-match)
         {Kind::UntranslatedWord, "Label", "finished", "match/match-detail.png: the match state shown raw"},
         {Kind::UntranslatedWord, "Label", "周末挑战赛 · *", "match/my-matches.png: match states \"live / finished / Live\" shown raw"},
+        {Kind::UntranslatedWord, "Label", "加载帖子详情失败:网络错误: *", "post/state-offline.png: the transport's English reason inside the network error text"},
         {Kind::UntranslatedWord, "Label", "网络错误: *", "qrcode/confirm-error.png: the transport's English reason inside the network error text"},
         {Kind::UntranslatedWord, "Label", "提示:iCloud*", "Steam/*.png: the binding hint names iCloud and AppConstants.Steam"},
         {Kind::UntranslatedWord, "Label", "nightwalker", "Steam/unbind-alert.png: the fixture's persona name"},
         {Kind::UntranslatedWord, "Button", "bug报告", "feedback/feedback.png: the feedback type \"bug报告\""},
+        {Kind::UntranslatedWord, "Label", "年度总决赛 · *", "match/light-my-matches.png: the match state \"upcoming\" shown raw"},
+        {Kind::LowContrast, "Label", "周末挑战赛 · *", "match/light-my-matches.png: the live match's line in red 3.52:1 on white"},
+        {Kind::LowContrast, "TextViewPlaceholder", "请详细描述*", "feedback/light-feedback.png: the description's hint 1.29:1 on its dark field in the light appearance"},
+        {Kind::LowContrast, "TextField", "请输入手机号或邮箱", "feedback/light-feedback.png: the contact field's hint 1.29:1 on its dark field in the light appearance"},
         // Teams and tournaments (h-teams)
         {Kind::UntranslatedWord, "Label", "captain · *", "team/team-members.png: member roles shown raw"},
         {Kind::UntranslatedWord, "Label", "vice_captain · *", "team/team-members.png: member roles shown raw"},

@@ -40,6 +40,20 @@ protected:
         }
         harness->waitForRepliesOnTheirWay(0, 10);
     }
+
+    // Lets the repeats run, second by second on the clock, until a toast holding `text` shows
+    // (it stays up for a while, then leaves); false if none shows once they have run out.
+    bool letRepeatsRunOutUntilToast(const std::string& text)
+    {
+        for (int second = 0; second < 12; ++second) {
+            harness->waitForRepliesOnTheirWay(0, 10);
+            if (toastShows(text))
+                return true;
+            harness->advance(1);
+        }
+        harness->waitForRepliesOnTheirWay(0, 10);
+        return toastShows(text);
+    }
 };
 
 } // namespace testsupport

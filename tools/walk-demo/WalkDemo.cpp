@@ -83,7 +83,7 @@ std::vector<Step> walk(const std::shared_ptr<ui::NavigationController>& navigati
     return {
         {"home", [](ScreenHarness&) { return true; }, [](const ScreenHarness& h) { return h.findByText("推荐内容") != nullptr; }},
         {"pushed", push("战队", "热门战队", ui::Color::systemGray6()), stackOf(2)},
-        {"pushed-again", push("战队详情", "雷霆战队", ui::Color::systemYellow()),
+        {"pushed-again", push("战队详情", "雷霆战队", ui::Color::systemGray5()),
          [](const ScreenHarness& h) { return h.navigationStack().size() == 3 && h.findByText("雷霆战队"); }},
         {"alert",
          [navigation](ScreenHarness&) {

@@ -244,6 +244,9 @@ void RegisterViewController::setupInputFields()
 
     sendCodeButton->setTitle(sendCodeTitle);
     sendCodeButton->titleLabel().setFont(AppFonts::caption());
+    // The neon purple of the style reads too faintly on its own tint over the bluest part of the
+    // background: the title is a lighter shade of it.
+    sendCodeButton->setTitleColor(ui::Color::fromHex(0xEF40FF), ui::ControlState::Normal);
 
     for (const std::shared_ptr<ui::View>& item :
          {std::shared_ptr<ui::View>(usernameTextField), std::shared_ptr<ui::View>(phoneTextField),

@@ -16,6 +16,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/ConstraintMaker.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/layout/StackView.h"
 
@@ -73,6 +74,8 @@ void CommunityPostCell::setupUI()
 
     nameLabel->setFont(AppFonts::subtitle());
     nameLabel->setTextColor(AppColors::textPrimary());
+    // A long name gives way first, cut at its end, so the row stays inside the card.
+    nameLabel->setContentCompressionResistancePriority(ui::ConstraintPriority::low, ui::LayoutAxis::Horizontal);
     authBadge->setHidden(true);
     // The time takes what the row leaves and stands at the card's trailing edge.
     timeLabel->setFont(AppFonts::caption());

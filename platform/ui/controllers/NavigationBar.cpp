@@ -1,10 +1,10 @@
 #include "platform/ui/controllers/NavigationBar.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/controllers/NavigationItem.h"
+#include "platform/ui/drawing/ReadingStyle.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/drawing/GraphicsContext.h"
@@ -22,20 +22,6 @@ constexpr double itemFontSize = 17;
 
 Font titleFont(const TextAttributes& attributes) {
     return attributes.font ? *attributes.font : Font::systemFont(titleFontSize, FontWeight::Semibold);
-}
-
-bool isLight(const Color& color) {
-    const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * linear(color.red()) + 0.7152 * linear(color.green()) + 0.0722 * linear(color.blue()) > 0.179;
-}
-
-// The appearance whose texts read on `fill`: dark on a colour that is dark in both appearances,
-// light on one light in both, and the surrounding one on a colour that follows it.
-UserInterfaceStyle styleReadingOn(const Color& fill) {
-    const bool lightInLight = isLight(fill.resolved(UserInterfaceStyle::Light));
-    const bool lightInDark = isLight(fill.resolved(UserInterfaceStyle::Dark));
-    if (lightInLight == lightInDark) return lightInLight ? UserInterfaceStyle::Light : UserInterfaceStyle::Dark;
-    return UserInterfaceStyle::Unspecified;
 }
 
 } // namespace

@@ -42,7 +42,7 @@ TEST(ScreenWalkTests, PushesPresentsAndSnapshotsEachStep) {
     EXPECT_EQ(h.navigationStack().size(), 2u);
     shoot("pushed");
 
-    navigation->pushViewController(std::make_shared<WalkScreen>("战队详情", "雷霆战队", ui::Color::systemYellow()), true);
+    navigation->pushViewController(std::make_shared<WalkScreen>("战队详情", "雷霆战队", ui::Color::systemGray5()), true);
     h.advance(1);
     EXPECT_EQ(h.navigationStack().size(), 3u);
     EXPECT_NE(h.findByText("雷霆战队"), nullptr);

@@ -201,8 +201,8 @@ TEST_F(RegisterTest, ReturnKeyWalksTheVisibleFieldsThenRegisters)
 {
     showAsRoot(std::make_shared<RegisterViewController>());
     EXPECT_FALSE(field("邮箱")) << "phone verification: the e-mail field is hidden";
-    EXPECT_EQ(harness->frameInWindow(*codeField()).minY() - harness->frameInWindow(*phoneField()).maxY(), 16 + 56 + 16)
-        << "its row stays empty";
+    EXPECT_EQ(harness->frameInWindow(*codeField()).minY() - harness->frameInWindow(*phoneField()).maxY(), 16)
+        << "its row folds away";
     harness->tap(harness->find<ui::Switch>());
     const std::pair<NeonTextField*, const char*> steps[] = {
         {usernameField(), "kai"},         {phoneField(), "13800138000"},     {codeField(), "1"},

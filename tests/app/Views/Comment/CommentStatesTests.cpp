@@ -7,7 +7,7 @@
 
 namespace {
 
-// make_shared<CommentDetailViewController>(7):comment:A post's comments, opened from the Home tab, in the states users meet.
+// A post's comments, opened from the Home tab, in the states users meet.
 class CommentStatesTest : public testsupport::StateScreenTest {};
 
 TEST_F(CommentStatesTest, TheScreenOffline)
@@ -15,8 +15,7 @@ TEST_F(CommentStatesTest, TheScreenOffline)
     goOffline();
     showInTab(std::make_shared<CommentDetailViewController>(7), 0);
     settle();
-    letRepeatsRunOut();
-    EXPECT_TRUE(toastShows("网络错误"));
+    EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
     EXPECT_TRUE(harness->snapshot("comment/state-offline.png"));
 }
 

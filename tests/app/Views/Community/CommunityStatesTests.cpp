@@ -40,8 +40,7 @@ TEST_F(CommunityStatesTest, TheTabOffline)
 {
     goOffline();
     open();
-    letRepeatsRunOut();
-    EXPECT_TRUE(toastShows("网络错误"));
+    EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
     EXPECT_TRUE(harness->snapshot("community/state-offline.png"));
 }
 

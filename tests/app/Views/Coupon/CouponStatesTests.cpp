@@ -39,8 +39,7 @@ TEST_F(CouponStatesTest, TheCouponsOffline)
 {
     goOffline();
     open();
-    letRepeatsRunOut();
-    EXPECT_TRUE(toastShows("网络错误"));
+    EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
     EXPECT_TRUE(harness->snapshot("coupon/state-offline.png"));
 }
 

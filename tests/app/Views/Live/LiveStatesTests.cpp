@@ -37,8 +37,7 @@ TEST_F(LiveStatesTest, TheLiveHomeOffline)
 {
     goOffline();
     open();
-    letRepeatsRunOut();
-    EXPECT_TRUE(toastShows("网络错误"));
+    EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
     EXPECT_TRUE(harness->snapshot("live/state-offline.png"));
 }
 

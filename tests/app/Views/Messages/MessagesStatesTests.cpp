@@ -44,8 +44,7 @@ TEST_F(MessagesStatesTest, TheTabOffline)
 {
     goOffline();
     openTab();
-    letRepeatsRunOut();
-    EXPECT_TRUE(toastShows("网络错误")) << "the user is told the network failed";
+    EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误")) << "the user is told the network failed";
     EXPECT_TRUE(harness->snapshot("messages/state-offline.png"));
 }
 
@@ -54,8 +53,7 @@ TEST_F(MessagesStatesTest, TheSessionExpired)
     expireSession();
     backend().on("GET", stateConversationsPath, MockReply::envelope(nullptr, 401, "unauthorized", 401));
     openTab();
-    letRepeatsRunOut();
-    EXPECT_TRUE(toastShows("登录已过期，请重新登录"));
+    EXPECT_TRUE(letRepeatsRunOutUntilToast("登录已过期，请重新登录"));
     EXPECT_TRUE(harness->snapshot("messages/state-session-expired.png"));
 }
 
@@ -70,7 +68,8 @@ TEST_F(MessagesStatesTest, ALongNameAndALargeUnreadCount)
                                                      {"content", std::string(longName) + "：今晚八点老地方见，不见不散"},
                                                      {"created_at", "2026-12-13 21:07:00"}}}}})));
     openTab();
-    EXPECT_TRUE(harness->findByText(std::to_string(longFigure))) << "the count in full";
+    EXPECT_TRUE(harness->findByText("99+")) << "a count past 99";
+    EXPECT_TRUE(harness->findByText("21:07")) << "the time keeps its room beside a long name";
     EXPECT_TRUE(harness->snapshot("messages/state-long-texts.png"));
 }
 

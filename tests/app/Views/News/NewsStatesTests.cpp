@@ -7,7 +7,7 @@
 
 namespace {
 
-// make_shared<GameNewsDetailViewController>(7):news:An article, opened from the Home tab, in the states users meet.
+// An article, opened from the Home tab, in the states users meet.
 class NewsStatesTest : public testsupport::StateScreenTest {};
 
 TEST_F(NewsStatesTest, TheScreenOffline)
@@ -15,8 +15,7 @@ TEST_F(NewsStatesTest, TheScreenOffline)
     goOffline();
     showInTab(std::make_shared<GameNewsDetailViewController>(7), 0);
     settle();
-    letRepeatsRunOut();
-    EXPECT_TRUE(toastShows("网络错误"));
+    EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
     EXPECT_TRUE(harness->snapshot("news/state-offline.png"));
 }
 

@@ -30,8 +30,7 @@ TEST_F(PostStatesTest, APostOffline)
 {
     goOffline();
     open();
-    letRepeatsRunOut();
-    EXPECT_TRUE(toastShows("网络错误"));
+    EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
     EXPECT_TRUE(harness->snapshot("post/state-offline.png"));
 }
 

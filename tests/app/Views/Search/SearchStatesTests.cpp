@@ -15,8 +15,7 @@ TEST_F(SearchStatesTest, ASearchOffline)
     goOffline();
     showInTab(std::make_shared<SearchResultsViewController>("王者荣耀"), 0);
     settle();
-    letRepeatsRunOut();
-    EXPECT_TRUE(toastShows("网络错误"));
+    EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
     EXPECT_TRUE(harness->snapshot("search/state-offline.png"));
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-// make_shared<TopicDetailViewController>(7):topic:A topic, opened from the Home tab, in the states users meet.
+// A topic, opened from the Home tab, in the states users meet.
 class TopicStatesTest : public testsupport::StateScreenTest {};
 
 TEST_F(TopicStatesTest, TheScreenOffline)
@@ -15,8 +15,7 @@ TEST_F(TopicStatesTest, TheScreenOffline)
     goOffline();
     showInTab(std::make_shared<TopicDetailViewController>(7), 0);
     settle();
-    letRepeatsRunOut();
-    EXPECT_TRUE(toastShows("网络错误"));
+    EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
     EXPECT_TRUE(harness->snapshot("topic/state-offline.png"));
 }
 
