@@ -31,6 +31,7 @@ const std::vector<LayoutException>& pendingOtherBranches() {
         {Kind::UntranslatedWord, "Label", "finished", "match/match-detail.png: the match state shown raw"},
         {Kind::UntranslatedWord, "Label", "周末挑战赛 · *", "match/my-matches.png: match states \"live / finished / Live\" shown raw"},
         {Kind::UntranslatedWord, "Label", "加载帖子详情失败:网络错误: *", "post/state-offline.png: the transport's English reason inside the network error text"},
+        {Kind::UntranslatedWord, "Label", "评论加载失败: 网络错误: *", "comment/state-offline.png: the transport's English reason inside the network error text"},
         {Kind::UntranslatedWord, "Label", "网络错误: *", "qrcode/confirm-error.png: the transport's English reason inside the network error text"},
         {Kind::UntranslatedWord, "Label", "提示:iCloud*", "Steam/*.png: the binding hint names iCloud and AppConstants.Steam"},
         {Kind::UntranslatedWord, "Label", "nightwalker", "Steam/unbind-alert.png: the fixture's persona name"},

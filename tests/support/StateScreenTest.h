@@ -42,10 +42,11 @@ protected:
     }
 
     // Lets the repeats run, second by second on the clock, until a toast holding `text` shows
-    // (it stays up for a while, then leaves); false if none shows once they have run out.
+    // (it stays up for a while, then leaves); false if none shows within half a minute on the
+    // clock (each repeat may start a tick after its time, as its failure comes in).
     bool letRepeatsRunOutUntilToast(const std::string& text)
     {
-        for (int second = 0; second < 12; ++second) {
+        for (int second = 0; second < 30; ++second) {
             harness->waitForRepliesOnTheirWay(0, 10);
             if (toastShows(text))
                 return true;

@@ -14,7 +14,6 @@ TEST_F(CommentStatesTest, TheScreenOffline)
 {
     goOffline();
     showInTab(std::make_shared<CommentDetailViewController>(7), 0);
-    settle();
     EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
     EXPECT_TRUE(harness->snapshot("comment/state-offline.png"));
 }

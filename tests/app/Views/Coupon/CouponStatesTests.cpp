@@ -38,7 +38,7 @@ TEST_F(CouponStatesTest, NoCouponsYet)
 TEST_F(CouponStatesTest, TheCouponsOffline)
 {
     goOffline();
-    open();
+    showInTab(std::make_shared<CouponListViewController>(), 4);
     EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
     EXPECT_TRUE(harness->snapshot("coupon/state-offline.png"));
 }

@@ -14,7 +14,6 @@ TEST_F(NewsStatesTest, TheScreenOffline)
 {
     goOffline();
     showInTab(std::make_shared<GameNewsDetailViewController>(7), 0);
-    settle();
     EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
     EXPECT_TRUE(harness->snapshot("news/state-offline.png"));
 }

@@ -14,7 +14,6 @@ TEST_F(SearchStatesTest, ASearchOffline)
 {
     goOffline();
     showInTab(std::make_shared<SearchResultsViewController>("王者荣耀"), 0);
-    settle();
     EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
     EXPECT_TRUE(harness->snapshot("search/state-offline.png"));
 }

@@ -14,7 +14,6 @@ TEST_F(TopicStatesTest, TheScreenOffline)
 {
     goOffline();
     showInTab(std::make_shared<TopicDetailViewController>(7), 0);
-    settle();
     EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
     EXPECT_TRUE(harness->snapshot("topic/state-offline.png"));
 }
