@@ -1,6 +1,7 @@
 #include "Navigation/MainTabBarController.h"
 
 #include <memory>
+#include <vector>
 
 #include "Constants/AppColors.h"
 #include "Navigation/Screens.h"
@@ -20,27 +21,47 @@ void MainTabBarController::viewDidLoad()
     setupTabBarAppearance();
 }
 
+namespace {
+
+struct MainTab {
+    const char* title;
+    const char* symbol;
+    std::shared_ptr<ui::ViewController> (*makeRoot)();
+};
+
+const MainTab tabs[MainTabBarController::tabCount] = {
+    {"首页", "house.fill", Screens::makeHome},
+    {"社区", "person.3.fill", Screens::makeCommunity},
+    {"工具", "wrench.and.screwdriver.fill", Screens::makeTools},
+    {"消息", "bell.fill", Screens::makeMessages},
+    {"我的", "person.fill", Screens::makeProfile},
+};
+
+} // namespace
+
+std::shared_ptr<ui::TabBarItem> MainTabBarController::makeTabBarItem(std::size_t index)
+{
+    const MainTab& tab = tabs[index % tabCount];
+    // Selected and unselected items show the same symbol; only the tint tells them apart.
+    return std::make_shared<ui::TabBarItem>(tab.title, ui::Image::systemName(tab.symbol), ui::Image::systemName(tab.symbol));
+}
+
+void MainTabBarController::styleTabBar(ui::TabBar& bar)
+{
+    bar.setBackgroundColor(AppColors::darkSurface());
+    bar.setTintColor(AppColors::cyberCyan());
+    bar.setUnselectedItemTintColor(AppColors::textTertiary());
+    bar.setTranslucent(false);
+    bar.layer().setBorderWidth(1.0);
+    bar.layer().setBorderColor(AppColors::border());
+}
+
 void MainTabBarController::setupViewControllers()
 {
-    struct Tab {
-        const char* title;
-        const char* symbol;
-        std::shared_ptr<ui::ViewController> (*makeRoot)();
-    };
-    const Tab tabs[] = {
-        {"首页", "house.fill", Screens::makeHome},
-        {"社区", "person.3.fill", Screens::makeCommunity},
-        {"工具", "wrench.and.screwdriver.fill", Screens::makeTools},
-        {"消息", "bell.fill", Screens::makeMessages},
-        {"我的", "person.fill", Screens::makeProfile},
-    };
-
     std::vector<std::shared_ptr<ui::ViewController>> stacks;
-    for (const Tab& tab : tabs) {
-        auto navigation = std::make_shared<ui::NavigationController>(tab.makeRoot());
-        // Selected and unselected items show the same symbol; only the tint tells them apart.
-        navigation->setTabBarItem(std::make_shared<ui::TabBarItem>(tab.title, ui::Image::systemName(tab.symbol),
-                                                                   ui::Image::systemName(tab.symbol)));
+    for (std::size_t index = 0; index < tabCount; ++index) {
+        auto navigation = std::make_shared<ui::NavigationController>(tabs[index].makeRoot());
+        navigation->setTabBarItem(makeTabBarItem(index));
         stacks.push_back(std::move(navigation));
     }
     setViewControllers(std::move(stacks));
@@ -49,11 +70,5 @@ void MainTabBarController::setupViewControllers()
 
 void MainTabBarController::setupTabBarAppearance()
 {
-    ui::TabBar& bar = tabBar();
-    bar.setBackgroundColor(AppColors::darkSurface());
-    bar.setTintColor(AppColors::cyberCyan());
-    bar.setUnselectedItemTintColor(AppColors::textTertiary());
-    bar.setTranslucent(false);
-    bar.layer().setBorderWidth(1.0);
-    bar.layer().setBorderColor(AppColors::border());
+    styleTabBar(tabBar());
 }

@@ -1,15 +1,18 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Models/UserModels.h"
+#include "Navigation/MainTabBarController.h"
 #include "Services/CacheService.h"
 #include "platform/core/Date.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/TabBar.h"
 #include "platform/ui/controllers/TabBarController.h"
+#include "platform/ui/controllers/TabBarItem.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/lists/TableView.h"
@@ -31,12 +34,22 @@ protected:
         PostScreenTest::TearDown();
     }
 
-    // Makes `screen` the root of a navigation stack in a one-tab bar and lets it appear.
-    void showInTab(std::shared_ptr<ui::ViewController> screen)
+    // Makes `screen` the root of a navigation stack in tab `tab` of a bar like the main screen's
+    // (its five items and look; the other tabs hold empty screens) and lets it appear.
+    void showInTab(std::shared_ptr<ui::ViewController> screen, std::size_t tab = 0)
     {
         navigation = std::make_shared<ui::NavigationController>(std::move(screen));
+        std::vector<std::shared_ptr<ui::ViewController>> stacks;
+        for (std::size_t index = 0; index < MainTabBarController::tabCount; ++index) {
+            auto stack = index == tab ? navigation
+                                      : std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+            stack->setTabBarItem(MainTabBarController::makeTabBarItem(index));
+            stacks.push_back(std::move(stack));
+        }
         tabs = std::make_shared<ui::TabBarController>();
-        tabs->setViewControllers({navigation});
+        tabs->setViewControllers(std::move(stacks));
+        tabs->setSelectedIndex(tab);
+        MainTabBarController::styleTabBar(tabs->tabBar());
         harness->setRoot(tabs);
         harness->advance(0.1);
     }

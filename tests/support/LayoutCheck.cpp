@@ -17,6 +17,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/PageControl.h"
+#include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/controls/TextView.h"
 #include "platform/ui/layout/LayoutEngine.h"
@@ -93,12 +94,33 @@ struct Seen {
     double alpha = 1;          // product of the alphas on the way down
     Rect frame;                // in the window
     Rect clip;                 // what the window and clipping ancestors leave of the screen
+    // What a view must stay inside: the clip, but along the axes a scroll view scrolls its content
+    // reaches past the scroll view's edges by design (rows below the fold, a carousel's next page).
+    Rect bounds;
+    const ui::ScrollView* scrollHost = nullptr; // the innermost scroll view around the view
     bool inScrollContent = false;
     bool underControl = false; // part of a control (a button's title, a switch's knob)
     bool ownContent = false;
     bool subtreeContent = false;
     std::optional<std::string> text;
 };
+
+// What the content of a scroll view (its frame in the window) must stay inside: `bounds` narrowed
+// to the frame along the axes the content does not scroll, and no limit along the axes it does
+// (rows below the fold, a carousel's next page come into sight as it scrolls).
+Rect alongFixedAxes(const Rect& bounds, const Rect& frame, const ui::ScrollView& scroll) {
+    constexpr double far = 1e7;
+    const core::Point low = scroll.minimumContentOffset(), high = scroll.maximumContentOffset();
+    // Content that bounces along an axis moves along it under a finger (a pull reveals the refresh
+    // control above the content).
+    const bool sideways = scroll.isScrollEnabled() && (high.x > low.x + 0.5 || scroll.alwaysBounceHorizontal());
+    const bool upAndDown = scroll.isScrollEnabled() && (high.y > low.y + 0.5 || scroll.alwaysBounceVertical());
+    const double x0 = sideways ? -far : std::max(bounds.minX(), frame.minX());
+    const double x1 = sideways ? far : std::min(bounds.maxX(), frame.maxX());
+    const double y0 = upAndDown ? -far : std::max(bounds.minY(), frame.minY());
+    const double y1 = upAndDown ? far : std::min(bounds.maxY(), frame.maxY());
+    return {x0, y0, std::max(x1 - x0, 0.0), std::max(y1 - y0, 0.0)};
+}
 
 bool isOverlay(const ui::View& view) {
     const std::string& id = view.accessibilityIdentifier();
@@ -113,10 +135,12 @@ struct Walk {
 
     // Walks the window's views, each top-level view a layer of its own.
     void visitWindow(const ui::Window& window) {
-        for (const auto& top : window.subviews()) visit(*top, layers++, window.alpha(), window.bounds(), false, false);
+        for (const auto& top : window.subviews())
+            visit(*top, layers++, window.alpha(), window.bounds(), window.bounds(), nullptr, false);
     }
 
-    void visit(ui::View& view, std::size_t layer, double alpha, Rect clip, bool inScroll, bool underControl) {
+    void visit(ui::View& view, std::size_t layer, double alpha, Rect clip, Rect bounds, const ui::ScrollView* scrollHost,
+               bool underControl) {
         if (view.isHidden() || view.alpha() < 0.01) return;
         if (isOverlay(view)) layer = layers++;
         Seen entry;
@@ -126,7 +150,9 @@ struct Walk {
         entry.alpha = alpha * view.alpha();
         entry.frame = ScreenHarness::frameInWindow(view);
         entry.clip = clip;
-        entry.inScrollContent = inScroll;
+        entry.bounds = bounds;
+        entry.scrollHost = scrollHost;
+        entry.inScrollContent = scrollHost != nullptr;
         entry.underControl = underControl;
         entry.text = ScreenHarness::text(view);
         if (entry.text && entry.text->empty()) entry.text.reset();
@@ -144,13 +170,17 @@ struct Walk {
         seen.push_back(entry);
 
         Rect inner = clip;
-        if (view.clipsToBounds()) inner = intersection(inner, entry.frame);
-        const bool scroll = inScroll || dynamic_cast<const ui::ScrollView*>(&view) != nullptr;
+        Rect innerBounds = bounds;
+        const auto* scroll = dynamic_cast<const ui::ScrollView*>(&view);
+        if (view.clipsToBounds()) {
+            inner = intersection(inner, entry.frame);
+            innerBounds = scroll ? alongFixedAxes(innerBounds, entry.frame, *scroll) : intersection(innerBounds, entry.frame);
+        }
         const bool control = underControl || dynamic_cast<const ui::Control*>(&view) != nullptr;
         bool content = entry.ownContent;
         for (const auto& subview : view.subviews()) {
             const std::size_t before = seen.size();
-            visit(*subview, layer, entry.alpha, inner, scroll, control);
+            visit(*subview, layer, entry.alpha, inner, innerBounds, scroll ? scroll : scrollHost, control);
             if (seen.size() > before && seen[before].subtreeContent) content = true;
         }
         seen[index].subtreeContent = content;
@@ -288,7 +318,9 @@ std::optional<TextLook> textLook(const Seen& seen) {
         TextLook look;
         look.font = field->font();
         if (field->text().empty()) {
-            look.color = ui::Color::placeholderText();
+            // The placeholder in the colour the field draws it: its own runs' colour, else the
+            // system's placeholder colour.
+            look.color = attributedColor(field->attributedPlaceholder()).value_or(ui::Color::placeholderText());
             look.lenient = true;
         } else {
             look.color = field->textColor();
@@ -357,6 +389,41 @@ bool marksItsSymbol(const std::vector<Seen>& seen, const Seen& text, const Rect&
         if (symbol->tintColor().resolved(symbol->effectiveUserInterfaceStyle()) == textColor) return true;
     }
     return false;
+}
+
+// Where the glyphs of a text or a button's title are, in the window.
+Rect inkRect(const Seen& seen) {
+    if (const auto* button = dynamic_cast<const ui::Button*>(seen.view); button && !button->titleLabel().isHidden()) {
+        Seen title = seen;
+        title.view = &button->titleLabel();
+        return drawnRect(title);
+    }
+    return drawnRect(seen);
+}
+
+const ui::View* commonAncestor(const ui::View& a, const ui::View& b) {
+    for (const ui::View* up = &a; up; up = up->superview()) {
+        if (up == &b || isAncestor(*up, b)) return up;
+    }
+    return nullptr;
+}
+
+// Whether a view's text is the app's own words rather than what the user typed.
+bool userReads(const Seen& seen) {
+    if (!seen.text && !dynamic_cast<const ui::SegmentedControl*>(seen.view)) return false;
+    if (isButtonTitleLabel(*seen.view)) return false; // the button tells its title
+    if (const auto* field = dynamic_cast<const ui::TextField*>(seen.view)) return field->text().empty();
+    if (const auto* textView = dynamic_cast<const ui::TextView*>(seen.view)) return !textView->isEditable();
+    return true;
+}
+
+std::vector<std::string> textsOf(const Seen& seen) {
+    if (const auto* segments = dynamic_cast<const ui::SegmentedControl*>(seen.view)) {
+        std::vector<std::string> titles;
+        for (int i = 0; i < segments->numberOfSegments(); ++i) titles.push_back(segments->titleForSegment(i));
+        return titles;
+    }
+    return {seen.text.value_or("")};
 }
 
 // ---- the checks ---------------------------------------------------------------------------------
@@ -434,6 +501,7 @@ const char* kindName(LayoutFinding::Kind kind) {
     case LayoutFinding::Kind::BrokenConstraint: return "broken constraint";
     case LayoutFinding::Kind::LowContrast: return "low contrast";
     case LayoutFinding::Kind::Covered: return "covered";
+    case LayoutFinding::Kind::UntranslatedWord: return "untranslated word";
     }
     return "?";
 }
@@ -476,21 +544,35 @@ std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window) {
 
     for (const Seen& s : seen) checkCutText(s, out);
 
-    // Content outside the screen or its clipping ancestors (a scroll view's content may be).
+    // Content outside the screen or its clipping ancestors. A scroll view's content may run past
+    // it along the axes it scrolls, never along the others: a title past the right edge of a list
+    // that scrolls up and down is cut for good.
     for (const Seen& s : seen) {
-        if (!s.ownContent || s.underControl || s.inScrollContent) continue;
+        if (!s.ownContent || s.underControl) continue;
         if (area(s.frame) <= 0) continue;
         // A view in flight is drawn on its way, not where its frame already says: judged at rest.
         if (s.view->layer().hasAnimations()) continue;
         const Rect& f = s.frame;
-        const double outside = std::max({s.clip.minX() - f.minX(), f.maxX() - s.clip.maxX(), s.clip.minY() - f.minY(),
-                                         f.maxY() - s.clip.maxY(), 0.0});
-        if (outside > tolerance) {
-            const bool onScreen = s.clip.minX() <= screen.minX() && s.clip.maxX() >= screen.maxX() &&
-                                  s.clip.minY() <= screen.minY() && s.clip.maxY() >= screen.maxY();
-            out.push_back(finding(LayoutFinding::Kind::OffScreen, s,
-                                  "reaches " + points(outside) + " outside " +
-                                      (onScreen ? std::string("the screen") : "its clipping ancestor " + rectText(s.clip))));
+        const Rect& b = s.bounds;
+        struct Edge {
+            double past;
+            const char* name;
+            double at;
+            bool screens;
+        };
+        const Edge edges[] = {
+            {b.minX() - f.minX(), "left", b.minX(), b.minX() <= screen.minX()},
+            {f.maxX() - b.maxX(), "right", b.maxX(), b.maxX() >= screen.maxX()},
+            {b.minY() - f.minY(), "top", b.minY(), b.minY() <= screen.minY()},
+            {f.maxY() - b.maxY(), "bottom", b.maxY(), b.maxY() >= screen.maxY()},
+        };
+        const Edge& worst = *std::ranges::max_element(edges, {}, &Edge::past);
+        if (worst.past > tolerance) {
+            const std::string where = worst.screens ? std::string("the screen's ") + worst.name + " edge"
+                                                    : std::string("its clipping ancestor's ") + worst.name + " edge (" +
+                                                          (worst.name[0] == 'l' || worst.name[0] == 'r' ? "x " : "y ") +
+                                                          points(worst.at) + ")";
+            out.push_back(finding(LayoutFinding::Kind::OffScreen, s, "reaches " + points(worst.past) + " past " + where));
         }
     }
 
@@ -510,6 +592,12 @@ std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window) {
             const Seen& front = *items[j].first;
             if (back.layer != front.layer) continue;
             if (isAncestor(*back.view, *front.view) || isAncestor(*front.view, *back.view)) continue;
+            // A scroll view's content passes under what floats over it (a bar, a button that starts
+            // something): only what scrolls together is judged together.
+            const auto scrollsWith = [](const Seen& a, const Seen& b) {
+                return a.scrollHost && isAncestor(*a.scrollHost, *b.view);
+            };
+            if ((back.scrollHost || front.scrollHost) && !scrollsWith(back, front) && !scrollsWith(front, back)) continue;
             const Rect both = intersection(items[i].second, items[j].second);
             if (both.size.width <= minimumOverlap || both.size.height <= minimumOverlap) continue;
             // The front one sits on an opaque surface of its own that hides the back one there.
@@ -539,6 +627,55 @@ std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window) {
             out.push_back(finding(LayoutFinding::Kind::Covered, *s,
                                   "is " + std::to_string(static_cast<int>(std::round(cover.fraction * 100))) +
                                       "% under " + hider.viewClass + " at " + rectText(hider.frame)));
+        }
+    }
+
+    // Pictures and opaque views drawn over text. Rows of a list pass under its headers and bars by
+    // design, so text in a scroll view's content counts only what lies over it inside the same
+    // row or item; elsewhere an opaque view over half the text or more is told as covering it.
+    for (const auto& [s, drawn] : items) {
+        if (!isTextView(*s)) continue;
+        const Rect ink = intersection(inkRect(*s), s->clip);
+        if (area(ink) <= 0) continue;
+        for (std::size_t i = s->order + 1; i < seen.size(); ++i) {
+            const Seen& front = seen[i];
+            if (front.layer != s->layer || front.underControl) continue;
+            if (dynamic_cast<const ui::Control*>(front.view)) continue; // told as an overlap of controls
+            if (isAncestor(*front.view, *s->view) || isAncestor(*s->view, *front.view)) continue;
+            const auto* picture = dynamic_cast<const ui::ImageView*>(front.view);
+            const bool showsPicture = picture && picture->currentImage() && front.alpha >= 0.3;
+            const bool opaque = hasOpaqueBackground(front);
+            if (!showsPicture && !opaque) continue;
+            const Rect both = intersection(ink, intersection(front.frame, front.clip));
+            if (both.size.width <= minimumOverlap || both.size.height <= minimumOverlap) continue;
+            if (s->scrollHost) {
+                const ui::View* shared = commonAncestor(*s->view, *front.view);
+                if (!shared || shared == s->scrollHost || !isAncestor(*s->scrollHost, *shared)) continue;
+            } else if (!showsPicture && area(both) >= 0.5 * area(ink)) {
+                continue; // told as covered
+            }
+            LayoutFinding f = finding(LayoutFinding::Kind::Overlap, *s, "");
+            const LayoutFinding other = finding(LayoutFinding::Kind::Overlap, front, "");
+            f.detail = std::string("lies under ") + (showsPicture ? "the picture of " : "the opaque ") + other.viewClass +
+                       " at " + rectText(other.frame) + " by " + points(both.size.width) + " x " + points(both.size.height);
+            out.push_back(std::move(f));
+            break;
+        }
+    }
+
+    // Words a user reads in Chinese, everywhere: names and codes aside, no Latin-letter words.
+    for (const Seen& s : seen) {
+        if (area(s.frame) <= 0 || !userReads(s)) continue;
+        for (const std::string& shown : textsOf(s)) {
+            if (const auto word = untranslatedWord(shown)) {
+                LayoutFinding f = finding(LayoutFinding::Kind::UntranslatedWord, s,
+                                          "holds the untranslated word \"" + *word +
+                                              "\" (user-facing text is Chinese; the names and codes allowed are listed "
+                                              "in LayoutExceptions.cpp)");
+                if (f.text.empty()) f.text = shown; // a segment's title
+                out.push_back(std::move(f));
+                break;
+            }
         }
     }
 
@@ -577,15 +714,80 @@ std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window) {
     return out;
 }
 
+namespace {
+
+bool isAllowedWord(std::string_view word) {
+    return std::ranges::any_of(allowedLatinWords(), [&](const AllowedWord& a) { return word == a.word; });
+}
+
+// A word made of listed words written together ("QuenvaroPC").
+bool isAllowedCompound(std::string_view word) {
+    std::vector<bool> reachable(word.size() + 1, false);
+    reachable[0] = true;
+    for (std::size_t from = 0; from < word.size(); ++from) {
+        if (!reachable[from]) continue;
+        for (const AllowedWord& a : allowedLatinWords()) {
+            if (word.substr(from).starts_with(a.word)) reachable[from + std::string_view(a.word).size()] = true;
+        }
+    }
+    return reachable[word.size()];
+}
+
+} // namespace
+
+std::optional<std::string> untranslatedWord(std::string_view text) {
+    const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto inAddress = [&](char c) {
+        return isLetter(c) || isDigit(c) || c == '.' || c == '_' || c == '-' || c == '+' || c == '%';
+    };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (!isLetter(text[i]) && !isDigit(text[i])) {
+            ++i;
+            continue;
+        }
+        // An e-mail address is the user's, not a word of the app's.
+        std::size_t at = i;
+        while (at < text.size() && inAddress(text[at])) ++at;
+        if (at < text.size() && text[at] == '@' && at + 1 < text.size() && inAddress(text[at + 1])) {
+            i = at + 1;
+            while (i < text.size() && inAddress(text[i])) ++i;
+            continue;
+        }
+        std::size_t end = i;
+        bool letters = false, digits = false;
+        for (; end < text.size() && (isLetter(text[end]) || isDigit(text[end])); ++end) {
+            letters = letters || isLetter(text[end]);
+            digits = digits || isDigit(text[end]);
+        }
+        const std::string_view word = text.substr(i, end - i);
+        i = end;
+        if (!letters || digits) continue; // a figure, or a code such as "CS2"
+        if (word.size() == 1 && word[0] >= 'A' && word[0] <= 'Z') continue; // a mark or a group: "A组"
+        if (!isAllowedWord(word) && !isAllowedCompound(word)) return std::string(word);
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+bool isListed(const std::vector<LayoutException>& list, const LayoutFinding& f) {
+    return std::ranges::any_of(list, [&](const LayoutException& accepted) {
+        if (accepted.kind != f.kind || !f.viewClass.ends_with(accepted.viewClass)) return false;
+        const std::string_view text = accepted.text;
+        if (text.empty()) return true;
+        if (text.ends_with('*')) return f.text.starts_with(text.substr(0, text.size() - 1));
+        return f.text == text;
+    });
+}
+
+} // namespace
+
 std::vector<LayoutFinding> checkLayout(ui::Window& window) {
     std::vector<LayoutFinding> found = checkLayoutUnfiltered(window);
     std::erase_if(found, [](const LayoutFinding& f) {
-        for (const LayoutException& accepted : layoutExceptions()) {
-            if (accepted.kind != f.kind || !f.viewClass.ends_with(accepted.viewClass)) continue;
-            if (*accepted.text && f.text != accepted.text) continue;
-            return true;
-        }
-        return false;
+        return isListed(layoutExceptions(), f) || isListed(pendingOtherBranches(), f);
     });
     return found;
 }

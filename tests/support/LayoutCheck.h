@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Geometry.h"
@@ -18,10 +20,12 @@ struct LayoutFinding {
         CutText,          // the text needs more width or lines than its frame gives
         NoRoom,           // a view with content has a zero or negative size
         OffScreen,        // partly or wholly outside the window or a clipping ancestor
-        Overlap,          // text or a control over other text or another control
+        Overlap,          // text or a control over other text or another control; a picture or an
+                          // opaque view over text
         BrokenConstraint, // a required constraint the layout pass could not satisfy
         LowContrast,      // text too faint against what is drawn behind it
         Covered,          // text hidden under an opaque view drawn in front of it
+        UntranslatedWord, // a Latin-letter word in what a user reads, not a name or code of the list
     };
     Kind kind;
     std::string viewClass; // e.g. "ui::Label"; the constraint's name for BrokenConstraint
@@ -35,7 +39,8 @@ struct LayoutFinding {
 const char* kindName(LayoutFinding::Kind kind);
 
 // An accepted finding: only where a screen's design fixes a size that cannot hold its content.
-// Matched on kind, view class (a suffix of it: "Label" matches "ui::Label") and text (empty: any).
+// Matched on kind, view class (a suffix of it: "Label" matches "ui::Label") and text (empty: any;
+// ending in "*": any text that starts with what comes before it).
 struct LayoutException {
     LayoutFinding::Kind kind;
     const char* viewClass;
@@ -43,13 +48,30 @@ struct LayoutException {
     const char* reason;
 };
 
-// Runs every check over what `window` shows. Findings listed in `layoutExceptions()` are left out.
+// The first Latin-letter word in `text` that a user reading Chinese would stumble on: a run of
+// letters that is not a code (letters with digits, as "CS2" or "S35", or one capital letter) and not
+// among `allowedLatinWords()`. None when there is none.
+std::optional<std::string> untranslatedWord(std::string_view text);
+
+// The Latin-letter words a user may read, in one place: the product's and brands' names, game
+// names, units and codes. Each with what it is.
+struct AllowedWord {
+    const char* word;
+    const char* what;
+};
+const std::vector<AllowedWord>& allowedLatinWords();
+
+// Runs every check over what `window` shows. Findings listed in `layoutExceptions()` and
+// `pendingOtherBranches()` are left out.
 std::vector<LayoutFinding> checkLayout(ui::Window& window);
 // The same, without the exception list (the check's own tests).
 std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window);
 
 // The one list of accepted findings, each with its reason.
 const std::vector<LayoutException>& layoutExceptions();
+// Findings on screens that another line of work is mending now, each with the finding itself as
+// its reason; emptied as those mends arrive. Not a place for anything meant to stay.
+const std::vector<LayoutException>& pendingOtherBranches();
 
 // A view drawn over the screen by design (a toast that leaves by itself, a panel that slides up
 // over the room): the check takes it as a layer of its own, as it takes a sheet, so what lies under

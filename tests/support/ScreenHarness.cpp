@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -614,18 +615,50 @@ fs::path ScreenHarness::snapshotPath(const fs::path& path) {
     return base / "snapshots" / path;
 }
 
+namespace {
+
+// Checks what `window` shows and writes it. $ORV_LAYOUT_LOG names a file that collects, for every
+// picture, a line naming it and a line for each finding (a whole run in one place).
+std::expected<ui::PixelBuffer, std::string> checkAndWrite(ui::Window& window, ui::View& drawn, const fs::path& path,
+                                                          double scale) {
+    const fs::path written = ScreenHarness::snapshotPath(path);
+    const std::vector<LayoutFinding> findings = checkLayout(window);
+    if (const char* log = std::getenv("ORV_LAYOUT_LOG"); log && *log) {
+        std::ofstream out(log, std::ios::app);
+        out << "checked " << written.generic_string() << '\n';
+        for (const LayoutFinding& found : findings) out << written.generic_string() << ": " << found.describe() << '\n';
+    }
+    const std::string name = path.is_absolute() ? written.filename().generic_string() : path.generic_string();
+    for (const LayoutFinding& found : findings) {
+        // A walk run outside a test (tools/main-walk) tells its findings on the error stream.
+        if (::testing::UnitTest::GetInstance()->current_test_info()) ADD_FAILURE() << name << ": " << found.describe();
+        else std::fprintf(stderr, "[layout] %s: %s\n", name.c_str(), found.describe().c_str());
+    }
+    return ui::snapshot(drawn, written, scale);
+}
+
+} // namespace
+
 std::expected<ui::PixelBuffer, std::string> ScreenHarness::snapshot(const fs::path& path, double scale) {
     settle();
-    if (!path.is_absolute()) {
-        // $ORV_LAYOUT_LOG names a file that collects the check's findings on every snapshot, one
-        // line each (a whole run's findings in one place).
-        if (const char* log = std::getenv("ORV_LAYOUT_LOG"); log && *log) {
-            std::ofstream out(log, std::ios::app);
-            for (const LayoutFinding& found : layoutFindings()) out << path.generic_string() << ": " << found.describe() << '\n';
-        }
-        expectLegibleLayout(path.generic_string());
-    }
-    return ui::snapshot(*window_, snapshotPath(path), scale);
+    core::RunLoop::main().runPending();
+    return checkAndWrite(*window_, *window_, path, scale);
+}
+
+std::expected<ui::PixelBuffer, std::string> ScreenHarness::snapshotOf(ui::View& view, const fs::path& path, double scale) {
+    if (auto* window = dynamic_cast<ui::Window*>(&view)) return checkAndWrite(*window, *window, path, scale);
+    if (ui::Window* window = view.window()) return checkAndWrite(*window, view, path, scale);
+    // Shown alone in a window of its own size for the picture, then taken out again.
+    const auto held = view.shared_from_this();
+    const core::Rect frame = view.frame();
+    auto window = std::make_shared<ui::Window>(core::Rect{0, 0, frame.size.width, frame.size.height});
+    view.setFrame({0, 0, frame.size.width, frame.size.height});
+    window->addSubview(held);
+    window->layoutIfNeeded();
+    auto written = checkAndWrite(*window, view, path, scale);
+    view.removeFromSuperview();
+    view.setFrame(frame);
+    return written;
 }
 
 } // namespace testsupport

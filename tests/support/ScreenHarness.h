@@ -249,9 +249,14 @@ public:
 
     // ---- Pictures ------------------------------------------------------------------------------
     // Draws the window as it looks now and writes a PNG. A relative path lands under the build
-    // folder's "snapshots" folder ($ORV_BUILD_DIR, else the temporary folder). The screen passes
-    // the layout check first (expectLegibleLayout).
+    // folder's "snapshots" folder ($ORV_BUILD_DIR, else the temporary folder). Every picture, an
+    // absolute path's too, passes the layout check first: each finding is a test failure (outside
+    // a test, a line on the error stream). Pictures are written through here and nowhere else.
     std::expected<ui::PixelBuffer, std::string> snapshot(const std::filesystem::path& path, double scale = 3);
+    // The same for a window or a view outside any harness: a view in a window is checked with its
+    // window and drawn alone; a view in none is shown in a window of its own size for the picture.
+    static std::expected<ui::PixelBuffer, std::string> snapshotOf(ui::View& view, const std::filesystem::path& path,
+                                                                 double scale = 3);
     static std::filesystem::path snapshotPath(const std::filesystem::path& path);
 
 private:

@@ -19,6 +19,7 @@
 #include "ChildProcess.h"
 #include "VirtualDisplay.h"
 #include "platform/host/AutomationHook.h"
+#include "support/LayoutCheck.h"
 #include "support/SampleBackend.h"
 
 namespace windowwalk {
@@ -556,7 +557,18 @@ void WindowWalk::shot(const std::string& step) {
     const fs::path file = snapshots_ / (number + step + ".png");
     if (auto written = writePng(*picture, file); !written) fail(written.error());
     if (!changed) fail("the window still looks as it did at the step before (" + file.string() + ")");
-    shots_.push_back({step, file});
+    // The program's view tree is not the test's to walk: of the layout check, its texts go
+    // through the language rule here (the same screens are checked whole by the headless walk).
+    std::vector<std::string> untranslated;
+    const json texts = ask({{"texts", true}});
+    if (texts.contains("texts") && texts["texts"].is_array()) {
+        for (const json& text : texts["texts"]) {
+            if (!text.is_string()) continue;
+            if (const auto word = testsupport::untranslatedWord(text.get<std::string>()))
+                untranslated.push_back("\"" + text.get<std::string>() + "\" holds \"" + *word + "\"");
+        }
+    }
+    shots_.push_back({step, file, std::move(untranslated)});
     lastShot_ = std::move(picture);
     // Where a walk's time goes: the step until its screen showed, then the picture.
     const auto now = Clock::now();

@@ -59,6 +59,9 @@ public:
     struct Shot {
         std::string step;
         std::filesystem::path file;
+        // The texts the window showed then that hold a word a user reading Chinese would stumble
+        // on (the layout check's language rule), each with the word.
+        std::vector<std::string> untranslated;
     };
     const std::vector<Shot>& shots() const { return shots_; }
     // The comment the walk typed.

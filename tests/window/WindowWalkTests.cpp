@@ -27,7 +27,10 @@ void walkAtScale(int scale) {
     } catch (const windowwalk::StepFailed& failure) {
         FAIL() << failure.what();
     }
-    for (const auto& shot : walk.shots()) std::printf("[window walk] %s: %s\n", shot.step.c_str(), shot.file.c_str());
+    for (const auto& shot : walk.shots()) {
+        std::printf("[window walk] %s: %s\n", shot.step.c_str(), shot.file.c_str());
+        for (const std::string& text : shot.untranslated) ADD_FAILURE() << shot.file.filename().string() << ": " << text;
+    }
 }
 
 TEST(WindowWalkTest, TheMainJobThroughXInput) { walkAtScale(1); }

@@ -69,7 +69,7 @@ struct Step {
 
 // The walk over `navigation`, which the harness has made the window's root.
 std::vector<Step> walk(const std::shared_ptr<ui::NavigationController>& navigation) {
-    auto sheet = std::make_shared<WalkScreen>("成员", "Members", ui::Color::systemTeal());
+    auto sheet = std::make_shared<WalkScreen>("成员", "战队成员", ui::Color::systemTeal());
     sheet->setModalPresentationStyle(ui::ModalPresentationStyle::PageSheet);
     const auto push = [navigation](std::string title, std::string line, ui::Color color) {
         return [=](ScreenHarness&) {
@@ -81,10 +81,10 @@ std::vector<Step> walk(const std::shared_ptr<ui::NavigationController>& navigati
         return [size](const ScreenHarness& h) { return h.navigationStack().size() == size; };
     };
     return {
-        {"home", [](ScreenHarness&) { return true; }, [](const ScreenHarness& h) { return h.findByText("Home") != nullptr; }},
-        {"pushed", push("战队", "Teams", ui::Color::systemGray6()), stackOf(2)},
-        {"pushed-again", push("战队详情", "Team detail", ui::Color::systemYellow()),
-         [](const ScreenHarness& h) { return h.navigationStack().size() == 3 && h.findByText("Team detail"); }},
+        {"home", [](ScreenHarness&) { return true; }, [](const ScreenHarness& h) { return h.findByText("推荐内容") != nullptr; }},
+        {"pushed", push("战队", "热门战队", ui::Color::systemGray6()), stackOf(2)},
+        {"pushed-again", push("战队详情", "雷霆战队", ui::Color::systemGray5()),
+         [](const ScreenHarness& h) { return h.navigationStack().size() == 3 && h.findByText("雷霆战队"); }},
         {"alert",
          [navigation](ScreenHarness&) {
              auto alert = ui::AlertController::make("申请加入", "确定要申请加入这个战队吗？");
@@ -127,7 +127,7 @@ bool settled(const ScreenHarness& harness, const Step& step) {
 
 std::shared_ptr<ui::NavigationController> showHome(ScreenHarness& harness) {
     auto navigation = std::make_shared<ui::NavigationController>(
-        std::make_shared<WalkScreen>("首页", "Home", ui::Color::systemBackground()));
+        std::make_shared<WalkScreen>("首页", "推荐内容", ui::Color::systemBackground()));
     harness.setRoot(navigation);
     return navigation;
 }

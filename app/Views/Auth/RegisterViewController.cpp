@@ -24,6 +24,7 @@
 #include "platform/ui/layers/GradientLayer.h"
 #include "platform/ui/layers/ShapeLayer.h"
 #include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/text/AttributedString.h"
 
@@ -243,6 +244,9 @@ void RegisterViewController::setupInputFields()
 
     sendCodeButton->setTitle(sendCodeTitle);
     sendCodeButton->titleLabel().setFont(AppFonts::caption());
+    // The neon purple of the style reads too faintly on its own tint over the bluest part of the
+    // background: the title is a lighter shade of it.
+    sendCodeButton->setTitleColor(ui::Color::fromHex(0xEF40FF), ui::ControlState::Normal);
 
     for (const std::shared_ptr<ui::View>& item :
          {std::shared_ptr<ui::View>(usernameTextField), std::shared_ptr<ui::View>(phoneTextField),
@@ -266,7 +270,6 @@ void RegisterViewController::setupInputFields()
         emailTextField->leadingAnchor().constraintEqualTo(column.leadingAnchor()),
         emailTextField->trailingAnchor().constraintEqualTo(column.trailingAnchor()),
         emailTextField->heightAnchor().constraintEqualToConstant(56),
-        verifyCodeTextField->topAnchor().constraintEqualTo(emailTextField->bottomAnchor(), 16),
         verifyCodeTextField->leadingAnchor().constraintEqualTo(column.leadingAnchor()),
         verifyCodeTextField->heightAnchor().constraintEqualToConstant(56),
         // The code field runs up to the button beside it.
@@ -391,6 +394,12 @@ void RegisterViewController::updateInputFieldsVisibility()
 {
     phoneTextField->setHidden(!usePhoneVerify);
     emailTextField->setHidden(!useEmailVerify);
+    // A hidden contact field folds away: the code row follows the last field shown.
+    NeonTextField& above = useEmailVerify ? *emailTextField : usePhoneVerify ? *phoneTextField : *usernameTextField;
+    if (verifyCodeTop)
+        verifyCodeTop->setActive(false);
+    verifyCodeTop = verifyCodeTextField->topAnchor().constraintEqualTo(above.bottomAnchor(), 16);
+    verifyCodeTop->setActive(true);
 }
 
 // ---- the code countdown ----

@@ -21,6 +21,7 @@ namespace ui {
 class Button;
 class GradientLayer;
 class Label;
+class LayoutConstraint;
 class ScrollView;
 class ShapeLayer;
 class Switch;
@@ -119,6 +120,8 @@ private:
     std::shared_ptr<NeonTextField> phoneTextField;
     std::shared_ptr<NeonTextField> emailTextField;
     std::shared_ptr<NeonTextField> verifyCodeTextField;
+    // The code row hangs below the last contact field shown, so a hidden one leaves no gap.
+    std::shared_ptr<ui::LayoutConstraint> verifyCodeTop;
     std::shared_ptr<NeonButton> sendCodeButton;
     std::shared_ptr<ui::Switch> agreementSwitch;
     std::shared_ptr<ui::Label> agreementLabel;

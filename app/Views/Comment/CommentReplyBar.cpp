@@ -5,6 +5,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/layout/ConstraintMaker.h"
+#include "platform/ui/text/AttributedString.h"
 
 namespace CommentDetail {
 
@@ -33,7 +34,10 @@ void CommentReplyBar::setupUI()
 {
     setBackgroundColor(AppColors::surface());
 
-    textField->setPlaceholder("写下你的评论...");
+    // The bar is dark in either appearance: the hint is drawn in a colour that reads on it.
+    ui::TextAttributes placeholder;
+    placeholder.foregroundColor = AppColors::textTertiary();
+    textField->setAttributedPlaceholder(ui::AttributedString("写下你的评论...", placeholder));
     textField->setFont(ui::Font::systemFont(14));
     textField->setTextColor(AppColors::textPrimary());
     textField->setBackgroundColor(AppColors::surfaceVariant());

@@ -16,6 +16,8 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/ConstraintMaker.h"
+#include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/layout/StackView.h"
 
 namespace CommunityScreen {
@@ -72,6 +74,8 @@ void CommunityPostCell::setupUI()
 
     nameLabel->setFont(AppFonts::subtitle());
     nameLabel->setTextColor(AppColors::textPrimary());
+    // A long name gives way first, cut at its end, so the row stays inside the card.
+    nameLabel->setContentCompressionResistancePriority(ui::ConstraintPriority::low, ui::LayoutAxis::Horizontal);
     authBadge->setHidden(true);
     // The time takes what the row leaves and stands at the card's trailing edge.
     timeLabel->setFont(AppFonts::caption());
@@ -114,6 +118,7 @@ void CommunityPostCell::setupUI()
     auto badgeWidth = authBadge->widthAnchor().constraintEqualToConstant(40);
     badgeWidth->setPriority(999);
 
+    imagesHeight = imagesContainer->heightAnchor().constraintEqualToConstant(80);
     ui::LayoutConstraint::activate({
         cardView->topAnchor().constraintEqualTo(content.topAnchor(), 8),
         cardView->bottomAnchor().constraintEqualTo(content.bottomAnchor(), -8),
@@ -135,7 +140,7 @@ void CommunityPostCell::setupUI()
         imagesContainer->topAnchor().constraintEqualTo(contentLabel->bottomAnchor(), 12),
         imagesContainer->leadingAnchor().constraintEqualTo(titleLabel->leadingAnchor()),
         imagesContainer->trailingAnchor().constraintEqualTo(cardView->trailingAnchor(), -16),
-        imagesContainer->heightAnchor().constraintEqualToConstant(80),
+        imagesHeight,
         buttonRow->topAnchor().constraintEqualTo(imagesContainer->bottomAnchor(), 16),
         buttonRow->leadingAnchor().constraintEqualTo(titleLabel->leadingAnchor()),
         buttonRow->bottomAnchor().constraintEqualTo(cardView->bottomAnchor(), -16),
@@ -157,7 +162,7 @@ void CommunityPostCell::configure(const Post& post)
     else
         authBadge->setHidden(true);
 
-    // A hidden row keeps its height, so every card has the same structure.
+    // Without pictures the row folds away, leaving no empty space in the card.
     for (const auto& placeholder : std::vector<std::shared_ptr<ui::View>>(imagesContainer->arrangedSubviews())) {
         imagesContainer->removeArrangedSubview(*placeholder);
         placeholder->removeFromSuperview();
@@ -166,6 +171,7 @@ void CommunityPostCell::configure(const Post& post)
     for (std::size_t index = 0; index < imageCount; ++index)
         imagesContainer->addArrangedSubview(makeImagePlaceholder());
     imagesContainer->setHidden(imageCount == 0);
+    imagesHeight->setConstant(imageCount == 0 ? 0 : 80);
 }
 
 void CommunityPostCell::updateAuthBadge(const std::string& authType)

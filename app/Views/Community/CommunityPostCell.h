@@ -14,13 +14,15 @@ class TechCardView;
 namespace ui {
 class Button;
 class Label;
+class LayoutConstraint;
 class StackView;
 } // namespace ui
 
 namespace CommunityScreen {
 
 // The card of one post in the square: the author with a badge when certified, how long ago, the
-// title and text, up to three picture placeholders and like, comment and share counts. Only the
+// title and text, up to three picture placeholders (the row folds away without any) and like,
+// comment and share counts. Only the
 // like button reports (through onLike); a tap elsewhere is the list's.
 class CommunityPostCell : public ui::TableViewCell {
 public:
@@ -50,6 +52,8 @@ private:
     std::shared_ptr<ui::Label> titleLabel;
     std::shared_ptr<ui::Label> contentLabel;
     std::shared_ptr<ui::StackView> imagesContainer;
+    // 80 points with pictures, none without: a post without pictures has no empty row.
+    std::shared_ptr<ui::LayoutConstraint> imagesHeight;
     std::shared_ptr<ui::Button> likeButton;
     std::shared_ptr<ui::Button> commentButton;
     std::shared_ptr<ui::Button> shareButton;

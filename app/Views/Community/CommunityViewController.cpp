@@ -27,6 +27,11 @@ using CommunityScreen::TopicItemCell;
 
 namespace {
 
+// A topic tile holds its icon, its name and its post count on lines of their own; the strip holds
+// a row of tiles.
+constexpr ui::Size topicTileSize{90, 96};
+constexpr double topicStripHeight = 100;
+
 std::shared_ptr<ui::CollectionViewFlowLayout> makeTopicLayout()
 {
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
@@ -176,7 +181,7 @@ void CommunityViewController::setupTopicCollection()
         topicCollectionView->topAnchor().constraintEqualTo(segmentedControl->bottomAnchor(), 16),
         topicCollectionView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
         topicCollectionView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
-        topicCollectionView->heightAnchor().constraintEqualToConstant(90),
+        topicCollectionView->heightAnchor().constraintEqualToConstant(topicStripHeight),
     });
 }
 
@@ -381,7 +386,7 @@ std::shared_ptr<ui::CollectionViewCell> CommunityViewController::cellForItemAt(u
 
 ui::Size CommunityViewController::sizeForItemAt(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath)
 {
-    return {90, 85};
+    return topicTileSize;
 }
 
 void CommunityViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath)

@@ -65,6 +65,7 @@ void TopicItemCell::setupUI()
         nameLabel->trailingAnchor().constraintEqualTo(containerView->trailingAnchor(), -4),
         countLabel->topAnchor().constraintEqualTo(nameLabel->bottomAnchor(), 2),
         countLabel->centerXAnchor().constraintEqualTo(containerView->centerXAnchor()),
+        countLabel->bottomAnchor().constraintLessThanOrEqualTo(containerView->bottomAnchor(), -4),
     });
 }
 

@@ -53,6 +53,7 @@ void CouponCell::setupUI()
     valueLabel->setMinimumScaleFactor(0.5);
     receiveButton->setTitle("领取");
     receiveButton->setTintColor(ui::Color::white());
+    receiveButton->setTitleColor(AppColors::textSecondary(), ui::ControlState::Disabled);
     receiveButton->setBackgroundColor(AppColors::primaryDark());
     receiveButton->layer().setCornerRadius(8);
     receiveButton->titleLabel().setFont(ui::Font::systemFont(12, ui::FontWeight::Semibold));
@@ -127,6 +128,9 @@ void CouponCell::configure(const CouponItem& coupon, bool showReceiveButton)
         expireLabel->setText("");
     }
     receiveButton->setHidden(!showReceiveButton);
+    // A coupon already used has nothing left to claim: its button stays in place, turned off.
+    receiveButton->setEnabled(!coupon.isUsed);
+    receiveButton->setBackgroundColor(coupon.isUsed ? AppColors::textDisabled() : AppColors::primaryDark());
     usedBadge->setHidden(!coupon.isUsed);
     usedBadge->setText(coupon.isUsed ? "已使用" : "");
 }

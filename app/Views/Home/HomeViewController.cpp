@@ -156,6 +156,8 @@ void HomeViewController::setupSearchBar()
     searchBar->setSearchBarStyle(ui::SearchBarStyle::Minimal);
     searchBar->setPlaceholder("搜索游戏、帖子、用户...");
     searchBar->setBarTintColor(ui::Color::clear());
+    // Its field is dark in either appearance: the hint and the icons are drawn to read on it.
+    searchBar->setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::Dark);
     ui::TextField& field = searchBar->searchTextField();
     field.setBackgroundColor(AppColors::surfaceVariant());
     field.setTextColor(AppColors::textPrimary());

@@ -31,13 +31,17 @@ constexpr int followingSection = 0;
 constexpr double chipBarHeight = 48;
 // The chip of "推荐" carries no category.
 
+constexpr double gridSpacing = 10;
+constexpr double gridInset = 12;
+constexpr ui::Size anchorSize{80, 100};
+
 std::shared_ptr<ui::CollectionViewFlowLayout> makeGridLayout()
 {
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
     layout->setScrollDirection(ui::CollectionViewScrollDirection::Vertical);
-    layout->setMinimumInteritemSpacing(10);
-    layout->setMinimumLineSpacing(10);
-    layout->setSectionInset({12, 12, 12, 12});
+    layout->setMinimumInteritemSpacing(gridSpacing);
+    layout->setMinimumLineSpacing(gridSpacing);
+    layout->setSectionInset({gridInset, gridInset, gridInset, gridInset});
     return layout;
 }
 
@@ -273,7 +277,7 @@ ui::Size LiveHomeViewController::sizeForItemAt(ui::CollectionView& grid, ui::Col
                                                ui::IndexPath indexPath)
 {
     if (indexPath.section == followingSection)
-        return {80, 100};
+        return anchorSize;
     return {(grid.bounds().size.width - 34) / 2, 260};
 }
 
@@ -284,6 +288,21 @@ std::shared_ptr<ui::CollectionReusableView> LiveHomeViewController::viewForSuppl
         grid.dequeueReusableSupplementaryView(kind, HomeLiveSectionHeaderView::reuseIdentifier, indexPath));
     header->configure(indexPath.section == followingSection ? "关注的开播" : "热门直播", false);
     return header;
+}
+
+// The anchors on air read as a row from the leading edge: a row the anchors do not fill ends
+// where the last of them does, instead of spreading them across the width.
+ui::EdgeInsets LiveHomeViewController::insetForSectionAt(ui::CollectionView& grid, ui::CollectionViewLayout&, int section)
+{
+    ui::EdgeInsets inset{gridInset, gridInset, gridInset, gridInset};
+    const auto anchors = static_cast<double>(viewModel->followingLives.size());
+    if (section != followingSection || anchors < 1)
+        return inset;
+    const double row = anchors * anchorSize.width + (anchors - 1) * gridSpacing;
+    const double room = grid.bounds().size.width - 2 * gridInset;
+    if (row < room)
+        inset.right = gridInset + room - row;
+    return inset;
 }
 
 ui::Size LiveHomeViewController::referenceSizeForHeaderInSection(ui::CollectionView& grid, ui::CollectionViewLayout&,

@@ -43,6 +43,8 @@ public:
     std::shared_ptr<ui::CollectionReusableView> viewForSupplementaryElementOfKind(ui::CollectionView& collectionView,
                                                                                  const std::string& kind,
                                                                                  ui::IndexPath indexPath) override;
+    ui::EdgeInsets insetForSectionAt(ui::CollectionView& collectionView, ui::CollectionViewLayout& layout,
+                                     int section) override;
     ui::Size referenceSizeForHeaderInSection(ui::CollectionView& collectionView, ui::CollectionViewLayout& layout,
                                              int section) override;
     void didSelectItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) override;

@@ -42,6 +42,9 @@ void LiveListViewController::setupUI()
 
     auto topBar = std::make_shared<LiquidGlassView>(LiquidGlassView::Style::prominent);
     topBar->setTranslatesAutoresizingMaskIntoConstraints(false);
+    // The screen puts no entry into the strip: rather than an empty card above the list, it folds
+    // away.
+    topBar->setHidden(true);
     root.addSubview(topBar);
     categoryScrollView->setShowsHorizontalScrollIndicator(false);
     categoryScrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -66,7 +69,7 @@ void LiveListViewController::setupUI()
         topBar->topAnchor().constraintEqualTo(safeArea.topAnchor(), 8),
         topBar->leadingAnchor().constraintEqualTo(root.leadingAnchor(), 8),
         topBar->trailingAnchor().constraintEqualTo(root.trailingAnchor(), -8),
-        topBar->heightAnchor().constraintEqualToConstant(48),
+        topBar->heightAnchor().constraintEqualToConstant(0),
 
         categoryScrollView->topAnchor().constraintEqualTo(topBar->topAnchor()),
         categoryScrollView->leadingAnchor().constraintEqualTo(topBar->leadingAnchor()),
@@ -78,7 +81,7 @@ void LiveListViewController::setupUI()
         categoryStackView->trailingAnchor().constraintEqualTo(categoryScrollView->trailingAnchor(), -16),
         categoryStackView->heightAnchor().constraintEqualTo(categoryScrollView->heightAnchor()),
 
-        tableView->topAnchor().constraintEqualTo(topBar->bottomAnchor(), 8),
+        tableView->topAnchor().constraintEqualTo(topBar->bottomAnchor()),
         tableView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
         tableView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
         tableView->bottomAnchor().constraintEqualTo(safeArea.bottomAnchor()),

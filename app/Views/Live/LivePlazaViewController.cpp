@@ -99,6 +99,9 @@ private:
         auto textColumn = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{titleLabel, streamerLabel});
         textColumn->setAxis(ui::LayoutAxis::Vertical);
         textColumn->setSpacing(4);
+        // The texts keep clear of the card's sides.
+        textColumn->setLayoutMargins({0, 10, 0, 10});
+        textColumn->setLayoutMarginsRelativeArrangement(true);
 
         auto card = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{coverBox, textColumn});
         card->setAxis(ui::LayoutAxis::Vertical);

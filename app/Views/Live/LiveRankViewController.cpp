@@ -116,7 +116,8 @@ std::shared_ptr<ui::TableViewCell> LiveRankViewController::cellForRowAt(ui::Tabl
     if (indexPath.row < 0 || row >= rankItems.size())
         return cell;
     const RankItem& item = rankItems[row];
-    cell->textLabel()->setText(std::to_string(item.rank) + ". " + item.username);
+    // A place below 1 is the server's way of saying "not placed": the name stands alone.
+    cell->textLabel()->setText(item.rank >= 1 ? std::to_string(item.rank) + ". " + item.username : item.username);
     cell->detailTextLabel()->setText(LiveRank::figuresLine(item));
     return cell;
 }

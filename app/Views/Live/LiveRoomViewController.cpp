@@ -1,5 +1,7 @@
 #include "Views/Live/LiveRoomViewController.h"
 
+#include <algorithm>
+
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
 #include "Services/Endpoints/LiveRoomEndpoints.h"
@@ -283,9 +285,13 @@ void LiveRoomViewController::setupBottomBar()
 
 // ---- Audience strip -----------------------------------------------------------------------------
 
+// A stand-in face for each viewer the stream counts, ten at most: the strip never shows more
+// people than the count says.
 int LiveRoomViewController::numberOfItemsInSection(ui::CollectionView&, int)
 {
-    return audienceCount;
+    if (!stream)
+        return 0;
+    return static_cast<int>(std::clamp<int64_t>(stream->viewerCount, 0, audienceCount));
 }
 
 std::shared_ptr<ui::CollectionViewCell> LiveRoomViewController::cellForItemAt(ui::CollectionView& collectionView,
@@ -326,6 +332,7 @@ void LiveRoomViewController::updateUI()
     streamerNameLabel->setText(stream->streamer);
     streamTitleLabel->setText(stream->title);
     viewerCountLabel->setText(std::to_string(stream->viewerCount) + "人在看");
+    audienceCollectionView->reloadData();
 }
 
 // ---- Actions ------------------------------------------------------------------------------------

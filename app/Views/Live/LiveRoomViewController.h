@@ -18,12 +18,14 @@ class TextField;
 } // namespace ui
 
 // One live stream by its id: the streamer's card with follow, an audience strip, and a bar to
-// type a danmaku, like and share. It plays no video and shows ten stand-in avatars; it loads the
+// type a danmaku, like and share. It plays no video and shows a stand-in avatar for each viewer
+// counted, ten at most; it loads the
 // stream, reports the viewer's entry, follows the streamer, likes the stream and sends a danmaku
 // to the stream's room, each write one at a time and shown as the server answered it. Pushed;
 // hides the navigation bar while it shows.
 class LiveRoomViewController : public ui::ViewController, public ui::CollectionViewDataSource {
 public:
+    // The most stand-in avatars the audience strip shows.
     static constexpr int audienceCount = 10;
 
     explicit LiveRoomViewController(int64_t streamId);

@@ -54,6 +54,12 @@ void ConversationCell::setupUI()
     badgeLabel->layer().setCornerRadius(9);
     badgeLabel->setClipsToBounds(true);
 
+    // A long name or message gives way, cut at its end; the time and the badge keep their width.
+    for (ui::Label* label : {nameLabel.get(), messageLabel.get()})
+        label->setContentCompressionResistancePriority(ui::ConstraintPriority::low, ui::LayoutAxis::Horizontal);
+    for (ui::Label* label : {timeLabel.get(), badgeLabel.get()})
+        label->setContentCompressionResistancePriority(ui::ConstraintPriority::required, ui::LayoutAxis::Horizontal);
+
     auto nameStack = makeStack({nameLabel, messageLabel}, ui::LayoutAxis::Vertical, 4);
     auto timeStack = makeStack({timeLabel, badgeLabel}, ui::LayoutAxis::Vertical, 4);
     timeStack->setAlignment(ui::StackView::Alignment::Trailing);
@@ -87,9 +93,10 @@ void ConversationCell::configure(const ConversationItem& conversation)
     formatter.setTimeStyle(core::DateFormatter::Style::shortStyle);
     timeLabel->setText(formatter.format(last && last->createdAt ? *last->createdAt : core::Date::now()));
 
-    // Only a positive count is news; a count below zero shows no empty badge either.
+    // Only a positive count is news; a count below zero shows no empty badge either, and one past
+    // 99 reads "99+".
     const int64_t unread = conversation.unreadCount.value_or(0);
-    badgeLabel->setText(unread > 0 ? std::to_string(unread) : "");
+    badgeLabel->setText(unread > 99 ? "99+" : unread > 0 ? std::to_string(unread) : "");
     badgeLabel->setHidden(unread <= 0);
 }
 

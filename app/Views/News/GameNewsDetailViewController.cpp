@@ -273,6 +273,9 @@ std::shared_ptr<ui::View> GameNewsDetailViewController::makeBottomButton(ui::But
     button.setTranslatesAutoresizingMaskIntoConstraints(false);
     cell->addSubview(button.shared_from_this());
     cell->addSubview(countLabel.shared_from_this());
+    // The statistics card above tells the counts; the bar's buttons only act, so that the article
+    // does not show the same row of figures twice.
+    countLabel.setHidden(true);
     ui::LayoutConstraint::activate({
         button.topAnchor().constraintEqualTo(cell->topAnchor(), 4),
         button.centerXAnchor().constraintEqualTo(cell->centerXAnchor()),

@@ -7,6 +7,7 @@
 #include "Views/Common/CyberAvatarView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/ConstraintMaker.h"
 
 namespace PostDetail {
 
@@ -27,6 +28,7 @@ void PostCommentCell::setupUI()
 
     usernameLabel->setFont(AppFonts::caption());
     usernameLabel->setTextColor(AppColors::textPrimary());
+    usernameLabel->setContentCompressionResistancePriority(ui::ConstraintPriority::low, ui::LayoutAxis::Horizontal);
     timeLabel->setFont(AppFonts::small());
     timeLabel->setTextColor(AppColors::textTertiary());
     contentLabel->setFont(AppFonts::body());
@@ -46,6 +48,8 @@ void PostCommentCell::setupUI()
         avatarImageView->leadingAnchor().constraintEqualTo(content.leadingAnchor(), 16),
         usernameLabel->topAnchor().constraintEqualTo(avatarImageView->topAnchor()),
         usernameLabel->leadingAnchor().constraintEqualTo(avatarImageView->trailingAnchor(), 12),
+        // A long name is cut at its end before it reaches the time.
+        usernameLabel->trailingAnchor().constraintLessThanOrEqualTo(timeLabel->leadingAnchor(), -8),
         timeLabel->topAnchor().constraintEqualTo(usernameLabel->topAnchor()),
         timeLabel->trailingAnchor().constraintEqualTo(content.trailingAnchor(), -16),
         contentLabel->topAnchor().constraintEqualTo(usernameLabel->bottomAnchor(), 4),
@@ -80,7 +84,7 @@ void PostCommentCell::configureEmpty()
 
 std::string PostCommentCell::formatDate(const std::optional<core::Date>& date)
 {
-    return date ? relativeString(*date) : std::string();
+    return date ? timeAgoDisplay(*date) : std::string();
 }
 
 } // namespace PostDetail

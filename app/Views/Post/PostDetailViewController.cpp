@@ -25,6 +25,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/ConstraintMaker.h"
 #include "platform/ui/layout/LayoutGuide.h"
 #include "platform/ui/layout/StackView.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
@@ -172,6 +173,7 @@ void PostDetailViewController::setupHeaderCard()
 
     usernameLabel->setFont(AppFonts::subtitle());
     usernameLabel->setTextColor(AppColors::textPrimary());
+    usernameLabel->setContentCompressionResistancePriority(ui::ConstraintPriority::low, ui::LayoutAxis::Horizontal);
     timeLabel->setFont(AppFonts::caption());
     timeLabel->setTextColor(AppColors::textTertiary());
     titleLabel->setFont(ui::Font::systemFont(18, ui::FontWeight::Bold));
@@ -195,11 +197,15 @@ void PostDetailViewController::setupHeaderCard()
         avatarImageView->leadingAnchor().constraintEqualTo(headerCard->leadingAnchor(), 16),
         avatarImageView->widthAnchor().constraintEqualToConstant(44),
         avatarImageView->heightAnchor().constraintEqualToConstant(44),
-        usernameLabel->topAnchor().constraintEqualTo(avatarImageView->topAnchor(), 2),
+        // The name's line and the time's line fill the avatar's height between them, one above
+        // the other.
+        usernameLabel->topAnchor().constraintEqualTo(avatarImageView->topAnchor()),
         usernameLabel->leadingAnchor().constraintEqualTo(avatarImageView->trailingAnchor(), 12),
         authBadge->centerYAnchor().constraintEqualTo(usernameLabel->centerYAnchor()),
         authBadge->leadingAnchor().constraintEqualTo(usernameLabel->trailingAnchor(), 8),
-        timeLabel->bottomAnchor().constraintEqualTo(avatarImageView->bottomAnchor(), -2),
+        // A long name is cut at its end so that it and the badge stay inside the card.
+        authBadge->trailingAnchor().constraintLessThanOrEqualTo(headerCard->trailingAnchor(), -16),
+        timeLabel->bottomAnchor().constraintEqualTo(avatarImageView->bottomAnchor()),
         timeLabel->leadingAnchor().constraintEqualTo(usernameLabel->leadingAnchor()),
         titleLabel->topAnchor().constraintEqualTo(avatarImageView->bottomAnchor(), 16),
         titleLabel->leadingAnchor().constraintEqualTo(headerCard->leadingAnchor(), 16),
@@ -413,7 +419,7 @@ void PostDetailViewController::updateCommentsSection()
 
 std::string PostDetailViewController::formatDate(const std::optional<core::Date>& date)
 {
-    return date ? relativeString(*date) : std::string();
+    return date ? timeAgoDisplay(*date) : std::string();
 }
 
 void PostDetailViewController::loadComments()

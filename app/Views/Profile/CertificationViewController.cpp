@@ -1,5 +1,9 @@
 #include "Views/Profile/CertificationViewController.h"
 
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+
 #include "Constants/AppColors.h"
 #include "ViewModels/CertificationViewModel.h"
 #include "Views/Common/LoadingView.h"
@@ -11,6 +15,7 @@
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/layout/LayoutGuide.h"
 #include "platform/ui/layout/StackView.h"
 
@@ -23,15 +28,22 @@ struct StatusLook {
     bool open;
 };
 
+// The status colour as it reads on the screen's background: a deeper shade of it in the light
+// appearance, where the bright one fades into white.
+ui::Color statusColor(std::uint32_t onLight, const ui::Color& onDark)
+{
+    return ui::Color::dynamic(ui::Color::fromHex(onLight), onDark.resolved(ui::UserInterfaceStyle::Dark));
+}
+
 StatusLook look(CertificationStatus status)
 {
     switch (status) {
     case CertificationStatus::notVerified: break;
-    case CertificationStatus::pending: return {"认证审核中", ui::Color::systemOrange(), false};
-    case CertificationStatus::verified: return {"已认证", ui::Color::systemGreen(), false};
-    case CertificationStatus::rejected: return {"认证被拒绝", AppColors::danger(), true};
+    case CertificationStatus::pending: return {"认证审核中", statusColor(0xB25000, ui::Color::systemOrange()), false};
+    case CertificationStatus::verified: return {"已认证", statusColor(0x1E7B34, ui::Color::systemGreen()), false};
+    case CertificationStatus::rejected: return {"认证被拒绝", statusColor(0xC41D23, AppColors::danger()), true};
     }
-    return {"尚未认证", ui::Color::systemGray(), true};
+    return {"尚未认证", statusColor(0x636366, ui::Color::systemGray()), true};
 }
 
 } // namespace
@@ -115,12 +127,15 @@ void CertificationViewController::setupViews()
         contentStack->trailingAnchor().constraintEqualTo(scrollView->trailingAnchor(), -20),
         contentStack->bottomAnchor().constraintEqualTo(scrollView->bottomAnchor(), -24),
         contentStack->widthAnchor().constraintEqualTo(scrollView->widthAnchor(), 1, -40),
-        realNameField->heightAnchor().constraintEqualToConstant(44),
-        idNumberField->heightAnchor().constraintEqualToConstant(44),
-        frontImageButton->heightAnchor().constraintEqualToConstant(80),
-        backImageButton->heightAnchor().constraintEqualToConstant(80),
-        submitButton->heightAnchor().constraintEqualToConstant(50),
     });
+    // Just below required: a part of the form folded away by the stack has no height.
+    for (const auto& [part, height] : std::initializer_list<std::pair<ui::View*, double>>{
+             {realNameField.get(), 44}, {idNumberField.get(), 44}, {frontImageButton.get(), 80},
+             {backImageButton.get(), 80}, {submitButton.get(), 50}}) {
+        auto tall = part->heightAnchor().constraintEqualToConstant(height);
+        tall->setPriority(999);
+        tall->setActive(true);
+    }
     updateStatusDisplay(viewModel->certificationStatus);
 }
 
@@ -164,6 +179,11 @@ void CertificationViewController::updateStatusDisplay(CertificationStatus status
     const StatusLook shown = look(status);
     statusLabel->setText(shown.text);
     statusLabel->setTextColor(shown.color);
+    // An application approved or waiting for review asks for nothing: the form folds away and the
+    // status stands alone.
+    for (ui::View* formPart : std::initializer_list<ui::View*>{realNameField.get(), idNumberField.get(), frontImageButton.get(),
+                                                               backImageButton.get(), submitButton.get()})
+        formPart->setHidden(!shown.open);
     updateSubmitButton(viewModel->isLoading, status);
 }
 

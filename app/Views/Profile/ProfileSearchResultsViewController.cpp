@@ -20,6 +20,20 @@ using ProfileSearchResults::ProfileSearchResultCell;
 
 namespace ProfileSearchResults {
 
+std::string kindText(const std::string& type)
+{
+    std::string kind = type;
+    for (char& c : kind)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (kind == "game")
+        return "游戏";
+    if (kind == "post")
+        return "帖子";
+    if (kind == "user")
+        return "用户";
+    return "其他";
+}
+
 ProfileSearchResultCell::ProfileSearchResultCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)),
       cardView(std::make_shared<TechCardView>(TechCardView::Style::normal)),
@@ -86,7 +100,7 @@ void ProfileSearchResultCell::configure(const SearchResultAdapter& result)
 {
     titleLabel->setText(result.title);
     subtitleLabel->setText(result.subtitle);
-    typeLabel->setText("  " + result.type + "  ");
+    typeLabel->setText("  " + kindText(result.type) + "  ");
 }
 
 } // namespace ProfileSearchResults

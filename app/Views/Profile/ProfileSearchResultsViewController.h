@@ -22,6 +22,10 @@ class SegmentedControl;
 
 namespace ProfileSearchResults {
 
+// What a hit's kind reads as on its badge: "游戏", "帖子", "用户" for "game", "post", "user" in
+// any case, "其他" for a kind the list does not know.
+std::string kindText(const std::string& type);
+
 // One hit: an icon square, its title and second line, and its kind.
 class ProfileSearchResultCell : public ui::TableViewCell {
 public:

@@ -59,6 +59,8 @@ void FriendRequestCell::setupViews()
     acceptButton->setTitleColor(ui::Color::white());
     acceptButton->setBackgroundColor(AppColors::primaryDark());
     rejectButton->setBackgroundColor(ui::Color::systemGray5());
+    // The plain text colour reads on the grey in either appearance; the tint is too faint on it.
+    rejectButton->setTitleColor(ui::Color::label());
 
     auto labelStack = std::make_shared<ui::StackView>(
         std::vector<std::shared_ptr<ui::View>>{nameLabel, rankLabel, messageLabel});

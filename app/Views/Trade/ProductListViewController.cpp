@@ -86,6 +86,8 @@ void ProductListViewController::setupUI()
     auto self = std::static_pointer_cast<ProductListViewController>(shared_from_this());
     searchBar->setPlaceholder("搜索商品...");
     searchBar->setSearchBarStyle(ui::SearchBarStyle::Minimal);
+    // It sits on the page's dark gradient in either appearance: its field and hint are drawn dark.
+    searchBar->setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::Dark);
     searchBar->setTintColor(AppColors::cyberCyan());
     searchBar->setDelegate(std::weak_ptr<ui::SearchBarDelegate>(self));
 

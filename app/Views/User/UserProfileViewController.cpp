@@ -89,7 +89,9 @@ void UserProfileViewController::setupUI()
 
     tableView->setBackgroundColor(ui::Color::clear());
     tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    tableView->setRowHeight(140);
+    // A row is as tall as its post's title and text need.
+    tableView->setRowHeight(ui::TableView::automaticDimension);
+    tableView->setEstimatedRowHeight(140);
     tableView->registerClass<UserPostTableViewCell>(UserPostTableViewCell::reuseIdentifier);
     auto self = std::static_pointer_cast<UserProfileViewController>(shared_from_this());
     tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));

@@ -4,6 +4,7 @@
 
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/controllers/NavigationItem.h"
+#include "platform/ui/drawing/ReadingStyle.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/drawing/GraphicsContext.h"
@@ -56,8 +57,16 @@ void NavigationBar::setShadowColor(std::optional<Color> color) {
     setNeedsDisplay();
 }
 
+void NavigationBar::setContentBackgroundColor(std::optional<Color> color) {
+    if (color == contentBackground_) return;
+    contentBackground_ = color;
+    applyAppearance();
+}
+
 void NavigationBar::applyAppearance() {
-    setBackgroundColor(appearance_.backgroundColor ? *appearance_.backgroundColor : Color::systemBackground());
+    const std::optional<Color> fill = appearance_.backgroundColor ? appearance_.backgroundColor : contentBackground_;
+    setBackgroundColor(fill.value_or(Color::systemBackground()));
+    setOverrideUserInterfaceStyle(fill ? styleReadingOn(*fill) : UserInterfaceStyle::Unspecified);
     titleLabel_->setFont(titleFont(appearance_.titleTextAttributes));
     titleLabel_->setTextColor(appearance_.titleTextAttributes.foregroundColor ? *appearance_.titleTextAttributes.foregroundColor
                                                                              : Color::label());

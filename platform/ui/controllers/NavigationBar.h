@@ -40,6 +40,11 @@ public:
     const TextAttributes& titleTextAttributes() const { return appearance_.titleTextAttributes; }
     void setTitleTextAttributes(TextAttributes attributes);
     void setShadowColor(std::optional<Color> color);
+    // The background of the screen under the bar. While the appearance sets no background the bar
+    // takes this one (as a bar at rest over its screen shows the screen through it), else the
+    // system bar background. Either way the bar's title and items take the appearance (light or
+    // dark) that reads on the colour the bar shows.
+    void setContentBackgroundColor(std::optional<Color> color);
     bool isTranslucent() const { return translucent_; }
     void setTranslucent(bool translucent) { translucent_ = translucent; }
     bool prefersLargeTitles() const { return largeTitles_; }
@@ -71,6 +76,7 @@ private:
     std::shared_ptr<View> makeItemView(const std::shared_ptr<BarButtonItem>& item);
 
     NavigationBarAppearance appearance_;
+    std::optional<Color> contentBackground_;
     bool translucent_ = true;
     bool largeTitles_ = false;
     NavigationItem* topItem_ = nullptr;

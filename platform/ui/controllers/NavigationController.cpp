@@ -327,6 +327,19 @@ void NavigationController::updateBar() {
         if (backTitle->empty()) backTitle = systemText("返回", "Back");
     }
     bar_->setItems(top ? &top->navigationItem() : nullptr, backTitle, false);
+    matchBarToTop();
+}
+
+// The bar over a screen is drawn in that screen's colour (an opaque background of its view).
+void NavigationController::matchBarToTop() {
+    if (!bar_) return;
+    const ViewController* top = topViewController();
+    const std::shared_ptr<View> body = top ? top->viewIfLoaded() : nullptr;
+    std::optional<Color> color = body ? body->backgroundColor() : std::nullopt;
+    if (color && (color->resolved(UserInterfaceStyle::Light).alpha() < 0.95 ||
+                  color->resolved(UserInterfaceStyle::Dark).alpha() < 0.95))
+        color.reset();
+    bar_->setContentBackgroundColor(color);
 }
 
 void NavigationController::updateTabBarVisibility() {
@@ -386,6 +399,8 @@ void NavigationController::layoutChildren() {
 void NavigationController::viewDidLayoutSubviews() {
     ViewController::viewDidLayoutSubviews();
     layoutChildren();
+    // A screen sets its colour as its view loads, after it was put on the stack.
+    if (!transition_) matchBarToTop();
 }
 
 // ---- Swipe back ----------------------------------------------------------------------------

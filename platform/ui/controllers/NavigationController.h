@@ -87,6 +87,7 @@ private:
     void cancelTransition(std::uint64_t id);
     void placeSwipe(double progress);
     void updateBar();
+    void matchBarToTop();
     void updateTabBarVisibility();
     void layoutChildren();
     void handleEdgePan(PanGestureRecognizer& pan);

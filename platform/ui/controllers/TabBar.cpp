@@ -16,8 +16,9 @@ namespace {
 
 constexpr double iconSize = 25;
 constexpr double iconTop = 6;
-constexpr double titleTop = 34;
-constexpr double titleHeight = 12;
+// The title's line (a 10-pt line of Chinese is 15 pt high) below the icon, inside the 49-pt bar.
+constexpr double titleTop = 32;
+constexpr double titleHeight = 15;
 constexpr double itemTitleFontSize = 10;
 constexpr double badgeHeight = 18;
 constexpr double badgeDot = 10;

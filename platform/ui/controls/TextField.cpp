@@ -292,6 +292,7 @@ void TextField::draw(GraphicsContext& context, const Rect&) {
                 layout.setFont(font_);
                 layout.setTextColor(Color::placeholderText());
                 layout.setNumberOfLines(1);
+                layout.setUserInterfaceStyle(effectiveUserInterfaceStyle());
             }
             const Size s = layout.size();
             layout.draw(context, {r.minX(), r.minY() + (r.size.height - s.height) / 2, r.size.width, s.height});
@@ -302,6 +303,7 @@ void TextField::draw(GraphicsContext& context, const Rect&) {
             layout.setFont(font_);
             layout.setTextColor(textColor_);
             layout.setNumberOfLines(1);
+            layout.setUserInterfaceStyle(effectiveUserInterfaceStyle());
         }
         // Placed where the caret is measured from; the clip hides what is scrolled out.
         layout.setAlignment(TextAlignment::Left);

@@ -6,6 +6,7 @@
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/drawing/ReadingStyle.h"
 #include "platform/ui/input/PanGestureRecognizer.h"
 #include "platform/ui/input/TapGestureRecognizer.h"
 #include "platform/ui/lists/IndexChanges.h"
@@ -297,6 +298,10 @@ std::shared_ptr<View> TableView::makeTitleView(const std::string& title, bool he
     } else {
         label->setFont(Font::systemFont(13));
         label->setTextColor(Color::secondaryLabel());
+        // The title lies on the list's own background: it reads in the appearance that suits it.
+        if (const auto fill = backgroundColor(); fill && fill->resolved(UserInterfaceStyle::Light).alpha() >= 0.95 &&
+                                                fill->resolved(UserInterfaceStyle::Dark).alpha() >= 0.95)
+            view->setOverrideUserInterfaceStyle(styleReadingOn(*fill));
     }
     view->addSubview(label);
     return view;

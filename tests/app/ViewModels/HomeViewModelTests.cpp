@@ -260,7 +260,7 @@ TEST_F(BannerViewModelTest, LoadsTheBannersOfAPosition)
     ASSERT_TRUE(waitForLog(2));
     EXPECT_EQ(log, (Strings{"success", "update"}));
     ASSERT_EQ(model->banners.size(), 2u);
-    EXPECT_EQ(model->banners[1].title, "横幅2");
+    EXPECT_EQ(model->banners[1].title, testsupport::feed::bannerTitle(2));
     EXPECT_EQ(backend().requests("GET", "/content/banners").at(0).queryValue("position"), "mall");
 
     log.clear();

@@ -78,7 +78,7 @@ TEST_F(PlayerViewTest, LayerShowsThePictureByItsGravityInSnapshots) {
             for (int y = 0; y < 100; ++y)
                 for (int x = 0; x < 200; ++x) inside.setPixel(x, y, pixels.pixel(60 + x, 70 + y));
             EXPECT_EQ(TestPattern::frameNumber(inside), 0u);
-            ASSERT_TRUE(ui::snapshot(harness.window(), ScreenHarness::snapshotPath("media/player-layer.png"), 1));
+            ASSERT_TRUE(harness.snapshot("media/player-layer.png", 1));
         }
         layer->removeFromSuperlayer();
     }
@@ -115,7 +115,7 @@ TEST_F(PlayerViewTest, ControllerPlaysPausesAndSeeksFromItsControls) {
                                                 TestPattern::frameNumber(*player->currentFrame()) == 39u; }));
     harness.drain();
     EXPECT_EQ(ScreenHarness::text(controller->remainingTimeLabel()), "-0:00");
-    EXPECT_TRUE(ui::snapshot(harness.window(), ScreenHarness::snapshotPath("media/player-controller.png"), 2));
+    EXPECT_TRUE(harness.snapshot("media/player-controller.png", 2));
 }
 
 TEST_F(PlayerViewTest, PresentedControllerCloses) {

@@ -411,7 +411,7 @@ TEST_F(QRCaptureTest, PreviewLayerShowsTheLatestPictureBelowTheViews) {
     previewSession->startRunning();
     source->push(media::TestPattern::frame(160, 120, 77));
     harness.drain();
-    auto after = ui::snapshot(harness.window(), testsupport::ScreenHarness::snapshotPath("media/capture-preview.png"), 1);
+    auto after = harness.snapshot("media/capture-preview.png", 1);
     ASSERT_TRUE(after);
     EXPECT_EQ(media::TestPattern::frameNumber(*after), 77u);
     EXPECT_EQ(after->pixel(80, 110), (ui::PixelBuffer::Rgba{255, 255, 255, 255})); // the view above it

@@ -282,7 +282,7 @@ TEST_F(StreamingTest, PublishesCameraAndMicrophoneIntoTheServer) {
     // The preview shows the pattern too.
     drain();
     ASSERT_TRUE(preview->currentFrame());
-    const auto shown = ui::snapshot(*preview, testsupport::ScreenHarness::snapshotPath("media/preview.png"), 1);
+    const auto shown = testsupport::ScreenHarness::snapshotOf(*preview, "media/preview.png", 1);
     ASSERT_TRUE(shown);
     EXPECT_TRUE(media::TestPattern::frameNumber(*shown));
 

@@ -14,6 +14,7 @@
 #include "platform/ui/views/VisualEffectView.h"
 #include "platform/ui/views/Window.h"
 #include "support/ManualClockTest.h"
+#include "support/ScreenHarness.h"
 
 using ui::Color;
 using ui::Font;
@@ -83,7 +84,7 @@ TEST_F(SnapshotTest, WritesASampleScreenForReview) {
     window->addSubview(card);
 
     const auto path = buildDir() / "snapshots" / "sample-screen.png";
-    auto result = ui::snapshot(*window, path, 3);
+    auto result = testsupport::ScreenHarness::snapshotOf(*window, path, 3);
     ASSERT_TRUE(result) << result.error();
     EXPECT_EQ(result->width(), 1170);
     EXPECT_EQ(result->height(), 2532);

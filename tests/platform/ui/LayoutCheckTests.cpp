@@ -1,8 +1,12 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +20,9 @@
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/layout/StackView.h"
+#include "platform/ui/lists/RefreshControl.h"
 #include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/text/AttributedString.h"
 #include "platform/ui/views/Window.h"
 #include "support/LayoutCheck.h"
 #include "support/ScreenHarness.h"
@@ -174,6 +180,58 @@ std::vector<FaultCase> faultCases() {
         {"mark in another colour than its symbol",
          [](ui::View& root) { badge(root, ui::Color::fromHex(0xFFC107), ui::Color::fromHex(0xFFFFFF)); },
          Kind::LowContrast, "ui::Label", "V", {26, 110, 16, 16}},
+        {"title past the right edge of a list that scrolls up and down",
+         [](ui::View& root) {
+             auto list = std::make_shared<ui::ScrollView>(ui::Rect{0, 100, 390, 600});
+             list->setContentSize({390, 2000});
+             list->addSubview(checkLabel("S35赛季打野上分思路总结", {220, 900, 200, 20}));
+             root.addSubview(list);
+         },
+         Kind::OffScreen, "ui::Label", "S35赛季打野上分思路总结", {220, 1000, 200, 20}},
+        {"count below the bottom of a strip that scrolls sideways",
+         [](ui::View& root) {
+             auto strip = std::make_shared<ui::ScrollView>(ui::Rect{0, 100, 390, 90});
+             strip->setContentSize({1200, 90});
+             strip->addSubview(checkLabel("410篇", {900, 80, 60, 20}));
+             root.addSubview(strip);
+         },
+         Kind::OffScreen, "ui::Label", "410篇", {900, 180, 60, 20}},
+        {"an English word", [](ui::View& root) { root.addSubview(checkLabel("Cancel", {16, 100, 100, 20})); },
+         Kind::UntranslatedWord, "ui::Label", "Cancel", {16, 100, 100, 20}},
+        {"a raw value in a button",
+         [](ui::View& root) { root.addSubview(checkButton("finished", {16, 100, 120, 36})); }, Kind::UntranslatedWord,
+         "ui::Button", "finished", {16, 100, 120, 36}},
+        {"a picture over a title",
+         [](ui::View& root) {
+             root.addSubview(checkLabel("巅峰排位冲国服", {16, 100, 200, 24}));
+             auto cover = std::make_shared<ui::ImageView>(ui::Rect{90, 90, 80, 80});
+             cover->setImage(ui::Image::fromColor(ui::Color::fromHex(0xFF7D00), {80, 80}));
+             root.addSubview(cover);
+         },
+         Kind::Overlap, "ui::Label", "巅峰排位冲国服", {16, 100, 200, 24}},
+        {"a picture over a title inside a row of a list",
+         [](ui::View& root) {
+             auto list = std::make_shared<ui::ScrollView>(ui::Rect{0, 100, 390, 600});
+             list->setContentSize({390, 2000});
+             auto row = std::make_shared<ui::View>(ui::Rect{0, 0, 390, 80});
+             row->addSubview(checkLabel("巅峰排位冲国服", {16, 20, 200, 24}));
+             auto cover = std::make_shared<ui::ImageView>(ui::Rect{100, 10, 60, 60});
+             cover->setImage(ui::Image::fromColor(ui::Color::fromHex(0xFF7D00), {60, 60}));
+             row->addSubview(cover);
+             list->addSubview(row);
+             root.addSubview(list);
+         },
+         Kind::Overlap, "ui::Label", "巅峰排位冲国服", {16, 120, 200, 24}},
+        {"an invisible placeholder",
+         [](ui::View& root) {
+             auto field = std::make_shared<ui::TextField>(ui::Rect{16, 100, 358, 44});
+             field->setBackgroundColor(ui::Color::fromHex(0x1E1E2E));
+             ui::TextAttributes sameAsTheField;
+             sameAsTheField.foregroundColor = ui::Color::fromHex(0x1E1E2E);
+             field->setAttributedPlaceholder(ui::AttributedString("请输入手机号", sameAsTheField));
+             root.addSubview(field);
+         },
+         Kind::LowContrast, "ui::TextField", "请输入手机号", {16, 100, 358, 44}},
     };
 }
 
@@ -220,6 +278,22 @@ TEST_F(LayoutCheckTest, WhatDrawsNothingAndASymbolsOwnMarkAreNoFindings) {
         {"page control hiding its only page", [](ui::View& root) { pageDots(root, 1)->setHidesForSinglePage(true); }},
         {"mark in its symbol's own tint",
          [](ui::View& root) { badge(root, ui::Color::fromHex(0xFFC107), ui::Color::fromHex(0xFFC107)); }},
+        {"a list's rows passing under a button floating over it",
+         [](ui::View& root) {
+             auto list = std::make_shared<ui::ScrollView>(ui::Rect{0, 100, 390, 744});
+             list->setContentSize({390, 3000});
+             list->addSubview(checkLabel("12800人在看", {280, 640, 100, 20}));
+             root.addSubview(list);
+             root.addSubview(checkButton("开播", {314, 730, 56, 56}));
+         }},
+        {"a list that bounces with its refresh control above the rows",
+         [](ui::View& root) {
+             auto list = std::make_shared<ui::ScrollView>(ui::Rect{0, 100, 390, 744});
+             list->setContentSize({390, 300});
+             list->setRefreshControl(std::make_shared<ui::RefreshControl>());
+             list->addSubview(checkLabel("第1行", {16, 20, 200, 20}));
+             root.addSubview(list);
+         }},
     };
     for (const auto& [name, build] : cases) {
         SCOPED_TRACE(name);
@@ -313,6 +387,61 @@ TEST_F(LayoutCheckTest, AnAssertionFailsOnceForEveryFinding) {
               std::string::npos) << failures.GetTestPartResult(0).message();
     EXPECT_NE(std::string(failures.GetTestPartResult(1).message()).find("topic tiles: off screen: ui::Button \"拒绝\" at (350, 200, 80 x 36)"),
               std::string::npos) << failures.GetTestPartResult(1).message();
+}
+
+TEST_F(LayoutCheckTest, LatinWordsPassOnlyAsCodesOrListedNames) {
+    struct Case {
+        const char* text;
+        std::optional<std::string> word;
+    };
+    const Case cases[] = {
+        {"取消", std::nullopt},
+        {"Cancel", "Cancel"},
+        {"直播中 live", "live"},
+        {"(Server returned 404 Not Found)", "Server"},
+        {"推流地址 rtmp://127.0.0.1/live", "rtmp"},
+        {"CS2 竞技模式", std::nullopt},           // a code: letters with digits
+        {"S35赛季打野上分思路总结", std::nullopt},
+        {"1080P 高清", std::nullopt},
+        {"A组 第1轮", std::nullopt},              // one capital letter: a mark or a group
+        {"开通VIP会员", std::nullopt},            // listed
+        {"绑定Steam账号", std::nullopt},
+        {"vip", "vip"},                          // listed words are matched as written
+        {"¥ 68.00", std::nullopt},
+        {"扫一扫，登录QuenvaroPC端", std::nullopt}, // listed words written together
+        {"绑定邮箱 night.walker@example.com", std::nullopt}, // an address is the user's
+        {"联系 support 获取帮助", "support"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(testsupport::untranslatedWord(c.text), c.word) << c.text;
+    }
+}
+
+TEST_F(LayoutCheckTest, EveryPictureIsCheckedWhereverItIsWritten) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("orv-layout-check-" + std::to_string(::getpid()));
+    auto root = darkScreen();
+    root->addSubview(checkLabel("Cancel", {16, 100, 100, 20}));
+    harness.show(root);
+    auto lone = checkLabel("Members", {0, 0, 120, 20});
+    lone->setBackgroundColor(ui::Color::fromHex(0x0D0D1A));
+
+    ::testing::TestPartResultArray failures;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        EXPECT_TRUE(harness.snapshot(folder / "01-signed-in.png", 1)); // a walk's absolute folder
+        EXPECT_TRUE(ScreenHarness::snapshotOf(*lone, folder / "lone.png", 1)); // a view in no window
+    }
+    ASSERT_EQ(failures.size(), 2);
+    EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("01-signed-in.png: untranslated word: ui::Label \"Cancel\""),
+              std::string::npos) << failures.GetTestPartResult(0).message();
+    EXPECT_NE(std::string(failures.GetTestPartResult(1).message()).find("lone.png: untranslated word: ui::Label \"Members\""),
+              std::string::npos) << failures.GetTestPartResult(1).message();
+    EXPECT_TRUE(std::filesystem::exists(folder / "01-signed-in.png"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "lone.png"));
+    EXPECT_EQ(lone->superview(), nullptr) << "taken out of the picture's window again";
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(LayoutCheckTest, ShowsCountsOnlyTextDrawnWhereAUserSeesIt) {

@@ -19,7 +19,7 @@ using testsupport::WalkScreen;
 // push again, an alert over the stack, then a page sheet. Each step must change what is drawn.
 TEST(ScreenWalkTests, PushesPresentsAndSnapshotsEachStep) {
     ScreenHarness h;
-    auto home = std::make_shared<WalkScreen>("首页", "Home", ui::Color::systemBackground());
+    auto home = std::make_shared<WalkScreen>("首页", "推荐内容", ui::Color::systemBackground());
     auto navigation = std::make_shared<ui::NavigationController>(home);
     h.setRoot(navigation);
 
@@ -37,15 +37,15 @@ TEST(ScreenWalkTests, PushesPresentsAndSnapshotsEachStep) {
 
     shoot("home");
 
-    navigation->pushViewController(std::make_shared<WalkScreen>("战队", "Teams", ui::Color::systemGray6()), true);
+    navigation->pushViewController(std::make_shared<WalkScreen>("战队", "热门战队", ui::Color::systemGray6()), true);
     h.advance(1);
     EXPECT_EQ(h.navigationStack().size(), 2u);
     shoot("pushed");
 
-    navigation->pushViewController(std::make_shared<WalkScreen>("战队详情", "Team detail", ui::Color::systemYellow()), true);
+    navigation->pushViewController(std::make_shared<WalkScreen>("战队详情", "雷霆战队", ui::Color::systemGray5()), true);
     h.advance(1);
     EXPECT_EQ(h.navigationStack().size(), 3u);
-    EXPECT_NE(h.findByText("Team detail"), nullptr);
+    EXPECT_NE(h.findByText("雷霆战队"), nullptr);
     shoot("pushed-again");
 
     auto alert = ui::AlertController::make("申请加入", "确定要申请加入这个战队吗？");
@@ -57,7 +57,7 @@ TEST(ScreenWalkTests, PushesPresentsAndSnapshotsEachStep) {
     shoot("alert");
 
     ASSERT_TRUE(h.chooseAlertAction("申请"));
-    auto sheet = std::make_shared<WalkScreen>("成员", "Members", ui::Color::systemTeal());
+    auto sheet = std::make_shared<WalkScreen>("成员", "战队成员", ui::Color::systemTeal());
     sheet->setModalPresentationStyle(ui::ModalPresentationStyle::PageSheet);
     navigation->topViewController()->present(sheet, true);
     h.advance(1);

@@ -201,8 +201,8 @@ TEST_F(RegisterTest, ReturnKeyWalksTheVisibleFieldsThenRegisters)
 {
     showAsRoot(std::make_shared<RegisterViewController>());
     EXPECT_FALSE(field("邮箱")) << "phone verification: the e-mail field is hidden";
-    EXPECT_EQ(harness->frameInWindow(*codeField()).minY() - harness->frameInWindow(*phoneField()).maxY(), 16 + 56 + 16)
-        << "its row stays empty";
+    EXPECT_EQ(harness->frameInWindow(*codeField()).minY() - harness->frameInWindow(*phoneField()).maxY(), 16)
+        << "its row folds away";
     harness->tap(harness->find<ui::Switch>());
     const std::pair<NeonTextField*, const char*> steps[] = {
         {usernameField(), "kai"},         {phoneField(), "13800138000"},     {codeField(), "1"},
@@ -257,4 +257,13 @@ TEST_F(RegisterTest, Snapshot)
     for (const char* text : {"注册", "创建账号", "加入电竞社区，开启游戏之旅"})
         EXPECT_TRUE(harness->shows(text)) << text;
     EXPECT_TRUE(harness->snapshot("auth/register.png"));
+}
+
+TEST_F(RegisterTest, TheHiddenEmailFieldLeavesNoGapAboveTheCodeRow)
+{
+    openFromSignIn();
+    ASSERT_TRUE(phoneField() && codeField());
+    const ui::Rect phone = testsupport::ScreenHarness::frameInWindow(*phoneField());
+    const ui::Rect code = testsupport::ScreenHarness::frameInWindow(*codeField());
+    EXPECT_DOUBLE_EQ(code.minY(), phone.maxY() + 16);
 }

@@ -53,10 +53,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A dark screen as the app's screens are, with a colourful band so glass has something to blur.
-std::shared_ptr<ui::View> darkScreen() {
+// A dark screen as the app's screens are.
+std::shared_ptr<ui::View> plainScreen() {
     auto screen = std::make_shared<ui::View>();
     screen->setBackgroundColor(AppColors::background());
+    return screen;
+}
+
+// A dark screen with a colourful band, so glass has something to blur.
+std::shared_ptr<ui::View> darkScreen() {
+    auto screen = plainScreen();
     auto band = ui::GradientLayer::make();
     band->setFrame({0, 180, 390, 260});
     band->setColors({AppColors::primary(), AppColors::neonPurple(), AppColors::neonGreen()});
@@ -87,16 +93,17 @@ protected:
         screen.advance(1);
     }
 
-    // Writes the window as it looks now and checks that every view on the screen draws where it
-    // stands: the same window with those views hidden is the reference, and each view's own frame
-    // must show pixels that differ from it. The views are the window's children and theirs (the
-    // screen's root and what sits on it, a presented dialog and its container).
+    // Writes the window as it looks now (through the layout check) and checks that every view on
+    // the screen draws where it stands: the same window with those views hidden is the reference,
+    // and each view's own frame must show pixels that differ from it. The views are the window's
+    // children and theirs (the screen's root and what sits on it, a presented dialog and its
+    // container).
     void write(const std::string& name) {
         screen.layout();
-        const fs::path path = testsupport::ScreenHarness::snapshotPath(fs::path("kit") / (name + ".png"));
-        auto pixels = ui::snapshot(screen.window(), path);
+        const fs::path path = fs::path("kit") / (name + ".png");
+        auto pixels = screen.snapshot(path);
         ASSERT_TRUE(pixels) << name << ": " << pixels.error();
-        EXPECT_TRUE(fs::exists(path)) << name;
+        EXPECT_TRUE(fs::exists(testsupport::ScreenHarness::snapshotPath(path))) << name;
         ASSERT_EQ(pixels->width(), 390 * 3);
 
         std::vector<ui::View*> shown;
@@ -105,9 +112,8 @@ protected:
                 if (!view->isHidden()) shown.push_back(view.get());
         ASSERT_FALSE(shown.empty()) << name << " shows no view";
         for (ui::View* view : shown) view->setHidden(true);
-        auto reference = ui::snapshot(screen.window(), testsupport::ScreenHarness::snapshotPath(fs::path("kit") / "reference.png"));
+        const ui::PixelBuffer reference = ui::renderPixels(screen.window(), 3);
         for (ui::View* view : shown) view->setHidden(false);
-        ASSERT_TRUE(reference) << reference.error();
 
         for (ui::View* view : shown) {
             const ui::Rect frame = view->convertRectTo(view->bounds(), nullptr);
@@ -118,7 +124,7 @@ protected:
             bool drawn = false;
             for (int y = top; y < bottom && !drawn; ++y)
                 for (int x = left; x < right && !drawn; ++x)
-                    drawn = !(pixels->pixel(x, y) == reference->pixel(x, y));
+                    drawn = !(pixels->pixel(x, y) == reference.pixel(x, y));
             EXPECT_TRUE(drawn) << name << ": a " << typeid(*view).name() << " at (" << frame.origin.x << ", " << frame.origin.y
                                << ") drew nothing";
         }
@@ -223,7 +229,8 @@ TEST_F(KitSnapshotTest, CardsBadgesAndAvatar) {
 }
 
 TEST_F(KitSnapshotTest, EmptyAndErrorViews) {
-    auto root = darkScreen();
+    // On the screen's own background, as a list shows them in place of its rows.
+    auto root = plainScreen();
     auto empty = put(*root, std::make_shared<EmptyStateView>(), {0, 0, 390, 420});
     empty->configure(nullptr, "暂无订单", "去商城逛逛吧", true, "去逛逛");
     auto error = put(*root, std::make_shared<ErrorView>(), {0, 430, 390, 400});
@@ -263,7 +270,7 @@ TEST_F(KitSnapshotTest, LiquidGlassStyles) {
     auto root = darkScreen();
     const LiquidGlassView::Style styles[] = {LiquidGlassView::Style::subtle, LiquidGlassView::Style::prominent,
                                              LiquidGlassView::Style::intense, LiquidGlassView::Style::ultra};
-    const char* names[] = {"subtle", "prominent", "intense", "ultra"};
+    const char* names[] = {"轻盈", "醒目", "浓郁", "极致"};
     for (int i = 0; i < 4; ++i) {
         auto glass = put(*root, std::make_shared<LiquidGlassView>(styles[i]), {24.0 + (i % 2) * 176, 150.0 + (i / 2) * 170, 166, 150});
         put(*glass, caption(names[i]), {16, 16, 130, 24});

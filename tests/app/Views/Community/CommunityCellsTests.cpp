@@ -100,7 +100,10 @@ TEST_F(CommunityCellsTest, ThePostCardShowsUpToThreePicturesInAnEvenRow)
         }
         if (cellHeight < 0)
             cellHeight = cell->frame().height();
-        EXPECT_EQ(cell->frame().height(), cellHeight) << "an empty row keeps its 80 points";
+        if (c.placeholders > 0)
+            EXPECT_EQ(cell->frame().height(), cellHeight) << "the row is 80 points high";
+        else
+            EXPECT_EQ(cell->frame().height(), cellHeight - 80) << "without pictures the row folds away";
     }
 }
 

@@ -37,7 +37,7 @@ protected:
     {
         backend().on("GET", "/content/posts", std::move(firstPage));
         backend().on("GET", topicsPath, std::move(topics));
-        showInTab(std::make_shared<CommunityViewController>());
+        showInTab(std::make_shared<CommunityViewController>(), 1);
         waitUntilQuiet();
     }
     // Waits for the overlay to go and the replies on their way to be handled.
@@ -88,7 +88,8 @@ TEST_F(CommunityScreenTest, TheFirstDisplayAsksForPageOneAndTheTopicsOnce)
     EXPECT_FALSE(strip()) << "the strip shows in the topics segment only";
     ASSERT_TRUE(list());
     EXPECT_EQ(list()->numberOfRows(0), 20);
-    for (const char* text : {"社区", "帖子1", "玩家1", " 1", " 2", " 分享"})
+    for (const std::string& text : {std::string("社区"), feed::postTitle(1), feed::playerName(1), std::string(" 1"),
+                                    std::string(" 2"), std::string(" 分享")})
         EXPECT_TRUE(harness->findByText(text)) << text;
     EXPECT_FALSE(buttonWithSymbol("magnifyingglass")) << "no search button in the header";
     EXPECT_TRUE(harness->snapshot("community/square.png"));
@@ -126,7 +127,7 @@ TEST_F(CommunityScreenTest, EachSegmentShowsAndLoadsItsOwn)
         EXPECT_EQ(pagesAskedFor(), step.pages);
         EXPECT_EQ(topicLoads(), step.topicLoads);
         if (step.stripShown) {
-            EXPECT_TRUE(harness->findByText("话题41"));
+            EXPECT_TRUE(harness->findByText(feed::topicName(41)));
         }
         if (step.snapshot) {
             EXPECT_TRUE(harness->snapshot(step.snapshot));
@@ -219,10 +220,10 @@ TEST_F(CommunityScreenTest, TopicsThatFailToLoadSayWhy)
 TEST_F(CommunityScreenTest, TapsOpenTopicsAndPosts)
 {
     open(feed::postsPage(1, 20), MockReply::envelope(feed::topics(42, 1)));
-    backend().on("GET", "/topic/{id}", MockReply::envelope({{"id", 42}, {"name", "话题42"}}));
+    backend().on("GET", "/topic/{id}", MockReply::envelope({{"id", 42}, {"name", feed::topicName(42)}}));
     backend().on("GET", "/topic/{id}/posts", MockReply::envelope(json::array()));
     selectSegment(1);
-    ASSERT_TRUE(harness->tap("话题42"));
+    ASSERT_TRUE(harness->tap(feed::topicName(42)));
     harness->advance(1);
     ASSERT_EQ(harness->navigationStack().size(), 2u);
     EXPECT_TRUE(dynamic_cast<TopicDetailViewController*>(harness->navigationStack().back()));
@@ -231,11 +232,11 @@ TEST_F(CommunityScreenTest, TapsOpenTopicsAndPosts)
     navigation->popViewController(false);
     harness->advance(1);
 
-    ASSERT_TRUE(harness->tap("帖子2"));
+    ASSERT_TRUE(harness->tap(feed::postTitle(2)));
     harness->advance(1);
     auto* detail = dynamic_cast<PostDetailViewController*>(harness->navigationStack().back());
     ASSERT_TRUE(detail);
-    EXPECT_TRUE(harness->findByText("帖子2")) << "the detail of the post in that row";
+    EXPECT_TRUE(harness->findByText(feed::postTitle(2))) << "the detail of the post in that row";
     EXPECT_TRUE(tabBarShows());
 }
 

@@ -112,8 +112,10 @@ TEST_F(HomeScreenTest, TheFirstScreenfulWithPosts)
     banners->open();
     waitUntilLoaded();
 
-    for (const char* text : {"快速入口", "推荐内容", "横幅1", "基础入口", "会员商城", "商城", "直播", "AI工具",
-                             "帖子1", "玩家1", " 1", " 2", " 分享"})
+    for (const std::string& text : {std::string("快速入口"), std::string("推荐内容"), feed::bannerTitle(1),
+                                    std::string("基础入口"), std::string("会员商城"), std::string("商城"),
+                                    std::string("直播"), std::string("AI工具"), feed::postTitle(1), feed::playerName(1),
+                                    std::string(" 1"), std::string(" 2"), std::string(" 分享")})
         EXPECT_TRUE(harness->findByText(text)) << text;
     auto* entries = dynamic_cast<ui::CollectionView*>(harness->findById("home.quickEntries"));
     ASSERT_TRUE(entries);
@@ -142,7 +144,7 @@ TEST_F(HomeScreenTest, FailedRequestsLeaveTheirPartsEmpty)
     };
     const Case cases[] = {
         {"everything fails", false, "暂无内容"},
-        {"only the posts come", true, "帖子1"},
+        {"only the posts come", true, "S35赛季打野上分思路总结"}, // feed::postTitle(1)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -353,7 +355,7 @@ TEST_F(HomeScreenTest, EntriesOpenTheirScreens)
         {"直播", [](auto* c) { return dynamic_cast<LiveHomeViewController*>(c) != nullptr; }, true},
         {"AI工具", [](auto* c) { return dynamic_cast<ToolsViewController*>(c) != nullptr; }, true},
         {"签到", [](auto* c) { return dynamic_cast<CheckInViewController*>(c) != nullptr; }, true},
-        {"帖子1", [](auto* c) { return dynamic_cast<PostDetailViewController*>(c) != nullptr; }, false},
+        {"S35赛季打野上分思路总结", [](auto* c) { return dynamic_cast<PostDetailViewController*>(c) != nullptr; }, false},
     };
     auto* entries = dynamic_cast<ui::CollectionView*>(harness->findById("home.quickEntries"));
     ASSERT_TRUE(entries);

@@ -12,6 +12,7 @@
 #include "Views/Live/LiveCategoryFilterViewController.h"
 #include "Views/Live/LiveListViewController.h"
 #include "Views/Live/LiveRoomViewController.h"
+#include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
@@ -31,10 +32,11 @@ json categories()
 
 json streams(int count)
 {
+    static const char* const streamers[] = {"夜行者", "星辰大海", "枪神小白", "喵喵拳", "风之旅人", "雷霆战神"};
     json list = json::array();
     for (int id = 1; id <= count; ++id) {
         json stream = {{"id", 300 + id}, {"title", "一个很长很长的直播标题，足足超过了两行的宽度，还要再长一些才能看出来截断"},
-                       {"streamer", "主播" + std::to_string(id)}, {"viewer_count", id == 1 ? 0 : 12000}};
+                       {"streamer", streamers[(id - 1) % 6]}, {"viewer_count", id == 1 ? 0 : 12000}};
         if (id == 1)
             stream["game_name"] = "峡谷对决";
         list.push_back(stream);
@@ -69,6 +71,10 @@ TEST_F(LiveCategoriesTest, GridOpensTheStreamListWhoseStreamsOpenTheirRooms)
 
     auto* list = findIn<ui::TableView>(*harness->navigationStack().back()->view());
     ASSERT_TRUE(list);
+    // The cards start under the navigation bar: no empty strip sits above them.
+    auto* bar = harness->navigationController() ? &harness->navigationController()->navigationBar() : nullptr;
+    ASSERT_TRUE(bar);
+    EXPECT_LE(ScreenHarness::frameInWindow(*list).minY(), ScreenHarness::frameInWindow(*bar).maxY() + 8);
     list->tapRow({0, 1});
     harness->advance(0.5);
     ASSERT_EQ(harness->navigationStack().size(), 3u);
@@ -85,7 +91,7 @@ TEST_F(LiveCategoriesTest, StreamListToastsAFailedCategoryLoadAndShowsItsStreams
     show(list);
     waitForRequests("GET", "/live/streams", 1);
     EXPECT_TRUE(toastShows("分类坏了"));
-    EXPECT_TRUE(harness->findByText("主播1"));
+    EXPECT_TRUE(harness->findByText("夜行者"));
     auto* table = findIn<ui::TableView>(*list->view());
     table->tapRow({0, 0});
     EXPECT_EQ(tapped, (std::vector<int64_t>{301}));

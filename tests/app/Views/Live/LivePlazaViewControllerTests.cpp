@@ -26,10 +26,13 @@ constexpr const char* plazaPath = "/live/plaza";
 
 json plazaRooms(int64_t firstId, int count)
 {
+    static const char* const titles[] = {"巅峰排位冲国服", "海岛四排，来就带飞", "原神深渊满星教学", "总决赛复盘"};
+    static const char* const streamers[] = {"星辰大海", "枪神小白", "风之旅人", "雷霆战神"};
     json list = json::array();
     for (int64_t id = firstId; id < firstId + count; ++id)
-        list.push_back({{"id", id}, {"title", "房间" + std::to_string(id)}, {"streamer_name", "主播"},
-                        {"viewer_count", id == 1 ? 0 : 123456}, {"category_name", "MOBA"}});
+        list.push_back({{"id", id}, {"title", titles[(id - 1) % 4] + std::string(" #") + std::to_string(id)},
+                        {"streamer_name", streamers[(id - 1) % 4]}, {"viewer_count", id == 1 ? 0 : 123456},
+                        {"category_name", "MOBA"}});
     return list;
 }
 
@@ -80,7 +83,7 @@ TEST_F(LivePlazaTest, PagesUntilAShortPageAndShowsTheRooms)
     waitFor([&] { return grid->numberOfItems(0) == 20; }, "the first page");
     EXPECT_EQ(targets(plazaPath), (std::vector<std::string>{"/live/plaza?page=1"}));
     EXPECT_TRUE(harness->findByText("0 观看"));
-    EXPECT_TRUE(harness->findByText("房间1"));
+    EXPECT_TRUE(harness->findByText("巅峰排位冲国服 #1"));
     EXPECT_TRUE(harness->snapshot("live/plaza.png"));
 
     auto shortPage = std::make_shared<testsupport::MockGate>();

@@ -57,17 +57,24 @@ TEST(LiveRankFiguresTest, ScoresLoseTheirFraction)
     }
 }
 
+// The anchors leading each ranking, so that a row tells which ranking it came from.
+std::string leaderOf(const std::string& type, int place)
+{
+    const std::string leader = type == "popularity" ? "人气王小鱼" : type == "revenue" ? "夜行者" : "星辰大海";
+    return leader + (place == 1 ? "" : "的徒弟");
+}
+
 TEST_F(LiveRankTest, EachSegmentAsksForItsRankingInTheServersOrder)
 {
     backend().on("GET", "/live/rank", [](const testsupport::RecordedRequest& request) {
         const std::string type = request.queryValue("type").value_or("");
-        return MockReply::envelope(json::array({rankRow(5, type + "甲", 1234.9, 12), rankRow(1, type + "乙", 80, 3)}));
+        return MockReply::envelope(json::array({rankRow(5, leaderOf(type, 5), 1234.9, 12), rankRow(1, leaderOf(type, 1), 80, 3)}));
     });
     open();
     waitFor([&] { return table->numberOfRows(0) == 2; }, "the popularity ranking");
-    EXPECT_TRUE(harness->findByText("5. popularity甲"));
+    EXPECT_TRUE(harness->findByText("5. 人气王小鱼的徒弟"));
     EXPECT_TRUE(harness->findByText("分数: 1234 · 直播: 12场"));
-    EXPECT_TRUE(harness->findByText("1. popularity乙"));
+    EXPECT_TRUE(harness->findByText("1. 人气王小鱼"));
     EXPECT_TRUE(harness->snapshot("live/rank.png"));
 
     struct Case {
@@ -79,8 +86,22 @@ TEST_F(LiveRankTest, EachSegmentAsksForItsRankingInTheServersOrder)
         choose(c.segment);
         waitForRequests("GET", "/live/rank", ++requests);
         EXPECT_EQ(backend().requests("GET", "/live/rank").back().queryValue("type"), c.type);
-        EXPECT_TRUE(harness->findByText(std::string("5. ") + c.type + "甲"));
+        EXPECT_TRUE(harness->findByText("5. " + leaderOf(c.type, 5)));
     }
+}
+
+TEST_F(LiveRankTest, AnAnchorWithoutAPlaceShowsNoRank)
+{
+    backend().on("GET", "/live/rank", MockReply::envelope(json::array({rankRow(1, "人气王小鱼", 900, 30),
+                                                                     rankRow(0, "新人主播", 5, 1),
+                                                                     rankRow(-1, "夜行者", 3, 1)})));
+    open();
+    waitFor([&] { return table->numberOfRows(0) == 3; }, "the ranking");
+    EXPECT_TRUE(harness->findByText("1. 人气王小鱼"));
+    EXPECT_TRUE(harness->findByText("新人主播"));
+    EXPECT_TRUE(harness->findByText("夜行者"));
+    EXPECT_FALSE(harness->findContainingText("-1."));
+    EXPECT_FALSE(harness->findContainingText("0."));
 }
 
 TEST_F(LiveRankTest, ALateReplyOfThePreviousSegmentIsDropped)

@@ -79,10 +79,29 @@ TEST_F(LiveRoomTest, OpensWithTheDetailThenTheEntryAndShowsTheStream)
     EXPECT_TRUE(navigation->isNavigationBarHidden());
     auto* audience = harness->find<ui::CollectionView>();
     ASSERT_TRUE(audience);
-    EXPECT_EQ(audience->numberOfItems(0), 10);
-    EXPECT_FALSE(harness->findAll<LiveRoom::LiveAudienceCell>().empty());
+    EXPECT_EQ(audience->numberOfItems(0), 0) << "no viewers, no faces";
     EXPECT_TRUE(harness->findByText("+ 关注"));
     EXPECT_TRUE(symbolButton("heart"));
+}
+
+TEST_F(LiveRoomTest, TheAudienceStripShowsAFaceForEachViewerUpToTen)
+{
+    const struct {
+        int viewers;
+        int faces;
+    } cases[] = {{8, 8}, {10, 10}, {250, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.viewers);
+        json stream = kStream;
+        stream["viewer_count"] = c.viewers;
+        open(MockReply::envelope(stream));
+        loaded();
+        EXPECT_TRUE(harness->findByText(std::to_string(c.viewers) + "人在看"));
+        auto* audience = harness->find<ui::CollectionView>();
+        ASSERT_TRUE(audience);
+        EXPECT_EQ(audience->numberOfItems(0), c.faces);
+        EXPECT_FALSE(harness->findAll<LiveRoom::LiveAudienceCell>().empty());
+    }
 }
 
 TEST_F(LiveRoomTest, AFailedDetailToastsAndFollowStaysIdle)

@@ -73,7 +73,7 @@ TEST_F(MessagesViewControllerTest, ConversationRowsShowNamePreviewTimeAndUnreadB
         {"nothing unread", {{"unread_count", 0}}, {"阿强", "阿强的消息", time}, false},
         {"count absent", {{"unread_count", nullptr}}, {"阿强", "阿强的消息", time}, false},
         {"seven unread", {{"unread_count", 7}}, {"阿强", "阿强的消息", time, "7"}, true},
-        {"250 shown in full", {{"unread_count", 250}}, {"阿强", "阿强的消息", time, "250"}, true},
+        {"past 99 shown as 99+", {{"unread_count", 250}}, {"阿强", "阿强的消息", time, "99+"}, true},
         {"below zero", {{"unread_count", -3}}, {"阿强", "阿强的消息", time}, false},
         {"no partner name", {{"partner_name", nullptr}}, {"用户", "阿强的消息", time}, false},
         {"no message text", {{"last_message", {{"id", 1}, {"created_at", "2026-12-13 21:07:00"}}}}, {"阿强", "", time},

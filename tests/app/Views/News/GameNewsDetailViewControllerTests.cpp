@@ -91,7 +91,7 @@ TEST_F(GameNewsDetailTest, FieldsFallBackWhenTheyAreMissing)
          {{"id", 31}, {"title", "新赛季前瞻"}, {"content", "版本改动一览"}, {"author_name", "编辑部小王"},
           {"game_name", "王者荣耀"}, {"like_count", 5}, {"comment_count", 2}, {"share_count", 7},
           {"created_at", "2026-03-01 08:05:00"}},
-         {"新赛季前瞻", "版本改动一览", "编辑部小王", "2026-03-01 08:05", "5 点赞", "2 评论", "7 分享", "5", "2", "7"},
+         {"新赛季前瞻", "版本改动一览", "编辑部小王", "2026-03-01 08:05", "5 点赞", "2 评论", "7 分享"},
          true},
         {"nothing but the id", {{"id", 31}},
          {"游戏资讯", "暂无内容", "编辑", "0 点赞", "0 评论", "0 分享"}, false},
@@ -110,8 +110,13 @@ TEST_F(GameNewsDetailTest, FieldsFallBackWhenTheyAreMissing)
         ASSERT_TRUE(headline && header);
         EXPECT_EQ(ScreenHarness::frameInWindow(*headline).minY() - ScreenHarness::frameInWindow(*header).maxY(), 46)
             << "the tag's row stays, shown or not";
+        // The figures show once, in the statistics card; the bar below only acts.
+        EXPECT_FALSE(harness->findByText("0")) << "no second row of counts";
+        if (&c == &cases[0]) {
+            EXPECT_TRUE(harness->snapshot("news/article.png"));
+        }
     }
-    EXPECT_TRUE(harness->snapshot("news/article.png"));
+    EXPECT_TRUE(harness->snapshot("news/article-without-texts.png"));
 }
 
 TEST_F(GameNewsDetailTest, ALoadThatFailsKeepsTheEmptyArticle)
@@ -154,7 +159,6 @@ TEST_F(GameNewsDetailTest, LikesCountUpAndNeverBelowZero)
         for (const Step& s : c.steps) {
             tapAndWait(likeButton(), likePath, ++sent);
             waitFor([&] { return ScreenHarness::symbolName(*likeButton()) == s.symbol; }, s.symbol);
-            EXPECT_TRUE(harness->findByText(s.count));
             EXPECT_TRUE(harness->findByText(std::string(s.count) + " 点赞"));
             EXPECT_EQ(likeButton()->tintColor(), AppColors::danger());
         }

@@ -153,8 +153,10 @@ TEST_F(CertificationViewControllerTest, StatusLineFollowsTheReply)
         harness->drain();
         ui::Label* status = statusLine(c.text);
         ASSERT_TRUE(status);
-        EXPECT_EQ(status->textColor(), c.color);
+        // The dark appearance's colour; the light one is a deeper shade that reads on white.
+        EXPECT_EQ(status->textColor().resolved(ui::UserInterfaceStyle::Dark), c.color.resolved(ui::UserInterfaceStyle::Dark));
         ASSERT_TRUE(submit);
+        EXPECT_EQ(submit->isHidden(), !c.submitOpen) << "the form shows only when an application is possible";
         EXPECT_EQ(harness->isEnabled(*submit), c.submitOpen);
         EXPECT_DOUBLE_EQ(submit->alpha(), c.submitOpen ? 1.0 : 0.5);
         if (std::string(c.name) == "certified, bare") {

@@ -69,14 +69,16 @@ TEST_F(TopicDetailTest, TheTopicAndItsPostsLoadTogether)
     EXPECT_EQ(posts[0].path, "/topic/7/posts");
     EXPECT_EQ(posts[0].query, (std::vector<std::pair<std::string, std::string>>{{"page", "1"}, {"page_size", "20"}}));
     EXPECT_EQ(backend().requests("GET", detailPath).at(0).path, "/topic/7");
-    for (const char* text : {"王者荣耀", "峡谷上分", "帖子 1234", "关注 56", "+ 关注", "热门帖子", "帖子1", "作者1"})
+    for (const std::string& text : {std::string("王者荣耀"), std::string("峡谷上分"), std::string("帖子 1234"),
+                                    std::string("关注 56"), std::string("+ 关注"), std::string("热门帖子"),
+                                    feed::postTitle(1), feed::playerName(7)})
         EXPECT_TRUE(harness->findByText(text)) << text;
     EXPECT_EQ(harness->navigationController()->topViewController()->title(), "王者荣耀");
     EXPECT_EQ(rows(), 3);
     EXPECT_FALSE(harness->find<EmptyStateView>());
     EXPECT_TRUE(harness->snapshot("topic/detail.png"));
 
-    ASSERT_TRUE(harness->tap("帖子2"));
+    ASSERT_TRUE(harness->tap(feed::postTitle(2)));
     harness->advance(1);
     EXPECT_TRUE(dynamic_cast<PostDetailViewController*>(harness->navigationStack().back()));
     navigation->popViewController(false);

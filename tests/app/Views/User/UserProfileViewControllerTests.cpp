@@ -10,6 +10,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/lists/RefreshControl.h"
 #include "platform/ui/lists/TableView.h"
+#include "support/FeedSamples.h"
 #include "support/PostScreenTest.h"
 
 namespace {
@@ -24,7 +25,8 @@ json page(int count, int firstId = 1)
 {
     json posts = json::array();
     for (int i = 0; i < count; ++i)
-        posts.push_back({{"id", firstId + i}, {"title", "帖子" + std::to_string(firstId + i)}, {"content", "正文"},
+        posts.push_back({{"id", firstId + i}, {"title", testsupport::feed::postTitle(firstId + i)},
+                         {"content", testsupport::feed::postContent(firstId + i)},
                          {"like_count", 0}, {"comment_count", 0}});
     return posts;
 }
@@ -47,8 +49,8 @@ protected:
 
 TEST_F(UserProfileScreenTest, HeaderAndPostsFromTheirRequests)
 {
-    open(MockReply::envelope({{"id", 42}, {"username", "qiang"}}), MockReply::envelope(page(3)));
-    waitFor([&] { return table()->numberOfRows(0) == 3 && harness->findByText("qiang"); }, "header and posts");
+    open(MockReply::envelope({{"id", 42}, {"username", "qiang2026"}}), MockReply::envelope(page(3)));
+    waitFor([&] { return table()->numberOfRows(0) == 3 && harness->findByText("qiang2026"); }, "header and posts");
     EXPECT_EQ(navigation->topViewController()->title(), "用户资料");
     EXPECT_TRUE(harness->findByText("这个人很懒，什么也没写"));
     // The page is the shown user's: the posts and the counts are asked for by that user's id.
@@ -62,12 +64,12 @@ TEST_F(UserProfileScreenTest, HeaderAndPostsFromTheirRequests)
     for (const char* count : {"3", "1", "2"})
         EXPECT_TRUE(harness->findByText(count)) << count;
     EXPECT_TRUE(harness->findAllByText("0").empty()) << "no count left at its starting 0";
-    EXPECT_TRUE(harness->findByText("帖子1"));
+    EXPECT_TRUE(harness->findByText(testsupport::feed::postTitle(1)));
     EXPECT_TRUE(harness->findAllByText("♥ 0").size() > 0);
     EXPECT_TRUE(harness->findAllByText("💬 0").size() > 0);
     EXPECT_TRUE(harness->snapshot("user/profile.png"));
 
-    harness->tap(harness->findByText("帖子2"));
+    harness->tap(harness->findByText(testsupport::feed::postTitle(2)));
     harness->advance(0.5);
     EXPECT_EQ(navigation->viewControllers().size(), 2u) << "a post opens its detail";
     EXPECT_TRUE(navigation->topViewController()->hidesBottomBarWhenPushed());

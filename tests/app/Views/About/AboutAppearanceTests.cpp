@@ -1,0 +1,19 @@
+#include <gtest/gtest.h>
+
+#include "Navigation/Screens.h"
+#include "platform/ui/drawing/Color.h"
+#include "support/SampleScreenTest.h"
+
+namespace {
+
+// The family's screens in the light appearance, filled by the sample back end.
+class AboutAppearanceTest : public testsupport::SampleScreenTest {};
+
+TEST_F(AboutAppearanceTest, TheAboutPageInTheLightAppearance)
+{
+    showTabs(ui::UserInterfaceStyle::Light, 4);
+    push(Screens::makeAbout());
+    snapshot("about/light-about.png");
+}
+
+} // namespace

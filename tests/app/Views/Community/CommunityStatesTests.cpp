@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+
+#include "Views/Common/LoadingView.h"
+#include "Views/Community/CommunityViewController.h"
+#include "support/FeedSamples.h"
+#include "support/StateScreenTest.h"
+
+namespace {
+
+using nlohmann::json;
+using testsupport::MockReply;
+namespace feed = testsupport::feed;
+
+// The Community tab in the states users meet.
+class CommunityStatesTest : public testsupport::StateScreenTest {
+protected:
+    void open()
+    {
+        showInTab(std::make_shared<CommunityViewController>(), 1);
+        harness->waitUntil([&] { return !harness->find<LoadingView>(); }, 20);
+        settle();
+    }
+};
+
+TEST_F(CommunityStatesTest, AnEmptySquare)
+{
+    backend().on("GET", "/content/posts", MockReply::envelope({{"list", json::array()}, {"total", 0}}));
+    backend().on("GET", "/content/topics/", MockReply::envelope(json::array()));
+    open();
+    EXPECT_TRUE(harness->toastTexts().empty());
+    EXPECT_TRUE(harness->snapshot("community/state-empty.png"));
+}
+
+TEST_F(CommunityStatesTest, TheTabOffline)
+{
+    goOffline();
+    open();
+    EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
+    EXPECT_TRUE(harness->snapshot("community/state-offline.png"));
+}
+
+TEST_F(CommunityStatesTest, ALongNameTitleAndFigures)
+{
+    json post = feed::posts(1, 1)[0];
+    post["title"] = std::string(longName) + "：周末开黑缺一个辅助";
+    post["content"] = std::string(longName) + "，晚上八点之后在线，语音沟通，欢迎私信，长期固定车队招人中。";
+    post["user"]["nickname"] = longName;
+    post["like_count"] = longFigure;
+    post["comment_count"] = longFigure;
+    post["share_count"] = longFigure;
+    backend().on("GET", "/content/posts", MockReply::envelope({{"list", json::array({post})}, {"total", 1}}));
+    json topics = feed::topics(1, 3);
+    topics[0]["name"] = longName;
+    topics[0]["post_count"] = longFigure;
+    backend().on("GET", "/content/topics/", MockReply::envelope(topics));
+    open();
+    EXPECT_TRUE(harness->snapshot("community/state-long-texts.png"));
+}
+
+} // namespace

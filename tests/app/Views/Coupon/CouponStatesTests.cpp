@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+
+#include "Views/Coupon/CouponListViewController.h"
+#include "support/MallSamples.h"
+#include "support/StateScreenTest.h"
+
+namespace {
+
+using nlohmann::json;
+using testsupport::MockReply;
+namespace mall = testsupport::mall;
+
+constexpr const char* stateCouponsPath = "/trade/coupons";
+
+// The coupons, opened from the Me tab, in the states users meet.
+class CouponStatesTest : public testsupport::StateScreenTest {
+protected:
+    void open()
+    {
+        showInTab(std::make_shared<CouponListViewController>(), 4);
+        settle();
+    }
+};
+
+TEST_F(CouponStatesTest, NoCouponsYet)
+{
+    backend().on("GET", stateCouponsPath, MockReply::envelope(json::array()));
+    open();
+    EXPECT_TRUE(harness->toastTexts().empty());
+    EXPECT_TRUE(harness->snapshot("coupon/state-empty.png"));
+}
+
+TEST_F(CouponStatesTest, TheCouponsOffline)
+{
+    goOffline();
+    showInTab(std::make_shared<CouponListViewController>(), 4);
+    EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
+    EXPECT_TRUE(harness->snapshot("coupon/state-offline.png"));
+}
+
+TEST_F(CouponStatesTest, ALongNameAndALargeAmount)
+{
+    json coupon = mall::coupon(1, static_cast<double>(longFigure));
+    coupon["name"] = longName;
+    coupon["min_amount"] = longFigure;
+    backend().on("GET", stateCouponsPath, MockReply::envelope(json::array({coupon})));
+    open();
+    EXPECT_TRUE(harness->snapshot("coupon/state-long-texts.png"));
+}
+
+} // namespace

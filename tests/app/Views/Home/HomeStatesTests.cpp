@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+
+#include "Views/Common/LoadingView.h"
+#include "Views/Home/HomeViewController.h"
+#include "support/FeedSamples.h"
+#include "support/StateScreenTest.h"
+
+namespace {
+
+using nlohmann::json;
+using testsupport::MockReply;
+namespace feed = testsupport::feed;
+
+// The Home tab in the states users meet.
+class HomeStatesTest : public testsupport::StateScreenTest {
+protected:
+    void answer(const json& posts)
+    {
+        backend().on("GET", "/content/banners", MockReply::envelope(feed::banners(2)));
+        backend().on("GET", "/game/list", MockReply::envelope(json::array({{{"id", 1}}})));
+        backend().on("GET", "/live/streams", MockReply::envelope(json::array()));
+        backend().on("GET", "/content/posts", MockReply::envelope({{"list", posts}, {"total", posts.size()}}));
+    }
+    void open()
+    {
+        showInTab(std::make_shared<HomeViewController>(), 0);
+        harness->waitUntil([&] { return !harness->find<LoadingView>(); }, 20);
+        settle();
+    }
+};
+
+TEST_F(HomeStatesTest, TheTabOffline)
+{
+    goOffline();
+    open();
+    letRepeatsRunOut();
+    EXPECT_FALSE(harness->find<LoadingView>()) << "the overlay ends";
+    EXPECT_TRUE(harness->snapshot("home/state-offline.png"));
+}
+
+TEST_F(HomeStatesTest, ALongNameTitleAndFigures)
+{
+    json post = feed::posts(1, 1)[0];
+    post["title"] = std::string(testsupport::StateScreenTest::longName) + "：周末开黑缺一个辅助";
+    post["content"] = std::string(longName) + "，晚上八点之后在线，语音沟通，欢迎私信，长期固定车队招人中。";
+    post["user"]["nickname"] = longName;
+    post["like_count"] = longFigure;
+    post["comment_count"] = longFigure;
+    post["share_count"] = longFigure;
+    answer(json::array({post}));
+    open();
+    EXPECT_TRUE(harness->snapshot("home/state-long-texts.png"));
+}
+
+} // namespace

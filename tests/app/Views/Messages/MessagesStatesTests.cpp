@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+
+#include "Views/Messages/ChatViewController.h"
+#include "Views/Messages/MessagesViewController.h"
+#include "platform/ui/controls/TextField.h"
+#include "support/StateScreenTest.h"
+
+namespace {
+
+using nlohmann::json;
+using testsupport::MockReply;
+
+constexpr const char* stateConversationsPath = "/message/conversations";
+
+// The Messages tab and a chat in the states users meet.
+class MessagesStatesTest : public testsupport::StateScreenTest {
+protected:
+    void SetUp() override
+    {
+        StateScreenTest::SetUp();
+        signIn(Account::signedIn);
+    }
+    void openTab()
+    {
+        showInTab(std::make_shared<MessagesViewController>(), 3);
+        settle();
+    }
+};
+
+TEST_F(MessagesStatesTest, NoConversationsYet)
+{
+    backend().on("GET", stateConversationsPath, MockReply::envelope(json::array()));
+    openTab();
+    EXPECT_TRUE(harness->toastTexts().empty());
+    EXPECT_TRUE(harness->snapshot("messages/state-empty.png"));
+}
+
+TEST_F(MessagesStatesTest, TheTabOffline)
+{
+    goOffline();
+    openTab();
+    EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误")) << "the user is told the network failed";
+    EXPECT_TRUE(harness->snapshot("messages/state-offline.png"));
+}
+
+TEST_F(MessagesStatesTest, TheSessionExpired)
+{
+    expireSession();
+    backend().on("GET", stateConversationsPath, MockReply::envelope(nullptr, 401, "unauthorized", 401));
+    openTab();
+    EXPECT_TRUE(letRepeatsRunOutUntilToast("登录已过期，请重新登录"));
+    EXPECT_TRUE(harness->snapshot("messages/state-session-expired.png"));
+}
+
+TEST_F(MessagesStatesTest, ALongNameAndALargeUnreadCount)
+{
+    backend().on("GET", stateConversationsPath,
+                 MockReply::envelope(json::array({{{"id", 1},
+                                                   {"partner_name", longName},
+                                                   {"unread_count", longFigure},
+                                                   {"last_message",
+                                                    {{"id", 10},
+                                                     {"content", std::string(longName) + "：今晚八点老地方见，不见不散"},
+                                                     {"created_at", "2026-12-13 21:07:00"}}}}})));
+    openTab();
+    EXPECT_TRUE(harness->findByText("99+")) << "a count past 99";
+    EXPECT_TRUE(harness->findByText("21:07")) << "the time keeps its room beside a long name";
+    EXPECT_TRUE(harness->snapshot("messages/state-long-texts.png"));
+}
+
+TEST_F(MessagesStatesTest, AChatMessageThatFailedToSend)
+{
+    backend().on("GET", "/message/messages",
+                 MockReply::envelope(json::array({{{"id", 1}, {"sender_id", 200}, {"content", "今晚开黑吗？"},
+                                                   {"created_at", "2026-12-13 21:07:00"}}})));
+    backend().on("POST", "/message/send", MockReply::envelope(nullptr, 1001, "对方已拒收"));
+    showInTab(std::make_shared<ChatViewController>(5, "星辰大海"), 3);
+    settle();
+    auto* field = harness->find<ui::TextField>();
+    ASSERT_TRUE(field);
+    harness->typeText(field, "来了来了，马上上线");
+    harness->tap(harness->findById("chat.send"));
+    settle();
+    harness->waitUntil([&] { return toastShows("对方已拒收"); });
+    EXPECT_EQ(field->text(), "来了来了，马上上线") << "what was typed comes back to be sent again";
+    EXPECT_TRUE(harness->snapshot("messages/state-send-failed.png"));
+}
+
+} // namespace

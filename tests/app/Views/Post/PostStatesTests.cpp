@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+
+#include "Views/Post/PostDetailViewController.h"
+#include "support/StateScreenTest.h"
+
+namespace {
+
+using nlohmann::json;
+using testsupport::MockReply;
+
+constexpr const char* stateCommentsPath = "/content/comments/{id}/comments";
+constexpr const char* stateDetailPath = "/content/posts/{id}";
+
+// A post opened from the Home tab in the states users meet.
+class PostStatesTest : public testsupport::StateScreenTest {
+protected:
+    void open()
+    {
+        showInTab(std::make_shared<PostDetailViewController>(7), 0);
+        settle();
+    }
+};
+
+TEST_F(PostStatesTest, APostOffline)
+{
+    goOffline();
+    open();
+    EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
+    EXPECT_TRUE(harness->snapshot("post/state-offline.png"));
+}
+
+TEST_F(PostStatesTest, ALongNameTitleAndFigures)
+{
+    backend().on("GET", stateDetailPath,
+                 MockReply::envelope({{"id", 7},
+                                      {"title", std::string(longName) + "：周末开黑缺一个辅助"},
+                                      {"content", std::string(longName) + "，晚上八点之后在线，语音沟通，欢迎私信。"},
+                                      {"like_count", longFigure},
+                                      {"comment_count", longFigure},
+                                      {"created_at", "2026-12-13 21:07:00"},
+                                      {"user", {{"id", 5}, {"nickname", longName}}}}));
+    backend().on("GET", stateCommentsPath,
+                 MockReply::envelope(json::array({{{"id", 1}, {"post_id", 7}, {"user_id", 9}, {"username", longName},
+                                                   {"content", std::string(longName) + "说：学到了，今晚就去试试"}}})));
+    open();
+    EXPECT_TRUE(harness->snapshot("post/state-long-texts.png"));
+}
+
+} // namespace

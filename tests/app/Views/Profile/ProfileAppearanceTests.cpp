@@ -1,0 +1,26 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Navigation/Screens.h"
+#include "Views/Profile/ProfileSearchResultsViewController.h"
+#include "platform/ui/drawing/Color.h"
+#include "support/SampleScreenTest.h"
+
+namespace {
+
+// The family's screens in the light appearance, filled by the sample back end.
+class ProfileAppearanceTest : public testsupport::SampleScreenTest {};
+
+TEST_F(ProfileAppearanceTest, TheMeTabCertificationAndSearchResultsInTheLightAppearance)
+{
+    showTabs(ui::UserInterfaceStyle::Light, 4);
+    snapshot("profile/light-me.png");
+    push(Screens::makeCertification());
+    snapshot("profile/light-certification.png");
+    popToRoot();
+    push(std::make_shared<ProfileSearchResultsViewController>("王者"));
+    snapshot("profile/light-search-results.png");
+}
+
+} // namespace
