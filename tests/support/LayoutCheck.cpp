@@ -787,7 +787,7 @@ bool isListed(const std::vector<LayoutException>& list, const LayoutFinding& f) 
 std::vector<LayoutFinding> checkLayout(ui::Window& window) {
     std::vector<LayoutFinding> found = checkLayoutUnfiltered(window);
     std::erase_if(found, [](const LayoutFinding& f) {
-        return isListed(layoutExceptions(), f) || isListed(pendingOtherBranches(), f);
+        return isListed(layoutExceptions(), f);
     });
     return found;
 }

@@ -61,17 +61,13 @@ struct AllowedWord {
 };
 const std::vector<AllowedWord>& allowedLatinWords();
 
-// Runs every check over what `window` shows. Findings listed in `layoutExceptions()` and
-// `pendingOtherBranches()` are left out.
+// Runs every check over what `window` shows. Findings listed in `layoutExceptions()` are left out.
 std::vector<LayoutFinding> checkLayout(ui::Window& window);
 // The same, without the exception list (the check's own tests).
 std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window);
 
 // The one list of accepted findings, each with its reason.
 const std::vector<LayoutException>& layoutExceptions();
-// Findings on screens that another line of work is mending now, each with the finding itself as
-// its reason; emptied as those mends arrive. Not a place for anything meant to stay.
-const std::vector<LayoutException>& pendingOtherBranches();
 
 // A view drawn over the screen by design (a toast that leaves by itself, a panel that slides up
 // over the room): the check takes it as a layer of its own, as it takes a sheet, so what lies under
