@@ -19,9 +19,9 @@ class RefreshControl;
 
 // "AI工具箱": a gradient header over a two-column grid of the tools the back end lists (as a page or
 // as a bare list, in the toolbox's spelling or the catalogue's), or of six built-in tools when that
-// list cannot be read (silently); a list with no tools says so, with a button that asks again. A card shows its tool's symbol or picture and its type's name, and
-// opens the screen of its type; a type no screen is known for opens the writing-tool catalogue. A
-// pull reads the list again.
+// list cannot be read (silently); a list with no tools says so, with a button that asks again. A
+// card shows its tool's symbol or picture and its type's name, and opens the screen of its type; a
+// type no screen is known for opens the writing-tool catalogue. A pull reads the list again.
 class AIToolsViewController : public ui::ViewController,
                               public ui::CollectionViewDataSource,
                               public ui::CollectionViewDelegateFlowLayout {
