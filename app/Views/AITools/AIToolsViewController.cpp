@@ -14,6 +14,7 @@
 #include "Views/AITools/AIVideoEditViewController.h"
 #include "Views/AITools/AIVoiceViewController.h"
 #include "Views/AITools/AIWritingViewController.h"
+#include "Views/Common/EmptyStateView.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/images/ImageFetcher.h"
 #include "platform/ui/layers/GradientLayer.h"
 #include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutGuide.h"
 #include "platform/ui/layout/StackView.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/lists/RefreshControl.h"
@@ -28,6 +30,8 @@
 
 namespace AIToolsHub {
 namespace {
+
+constexpr const char* noToolsText = "暂无可用的AI工具";
 
 // One tool type: its symbol, its colour, the name its badge shows and the screen a card of it opens.
 struct ToolRoute {
@@ -329,7 +333,7 @@ std::shared_ptr<ui::CollectionViewFlowLayout> makeGridLayout()
 AIToolsViewController::AIToolsViewController()
     : headerView(std::make_shared<ui::View>()), gradientLayer(ui::GradientLayer::make()),
       collectionView(std::make_shared<ui::CollectionView>(ui::Rect{}, AIToolsHub::makeGridLayout())),
-      refreshControl(std::make_shared<ui::RefreshControl>())
+      refreshControl(std::make_shared<ui::RefreshControl>()), emptyStateView(std::make_shared<EmptyStateView>())
 {
 }
 
@@ -436,12 +440,33 @@ void AIToolsViewController::setupCollectionView()
         collectionView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
     });
 
+    setupEmptyState();
     // Every load ends its overlay and the pull's spinner; a failure shows the built-in tools
     // instead of a message.
     refreshControl->setTintColor(AppColors::primary());
     list.attach(*this, collectionView, refreshControl,
                 {.rowCount = [this] { return tools.size(); }, .refresh = [this] { refreshData(); }},
-                {.loadingOverlay = true, .failureToast = false});
+                {.emptyView = emptyStateView, .loadingOverlay = true, .failureToast = false});
+}
+
+// Where the grid would be, below the header; its button reads the list again.
+void AIToolsViewController::setupEmptyState()
+{
+    emptyStateView->configure(ui::Image::systemName("sparkles"), AIToolsHub::noToolsText, std::nullopt, true, "刷新");
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    emptyStateView->action = [weakSelf, this] {
+        if (weakSelf.lock())
+            refreshData();
+    };
+    emptyStateView->setHidden(true);
+    emptyStateView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    view()->addSubview(emptyStateView);
+    ui::LayoutConstraint::activate({
+        emptyStateView->topAnchor().constraintEqualTo(collectionView->topAnchor()),
+        emptyStateView->leadingAnchor().constraintEqualTo(collectionView->leadingAnchor()),
+        emptyStateView->trailingAnchor().constraintEqualTo(collectionView->trailingAnchor()),
+        emptyStateView->bottomAnchor().constraintEqualTo(view()->safeAreaLayoutGuide().bottomAnchor()),
+    });
 }
 
 // ---- Loading -----------------------------------------------------------------------------------

@@ -10,6 +10,8 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/CollectionView.h"
 
+class EmptyStateView;
+
 namespace ui {
 class GradientLayer;
 class RefreshControl;
@@ -17,9 +19,9 @@ class RefreshControl;
 
 // "AI工具箱": a gradient header over a two-column grid of the tools the back end lists (as a page or
 // as a bare list, in the toolbox's spelling or the catalogue's), or of six built-in tools when that
-// list cannot be read (silently). A card shows its tool's symbol or picture and its type's name, and
-// opens the screen of its type; a type no screen is known for opens the writing-tool catalogue. A
-// pull reads the list again.
+// list cannot be read (silently); a list with no tools says so, with a button that asks again. A
+// card shows its tool's symbol or picture and its type's name, and opens the screen of its type; a
+// type no screen is known for opens the writing-tool catalogue. A pull reads the list again.
 class AIToolsViewController : public ui::ViewController,
                               public ui::CollectionViewDataSource,
                               public ui::CollectionViewDelegateFlowLayout {
@@ -48,6 +50,7 @@ private:
     void setupUI();
     void setupHeaderView();
     void setupCollectionView();
+    void setupEmptyState();
     void loadData();
     void refreshData();
     void openTool(const AIToolListItem& tool);
@@ -57,6 +60,8 @@ private:
     std::shared_ptr<ui::GradientLayer> gradientLayer;
     std::shared_ptr<ui::CollectionView> collectionView;
     std::shared_ptr<ui::RefreshControl> refreshControl;
+    // Said in place of the grid when the back end lists no tools.
+    std::shared_ptr<EmptyStateView> emptyStateView;
     ListBinding list;
     // Counts loads, so that the reply of one a pull superseded is dropped.
     uint64_t loadGeneration = 0;

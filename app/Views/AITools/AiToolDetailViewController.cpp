@@ -137,23 +137,41 @@ void AiToolDetailViewController::tabChanged()
         showHistoryView();
 }
 
-// A failure says nothing: the listing then reads "暂无历史记录". What arrives shows the next time
-// "历史" is chosen.
+// The listing written while the history was on its way (or after it could not be read) is replaced
+// by what comes; any other output stays, and what came shows the next time "历史" is chosen.
 void AiToolDetailViewController::loadHistory()
 {
-    AIToolForm::fetch<std::vector<AiHistoryItem>>(*this, toolPath("history"), listOf(readAiHistoryItem),
-                                                  [this](Result<std::vector<AiHistoryItem>> result) {
-                                                      if (result)
-                                                          historyItems_ = std::move(*result);
-                                                  });
+    isLoadingHistory_ = true;
+    AIToolForm::fetch<std::vector<AiHistoryItem>>(
+        *this, toolPath("history"), listOf(readAiHistoryItem), [this](Result<std::vector<AiHistoryItem>> result) {
+            const bool waitingShown = outputTextView->text() == historyListing();
+            isLoadingHistory_ = false;
+            if (result) {
+                historyItems_ = std::move(*result);
+                historyFailure_.reset();
+            } else {
+                historyFailure_ = result.error().localizedDescription();
+            }
+            if (waitingShown)
+                outputTextView->setText(historyListing());
+        });
 }
 
+// A history that could not be read says why, and is asked for again.
 void AiToolDetailViewController::showHistoryView()
 {
-    if (historyItems_.empty()) {
-        outputTextView->setText("暂无历史记录");
-        return;
-    }
+    outputTextView->setText(historyListing());
+    if (historyFailure_ && historyItems_.empty() && !isLoadingHistory_)
+        loadHistory();
+}
+
+std::string AiToolDetailViewController::historyListing() const
+{
+    // Neither a history still on its way nor one that could not be read is an empty one.
+    if (historyItems_.empty() && historyFailure_)
+        return "历史记录加载失败: " + *historyFailure_;
+    if (historyItems_.empty())
+        return isLoadingHistory_ ? "历史记录加载中..." : "暂无历史记录";
     std::string listing;
     const std::size_t count = std::min(historyItems_.size(), AiToolDetail::listedRuns);
     for (std::size_t i = 0; i < count; ++i) {
@@ -162,5 +180,5 @@ void AiToolDetailViewController::showHistoryView()
             listing += "\n\n";
         listing += "[" + item.createdAt + "] " + item.input + "\n→ " + item.output;
     }
-    outputTextView->setText(listing);
+    return listing;
 }

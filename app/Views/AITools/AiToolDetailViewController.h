@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,9 @@ class TextView;
 
 // The runner of the AI tools home's tools, titled with the tool's name: the text typed is sent
 // under the tool's number and what comes back shows below it (a failure there too, after "错误: ").
-// It reads the tool's earlier runs once, when it opens; "历史" lists the first 20 of them in the
-// output area. The tool is given at creation, so a runner never runs without one.
+// It reads the tool's earlier runs when it opens; "历史" lists the first 20 of them in the output
+// area, or says that they are on their way or why they could not be read (and reads them again),
+// the listing following when they come. The tool is given at creation, so a runner never runs without one.
 // (Not the toolbox's item page, AIToolDetailViewController, whose name differs only in case.)
 class AiToolDetailViewController : public ui::ViewController {
 public:
@@ -49,9 +51,13 @@ private:
     void loadHistory();
     void showHistoryView();
     std::string toolPath(const char* action) const;
+    std::string historyListing() const;
 
     AiToolsHomeViewController::AiTool tool_;
     std::vector<AiHistoryItem> historyItems_;
+    // Why the last read of the history failed; none once it succeeded.
+    std::optional<std::string> historyFailure_;
+    bool isLoadingHistory_ = false;
     std::shared_ptr<ui::SegmentedControl> segmentedControl;
     std::shared_ptr<ui::TextView> inputTextView;
     std::shared_ptr<ui::Button> submitButton;

@@ -9,6 +9,7 @@
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/layout/LayoutGuide.h"
 #include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/views/Responder.h"
 #include "platform/ui/views/View.h"
 
 namespace KeyboardAvoidance {
@@ -17,6 +18,8 @@ namespace {
 
 // The keyboard's own slide, for a notification that does not say.
 constexpr double defaultDuration = 0.25;
+// Room kept between an input brought into sight and the keyboard's top edge.
+constexpr double revealMargin = 8;
 
 // `change(notification, shown)` on every keyboard show and hide while `screen` lives.
 void observe(ui::ViewController& screen, std::function<void(const core::Notification&, bool shown)> change)
@@ -54,6 +57,31 @@ double durationOf(const core::Notification& notification, std::optional<double> 
     if (chosen)
         return *chosen;
     return core::keyboardAnimationDuration(notification).value_or(defaultDuration);
+}
+
+// Scrolls `scroll` so that the input being typed into, when it lies inside it, shows whole between
+// its top and the part its bottom inset leaves free (a field tapped low on the screen would
+// otherwise sit under the keyboard that its tap brought up).
+void revealFirstResponder(ui::ScrollView& scroll)
+{
+    const auto* input = dynamic_cast<const ui::View*>(ui::Responder::firstResponder());
+    if (!input || !input->isDescendant(&scroll))
+        return;
+    const ui::EdgeInsets inset = scroll.adjustedContentInset();
+    const core::Rect field = input->convertRectTo(input->bounds(), &scroll);
+    const core::Point offset = scroll.contentOffset();
+    const double visibleTop = offset.y + inset.top;
+    const double visibleBottom = offset.y + scroll.bounds().height() - inset.bottom;
+    double y = offset.y;
+    if (field.maxY() + revealMargin > visibleBottom)
+        y += field.maxY() + revealMargin - visibleBottom;
+    // An input taller than the room left keeps its top in sight.
+    if (field.minY() < visibleTop + (y - offset.y))
+        y = field.minY() - inset.top;
+    const double lowest = std::max(-inset.top, scroll.contentSize().height + inset.bottom - scroll.bounds().height());
+    y = std::clamp(y, -inset.top, lowest);
+    if (y != offset.y)
+        scroll.setContentOffset({offset.x, y});
 }
 
 // `changes` animated over `duration`, or at once for 0.
@@ -107,6 +135,8 @@ void insetContent(ui::ViewController& screen, std::weak_ptr<ui::ScrollView> scro
             return;
         const double covered = shown ? overlap(notification, bottomInWindow(*scroll)) : 0;
         scroll->setContentInset({0, 0, covered, 0});
+        if (shown)
+            revealFirstResponder(*scroll);
     });
 }
 

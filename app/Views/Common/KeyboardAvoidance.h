@@ -31,7 +31,8 @@ void keepAbove(ui::ViewController& screen, std::shared_ptr<ui::LayoutConstraint>
                std::optional<double> duration = std::nullopt);
 
 // A scroll view whose bottom content inset is how far the keyboard covers it (0 when it hides),
-// so its content can be scrolled out from under it.
+// so its content can be scrolled out from under it; the input inside it that brought the keyboard
+// up is scrolled into sight above it.
 void insetContent(ui::ViewController& screen, std::weak_ptr<ui::ScrollView> scrollView);
 
 // Anything else: `apply(height)` with how far the keyboard covers `screen`'s view, less its

@@ -3,8 +3,11 @@
 #include <utility>
 
 #include "Constants/AppColors.h"
+#include "Constants/EmptyStateStrings.h"
 #include "Models/TeamUpModels.h"
 #include "ViewModels/TeamHallViewModel.h"
+#include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/LiquidGlassView.h"
 #include "Views/Common/Toast.h"
 #include "Views/Team/CreateTeamViewController.h"
@@ -26,7 +29,8 @@ TeamHallViewController::TeamHallViewController()
       headerGlassView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::subtle)),
       createButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Grouped)),
-      refreshControl(std::make_shared<ui::RefreshControl>())
+      refreshControl(std::make_shared<ui::RefreshControl>()), emptyStateView(std::make_shared<EmptyStateView>()),
+      errorView(std::make_shared<ErrorView>())
 {
 }
 
@@ -57,6 +61,7 @@ void TeamHallViewController::setupUI()
     view()->setBackgroundColor(AppColors::deepSpaceBlack());
     setupHeader();
     setupTableView();
+    setupPlaceholders();
 }
 
 void TeamHallViewController::setupHeader()
@@ -108,14 +113,42 @@ void TeamHallViewController::setupTableView()
     });
 }
 
+// In the list's place, which a list without rows leaves: no posts (with a reload, since the pull
+// goes with the list), or a first page that failed (with a retry).
+void TeamHallViewController::setupPlaceholders()
+{
+    ui::View& root = *view();
+    emptyStateView->configure(ui::Image::systemName("person.3"), EmptyStateStrings::noTeamPosts, std::nullopt, true,
+                              "刷新");
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    emptyStateView->action = [weakSelf, this] {
+        if (weakSelf.lock())
+            loadData();
+    };
+    emptyStateView->setHidden(true);
+    errorView->configure(EmptyStateStrings::loadingFailed);
+    errorView->setHidden(true);
+    for (const std::shared_ptr<ui::View>& placeholder :
+         {std::static_pointer_cast<ui::View>(emptyStateView), std::static_pointer_cast<ui::View>(errorView)}) {
+        placeholder->setTranslatesAutoresizingMaskIntoConstraints(false);
+        root.addSubview(placeholder);
+        ui::LayoutConstraint::activate({
+            placeholder->centerXAnchor().constraintEqualTo(tableView->centerXAnchor()),
+            placeholder->centerYAnchor().constraintEqualTo(tableView->centerYAnchor()),
+            placeholder->widthAnchor().constraintEqualTo(root.widthAnchor(), 0.8),
+        });
+    }
+}
+
 // ---- View model --------------------------------------------------------------------------------
 
 // Every answer ends the pull's spinner: a list of posts reloads, a failure shows its message. The
-// hall asks for no page beyond the first and shows no placeholder for an empty list.
+// hall asks for no page beyond the first.
 void TeamHallViewController::setupBindings()
 {
     list.attach(*this, tableView, refreshControl,
-                {.rowCount = [this] { return viewModel->teamPosts.size(); }, .refresh = [this] { loadData(); }});
+                {.rowCount = [this] { return viewModel->teamPosts.size(); }, .refresh = [this] { loadData(); }},
+                {.emptyView = emptyStateView, .errorView = errorView});
     list.bind(*viewModel);
 }
 

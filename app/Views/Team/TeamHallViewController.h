@@ -10,6 +10,8 @@
 #include "platform/ui/lists/TableView.h"
 
 struct TeamPostItem;
+class EmptyStateView;
+class ErrorView;
 class LiquidGlassView;
 class TeamHallViewModel;
 
@@ -20,7 +22,9 @@ class RefreshControl;
 
 // The team-up hall: players' calls for team mates, the first page of them, refreshed on a pull.
 // A row's join button, or the detail sheet a tap on the row opens, applies to join; the button at
-// the top opens the composer. Nothing opens the hall itself: it is pushed by whoever makes it.
+// the top opens the composer. No posts, or a first page that could not be loaded, show a
+// placeholder that says so and loads again. Nothing opens the hall itself: it is pushed by
+// whoever makes it.
 class TeamHallViewController : public ui::ViewController,
                                public ui::TableViewDataSource,
                                public ui::TableViewDelegate {
@@ -42,6 +46,7 @@ private:
     void setupUI();
     void setupHeader();
     void setupTableView();
+    void setupPlaceholders();
     void setupBindings();
 
     void loadData();
@@ -54,6 +59,8 @@ private:
     std::shared_ptr<ui::Button> createButton;
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::RefreshControl> refreshControl;
+    std::shared_ptr<EmptyStateView> emptyStateView;
+    std::shared_ptr<ErrorView> errorView;
     ListBinding list;
     // Posts whose application is on its way: a second tap waits for the answer.
     std::set<int64_t> joiningPostIds;

@@ -5,6 +5,8 @@
 
 #include "Constants/AppColors.h"
 #include "Services/NetworkService.h"
+#include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/ListBinding.h"
 #include "Views/Common/Toast.h"
 #include "platform/core/DispatchQueue.h"
@@ -12,14 +14,27 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/TextField.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/LayoutGuide.h"
 #include "platform/ui/lists/ContextualAction.h"
 #include "platform/ui/lists/SwipeActionsConfiguration.h"
 
+namespace {
+
+// The system orange where it reads (on the dark background); a deeper one on the light, where the
+// system's is too faint for small text.
+ui::Color invitationColor()
+{
+    return ui::Color::dynamic(ui::Color::fromHex(0xA85400), ui::Color::systemOrange().resolved(ui::UserInterfaceStyle::Dark));
+}
+
+} // namespace
+
 TeamManagementViewController::TeamManagementViewController(int64_t teamId)
     : teamId(teamId), tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
-      inviteButton(std::make_shared<ui::Button>(ui::ButtonType::System))
+      inviteButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      emptyStateView(std::make_shared<EmptyStateView>()), errorView(std::make_shared<ErrorView>())
 {
 }
 
@@ -78,9 +93,38 @@ void TeamManagementViewController::setupViews()
         inviteButton->heightAnchor().constraintEqualToConstant(50),
         inviteButton->bottomAnchor().constraintEqualTo(root.safeAreaLayoutGuide().bottomAnchor(), -12),
     });
+    setupPlaceholders();
 }
 
-// Both lists are replaced by every reply that reads; a failure keeps them, silently.
+// In the list's place while it has no rows: nobody in the team or invited, or the first load
+// failed (with a retry).
+void TeamManagementViewController::setupPlaceholders()
+{
+    ui::View& root = *view();
+    emptyStateView->configure(ui::Image::systemName("person.3"), "暂无成员", std::string("点击下方按钮邀请成员加入"));
+    emptyStateView->setHidden(true);
+    errorView->setHidden(true);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    errorView->retryAction = [weakSelf, this] {
+        if (!weakSelf.lock())
+            return;
+        errorView->setHidden(true);
+        loadData();
+    };
+    for (const std::shared_ptr<ui::View>& placeholder :
+         {std::static_pointer_cast<ui::View>(emptyStateView), std::static_pointer_cast<ui::View>(errorView)}) {
+        placeholder->setTranslatesAutoresizingMaskIntoConstraints(false);
+        root.addSubview(placeholder);
+        ui::LayoutConstraint::activate({
+            placeholder->centerXAnchor().constraintEqualTo(tableView->centerXAnchor()),
+            placeholder->centerYAnchor().constraintEqualTo(tableView->centerYAnchor()),
+            placeholder->widthAnchor().constraintEqualTo(root.widthAnchor(), 0.8),
+        });
+    }
+}
+
+// Both lists are replaced by every reply that reads; a failure keeps them, silently, unless there
+// are none to keep.
 void TeamManagementViewController::loadData()
 {
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
@@ -88,11 +132,21 @@ void TeamManagementViewController::loadData()
         "/team/" + std::to_string(teamId) + "/members", "GET", std::nullopt, TeamManagement::readTeamManagementData,
         [weakSelf, this](Result<TeamManagement::TeamManagementData> result) {
             core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)] {
-                if (!weakSelf.lock() || !result)
+                if (!weakSelf.lock())
                     return;
+                if (!result) {
+                    if (members.empty() && invitations.empty()) {
+                        emptyStateView->setHidden(true);
+                        errorView->configure(result.error().localizedDescription());
+                        errorView->setHidden(false);
+                    }
+                    return;
+                }
                 members = result->members;
                 invitations = result->invitations;
                 tableView->reloadData();
+                errorView->setHidden(true);
+                emptyStateView->setHidden(!members.empty() || !invitations.empty());
             });
         });
 }
@@ -114,7 +168,7 @@ std::shared_ptr<ui::TableViewCell> TeamManagementViewController::cellForRowAt(ui
                    ListBinding::row(invitations, indexPath.row - static_cast<int>(members.size()))) {
         cell->textLabel()->setText(invitation->username);
         cell->detailTextLabel()->setText("邀请中");
-        cell->detailTextLabel()->setTextColor(ui::Color::systemOrange());
+        cell->detailTextLabel()->setTextColor(invitationColor());
     }
     return cell;
 }

@@ -12,6 +12,9 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
+class EmptyStateView;
+class ErrorView;
+
 namespace ui {
 class Button;
 }
@@ -19,8 +22,9 @@ class Button;
 // "战队管理" as a list: one team's members, then the users holding a pending invitation ("邀请中"),
 // in the system's colours. "邀请成员" invites a user by numeric id; a member row swipes to "移除"
 // after a confirmation. Every change shows only after the reload that follows the server's yes;
-// an invitation refused or failed says so, other failures are silent. Made for one team; no
-// screen opens it.
+// an invitation refused or failed says so, other failures are silent but for a list that could
+// not be loaded at all, which says so with a retry (an empty one says there is no one). Made for
+// one team; no screen opens it.
 class TeamManagementViewController : public ui::ViewController,
                                      public ui::TableViewDataSource,
                                      public ui::TableViewDelegate {
@@ -41,6 +45,7 @@ public:
 
 private:
     void setupViews();
+    void setupPlaceholders();
     void loadData();
     void inviteTapped();
     void invite(int64_t userId);
@@ -51,6 +56,8 @@ private:
     std::vector<TeamManagement::TeamInvitation> invitations;
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::Button> inviteButton;
+    std::shared_ptr<EmptyStateView> emptyStateView;
+    std::shared_ptr<ErrorView> errorView;
     // Writes on their way: an invite, and removals by member; a second one waits for the answer.
     bool inviting = false;
     std::set<int64_t> removing;

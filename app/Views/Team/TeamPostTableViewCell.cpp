@@ -52,6 +52,13 @@ void TeamPostTableViewCell::setupUI()
     statusLabel->setTextColor(AppColors::neonGreen());
     likeCountLabel->setFont(AppFonts::caption());
     likeCountLabel->setTextColor(AppColors::textTertiary());
+    // The bottom line keeps its three parts apart: the state keeps its word, and a count too long
+    // for its side is drawn smaller, whole.
+    statusLabel->setContentCompressionResistancePriority(760, ui::LayoutAxis::Horizontal);
+    for (const std::shared_ptr<ui::Label>& count : {memberCountLabel, likeCountLabel}) {
+        count->setAdjustsFontSizeToFitWidth(true);
+        count->setMinimumScaleFactor(0.5);
+    }
 
     joinButton->setTitle("加入");
     joinButton->setTitleColor(AppColors::cyberCyan());
@@ -99,10 +106,12 @@ void TeamPostTableViewCell::setupUI()
 
         memberCountLabel->topAnchor().constraintEqualTo(contentLabel->bottomAnchor(), 12),
         memberCountLabel->leadingAnchor().constraintEqualTo(box.leadingAnchor(), 16),
+        memberCountLabel->trailingAnchor().constraintLessThanOrEqualTo(statusLabel->leadingAnchor(), -8),
         statusLabel->topAnchor().constraintEqualTo(contentLabel->bottomAnchor(), 12),
         statusLabel->centerXAnchor().constraintEqualTo(box.centerXAnchor()),
         likeCountLabel->topAnchor().constraintEqualTo(contentLabel->bottomAnchor(), 12),
         likeCountLabel->trailingAnchor().constraintEqualTo(joinButton->leadingAnchor(), -12),
+        likeCountLabel->leadingAnchor().constraintGreaterThanOrEqualTo(statusLabel->trailingAnchor(), 8),
         joinButton->topAnchor().constraintEqualTo(contentLabel->bottomAnchor(), 12),
         joinButton->trailingAnchor().constraintEqualTo(box.trailingAnchor(), -16),
         joinButton->widthAnchor().constraintEqualToConstant(60),

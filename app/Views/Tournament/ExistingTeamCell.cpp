@@ -45,7 +45,9 @@ void ExistingTeamCell::setupUI()
     nameLabel->setLineBreakMode(ui::LineBreakMode::ByTruncatingTail);
     statsLabel->setFont(ui::Font::systemFont(12));
     statsLabel->setTextColor(AppColors::textTertiary());
-    statsLabel->setLineBreakMode(ui::LineBreakMode::ByTruncatingTail);
+    // Figures are drawn smaller rather than cut: a cut figure reads as another one.
+    statsLabel->setAdjustsFontSizeToFitWidth(true);
+    statsLabel->setMinimumScaleFactor(0.5);
     selectButton->setTitle("选择");
     selectButton->setTitleColor(ui::Color::white());
     selectButton->titleLabel().setFont(ui::Font::systemFont(13, ui::FontWeight::Medium));

@@ -7,6 +7,7 @@
 #include "Constants/AppColors.h"
 #include "Services/NetworkService.h"
 #include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/ListBinding.h"
 #include "Views/Tournament/MyTournamentCell.h"
 #include "Views/Tournament/TournamentDetailViewController.h"
@@ -31,7 +32,7 @@ constexpr std::array<const char*, 3> filters = {"all", "ongoing", "finished"};
 MyTournamentsViewController::MyTournamentsViewController()
     : segmentedControl(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"全部", "进行中", "已结束"})),
       tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
-      emptyStateView(std::make_shared<EmptyStateView>())
+      emptyStateView(std::make_shared<EmptyStateView>()), errorView(std::make_shared<ErrorView>())
 {
 }
 
@@ -66,10 +67,18 @@ void MyTournamentsViewController::setupViews()
 
     emptyStateView->configure(ui::Image::systemName("trophy"), "暂无赛事", std::string("快去报名参加赛事吧"));
     emptyStateView->setHidden(true);
+    errorView->setHidden(true);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    errorView->retryAction = [weakSelf, this] {
+        if (!weakSelf.lock())
+            return;
+        errorView->setHidden(true);
+        loadTournaments();
+    };
 
-    for (const std::shared_ptr<ui::View>& part : {std::static_pointer_cast<ui::View>(segmentedControl),
-                                                  std::static_pointer_cast<ui::View>(tableView),
-                                                  std::static_pointer_cast<ui::View>(emptyStateView)}) {
+    for (const std::shared_ptr<ui::View>& part :
+         {std::static_pointer_cast<ui::View>(segmentedControl), std::static_pointer_cast<ui::View>(tableView),
+          std::static_pointer_cast<ui::View>(emptyStateView), std::static_pointer_cast<ui::View>(errorView)}) {
         part->setTranslatesAutoresizingMaskIntoConstraints(false);
         root.addSubview(part);
     }
@@ -84,12 +93,15 @@ void MyTournamentsViewController::setupViews()
         emptyStateView->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
         emptyStateView->centerYAnchor().constraintEqualTo(root.centerYAnchor()),
         emptyStateView->widthAnchor().constraintEqualTo(root.widthAnchor(), 0.8),
+        errorView->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
+        errorView->centerYAnchor().constraintEqualTo(root.centerYAnchor()),
+        errorView->widthAnchor().constraintEqualTo(root.widthAnchor(), 0.8),
     });
 }
 
 // ---- Loading -----------------------------------------------------------------------------------
 
-// The rows shown stay while the request runs; a failure reads as an empty list.
+// The rows shown stay while the request runs.
 void MyTournamentsViewController::loadTournaments()
 {
     const int segment = segmentedControl->selectedSegmentIndex();
@@ -102,7 +114,10 @@ void MyTournamentsViewController::loadTournaments()
             core::DispatchQueue::main().async([weakSelf, this, generation, result = std::move(result)]() mutable {
                 if (!weakSelf.lock() || generation != loadGeneration)
                     return;
-                show(result ? std::move(*result) : std::vector<MyTournament>{});
+                if (result)
+                    show(std::move(*result));
+                else
+                    showFailure(result.error());
             });
         });
 }
@@ -110,9 +125,21 @@ void MyTournamentsViewController::loadTournaments()
 void MyTournamentsViewController::show(std::vector<MyTournament> loaded)
 {
     tournaments = std::move(loaded);
+    errorView->setHidden(true);
     emptyStateView->setHidden(!tournaments.empty());
     tableView->setHidden(tournaments.empty());
     tableView->reloadData();
+}
+
+// No rows are left to ask for: the table is emptied before it hides.
+void MyTournamentsViewController::showFailure(const NetworkError& error)
+{
+    tournaments.clear();
+    tableView->reloadData();
+    tableView->setHidden(true);
+    emptyStateView->setHidden(true);
+    errorView->configure(error.localizedDescription());
+    errorView->setHidden(false);
 }
 
 // ---- Table -------------------------------------------------------------------------------------

@@ -9,6 +9,8 @@
 #include "platform/ui/lists/TableView.h"
 
 class EmptyStateView;
+class ErrorView;
+class NetworkError;
 
 namespace ui {
 class SegmentedControl;
@@ -16,7 +18,8 @@ class SegmentedControl;
 
 // "我的赛事": the tournaments the signed-in user takes part in, under the filters "全部",
 // "进行中" and "已结束", each loaded when chosen; a card opens the tournament's detail. An empty
-// or failed load shows "暂无赛事". Only the reply of the filter chosen last is shown.
+// load shows "暂无赛事"; a failed one, what went wrong and a retry of the filter chosen. Only the
+// reply of the filter chosen last is shown.
 class MyTournamentsViewController : public ui::ViewController,
                                     public ui::TableViewDataSource,
                                     public ui::TableViewDelegate {
@@ -34,12 +37,14 @@ private:
     void setupViews();
     void loadTournaments();
     void show(std::vector<MyTournaments::MyTournament> loaded);
+    void showFailure(const NetworkError& error);
     void filterChanged();
 
     std::vector<MyTournaments::MyTournament> tournaments;
     std::shared_ptr<ui::SegmentedControl> segmentedControl;
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<EmptyStateView> emptyStateView;
+    std::shared_ptr<ErrorView> errorView;
     // Raised by every load: a reply for a filter chosen before is dropped.
     uint64_t loadGeneration = 0;
 };

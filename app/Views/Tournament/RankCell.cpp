@@ -58,7 +58,9 @@ void RankCell::setupUI()
     rankLabel->setFont(ui::Font::boldSystemFont(20));
     rankLabel->setTextAlignment(ui::TextAlignment::Center);
     rankLabel->setTextColor(AppColors::textPrimary());
+    // Figures wider than their room are drawn smaller, whole: a cut figure reads as another one.
     rankLabel->setAdjustsFontSizeToFitWidth(true);
+    rankLabel->setMinimumScaleFactor(0.4);
     rankImageView->setContentMode(ui::ContentMode::ScaleAspectFit);
     rankImageView->setImage(ui::Image::systemName("medal.fill"));
     logoContainer->setBackgroundColor(AppColors::surfaceVariant());
@@ -72,10 +74,16 @@ void RankCell::setupUI()
     teamNameLabel->setLineBreakMode(ui::LineBreakMode::ByTruncatingTail);
     statsLabel->setFont(ui::Font::systemFont(12));
     statsLabel->setTextColor(AppColors::textSecondary());
+    statsLabel->setAdjustsFontSizeToFitWidth(true);
+    statsLabel->setMinimumScaleFactor(0.6);
     pointsLabel->setFont(ui::Font::boldSystemFont(18));
     pointsLabel->setTextColor(AppColors::accentGold());
     pointsLabel->setTextAlignment(ui::TextAlignment::Right);
     pointsLabel->setAdjustsFontSizeToFitWidth(true);
+    pointsLabel->setMinimumScaleFactor(0.4);
+    // The points take the room they need, up to a third of the card; the name gives way first.
+    pointsLabel->setContentCompressionResistancePriority(760, ui::LayoutAxis::Horizontal);
+    pointsLabel->setContentHuggingPriority(760, ui::LayoutAxis::Horizontal);
 
     for (const std::shared_ptr<ui::View>& part :
          {std::static_pointer_cast<ui::View>(rankLabel), std::static_pointer_cast<ui::View>(rankImageView),
@@ -113,7 +121,8 @@ void RankCell::setupUI()
         statsLabel->trailingAnchor().constraintLessThanOrEqualTo(pointsLabel->leadingAnchor(), -8),
         pointsLabel->trailingAnchor().constraintEqualTo(card->trailingAnchor(), -16),
         pointsLabel->centerYAnchor().constraintEqualTo(card->centerYAnchor()),
-        pointsLabel->widthAnchor().constraintEqualToConstant(60),
+        pointsLabel->widthAnchor().constraintGreaterThanOrEqualToConstant(60),
+        pointsLabel->widthAnchor().constraintLessThanOrEqualTo(card->widthAnchor(), 1.0 / 3),
     });
 }
 

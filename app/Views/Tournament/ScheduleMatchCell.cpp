@@ -50,9 +50,19 @@ void MatchCell::setupUI()
     teamALabel->setTextAlignment(ui::TextAlignment::Right);
     scoreLabel->setFont(ui::Font::systemFont(18, ui::FontWeight::Bold));
     scoreLabel->setTextAlignment(ui::TextAlignment::Center);
+    // A score too long for the room between the names is drawn smaller, whole, rather than
+    // pushing the names off the card.
+    scoreLabel->setAdjustsFontSizeToFitWidth(true);
+    scoreLabel->setMinimumScaleFactor(0.3);
     teamBLabel->setFont(ui::Font::systemFont(16, ui::FontWeight::Semibold));
     teamBLabel->setTextColor(AppColors::textPrimary());
     teamBLabel->setTextAlignment(ui::TextAlignment::Natural);
+    // A team name longer than its side takes a second line and then ends in an ellipsis, rather
+    // than running under the score.
+    for (const std::shared_ptr<ui::Label>& name : {teamALabel, teamBLabel}) {
+        name->setNumberOfLines(2);
+        name->setLineBreakMode(ui::LineBreakMode::ByTruncatingTail);
+    }
     statusDot->layer().setCornerRadius(4);
     timeLabel->setFont(ui::Font::systemFont(12));
     timeLabel->setTextColor(AppColors::textTertiary());
@@ -64,7 +74,12 @@ void MatchCell::setupUI()
     }
 
     ui::View& card = *containerView;
+    // The time sits under the taller of the two names, and no lower.
+    const std::shared_ptr<ui::LayoutConstraint> underNames =
+        timeLabel->topAnchor().constraintEqualTo(teamALabel->bottomAnchor(), 12);
+    underNames->setPriority(250);
     ui::LayoutConstraint::activate({
+        underNames,
         card.topAnchor().constraintEqualTo(content.topAnchor(), 6),
         card.bottomAnchor().constraintEqualTo(content.bottomAnchor(), -6),
         card.leadingAnchor().constraintEqualTo(content.leadingAnchor(), 16),
@@ -78,16 +93,19 @@ void MatchCell::setupUI()
         teamALabel->topAnchor().constraintEqualTo(roundLabel->bottomAnchor(), 12),
         teamALabel->trailingAnchor().constraintEqualTo(scoreLabel->leadingAnchor(), -8),
         teamALabel->widthAnchor().constraintEqualToConstant(100),
+        teamALabel->leadingAnchor().constraintGreaterThanOrEqualTo(card.leadingAnchor(), 16),
         scoreLabel->centerXAnchor().constraintEqualTo(card.centerXAnchor()),
         scoreLabel->centerYAnchor().constraintEqualTo(teamALabel->centerYAnchor()),
         teamBLabel->topAnchor().constraintEqualTo(teamALabel->topAnchor()),
         teamBLabel->leadingAnchor().constraintEqualTo(scoreLabel->trailingAnchor(), 8),
         teamBLabel->widthAnchor().constraintEqualToConstant(100),
+        teamBLabel->trailingAnchor().constraintLessThanOrEqualTo(card.trailingAnchor(), -16),
         statusDot->leadingAnchor().constraintEqualTo(card.leadingAnchor(), 16),
         statusDot->centerYAnchor().constraintEqualTo(timeLabel->centerYAnchor()),
         statusDot->widthAnchor().constraintEqualToConstant(8),
         statusDot->heightAnchor().constraintEqualToConstant(8),
-        timeLabel->topAnchor().constraintEqualTo(teamALabel->bottomAnchor(), 12),
+        timeLabel->topAnchor().constraintGreaterThanOrEqualTo(teamALabel->bottomAnchor(), 12),
+        timeLabel->topAnchor().constraintGreaterThanOrEqualTo(teamBLabel->bottomAnchor(), 12),
         timeLabel->leadingAnchor().constraintEqualTo(statusDot->trailingAnchor(), 6),
         timeLabel->bottomAnchor().constraintEqualTo(card.bottomAnchor(), -12),
     });

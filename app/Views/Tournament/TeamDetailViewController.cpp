@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "Constants/AppColors.h"
+#include "Constants/EmptyStateStrings.h"
 #include "Navigation/Screens.h"
 #include "Services/NetworkService.h"
 #include "Utils/CharacterText.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/ListBinding.h"
 #include "Views/Common/Toast.h"
 #include "Views/Tournament/TeamMemberCell.h"
@@ -29,6 +31,7 @@ TeamDetailViewController::TeamDetailViewController()
       lossesLabel(std::make_shared<ui::Label>()), rankingLabel(std::make_shared<ui::Label>()),
       membersTitleLabel(std::make_shared<ui::Label>()),
       membersTableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
+      noMembersLabel(std::make_shared<ui::Label>()), errorView(std::make_shared<ErrorView>()),
       manageButton(std::make_shared<ui::Button>(ui::ButtonType::System))
 {
 }
@@ -70,6 +73,16 @@ void TeamDetailViewController::setupViews()
     });
 
     setupHeader();
+    errorView->configure(EmptyStateStrings::loadingFailed);
+    errorView->setHidden(true);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    errorView->retryAction = [weakSelf, this] {
+        if (!weakSelf.lock())
+            return;
+        showTeamParts(true);
+        loadTeam();
+    };
+    contentStack->addArrangedSubview(errorView);
     setupStatsCard();
     setupMembers();
 
@@ -124,7 +137,10 @@ void TeamDetailViewController::setupStatsCard()
 {
     statsCard->setBackgroundColor(AppColors::surface());
     statsCard->layer().setCornerRadius(12);
-    statsCard->heightAnchor().constraintEqualToConstant(80)->setActive(true);
+    // Below required, so that the stack may fold the card away while a failed load stands.
+    const std::shared_ptr<ui::LayoutConstraint> statsHeight = statsCard->heightAnchor().constraintEqualToConstant(80);
+    statsHeight->setPriority(999);
+    statsHeight->setActive(true);
     winsLabel->setTextColor(AppColors::success());
     lossesLabel->setTextColor(AppColors::danger());
     rankingLabel->setTextColor(AppColors::accentGold());
@@ -155,7 +171,9 @@ std::shared_ptr<ui::View> TeamDetailViewController::makeStatColumn(const std::st
     caption->setTextAlignment(ui::TextAlignment::Center);
     label->setFont(ui::Font::boldSystemFont(24));
     label->setTextAlignment(ui::TextAlignment::Center);
+    // A figure wider than its column is drawn smaller, whole: a cut figure reads as another one.
     label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumScaleFactor(0.4);
     for (const auto& part : {caption, label}) {
         part->setTranslatesAutoresizingMaskIntoConstraints(false);
         column->addSubview(part);
@@ -190,6 +208,13 @@ void TeamDetailViewController::setupMembers()
     membersHeight = membersTableView->heightAnchor().constraintEqualToConstant(0);
     membersHeight->setActive(true);
     contentStack->addArrangedSubview(membersTableView);
+
+    noMembersLabel->setText("暂无成员");
+    noMembersLabel->setFont(ui::Font::systemFont(14));
+    noMembersLabel->setTextColor(AppColors::textTertiary());
+    noMembersLabel->setTextAlignment(ui::TextAlignment::Center);
+    noMembersLabel->setHidden(true);
+    contentStack->addArrangedSubview(noMembersLabel);
 }
 
 // ---- Loading -----------------------------------------------------------------------------------
@@ -206,6 +231,10 @@ void TeamDetailViewController::loadTeam()
                     return;
                 if (!result) {
                     Toast::showError(result.error().localizedDescription(), *view());
+                    if (!team) {
+                        showTeamParts(false);
+                        errorView->setHidden(false);
+                    }
                     return;
                 }
                 show(*result);
@@ -216,6 +245,9 @@ void TeamDetailViewController::loadTeam()
 void TeamDetailViewController::show(const TeamDetail::TeamDetail& loaded)
 {
     team = loaded;
+    errorView->setHidden(true);
+    showTeamParts(true);
+    noMembersLabel->setHidden(!loaded.members.empty());
     teamNameLabel->setText(loaded.name);
     teamDescLabel->setText(loaded.description.value_or("暂无简介"));
     logoLabel->setText(nameInitial(loaded.name));
@@ -225,6 +257,17 @@ void TeamDetailViewController::show(const TeamDetail::TeamDetail& loaded)
     rankingLabel->setText(loaded.ranking >= 0 ? "#" + std::to_string(loaded.ranking) : "-");
     membersHeight->setConstant(memberRowHeight * static_cast<double>(loaded.members.size()));
     membersTableView->reloadData();
+}
+
+void TeamDetailViewController::showTeamParts(bool shown)
+{
+    for (const std::shared_ptr<ui::View>& part :
+         {std::static_pointer_cast<ui::View>(teamNameLabel), std::static_pointer_cast<ui::View>(teamDescLabel),
+          statsCard, std::static_pointer_cast<ui::View>(membersTitleLabel),
+          std::static_pointer_cast<ui::View>(membersTableView)})
+        part->setHidden(!shown);
+    if (!shown)
+        noMembersLabel->setHidden(true);
 }
 
 // ---- Member list -------------------------------------------------------------------------------

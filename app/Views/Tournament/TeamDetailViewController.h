@@ -21,7 +21,10 @@ class StackView;
 // all its members with their roles (the list is as tall as its rows; the page scrolls), and
 // "管理战队", which opens the captain's tools for the same team at any time (before the reply too:
 // the back end decides who may manage). The opener sets `teamId` before the view loads; the page
-// reads the team once and shows a failure as a toast.
+// reads the team once and shows a failure as a toast and, while no team came, in place of the
+// team with a retry. A team without members says so.
+class ErrorView;
+
 class TeamDetailViewController : public ui::ViewController, public ui::TableViewDataSource {
 public:
     static constexpr double memberRowHeight = 60;
@@ -44,6 +47,8 @@ private:
     std::shared_ptr<ui::View> makeStatColumn(const std::string& title, const std::shared_ptr<ui::Label>& label);
     void loadTeam();
     void show(const TeamDetail::TeamDetail& loaded);
+    // The parts a team fills, shown (a team, or one on its way) or hidden (none could be loaded).
+    void showTeamParts(bool shown);
     void manageTapped();
 
     std::optional<TeamDetail::TeamDetail> team;
@@ -60,5 +65,7 @@ private:
     std::shared_ptr<ui::Label> membersTitleLabel;
     std::shared_ptr<ui::TableView> membersTableView;
     std::shared_ptr<ui::LayoutConstraint> membersHeight;
+    std::shared_ptr<ui::Label> noMembersLabel;
+    std::shared_ptr<ErrorView> errorView;
     std::shared_ptr<ui::Button> manageButton;
 };

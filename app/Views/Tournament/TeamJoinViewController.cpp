@@ -6,6 +6,8 @@
 #include "Constants/AppColors.h"
 #include "Services/Endpoints/TournamentEndpoints.h"
 #include "Services/NetworkService.h"
+#include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/ListBinding.h"
 #include "Views/Common/TextViewPlaceholder.h"
@@ -20,6 +22,7 @@
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/controls/TextView.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/LayoutGuide.h"
 #include "platform/ui/layout/StackView.h"
@@ -66,6 +69,7 @@ TeamJoinViewController::TeamJoinViewController()
       existingTeamCard(std::make_shared<ui::View>()), teamSearchField(std::make_shared<ui::TextField>()),
       searchButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       teamListTableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
+      listEmptyView(std::make_shared<EmptyStateView>()), listErrorView(std::make_shared<ErrorView>()),
       createTeamCard(std::make_shared<ui::View>()), teamNameField(std::make_shared<ui::TextField>()),
       teamDescField(std::make_shared<ui::TextView>()), memberCountField(std::make_shared<ui::TextField>()),
       submitButton(std::make_shared<ui::Button>(ui::ButtonType::System))
@@ -146,12 +150,33 @@ void TeamJoinViewController::setupExistingTeamCard()
     teamListTableView->setRowHeight(ExistingTeamCell::rowHeight);
     teamListTableView->registerClass<ExistingTeamCell>(ExistingTeamCell::reuseIdentifier);
 
-    for (const std::shared_ptr<ui::View>& part : {std::static_pointer_cast<ui::View>(teamSearchField),
-                                                  std::static_pointer_cast<ui::View>(searchButton),
-                                                  std::static_pointer_cast<ui::View>(teamListTableView)}) {
+    // In the list's place: no team to choose, or the list could not be loaded.
+    listEmptyView->configure(ui::Image::systemName("person.3"), "暂无战队", std::string("可搜索战队，或创建新战队"));
+    listEmptyView->setHidden(true);
+    listErrorView->setHidden(true);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    listErrorView->retryAction = [weakSelf, this] {
+        if (!weakSelf.lock())
+            return;
+        listErrorView->setHidden(true);
+        loadExistingTeams();
+    };
+
+    for (const std::shared_ptr<ui::View>& part :
+         {std::static_pointer_cast<ui::View>(teamSearchField), std::static_pointer_cast<ui::View>(searchButton),
+          std::static_pointer_cast<ui::View>(teamListTableView), std::static_pointer_cast<ui::View>(listEmptyView),
+          std::static_pointer_cast<ui::View>(listErrorView)}) {
         part->setTranslatesAutoresizingMaskIntoConstraints(false);
         existingTeamCard->addSubview(part);
     }
+    for (const std::shared_ptr<ui::View>& placeholder :
+         {std::static_pointer_cast<ui::View>(listEmptyView), std::static_pointer_cast<ui::View>(listErrorView)})
+        ui::LayoutConstraint::activate({
+            placeholder->topAnchor().constraintEqualTo(teamListTableView->topAnchor()),
+            placeholder->leadingAnchor().constraintEqualTo(teamListTableView->leadingAnchor()),
+            placeholder->trailingAnchor().constraintEqualTo(teamListTableView->trailingAnchor()),
+            placeholder->bottomAnchor().constraintEqualTo(teamListTableView->bottomAnchor()),
+        });
     ui::LayoutConstraint::activate({
         teamSearchField->topAnchor().constraintEqualTo(existingTeamCard->topAnchor(), 16),
         teamSearchField->leadingAnchor().constraintEqualTo(existingTeamCard->leadingAnchor(), 16),
@@ -241,7 +266,7 @@ void TeamJoinViewController::updateCardVisibility()
 
 // ---- Team list ---------------------------------------------------------------------------------
 
-// The tournament's own teams; a failure lists none, without a message.
+// The tournament's own teams; a failure lists none and says why.
 void TeamJoinViewController::loadExistingTeams()
 {
     const uint64_t generation = ++listGeneration;
@@ -252,7 +277,10 @@ void TeamJoinViewController::loadExistingTeams()
             core::DispatchQueue::main().async([weakSelf, this, generation, result = std::move(result)]() mutable {
                 if (!weakSelf.lock() || generation != listGeneration)
                     return;
-                showTeams(result ? std::move(*result) : std::vector<ExistingTeam>{});
+                if (result)
+                    showTeams(std::move(*result));
+                else
+                    showListFailure(result.error());
             });
         });
 }
@@ -261,6 +289,17 @@ void TeamJoinViewController::showTeams(std::vector<ExistingTeam> teams)
 {
     existingTeams = std::move(teams);
     teamListTableView->reloadData();
+    listErrorView->setHidden(true);
+    listEmptyView->setHidden(!existingTeams.empty());
+}
+
+void TeamJoinViewController::showListFailure(const NetworkError& error)
+{
+    existingTeams.clear();
+    teamListTableView->reloadData();
+    listEmptyView->setHidden(true);
+    listErrorView->configure(error.localizedDescription());
+    listErrorView->setHidden(false);
 }
 
 int TeamJoinViewController::numberOfRowsInSection(ui::TableView&, int)

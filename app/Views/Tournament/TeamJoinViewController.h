@@ -10,6 +10,10 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
+class EmptyStateView;
+class ErrorView;
+class NetworkError;
+
 namespace ui {
 class Button;
 class ScrollView;
@@ -21,7 +25,8 @@ class TextView;
 
 // "报名参赛": enters a tournament as a team, either with a team of the tournament's list (or one
 // found by name or id) or with a new team made on the spot. The chosen row shows the choice; the
-// list scrolls. A sign-up that runs ignores further submits, and a team made before a failed join
+// list scrolls; an empty list says so, and a list that could not be loaded says what went wrong,
+// with a retry. A sign-up that runs ignores further submits, and a team made before a failed join
 // is the one joined on the next try. A successful join leaves the screen. The opener sets
 // `tournamentId` before the view loads.
 class TeamJoinViewController : public ui::ViewController,
@@ -47,6 +52,7 @@ private:
     void updateCardVisibility();
     void loadExistingTeams();
     void showTeams(std::vector<TeamJoin::ExistingTeam> teams);
+    void showListFailure(const NetworkError& error);
     void modeChanged();
     void searchTapped();
     void submitTapped();
@@ -63,6 +69,8 @@ private:
     std::shared_ptr<ui::TextField> teamSearchField;
     std::shared_ptr<ui::Button> searchButton;
     std::shared_ptr<ui::TableView> teamListTableView;
+    std::shared_ptr<EmptyStateView> listEmptyView;
+    std::shared_ptr<ErrorView> listErrorView;
     std::shared_ptr<ui::View> createTeamCard;
     std::shared_ptr<ui::TextField> teamNameField;
     std::shared_ptr<ui::TextView> teamDescField;

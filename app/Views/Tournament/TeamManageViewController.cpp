@@ -3,10 +3,12 @@
 #include <utility>
 
 #include "Constants/AppColors.h"
+#include "Constants/EmptyStateStrings.h"
 #include "Models/FeedbackModels.h"
 #include "Services/Network/Uploads.h"
 #include "Services/NetworkService.h"
 #include "Utils/CharacterText.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/ListBinding.h"
 #include "Views/Common/LoadingView.h"
@@ -31,6 +33,13 @@
 using TeamManage::ManageMemberCell;
 using TeamManage::TeamManageMember;
 
+namespace {
+
+// The room of the member list that says the team has none.
+constexpr double noMembersHeight = 36;
+
+} // namespace
+
 TeamManageViewController::TeamManageViewController()
     : scrollView(std::make_shared<ui::ScrollView>()), contentStack(std::make_shared<ui::StackView>()),
       infoCard(std::make_shared<ui::View>()), logoContainer(std::make_shared<ui::View>()),
@@ -40,8 +49,9 @@ TeamManageViewController::TeamManageViewController()
       membersHeaderLabel(std::make_shared<ui::Label>()),
       addMemberButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       membersTableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
+      noMembersLabel(std::make_shared<ui::Label>()),
       settingsCard(std::make_shared<ui::View>()), transferButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      disbandButton(std::make_shared<ui::Button>(ui::ButtonType::System))
+      disbandButton(std::make_shared<ui::Button>(ui::ButtonType::System)), errorView(std::make_shared<ErrorView>())
 {
 }
 
@@ -84,6 +94,24 @@ void TeamManageViewController::setupViews()
     setupInfoSection();
     setupMembersSection();
     setupSettingsSection();
+
+    errorView->configure(EmptyStateStrings::loadingFailed);
+    errorView->setHidden(true);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    errorView->retryAction = [weakSelf, this] {
+        if (!weakSelf.lock())
+            return;
+        showCards(true);
+        loadTeamData();
+    };
+    // Over the screen, in the cards' place, while a first load that failed stands.
+    errorView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(errorView);
+    ui::LayoutConstraint::activate({
+        errorView->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
+        errorView->centerYAnchor().constraintEqualTo(root.centerYAnchor()),
+        errorView->widthAnchor().constraintEqualTo(root.widthAnchor(), 0.8),
+    });
 }
 
 std::shared_ptr<ui::Label> TeamManageViewController::makeCaption(const std::string& text)
@@ -196,9 +224,15 @@ void TeamManageViewController::setupMembersSection()
     membersTableView->setDataSource(
         std::weak_ptr<ui::TableViewDataSource>(std::static_pointer_cast<TeamManageViewController>(shared_from_this())));
 
-    for (const std::shared_ptr<ui::View>& part : {std::static_pointer_cast<ui::View>(membersHeaderLabel),
-                                                  std::static_pointer_cast<ui::View>(addMemberButton),
-                                                  std::static_pointer_cast<ui::View>(membersTableView)}) {
+    // In the list's place when the team has no members.
+    noMembersLabel->setText("暂无成员");
+    noMembersLabel->setFont(ui::Font::systemFont(14));
+    noMembersLabel->setTextColor(AppColors::textTertiary());
+    noMembersLabel->setHidden(true);
+
+    for (const std::shared_ptr<ui::View>& part :
+         {std::static_pointer_cast<ui::View>(membersHeaderLabel), std::static_pointer_cast<ui::View>(addMemberButton),
+          std::static_pointer_cast<ui::View>(membersTableView), std::static_pointer_cast<ui::View>(noMembersLabel)}) {
         part->setTranslatesAutoresizingMaskIntoConstraints(false);
         membersCard->addSubview(part);
     }
@@ -214,6 +248,8 @@ void TeamManageViewController::setupMembersSection()
         membersTableView->trailingAnchor().constraintEqualTo(card.trailingAnchor(), -16),
         membersHeight,
         membersTableView->bottomAnchor().constraintEqualTo(card.bottomAnchor(), -16),
+        noMembersLabel->centerXAnchor().constraintEqualTo(membersTableView->centerXAnchor()),
+        noMembersLabel->centerYAnchor().constraintEqualTo(membersTableView->centerYAnchor()),
     });
 }
 
@@ -269,16 +305,27 @@ void TeamManageViewController::loadTeamData()
                     return;
                 if (!result) {
                     Toast::showError(result.error().localizedDescription(), *view());
+                    if (!team)
+                        showCards(false);
                     return;
                 }
+                showCards(true);
                 team = *result;
                 fillInfo(team->name, team->description.value_or(""));
                 logoLabel->setText(nameInitial(team->name));
                 members = team->members;
-                membersHeight->setConstant(memberRowHeight * static_cast<double>(members.size()));
+                noMembersLabel->setHidden(!members.empty());
+                membersHeight->setConstant(members.empty() ? noMembersHeight
+                                                           : memberRowHeight * static_cast<double>(members.size()));
                 membersTableView->reloadData();
             });
         });
+}
+
+void TeamManageViewController::showCards(bool shown)
+{
+    scrollView->setHidden(!shown);
+    errorView->setHidden(shown);
 }
 
 // ---- Member list -------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/lists/TableView.h"
 
+class ErrorView;
 class LoadingView;
 struct CompressedUpload;
 
@@ -38,6 +39,8 @@ class TextView;
 // loads. Each write runs once at a time; a second tap on it while it runs does nothing, but for
 // "保存修改": texts saved again while a save is out go out after it, so the server ends with the
 // last ones saved. A reload after a member change leaves unsaved edits of the texts in place.
+// While no team could be loaded the cards give way to what went wrong and a retry, so that blank
+// fields are never taken for the team's; a team without members says so.
 class TeamManageViewController : public ui::ViewController,
                                  public ui::TableViewDataSource,
                                  public ui::ImagePickerControllerDelegate {
@@ -66,6 +69,8 @@ private:
     std::shared_ptr<ui::View> makeCard();
 
     void loadTeamData();
+    // The three cards, or in their place the failure of a load while no team came.
+    void showCards(bool shown);
     void changeLogoTapped();
     void uploadLogo(std::shared_ptr<ui::Image> picked);
     void sendLogo(const CompressedUpload& compressed, std::shared_ptr<ui::Image> picked,
@@ -121,7 +126,9 @@ private:
     std::shared_ptr<ui::Button> addMemberButton;
     std::shared_ptr<ui::TableView> membersTableView;
     std::shared_ptr<ui::LayoutConstraint> membersHeight;
+    std::shared_ptr<ui::Label> noMembersLabel;
     std::shared_ptr<ui::View> settingsCard;
     std::shared_ptr<ui::Button> transferButton;
     std::shared_ptr<ui::Button> disbandButton;
+    std::shared_ptr<ErrorView> errorView;
 };

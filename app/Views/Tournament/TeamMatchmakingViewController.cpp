@@ -206,27 +206,36 @@ void TeamMatchmakingViewController::searchTapped()
     emptyStateView->setHidden(true);
     resultsTableView->setHidden(true);
 
-    const char* mode = matchModeSegment->selectedSegmentIndex() == 0 ? "teams" : "players";
+    const bool teams = matchModeSegment->selectedSegmentIndex() == 0;
+    const char* mode = teams ? "teams" : "players";
     const double value = skillSlider->value();
     const int skill = std::isfinite(value) ? static_cast<int>(std::clamp(std::trunc(value), 0.0, 100.0)) : 0;
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::request<std::vector<MatchmakingItem>>(
         std::string("/matchmaking/") + mode + "?skill=" + std::to_string(skill), "GET", std::nullopt,
-        listOf(TeamMatchmaking::readMatchmakingItem), [weakSelf, this](Result<std::vector<MatchmakingItem>> result) {
-            core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)]() mutable {
+        listOf(TeamMatchmaking::readMatchmakingItem),
+        [weakSelf, this, teams](Result<std::vector<MatchmakingItem>> result) {
+            core::DispatchQueue::main().async([weakSelf, this, teams, result = std::move(result)]() mutable {
                 if (!weakSelf.lock())
                     return;
                 searchButton->setEnabled(true);
                 activityIndicator->stopAnimating();
+                // The placeholder tells what the search came to, not how to start one.
                 if (!result) {
                     matches.clear();
                     resultsTableView->setHidden(true);
+                    emptyStateView->configure(ui::Image::systemName("exclamationmark.triangle"), "匹配失败，请重试",
+                                              result.error().localizedDescription());
                     emptyStateView->setHidden(false);
                     resultsTableView->reloadData();
                     Toast::showError("匹配失败，请重试", *view());
                     return;
                 }
                 matches = std::move(*result);
+                if (matches.empty())
+                    emptyStateView->configure(ui::Image::systemName("magnifyingglass"),
+                                              teams ? "未找到合适的战队" : "未找到合适的选手",
+                                              std::string("换个技能要求再试试"));
                 resultsTableView->setHidden(matches.empty());
                 emptyStateView->setHidden(!matches.empty());
                 resultsTableView->reloadData();

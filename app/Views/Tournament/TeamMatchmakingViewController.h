@@ -22,7 +22,8 @@ class Slider;
 
 // "战队匹配" by skill: teams or single players near a level chosen on a 0–100 slider (the game
 // picked is shown only), found by one search at a time and listed as cards; a tap on one sends it
-// a matchmaking invitation after a confirmation. No screen opens it.
+// a matchmaking invitation after a confirmation. A search that found no one, or failed, says so in
+// the placeholder. No screen opens it.
 class TeamMatchmakingViewController : public ui::ViewController,
                                       public ui::TableViewDataSource,
                                       public ui::TableViewDelegate {

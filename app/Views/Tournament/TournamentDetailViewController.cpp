@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "Constants/AppColors.h"
+#include "Constants/EmptyStateStrings.h"
 #include "Navigation/Screens.h"
 #include "Services/NetworkService.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/Toast.h"
 #include "Views/Tournament/TeamJoinViewController.h"
 #include "Views/Tournament/TournamentPhase.h"
@@ -43,7 +45,8 @@ TournamentDetailViewController::TournamentDetailViewController(int64_t tournamen
     : tournamentId(tournamentId), scrollView(std::make_shared<ui::ScrollView>()),
       contentStack(std::make_shared<ui::StackView>()), bannerImageView(std::make_shared<ui::ImageView>()),
       titleLabel(std::make_shared<ui::Label>()), statusLabel(std::make_shared<ui::Label>()),
-      descriptionLabel(std::make_shared<ui::Label>()), infoCard(std::make_shared<ui::View>()),
+      descriptionLabel(std::make_shared<ui::Label>()), errorView(std::make_shared<ErrorView>()),
+      infoCard(std::make_shared<ui::View>()),
       prizeLabel(std::make_shared<ui::Label>()), teamsLabel(std::make_shared<ui::Label>()),
       timeLabel(std::make_shared<ui::Label>()), joinButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       scheduleButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
@@ -111,6 +114,15 @@ void TournamentDetailViewController::setupViews()
     descriptionLabel->setNumberOfLines(0);
     contentStack->addArrangedSubview(descriptionLabel);
 
+    errorView->configure(EmptyStateStrings::loadingFailed);
+    errorView->setHidden(true);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    errorView->retryAction = [weakSelf, this] {
+        if (weakSelf.lock())
+            loadTournament();
+    };
+    contentStack->addArrangedSubview(errorView);
+
     setupInfoCard();
     setupButtons();
 }
@@ -119,7 +131,12 @@ void TournamentDetailViewController::setupInfoCard()
 {
     infoCard->setBackgroundColor(AppColors::surface());
     infoCard->layer().setCornerRadius(12);
-    infoCard->heightAnchor().constraintGreaterThanOrEqualToConstant(100)->setActive(true);
+    // Empty until the detail comes: no card rather than a blank one.
+    infoCard->setHidden(true);
+    // Below required, so that the stack may fold the hidden card away.
+    const std::shared_ptr<ui::LayoutConstraint> infoHeight = infoCard->heightAnchor().constraintGreaterThanOrEqualToConstant(100);
+    infoHeight->setPriority(999);
+    infoHeight->setActive(true);
     prizeLabel->setFont(ui::Font::systemFont(16, ui::FontWeight::Semibold));
     prizeLabel->setTextColor(AppColors::accentGold());
     for (const auto& label : {teamsLabel, timeLabel}) {
@@ -178,6 +195,7 @@ void TournamentDetailViewController::setupButtons()
 
 void TournamentDetailViewController::loadTournament()
 {
+    errorView->setHidden(true);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::request<TournamentDetail::TournamentDetail>(
         "/tournaments/" + std::to_string(tournamentId), "GET", std::nullopt, TournamentDetail::readTournamentDetail,
@@ -187,6 +205,7 @@ void TournamentDetailViewController::loadTournament()
                     return;
                 if (!result) {
                     Toast::showError(result.error().localizedDescription(), *view());
+                    errorView->setHidden(tournament.has_value());
                     return;
                 }
                 show(*result);
@@ -197,6 +216,8 @@ void TournamentDetailViewController::loadTournament()
 void TournamentDetailViewController::show(const TournamentDetail::TournamentDetail& loaded)
 {
     tournament = loaded;
+    errorView->setHidden(true);
+    infoCard->setHidden(false);
     titleLabel->setText(loaded.title);
     descriptionLabel->setText(loaded.description);
     prizeLabel->setText("奖金池: " + loaded.prizePool);

@@ -17,8 +17,11 @@ class StackView;
 
 // "赛事详情": one tournament's banner, title, state, description and a card with its prize pool,
 // teams and dates, then "查看赛程", "查看排行" and, while registration is open, "立即报名". The
-// detail is read once; a failure shows a toast and leaves the labels empty. The three entries work
+// detail is read once; a failure shows a toast and, in place of the detail, that it could not be
+// loaded with a retry. The card shows once there is a detail to fill it. The three entries work
 // whether or not the detail came.
+class ErrorView;
+
 class TournamentDetailViewController : public ui::ViewController {
 public:
     explicit TournamentDetailViewController(int64_t tournamentId);
@@ -44,6 +47,7 @@ private:
     std::shared_ptr<ui::Label> titleLabel;
     std::shared_ptr<ui::Label> statusLabel;
     std::shared_ptr<ui::Label> descriptionLabel;
+    std::shared_ptr<ErrorView> errorView;
     std::shared_ptr<ui::View> infoCard;
     std::shared_ptr<ui::Label> prizeLabel;
     std::shared_ptr<ui::Label> teamsLabel;

@@ -7,6 +7,7 @@
 #include "Navigation/Screens.h"
 #include "Services/NetworkService.h"
 #include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/ListBinding.h"
 #include "Views/Tournament/RankCell.h"
 #include "platform/core/DispatchQueue.h"
@@ -20,7 +21,7 @@ using TournamentRankings::TeamRank;
 
 TournamentRankingsViewController::TournamentRankingsViewController()
     : tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
-      emptyStateView(std::make_shared<EmptyStateView>())
+      emptyStateView(std::make_shared<EmptyStateView>()), errorView(std::make_shared<ErrorView>())
 {
 }
 
@@ -51,23 +52,36 @@ void TournamentRankingsViewController::setupViews()
 
     emptyStateView->configure(ui::Image::systemName("trophy"), "暂无排行", std::string("比赛开始后将显示排名"));
     emptyStateView->setHidden(true);
-    emptyStateView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    root.addSubview(emptyStateView);
+    errorView->setHidden(true);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    errorView->retryAction = [weakSelf, this] {
+        if (!weakSelf.lock())
+            return;
+        errorView->setHidden(true);
+        loadRankings();
+    };
+    for (const std::shared_ptr<ui::View>& placeholder :
+         {std::static_pointer_cast<ui::View>(emptyStateView), std::static_pointer_cast<ui::View>(errorView)}) {
+        placeholder->setTranslatesAutoresizingMaskIntoConstraints(false);
+        root.addSubview(placeholder);
+        ui::LayoutConstraint::activate({
+            placeholder->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
+            placeholder->centerYAnchor().constraintEqualTo(root.centerYAnchor()),
+            placeholder->widthAnchor().constraintEqualTo(root.widthAnchor(), 0.8),
+        });
+    }
 
     ui::LayoutConstraint::activate({
         tableView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
         tableView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
         tableView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
         tableView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
-        emptyStateView->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
-        emptyStateView->centerYAnchor().constraintEqualTo(root.centerYAnchor()),
-        emptyStateView->widthAnchor().constraintEqualTo(root.widthAnchor(), 0.8),
     });
 }
 
 // ---- Loading -----------------------------------------------------------------------------------
 
-// A failure looks like an empty list: the placeholder, and no message.
+// An empty list shows its placeholder; a failure says what went wrong, with a retry.
 void TournamentRankingsViewController::loadRankings()
 {
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
@@ -77,7 +91,10 @@ void TournamentRankingsViewController::loadRankings()
             core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)]() mutable {
                 if (!weakSelf.lock())
                     return;
-                show(result ? std::move(*result) : std::vector<TeamRank>{});
+                if (result)
+                    show(std::move(*result));
+                else
+                    showFailure(result.error());
             });
         });
 }
@@ -86,9 +103,21 @@ void TournamentRankingsViewController::show(std::vector<TeamRank> loaded)
 {
     TournamentRankings::sortByPlace(loaded);
     rankings = std::move(loaded);
+    errorView->setHidden(true);
     emptyStateView->setHidden(!rankings.empty());
     tableView->setHidden(rankings.empty());
     tableView->reloadData();
+}
+
+// No rows are left to ask for: the table is emptied before it hides.
+void TournamentRankingsViewController::showFailure(const NetworkError& error)
+{
+    rankings.clear();
+    tableView->reloadData();
+    tableView->setHidden(true);
+    emptyStateView->setHidden(true);
+    errorView->configure(error.localizedDescription());
+    errorView->setHidden(false);
 }
 
 // ---- Table -------------------------------------------------------------------------------------

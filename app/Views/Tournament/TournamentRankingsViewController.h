@@ -9,12 +9,14 @@
 #include "platform/ui/lists/TableView.h"
 
 class EmptyStateView;
+class ErrorView;
+class NetworkError;
 
 // "赛事排行": the teams of one tournament as cards by the place the back end gives each, a medal
 // for the first three places and "#" and the place beyond; teams without a place come last, in
-// the order sent. A card opens the team's page. An empty list, or one that could not be read,
-// gives way to "暂无排行". The opener sets `tournamentId` before the view loads; the rankings are
-// read once.
+// the order sent. A card opens the team's page. An empty list gives way to "暂无排行"; one that
+// could not be loaded, to what went wrong and a retry. The opener sets `tournamentId` before the
+// view loads; the rankings are read once, and again on a retry.
 class TournamentRankingsViewController : public ui::ViewController,
                                          public ui::TableViewDataSource,
                                          public ui::TableViewDelegate {
@@ -35,8 +37,10 @@ private:
     void setupViews();
     void loadRankings();
     void show(std::vector<TournamentRankings::TeamRank> loaded);
+    void showFailure(const NetworkError& error);
 
     std::vector<TournamentRankings::TeamRank> rankings;
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<EmptyStateView> emptyStateView;
+    std::shared_ptr<ErrorView> errorView;
 };

@@ -285,8 +285,12 @@ void TournamentRegisterViewController::setupInstructionsCard()
         label->setTranslatesAutoresizingMaskIntoConstraints(false);
         instructionsCard->addSubview(label);
     }
+    // Hidden parts take no room: a form given way to the status card leaves no gap above the rules.
+    instructionsBelowForm = instructionsCard->topAnchor().constraintEqualTo(membersCard->bottomAnchor(), 16);
+    instructionsBelowStatus = instructionsCard->topAnchor().constraintEqualTo(statusCard->bottomAnchor(), 16);
+    instructionsBelowTournament = instructionsCard->topAnchor().constraintEqualTo(tournamentCard->bottomAnchor(), 24);
     ui::LayoutConstraint::activate({
-        instructionsCard->topAnchor().constraintEqualTo(membersCard->bottomAnchor(), 16),
+        instructionsBelowForm,
         instructionsCard->leadingAnchor().constraintEqualTo(tournamentCard->leadingAnchor()),
         instructionsCard->trailingAnchor().constraintEqualTo(tournamentCard->trailingAnchor()),
         instructionsTitleLabel->topAnchor().constraintEqualTo(instructionsCard->topAnchor(), 16),
@@ -307,6 +311,9 @@ void TournamentRegisterViewController::setupSubmitButton()
     submitButton->setBackgroundColor(AppColors::primaryDark());
     submitButton->layer().setCornerRadius(12);
     submitButton->setEnabled(false);
+    // The same grey on the same fill in either appearance, where the system's disabled grey
+    // would vanish into the fill in the light one.
+    submitButton->setTitleColor(AppColors::textTertiary(), ui::ControlState::Disabled);
     submitButton->addTarget(weak_from_this(), [this](ui::Control&) { submitRegistration(); },
                             ui::ControlEvent::TouchUpInside);
     submitButton->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -431,6 +438,16 @@ void TournamentRegisterViewController::updateFormVisibility()
     membersCard->setHidden(!canRegister);
     if (!canRegister)
         teamNameErrorLabel->setHidden(true);
+    placeInstructionsCard();
+}
+
+void TournamentRegisterViewController::placeInstructionsCard()
+{
+    const bool formShows = !membersCard->isHidden();
+    const bool statusShows = !formShows && !statusCard->isHidden();
+    instructionsBelowForm->setActive(formShows);
+    instructionsBelowStatus->setActive(statusShows);
+    instructionsBelowTournament->setActive(!formShows && !statusShows);
 }
 
 std::optional<std::string> TournamentRegisterViewController::validateForm()

@@ -16,6 +16,7 @@ class LoadingView;
 namespace ui {
 class Button;
 class Label;
+class LayoutConstraint;
 class ScrollView;
 class StackView;
 class TextField;
@@ -51,6 +52,8 @@ private:
     void updateMembersStackView();
     void updateSubmitButtonState();
     void updateFormVisibility();
+    // The rules card follows whichever of the form and the status card shows.
+    void placeInstructionsCard();
     // The message that keeps the form from being sent, shown under the field; none when it may go.
     std::optional<std::string> validateForm();
 
@@ -91,6 +94,9 @@ private:
     std::shared_ptr<ui::Label> membersPlaceholderLabel;
     std::shared_ptr<ui::StackView> membersStackView;
     std::shared_ptr<ui::View> instructionsCard;
+    std::shared_ptr<ui::LayoutConstraint> instructionsBelowForm;
+    std::shared_ptr<ui::LayoutConstraint> instructionsBelowStatus;
+    std::shared_ptr<ui::LayoutConstraint> instructionsBelowTournament;
     std::shared_ptr<ui::Label> instructionsTitleLabel;
     std::shared_ptr<ui::Label> instructionsLabel;
     std::shared_ptr<ui::Button> submitButton;

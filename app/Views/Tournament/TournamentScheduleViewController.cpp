@@ -7,6 +7,7 @@
 #include "Constants/AppColors.h"
 #include "Services/NetworkService.h"
 #include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/Toast.h"
 #include "Views/Tournament/ScheduleMatchCell.h"
 #include "Views/Tournament/WatchMatchViewController.h"
@@ -43,7 +44,7 @@ std::vector<std::string> scheduleRoundTitles()
 TournamentScheduleViewController::TournamentScheduleViewController()
     : segmentedControl(std::make_shared<ui::SegmentedControl>(scheduleRoundTitles())),
       tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
-      emptyStateView(std::make_shared<EmptyStateView>())
+      emptyStateView(std::make_shared<EmptyStateView>()), errorView(std::make_shared<ErrorView>())
 {
 }
 
@@ -87,8 +88,16 @@ void TournamentScheduleViewController::setupViews()
     root.addSubview(tableView);
 
     emptyStateView->configure(ui::Image::systemName("calendar"), "暂无赛程", "该阶段暂无比赛安排");
-    emptyStateView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    root.addSubview(emptyStateView);
+    for (const std::shared_ptr<ui::View>& placeholder :
+         {std::static_pointer_cast<ui::View>(emptyStateView), std::static_pointer_cast<ui::View>(errorView)}) {
+        placeholder->setTranslatesAutoresizingMaskIntoConstraints(false);
+        root.addSubview(placeholder);
+        ui::LayoutConstraint::activate({
+            placeholder->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
+            placeholder->centerYAnchor().constraintEqualTo(root.centerYAnchor()),
+            placeholder->widthAnchor().constraintEqualTo(root.widthAnchor(), 0.8),
+        });
+    }
 
     ui::LayoutConstraint::activate({
         segmentedControl->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor(), 8),
@@ -98,15 +107,13 @@ void TournamentScheduleViewController::setupViews()
         tableView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
         tableView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
         tableView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
-        emptyStateView->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
-        emptyStateView->centerYAnchor().constraintEqualTo(root.centerYAnchor()),
-        emptyStateView->widthAnchor().constraintEqualTo(root.widthAnchor(), 0.8),
     });
 
-    // No pull, no overlay, no toast: an empty or failed round shows the placeholder instead of the
-    // table.
-    list.attach(*this, tableView, nullptr, {.rowCount = [this] { return matches.size(); }},
-                {.emptyView = emptyStateView, .failureToast = false});
+    // No pull, no overlay, no toast: an empty round shows its placeholder instead of the table, a
+    // failed one what went wrong and a retry of the round selected.
+    list.attach(*this, tableView, nullptr,
+                {.rowCount = [this] { return matches.size(); }, .refresh = [this] { loadSchedule(); }},
+                {.emptyView = emptyStateView, .errorView = errorView, .failureToast = false});
 }
 
 void TournamentScheduleViewController::roundChanged()
@@ -132,12 +139,16 @@ void TournamentScheduleViewController::loadSchedule()
             core::DispatchQueue::main().async([weakSelf, this, ticket, result = std::move(result)]() mutable {
                 if (!weakSelf.lock() || !paging.accept(ticket))
                     return;
-                if (result)
-                    paging.arrived(ticket, std::move(*result), false);
-                else
+                if (!result) {
+                    // The table is reloaded first, so it is never asked for a card the failure
+                    // took away.
                     matches.clear();
-                // Reloads from what the list holds now, so the table is never asked for a card
-                // a failure took away.
+                    list.reload();
+                    errorView->configure(result.error().localizedDescription());
+                    list.failed(result.error());
+                    return;
+                }
+                paging.arrived(ticket, std::move(*result), false);
                 list.loaded();
             });
         });

@@ -11,6 +11,7 @@
 #include "platform/ui/lists/TableView.h"
 
 class EmptyStateView;
+class ErrorView;
 
 namespace ui {
 class SegmentedControl;
@@ -20,7 +21,7 @@ class SegmentedControl;
 // the round, the teams, the score and the start time. A live match opens the match viewer; any
 // other answers with a notice. The opener sets `tournamentId` before the view loads. The previous
 // round's cards stay until the new round's reply; only the reply of the round selected last counts.
-// A failed load looks like an empty round: the placeholder, and nothing names the failure.
+// A round with no matches shows the placeholder; a failed load says why, with a retry.
 class TournamentScheduleViewController : public ui::ViewController,
                                          public ui::TableViewDataSource,
                                          public ui::TableViewDelegate {
@@ -45,6 +46,7 @@ private:
     std::shared_ptr<ui::SegmentedControl> segmentedControl;
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<EmptyStateView> emptyStateView;
+    std::shared_ptr<ErrorView> errorView;
     // One round's list: a load for another round drops the reply of the one before.
     int currentPage = 1;
     bool hasMoreData = false;

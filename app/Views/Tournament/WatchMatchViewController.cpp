@@ -71,6 +71,9 @@ void WatchMatchViewController::setupViews()
     scoreLabel->setFont(ui::Font::boldSystemFont(32));
     scoreLabel->setTextColor(ui::Color::white());
     scoreLabel->setTextAlignment(ui::TextAlignment::Center);
+    // A score wider than the screen is drawn smaller, whole, between the margins.
+    scoreLabel->setAdjustsFontSizeToFitWidth(true);
+    scoreLabel->setMinimumScaleFactor(0.3);
     teamANameLabel->setFont(ui::Font::systemFont(16, ui::FontWeight::Medium));
     teamANameLabel->setTextColor(ui::Color::white());
     teamANameLabel->setTextAlignment(ui::TextAlignment::Right);
@@ -117,6 +120,7 @@ void WatchMatchViewController::setupViews()
         liveIndicatorLabel->heightAnchor().constraintEqualToConstant(24),
         scoreLabel->topAnchor().constraintEqualTo(teamANameLabel->bottomAnchor(), 8),
         scoreLabel->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
+        scoreLabel->leadingAnchor().constraintGreaterThanOrEqualTo(root.leadingAnchor(), 20),
         teamANameLabel->topAnchor().constraintEqualTo(liveIndicatorLabel->bottomAnchor(), 20),
         teamANameLabel->trailingAnchor().constraintEqualTo(root.centerXAnchor(), -30),
         teamANameLabel->widthAnchor().constraintEqualToConstant(120),

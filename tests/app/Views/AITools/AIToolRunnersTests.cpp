@@ -236,9 +236,11 @@ TEST_F(AIToolHistoryTest, HistoryListsTheFirstTwentyRunsAsTheyCame)
     json incomplete = historyEntries(2);
     incomplete[1].erase("created_at");
     const Case cases[] = {
-        {"a failure", MockReply::envelope(nullptr, 500, "服务繁忙", 400), "暂无历史记录"},
+        {"a failure is not an empty history", MockReply::envelope(nullptr, 500, "服务繁忙", 400),
+         "历史记录加载失败: 服务繁忙"},
         {"no runs", MockReply::envelope(json::array()), "暂无历史记录"},
-        {"an entry without its date", MockReply::envelope(incomplete), "暂无历史记录"},
+        {"an entry without its date fails the whole list", MockReply::envelope(incomplete),
+         "历史记录加载失败: 数据解析失败: "},
         {"two runs, bare", MockReply::json(historyEntries(2)), listing(2)},
         {"25 runs", MockReply::envelope(historyEntries(25)), listing(20)},
     };
@@ -248,8 +250,9 @@ TEST_F(AIToolHistoryTest, HistoryListsTheFirstTwentyRunsAsTheyCame)
         EXPECT_TRUE(backend().requests("GET", "/ai/tools/1/history").back().query.empty());
         EXPECT_EQ(output(runner()), "") << "nothing is listed before it is asked for";
         chooseSegment(0, 1);
-        EXPECT_EQ(output(runner()), c.listing);
+        EXPECT_TRUE(output(runner()).starts_with(c.listing)) << output(runner());
         EXPECT_TRUE(harness->toasts().empty());
+        settle();
         backend().clearRequests();
     }
     harness->scrollTo(byId(runner().output));
@@ -270,16 +273,30 @@ TEST_F(AIToolHistoryTest, ListingStaysUnderInputAndARunReplacesIt)
     EXPECT_EQ(backend().requests("GET", "/ai/tools/1/history").size(), 1u) << "a run reads no history";
 }
 
-TEST_F(AIToolHistoryTest, AHistoryArrivingLateShowsOnlyWhenHistoryIsChosenAgain)
+TEST_F(AIToolHistoryTest, AHistoryArrivingLateTakesThePlaceOfItsWaitingLine)
 {
     auto history = std::make_shared<testsupport::MockGate>();
     backend().on("GET", "/ai/tools/1/history", MockReply(MockReply::envelope(historyEntries(3))).heldUntil(history));
     openRunner(runner());
     waitForRequests("GET", "/ai/tools/1/history", 1);
     chooseSegment(0, 1);
-    EXPECT_EQ(output(runner()), "暂无历史记录");
+    EXPECT_EQ(output(runner()), "历史记录加载中...") << "not yet known to be empty";
     ASSERT_TRUE(letThrough(*history)) << "the held answer came and was handled";
-    EXPECT_EQ(output(runner()), "暂无历史记录") << "nothing is redrawn when it comes";
+    EXPECT_EQ(output(runner()), listing(3));
+}
+
+TEST_F(AIToolHistoryTest, AHistoryArrivingLateLeavesARunsAnswerInPlace)
+{
+    auto history = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/ai/tools/1/history", MockReply(MockReply::envelope(historyEntries(3))).heldUntil(history));
+    backend().on("POST", runner().path, MockReply::envelope(answer("新的结果")));
+    openRunner(runner());
+    waitForRequests("GET", "/ai/tools/1/history", 1);
+    chooseSegment(0, 1);
+    run(runner(), "夏日赛事");
+    waitFor([&] { return output(runner()) == "新的结果"; }, "the run's answer");
+    ASSERT_TRUE(letThrough(*history)) << "the held answer came and was handled";
+    EXPECT_EQ(output(runner()), "新的结果") << "the run's answer is not written over";
     chooseSegment(0, 0);
     chooseSegment(0, 1);
     EXPECT_EQ(output(runner()), listing(3));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Constants/AppColors.h"
+#include "Constants/EmptyStateStrings.h"
 #include "TeamScreenTest.h"
 #include "Views/Team/CreateTeamViewController.h"
 #include "Views/Team/TeamHallViewController.h"
@@ -247,6 +248,9 @@ TEST_F(TeamHallTest, APullRefreshesAndItsSpinnerEndsOnEveryOutcome)
         {"new posts", team::postsReply(50, 3), 3, nullptr},
         {"nothing", team::postsReply(1, 0), 0, nullptr},
     };
+    // The list, held before a reply without posts puts the placeholder in its place.
+    ui::TableView& list = table();
+    ui::RefreshControl& spinner = *list.refreshControl();
     std::size_t sent = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,18 +258,20 @@ TEST_F(TeamHallTest, APullRefreshesAndItsSpinnerEndsOnEveryOutcome)
         harness->advance(0.5);
         auto reply = std::make_shared<testsupport::MockGate>();
         backend().on("GET", "/team/list", MockReply(c.reply).heldUntil(reply));
-        harness->pullToRefresh(table());
+        harness->pullToRefresh(list);
         waitForRequests("GET", "/team/list", sent + 1);
-        EXPECT_TRUE(refresh().isRefreshing());
+        EXPECT_TRUE(spinner.isRefreshing());
         reply->open();
-        waitFor([&] { return !refresh().isRefreshing(); }, "the spinner to end");
+        waitFor([&] { return !spinner.isRefreshing(); }, "the spinner to end");
         EXPECT_EQ(backend().requests("GET", "/team/list").size(), ++sent);
-        EXPECT_EQ(table().numberOfRows(0), c.rows);
+        EXPECT_EQ(list.numberOfRows(0), c.rows);
         EXPECT_EQ(backend().requests("GET", "/team/list").back().queryValue("page"), "1");
         if (c.toast)
             EXPECT_TRUE(toastShows(c.toast));
         else
             EXPECT_TRUE(harness->toasts().empty()) << "an empty list says nothing";
+        EXPECT_EQ(harness->findContainingText(EmptyStateStrings::noTeamPosts) != nullptr, c.rows == 0)
+            << "the placeholder stands where the list has no posts, and only there";
     }
 }
 

@@ -79,7 +79,9 @@ TEST_F(TeamManagementTest, MembersComeFirstThenInvitations)
         EXPECT_EQ(rowTexts(table(), row), rows[row]) << row;
     auto invitation = table().cellForRowAt({0, 3});
     ASSERT_TRUE(invitation && invitation->detailTextLabel());
-    EXPECT_EQ(invitation->detailTextLabel()->textColor(), ui::Color::systemOrange());
+    // The system orange on the dark background; a deeper one on the light, where it reads.
+    EXPECT_EQ(invitation->detailTextLabel()->textColor().resolved(ui::UserInterfaceStyle::Dark),
+              ui::Color::systemOrange().resolved(ui::UserInterfaceStyle::Dark));
     EXPECT_TRUE(harness->snapshot("team/team-members.png"));
 }
 

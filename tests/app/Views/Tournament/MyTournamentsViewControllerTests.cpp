@@ -108,20 +108,28 @@ TEST_F(MyTournamentsTest, EachFilterIsAskedForAndRowsShowTheirState)
     EXPECT_EQ(backend().requests("GET", "/tournaments/my").back().body, "");
 }
 
-TEST_F(MyTournamentsTest, EmptyAndFailedRepliesLookAlikeAndEmptyTheList)
+TEST_F(MyTournamentsTest, EmptyAndFailedRepliesEmptyTheListAndSayWhich)
 {
     open(MockReply::envelope(json::array({entry(1, "周末挑战赛", "ongoing")})));
     ASSERT_EQ(table().numberOfRows(0), 1);
-    const MockReply replies[] = {MockReply::envelope(json::array()), MockReply::envelope(nullptr, 500, "维护中"),
-                                 MockReply::envelope(json::array({json{{"id", "1"}, {"title", "x"}}}))};
+    struct Case {
+        const char* name;
+        MockReply reply;
+        bool failed;
+    };
+    const Case cases[] = {{"empty", MockReply::envelope(json::array()), false},
+                          {"refused", MockReply::envelope(nullptr, 500, "维护中"), true},
+                          {"undecodable", MockReply::envelope(json::array({json{{"id", "1"}, {"title", "x"}}})), true}};
     int segment = 1;
-    for (const MockReply& reply : replies) {
-        backend().on("GET", "/tournaments/my", reply);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend().on("GET", "/tournaments/my", c.reply);
         const std::size_t before = backend().requests("GET", "/tournaments/my").size();
         switchTo(segment);
         segment = segment == 1 ? 2 : 1;
         waitForRequests("GET", "/tournaments/my", before + 1);
-        EXPECT_TRUE(emptyStateShows());
+        EXPECT_EQ(emptyStateShows(), !c.failed) << "a failure is not shown as a list without entries";
+        EXPECT_EQ(buttonTitled("重试") != nullptr, c.failed);
         EXPECT_FALSE(ScreenHarness::isVisible(table()));
         EXPECT_EQ(table().numberOfRows(0), 0) << "the table never holds rows the list lost";
         EXPECT_TRUE(harness->toastTexts().empty());

@@ -204,7 +204,8 @@ TEST_F(TeamDetailTest, EveryMemberShowsAndTheFailureIsAToast)
 
     open(MockReply::envelope(json(nullptr), 500, "战队服务维护中"));
     EXPECT_TRUE(waitForToast("战队服务维护中"));
-    EXPECT_EQ(textsIn(*navigation->topViewController()->view())[1], "") << "the page stays blank";
+    EXPECT_TRUE(buttonTitled("重试")) << "a page that did not load says so and offers another try";
+    EXPECT_FALSE(labelShowing("战队成员")) << "no blank team stands for one that did not load";
     leave();
 
     open(MockReply::json(with(sampleTeam(), "ranking", absent)));

@@ -179,8 +179,8 @@ TEST_F(TeamManageTest, ShowsTheTeamWithBothButtonsOnEveryRow)
     backend().clearRequests();
     open(MockReply::envelope(nullptr, 404, "战队不存在"));
     EXPECT_TRUE(waitForToast("战队不存在"));
-    EXPECT_EQ(nameField().text(), "");
-    EXPECT_EQ(memberTable().numberOfRows(0), 0);
+    EXPECT_TRUE(buttonTitled("重试")) << "a team that did not load says so and offers another try";
+    EXPECT_EQ(harness->find<ui::TextField>(), nullptr) << "no blank form stands for a team that did not load";
 }
 
 TEST_F(TeamManageTest, EveryMemberIsReachedByScrollingThePage)

@@ -108,13 +108,20 @@ TEST_F(TournamentRankingsTest, RowsGoByTheirPlaceWithMedalsForTheFirstThree)
     EXPECT_EQ(backend().requests("GET", "/teams/{id}").back().path, "/teams/31") << "the row's team, by place";
 }
 
-TEST_F(TournamentRankingsTest, EmptyAndFailedRepliesShowThePlaceholderWithoutAMessage)
+TEST_F(TournamentRankingsTest, EmptyAndFailedRepliesShowAPlaceholderWithoutAToast)
 {
-    const MockReply replies[] = {MockReply::envelope(json::array()), MockReply::envelope(nullptr, 500, "排行维护中"),
-                                 MockReply::envelope(json::array({json{{"rank", 1}, {"team_id", 3}}}))};
-    for (const MockReply& reply : replies) {
+    struct Case {
+        MockReply reply;
+        bool failed;
+    };
+    const Case cases[] = {{MockReply::envelope(json::array()), false},
+                          {MockReply::envelope(nullptr, 500, "排行维护中"), true},
+                          {MockReply::envelope(json::array({json{{"rank", 1}, {"team_id", 3}}})), true}};
+    for (const auto& [reply, failed] : cases) {
         open(reply);
-        EXPECT_TRUE(placeholderShows());
+        // An empty ranking says so; a failed one offers another try instead.
+        EXPECT_EQ(placeholderShows(), !failed);
+        EXPECT_EQ(buttonTitled("重试") != nullptr, failed);
         EXPECT_FALSE(ScreenHarness::isVisible(table()));
         EXPECT_TRUE(harness->toastTexts().empty());
         harness->expectLegibleLayout("tournament-rankings-empty");
