@@ -13,6 +13,7 @@
 #include "platform/media/playback/PlayerViewController.h"
 #include "platform/ui/controllers/ActivityViewController.h"
 #include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controls/Label.h"
 
 namespace {
 
