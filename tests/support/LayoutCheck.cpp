@@ -664,8 +664,10 @@ std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window) {
     }
 
     // Words a user reads in Chinese, everywhere: names and codes aside, no Latin-letter words.
+    // Text set in a monospaced font is program code (the coding assistants' answers), read as such.
     for (const Seen& s : seen) {
         if (area(s.frame) <= 0 || !userReads(s)) continue;
+        if (const auto look = textLook(s); look && look->font.isMonospaced()) continue;
         for (const std::string& shown : textsOf(s)) {
             if (const auto word = untranslatedWord(shown)) {
                 LayoutFinding f = finding(LayoutFinding::Kind::UntranslatedWord, s,
@@ -745,6 +747,11 @@ std::optional<std::string> untranslatedWord(std::string_view text) {
     while (i < text.size()) {
         if (!isLetter(text[i]) && !isDigit(text[i])) {
             ++i;
+            continue;
+        }
+        // A web address is read as an address, not as words.
+        if (text.substr(i).starts_with("http://") || text.substr(i).starts_with("https://")) {
+            while (i < text.size() && text[i] != ' ' && static_cast<unsigned char>(text[i]) < 0x80) ++i;
             continue;
         }
         // An e-mail address is the user's, not a word of the app's.

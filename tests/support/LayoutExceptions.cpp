@@ -1,5 +1,6 @@
 // The findings of the layout check that a screen's design accepts (only where the screen fixes a
-// size that cannot hold its content) and the views it takes as overlays. Each entry says why.
+// size that cannot hold its content, or where the check misreads what is drawn) and the views it
+// takes as overlays. Each entry says why.
 #include "support/LayoutCheck.h"
 
 #include <string>
@@ -8,7 +9,11 @@
 namespace testsupport {
 
 const std::vector<LayoutException>& layoutExceptions() {
-    static const std::vector<LayoutException> accepted = {};
+    static const std::vector<LayoutException> accepted = {
+        {LayoutFinding::Kind::LowContrast, "Label", "💬 *",
+         "a count after a colour emoji in a small label: the emoji's white bubble fills most of the label, and the "
+         "contrast check reads it as the background the purple figure sits on (it sits on the dark card)"},
+    };
     return accepted;
 }
 
@@ -24,6 +29,11 @@ const std::vector<AllowedWord>& allowedLatinWords() {
         {"Apple", "of \"Apple Pay\", a way to pay"},
         {"Pay", "of \"Apple Pay\""},
         {"PC", "the desktop client, as in \"PC端\""},
+        {"iCloud", "the phone's password store, named in the Steam binding's hint"},
+        {"iOS", "the phone's system, named in the recharge centre's store rule"},
+        {"IAP", "in-app purchase, the store's way to pay, as payment methods are named"},
+        {"Bug", "a software fault, as in the code assistant's \"Bug 修复\""},
+        {"bug", "a software fault, as in the feedback type \"bug报告\""},
         // Game genres and leagues, written so in Chinese.
         {"MOBA", "a game genre, a live category's name"},
         {"KPL", "a league's name, as in \"KPL春季赛\""},

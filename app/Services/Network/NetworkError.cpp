@@ -1,7 +1,11 @@
 #include "Services/Network/NetworkError.h"
 
+#include "platform/core/Log.h"
+
 NetworkError NetworkError::decodingError(DecodeError error)
 {
+    // What did not decode is for the log; the user reads that the data was not in shape.
+    core::log("[NetworkService] reply not decodable: " + error.description());
     NetworkError e(Kind::decodingError);
     e.decodingFailure_ = std::move(error);
     return e;
@@ -43,7 +47,7 @@ std::string NetworkError::errorDescription() const
 {
     switch (kind_) {
     case Kind::decodingError:
-        return "数据解析失败: " + (decodingFailure_ ? decodingFailure_->description() : std::string());
+        return "数据解析失败: 数据格式不正确";
     case Kind::serverError:
         return message_;
     case Kind::networkError:

@@ -33,7 +33,7 @@ public:
     const std::optional<DecodeError>& decodingFailure() const { return decodingFailure_; }
     const std::optional<core::URLError>& transportError() const { return transportError_; }
 
-    // "数据解析失败: …", the server's message, "网络错误: …", "无效的URL", "没有数据返回",
+    // "数据解析失败: 数据格式不正确" (what did not decode goes to the log), the server's message, "网络错误: …", "无效的URL", "没有数据返回",
     // "登录已过期，请重新登录" or "未知错误" (with ": " and the detail when there is one).
     std::string errorDescription() const;
     std::string localizedDescription() const { return errorDescription(); }

@@ -42,6 +42,8 @@ std::shared_ptr<ui::Label> makeSectionTitle(const std::string& text)
 void styleInputBox(ui::View& box)
 {
     box.setBackgroundColor(AppColors::surface());
+    // The box is dark in either appearance: its hint and text are drawn as on a dark screen.
+    box.setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::Dark);
     box.layer().setCornerRadius(12);
     box.layer().setBorderWidth(1);
     box.layer().setBorderColor(AppColors::border());

@@ -4,7 +4,7 @@ namespace MatchCentre {
 
 ui::Color redText()
 {
-    return ui::Color::dynamic(ui::Color::systemRed(), ui::Color::fromHex(0xFF6961));
+    return ui::Color::dynamic(ui::Color::fromHex(0xD70015), ui::Color::fromHex(0xFF6961));
 }
 
 } // namespace MatchCentre

@@ -4,9 +4,9 @@
 
 namespace MatchCentre {
 
-// The system red for text and tinted titles: the system red in the light appearance and, in the
-// dark one, the light red that alerts give destructive titles, since the dark system red is a
-// fill shade that text on black does not read in.
+// The red for text and tinted titles: in the light appearance a deep red that small text on white
+// reads in, and in the dark one the light red that alerts give destructive titles, since the dark
+// system red is a fill shade that text on black does not read in.
 ui::Color redText();
 
 } // namespace MatchCentre

@@ -22,7 +22,7 @@ constexpr int offeredSegment = 0;
 // Two section insets of 16 and the spacing of 12 between the two columns.
 constexpr double gridGutters = 44;
 // Tall enough for a two-line title and description above the count and the button.
-constexpr double giftCardHeight = 240;
+constexpr double giftCardHeight = 262; // room for a two-line title and a two-line description
 
 } // namespace
 

@@ -131,6 +131,8 @@ void ReportContentViewController::setupDetailSection()
     reasonTextView->setFont(ui::Font::systemFont(14));
     reasonTextView->setTextColor(AppColors::textPrimary());
     reasonTextView->setBackgroundColor(AppColors::surface());
+    // Dark in either appearance: its hint is drawn as on a dark screen.
+    reasonTextView->setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::Dark);
     reasonTextView->layer().setCornerRadius(12);
     reasonTextView->setTextContainerInset({12, 12, 12, 12});
     contentView->addSubview(reasonTextView);

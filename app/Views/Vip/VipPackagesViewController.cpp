@@ -62,6 +62,8 @@ void VipPackagesViewController::setupUI()
     subscribeButton->setBackgroundColor(AppColors::primaryDark());
     subscribeButton->layer().setCornerRadius(22);
     subscribeButton->setEnabled(false);
+    // Dimmed as a whole until a package is chosen; its title stays white, so it still reads.
+    subscribeButton->setTitleColor(ui::Color::white(), ui::ControlState::Disabled);
     subscribeButton->setAlpha(0.5);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     subscribeButton->addTarget(weakSelf, [this](ui::Control&) { subscribe(); }, ui::ControlEvent::TouchUpInside);

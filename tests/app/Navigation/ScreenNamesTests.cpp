@@ -143,16 +143,6 @@ TEST_P(ScreenByNameTest, OpensSignedInAndPassesTheLayoutCheck)
     auto* home = dynamic_cast<ui::NavigationController*>(tabs->viewControllers().front().get());
     ASSERT_TRUE(home);
     EXPECT_EQ(home->viewControllers().size(), 2u) << "the screen is pushed over the Home tab, to go back to";
-    // Display defects of these screens are known and being mended in their own folders; until
-    // then their findings are reported here as a skip rather than a failure.
-    static const std::set<std::string> knownDefects = {"gift-center", "live", "post-detail", "vip-packages"};
-    if (knownDefects.contains(GetParam())) {
-        std::string findings;
-        for (const testsupport::LayoutFinding& finding : harness->layoutFindings())
-            findings += "\n  " + finding.viewClass + " \"" + finding.text + "\": " + finding.detail;
-        if (!findings.empty())
-            GTEST_SKIP() << "known display defects:" << findings;
-    }
     EXPECT_TRUE(harness->snapshot("screens/" + std::string(screen->name) + ".png", 1));
 }
 

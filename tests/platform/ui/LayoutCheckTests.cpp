@@ -410,6 +410,8 @@ TEST_F(LayoutCheckTest, LatinWordsPassOnlyAsCodesOrListedNames) {
         {"¥ 68.00", std::nullopt},
         {"扫一扫，登录QuenvaroPC端", std::nullopt}, // listed words written together
         {"绑定邮箱 night.walker@example.com", std::nullopt}, // an address is the user's
+        {"回调地址 http://127.0.0.1:38917/steam/callback 与 Steam 一致", std::nullopt}, // a web address
+        {"见 https://example.com/help 或 support", "support"},
         {"联系 support 获取帮助", "support"},
     };
     for (const Case& c : cases) {

@@ -31,7 +31,7 @@ NONCE_LIFETIME = 300
 REFUSED = "Steam 授权校验失败"
 
 # The sample Steam account the login page signs in as (the seed's binding of user 10001).
-SAMPLE_PLAYER = {"steamid": "76561198000000001", "personaname": "nightwalker"}
+SAMPLE_PLAYER = {"steamid": "76561198000000001", "personaname": "夜行者"}
 
 
 def _key(store):

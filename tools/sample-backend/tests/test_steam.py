@@ -97,7 +97,7 @@ class SteamStandInTest(unittest.TestCase):
                           content_type="application/x-www-form-urlencoded")[2].decode()
 
     def bind(self, token, assertion, steam_id="76561198000000001", **figures):
-        body = {"steam64_id": steam_id, "steam_name": "nightwalker", **figures}
+        body = {"steam64_id": steam_id, "steam_name": "夜行者", **figures}
         if assertion is not None:
             body["openid_assertion"] = assertion
         status, _, payload = self.fetch("POST", "/api/v1/cs/steam/bind", json.dumps(body).encode(), token)
@@ -189,7 +189,7 @@ class SteamStandInTest(unittest.TestCase):
         status, _, body = self.fetch("GET", path + urlencode({"key": WEB_API_KEY, "steamids": "76561198000000001"}))
         self.assertEqual(status, 200)
         player = json.loads(body)["response"]["players"][0]
-        self.assertEqual(player["personaname"], "nightwalker")
+        self.assertEqual(player["personaname"], "夜行者")
         self.assertTrue(player["avatarfull"].startswith(self.server.base_url + "/media/pictures/"))
         self.assertEqual(self.fetch("GET", urlsplit(player["avatarfull"]).path)[0], 200)
         status, _, body = self.fetch("GET", path + urlencode({"key": WEB_API_KEY, "steamids": "76561198000000999"}))

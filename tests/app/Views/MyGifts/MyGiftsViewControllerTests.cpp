@@ -77,7 +77,7 @@ TEST_F(MyGiftsTest, SegmentsFilterByStateWithTheirBadgesAndCodes)
     usedWithExpiry["expire_at"] = "2026-03-05 12:00:00";
     open(MockReply::envelope(json::array({withExpiry, usedWithExpiry, giftCode(3, "春节礼包", "OLD0001", 2),
                                           giftCode(4, "未知礼包", "ODD0003", 3), giftCode(5, "负数礼包", "ODD0004", -1),
-                                          giftCode(6, "节日礼包", "QVNOEXPIRY", 0)})));
+                                          giftCode(6, "节日礼包", "QV2026NOEXP", 0)})));
     struct Case {
         int segment;
         std::vector<const char*> names;

@@ -137,7 +137,7 @@ TEST_F(SteamBindTest, RecordsAreDrawnBoundOrUnbound)
     const Case cases[] = {
         {"not bound", MockReply::envelope(record(false, std::nullopt)), "未绑定 Steam", "SteamID:--", unboundStatus,
          "去绑定 Steam"},
-        {"bound with name and id", MockReply::envelope(record(true, steamId, "nightwalker")), "nightwalker",
+        {"bound with name and id", MockReply::envelope(record(true, steamId, "夜行者")), "夜行者",
          "SteamID:76561198000000042", boundStatus, "解绑 Steam"},
         {"flag false but an id: bound", MockReply::envelope(record(false, "0765", "n")), "n", "SteamID:0765", boundStatus,
          "解绑 Steam"},
@@ -322,7 +322,7 @@ TEST_F(SteamBindTest, AFailedReportKeepsTheLook)
 
 TEST_F(SteamBindTest, UnbindingAsksFirst)
 {
-    open(MockReply::envelope(record(true, steamId, "nightwalker")));
+    open(MockReply::envelope(record(true, steamId, "夜行者")));
     backend().on("DELETE", bindPath, std::vector<MockReply>{MockReply::envelope(nullptr, 500, "服务繁忙"), MockReply::envelope(nullptr)});
     ASSERT_TRUE(harness->tap("解绑 Steam"));
     harness->advance(0.5);
@@ -341,7 +341,7 @@ TEST_F(SteamBindTest, UnbindingAsksFirst)
     harness->advance(0.5);
     ASSERT_TRUE(harness->chooseAlertAction("解绑"));
     waitForToast("解绑失败:服务繁忙");
-    expectLook("nightwalker", "SteamID:76561198000000042", "解绑 Steam");
+    expectLook("夜行者", "SteamID:76561198000000042", "解绑 Steam");
     harness->advance(3);
 
     ASSERT_TRUE(harness->tap("解绑 Steam"));

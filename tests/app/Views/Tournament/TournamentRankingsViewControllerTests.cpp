@@ -68,7 +68,7 @@ TEST_F(TournamentRankingsTest, RowsGoByTheirPlaceWithMedalsForTheFirstThree)
     json nullPlace = rank(0, 36, "空名次队", 0, 2, 0);
     nullPlace["rank"] = nullptr;
     open(MockReply::envelope(json::array({noPlace, rank(3, 31, "雷霆战队", 4, 3, 12), rank(-1, 37, "负名次队", 0, 3, 0),
-                                          rank(1, 32, "😀笑脸队", 6, 1, 18), nullPlace, rank(9, 34, "Alpha", 1, 6, 3),
+                                          rank(1, 32, "😀笑脸队", 6, 1, 18), nullPlace, rank(9, 34, "阿尔法战队", 1, 6, 3),
                                           rank(2, 33, "", 5, 2, 15)})));
     EXPECT_EQ(navigation->topViewController()->title(), "赛事排行");
     EXPECT_FALSE(placeholderShows());
@@ -81,7 +81,7 @@ TEST_F(TournamentRankingsTest, RowsGoByTheirPlaceWithMedalsForTheFirstThree)
         {{"😀", "😀笑脸队", "胜: 6 负: 1", "18分"}, AppColors::accentGold()},
         {{"?", "", "胜: 5 负: 2", "15分"}, colorWithHex("#C0C0C0")},
         {{"雷", "雷霆战队", "胜: 4 负: 3", "12分"}, colorWithHex("#CD7F32")},
-        {{"#9", "A", "Alpha", "胜: 1 负: 6", "3分"}, std::nullopt},
+        {{"#9", "阿", "阿尔法战队", "胜: 1 负: 6", "3分"}, std::nullopt},
         {{"-", "无", "无名队", "胜: 0 负: 1", "0分"}, std::nullopt},
         {{"-", "负", "负名次队", "胜: 0 负: 3", "0分"}, std::nullopt},
         {{"-", "空", "空名次队", "胜: 0 负: 2", "0分"}, std::nullopt},
