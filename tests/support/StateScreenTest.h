@@ -37,11 +37,13 @@ protected:
     // screens show the outcome.
     void letRepeatsRunOut()
     {
+        // Requests to a server that is not there are answered by the transport, not the back end:
+        // each step waits until every started request has come back and been handled.
         for (int second = 0; second < 10; ++second) {
-            harness->waitForRepliesOnTheirWay(0, 10);
+            EXPECT_TRUE(harness->waitUntilQuiet());
             harness->advance(1);
         }
-        harness->waitForRepliesOnTheirWay(0, 10);
+        EXPECT_TRUE(harness->waitUntilQuiet());
     }
 
     // Lets the repeats run, second by second on the clock, until a toast holding `text` shows
@@ -50,12 +52,12 @@ protected:
     bool letRepeatsRunOutUntilToast(const std::string& text)
     {
         for (int second = 0; second < 30; ++second) {
-            harness->waitForRepliesOnTheirWay(0, 10);
+            EXPECT_TRUE(harness->waitUntilQuiet());
             if (toastShows(text))
                 return true;
             harness->advance(1);
         }
-        harness->waitForRepliesOnTheirWay(0, 10);
+        EXPECT_TRUE(harness->waitUntilQuiet());
         return toastShows(text);
     }
 };
