@@ -36,3 +36,17 @@ void PlaceholderStack::install(ui::View& host, const std::shared_ptr<ui::StackVi
     bottom->setPriority(999);
     ui::LayoutConstraint::activate({top, bottom});
 }
+
+void PlaceholderStack::centreOver(ui::View& host, ui::View& area,
+                                  std::initializer_list<std::shared_ptr<ui::View>> placeholders)
+{
+    for (const std::shared_ptr<ui::View>& placeholder : placeholders) {
+        placeholder->setTranslatesAutoresizingMaskIntoConstraints(false);
+        host.addSubview(placeholder);
+        ui::LayoutConstraint::activate({
+            placeholder->centerXAnchor().constraintEqualTo(area.centerXAnchor()),
+            placeholder->centerYAnchor().constraintEqualTo(area.centerYAnchor()),
+            placeholder->widthAnchor().constraintEqualTo(host.widthAnchor(), 0.8),
+        });
+    }
+}

@@ -10,8 +10,8 @@ std::string LiveMatch::infoText() const
 {
     const std::string state = MatchCentre::statusText(status);
     if (scoreA || scoreB)
-        return teamA + " " + MatchCentre::figureText(scoreA.value_or(0)) + " : " +
-               MatchCentre::figureText(scoreB.value_or(0)) + " " + teamB + "\n" + state;
+        return teamA + " " + MatchCentre::scoreText(scoreA.value_or(0), scoreB.value_or(0)) + " " + teamB + "\n" +
+               state;
     return teamA + " VS " + teamB + "\n" + state;
 }
 

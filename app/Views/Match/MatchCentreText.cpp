@@ -28,4 +28,14 @@ std::string figureText(int64_t value)
     return value < 0 ? "-" : std::to_string(value);
 }
 
+std::string scoreText(int64_t teamA, int64_t teamB)
+{
+    return figureText(teamA) + " : " + figureText(teamB);
+}
+
+std::string minuteLine(int64_t minute, const std::string& separator, const std::string& text)
+{
+    return minute < 0 ? text : std::to_string(minute) + "'" + separator + text;
+}
+
 } // namespace MatchCentre

@@ -27,4 +27,11 @@ std::string statusText(const std::string& status);
 // "-", so that no "-1" reaches a user.
 std::string figureText(int64_t value);
 
+// Two scores as "1 : 1", each through figureText ("1 : -" while one is not known yet).
+std::string scoreText(int64_t teamA, int64_t teamB);
+
+// An event's line: its minute, a "'" and `separator` before `text` ("12' - 狼队 拿下一血"); an
+// event before the start (a negative minute) shows `text` alone.
+std::string minuteLine(int64_t minute, const std::string& separator, const std::string& text);
+
 } // namespace MatchCentre

@@ -9,7 +9,7 @@ namespace MatchDetail {
 std::string MatchEvent::titleText() const
 {
     const std::string tag = "[" + type + "] " + team;
-    return minute < 0 ? tag : std::to_string(minute) + "' " + tag;
+    return MatchCentre::minuteLine(minute, " ", tag);
 }
 
 Decoded<MatchEvent> readMatchEvent(JsonObjectReader& r)
@@ -32,7 +32,7 @@ void writeMatchEvent(JsonObjectWriter& w, const MatchEvent& event)
 
 std::string MatchDetail::scoreText() const
 {
-    return MatchCentre::figureText(teamAScore) + " : " + MatchCentre::figureText(teamBScore);
+    return MatchCentre::scoreText(teamAScore, teamBScore);
 }
 
 Decoded<MatchDetail> readMatchDetail(JsonObjectReader& r)

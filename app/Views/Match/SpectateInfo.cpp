@@ -8,7 +8,7 @@ namespace MatchSpectate {
 
 std::string SpectateEvent::lineText() const
 {
-    return minute < 0 ? text : std::to_string(minute) + "' - " + text;
+    return MatchCentre::minuteLine(minute, " - ", text);
 }
 
 Decoded<SpectateEvent> readSpectateEvent(JsonObjectReader& r)
@@ -27,7 +27,7 @@ void writeSpectateEvent(JsonObjectWriter& w, const SpectateEvent& event)
 
 std::string SpectateInfo::scoreText() const
 {
-    return MatchCentre::figureText(teamAScore) + " : " + MatchCentre::figureText(teamBScore);
+    return MatchCentre::scoreText(teamAScore, teamBScore);
 }
 
 Decoded<SpectateInfo> readSpectateInfo(JsonObjectReader& r)

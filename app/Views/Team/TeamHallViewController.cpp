@@ -6,6 +6,7 @@
 #include "Constants/EmptyStateStrings.h"
 #include "Models/TeamUpModels.h"
 #include "ViewModels/TeamHallViewModel.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/LiquidGlassView.h"
@@ -128,16 +129,7 @@ void TeamHallViewController::setupPlaceholders()
     emptyStateView->setHidden(true);
     errorView->configure(EmptyStateStrings::loadingFailed);
     errorView->setHidden(true);
-    for (const std::shared_ptr<ui::View>& placeholder :
-         {std::static_pointer_cast<ui::View>(emptyStateView), std::static_pointer_cast<ui::View>(errorView)}) {
-        placeholder->setTranslatesAutoresizingMaskIntoConstraints(false);
-        root.addSubview(placeholder);
-        ui::LayoutConstraint::activate({
-            placeholder->centerXAnchor().constraintEqualTo(tableView->centerXAnchor()),
-            placeholder->centerYAnchor().constraintEqualTo(tableView->centerYAnchor()),
-            placeholder->widthAnchor().constraintEqualTo(root.widthAnchor(), 0.8),
-        });
-    }
+    PlaceholderStack::centreOver(root, *tableView, {emptyStateView, errorView});
 }
 
 // ---- View model --------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "Constants/AppColors.h"
 #include "Services/NetworkService.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/ListBinding.h"
@@ -111,16 +112,7 @@ void TeamManagementViewController::setupPlaceholders()
         errorView->setHidden(true);
         loadData();
     };
-    for (const std::shared_ptr<ui::View>& placeholder :
-         {std::static_pointer_cast<ui::View>(emptyStateView), std::static_pointer_cast<ui::View>(errorView)}) {
-        placeholder->setTranslatesAutoresizingMaskIntoConstraints(false);
-        root.addSubview(placeholder);
-        ui::LayoutConstraint::activate({
-            placeholder->centerXAnchor().constraintEqualTo(tableView->centerXAnchor()),
-            placeholder->centerYAnchor().constraintEqualTo(tableView->centerYAnchor()),
-            placeholder->widthAnchor().constraintEqualTo(root.widthAnchor(), 0.8),
-        });
-    }
+    PlaceholderStack::centreOver(root, *tableView, {emptyStateView, errorView});
 }
 
 // Both lists are replaced by every reply that reads; a failure keeps them, silently, unless there

@@ -5,6 +5,7 @@
 
 #include "Constants/AppColors.h"
 #include "Services/Endpoints/TournamentEndpoints.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Tournament/TournamentCell.h"
@@ -119,16 +120,7 @@ void TournamentListViewController::setupPlaceholders()
             loadData();
     };
     errorView->configure();
-    for (const std::shared_ptr<ui::View>& placeholder :
-         {std::static_pointer_cast<ui::View>(emptyStateView), std::static_pointer_cast<ui::View>(errorView)}) {
-        placeholder->setTranslatesAutoresizingMaskIntoConstraints(false);
-        root.addSubview(placeholder);
-        ui::LayoutConstraint::activate({
-            placeholder->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
-            placeholder->centerYAnchor().constraintEqualTo(root.centerYAnchor()),
-            placeholder->widthAnchor().constraintEqualTo(root.widthAnchor(), 0.8),
-        });
-    }
+    PlaceholderStack::centreOver(root, root, {emptyStateView, errorView});
 }
 
 // ---- Loading -------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "Constants/AppColors.h"
 #include "Services/NetworkService.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/Toast.h"
@@ -88,16 +89,7 @@ void TournamentScheduleViewController::setupViews()
     root.addSubview(tableView);
 
     emptyStateView->configure(ui::Image::systemName("calendar"), "暂无赛程", "该阶段暂无比赛安排");
-    for (const std::shared_ptr<ui::View>& placeholder :
-         {std::static_pointer_cast<ui::View>(emptyStateView), std::static_pointer_cast<ui::View>(errorView)}) {
-        placeholder->setTranslatesAutoresizingMaskIntoConstraints(false);
-        root.addSubview(placeholder);
-        ui::LayoutConstraint::activate({
-            placeholder->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
-            placeholder->centerYAnchor().constraintEqualTo(root.centerYAnchor()),
-            placeholder->widthAnchor().constraintEqualTo(root.widthAnchor(), 0.8),
-        });
-    }
+    PlaceholderStack::centreOver(root, root, {emptyStateView, errorView});
 
     ui::LayoutConstraint::activate({
         segmentedControl->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor(), 8),
