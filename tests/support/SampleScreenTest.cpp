@@ -15,6 +15,22 @@
 
 namespace testsupport {
 
+::testing::AssertionResult signInAsSampleAccount(ScreenHarness& harness)
+{
+    std::optional<Result<UserItem>> signedIn;
+    NetworkService::login(SampleBackend::samplePhone, SampleBackend::samplePassword,
+                          [&signedIn](Result<UserItem> user) { signedIn = std::move(user); });
+    if (!harness.waitUntil([&] { return signedIn.has_value(); }, 20))
+        return ::testing::AssertionFailure() << "the sample account did not sign in";
+    if (!*signedIn || !(*signedIn)->token)
+        return ::testing::AssertionFailure() << "the sample account cannot sign in";
+    CacheService::shared().setToken(*(*signedIn)->token);
+    if ((*signedIn)->refreshToken)
+        CacheService::shared().setRefreshToken(*(*signedIn)->refreshToken);
+    CacheService::shared().setCurrentUser(**signedIn);
+    return ::testing::AssertionSuccess();
+}
+
 void SampleScreenTest::SetUp()
 {
     backend = std::make_unique<SampleBackend>();
@@ -22,15 +38,7 @@ void SampleScreenTest::SetUp()
     NetworkService::setBaseURLOverride(backend->baseURL());
     harness = std::make_unique<ScreenHarness>();
     CacheService::shared().clearUser();
-    std::optional<Result<UserItem>> signedIn;
-    NetworkService::login(SampleBackend::samplePhone, SampleBackend::samplePassword,
-                          [&signedIn](Result<UserItem> user) { signedIn = std::move(user); });
-    ASSERT_TRUE(harness->waitUntil([&] { return signedIn.has_value(); }, 20)) << "the sample account did not sign in";
-    ASSERT_TRUE(*signedIn && (*signedIn)->token) << "the sample account cannot sign in";
-    CacheService::shared().setToken(*(*signedIn)->token);
-    if ((*signedIn)->refreshToken)
-        CacheService::shared().setRefreshToken(*(*signedIn)->refreshToken);
-    CacheService::shared().setCurrentUser(**signedIn);
+    ASSERT_TRUE(signInAsSampleAccount(*harness));
 }
 
 void SampleScreenTest::TearDown()

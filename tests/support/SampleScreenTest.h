@@ -18,6 +18,10 @@ class ViewController;
 
 namespace testsupport {
 
+// Signs the sample account in through the client, as its sign-in screen does, and keeps the
+// session (both tokens and the user); fails, saying why, when it cannot.
+::testing::AssertionResult signInAsSampleAccount(ScreenHarness& harness);
+
 // The app's screens as a user gets them: the real main tabs in a window on the manual clock,
 // filled by the sample back end on loopback with the sample account signed in, in the appearance
 // the theme setting gives the window. For the pictures of whole families of screens.

@@ -8,16 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "Models/UserModels.h"
 #include "Navigation/ScreenNames.h"
 #include "Services/CacheService.h"
-#include "Services/Endpoints/AccountEndpoints.h"
 #include "Services/NetworkService.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/TabBarController.h"
 #include "platform/ui/views/Window.h"
 #include "support/LayoutCheck.h"
 #include "support/SampleBackend.h"
+#include "support/SampleScreenTest.h"
 #include "support/ScreenHarness.h"
 #include "support/TempHome.h"
 
@@ -110,16 +109,6 @@ protected:
         CacheService::shared().clearUser();
     }
 
-    void signInAsSample()
-    {
-        std::optional<Result<UserItem>> result;
-        NetworkService::login(SampleBackend::samplePhone, SampleBackend::samplePassword,
-                              [&result](Result<UserItem> reply) { result = std::move(reply); });
-        ASSERT_TRUE(harness->waitUntil([&result] { return result.has_value(); }, 20));
-        ASSERT_TRUE(*result && (*result)->token) << "the sample account cannot sign in";
-        CacheService::shared().setSession(*(*result)->token, (*result)->refreshToken);
-    }
-
     static SampleBackend* backend;
     testsupport::TempHome home;
     std::unique_ptr<ScreenHarness> harness;
@@ -131,7 +120,7 @@ TEST_P(ScreenByNameTest, OpensSignedInAndPassesTheLayoutCheck)
 {
     const ScreenNames::NamedScreen* screen = ScreenNames::find(GetParam());
     ASSERT_TRUE(screen);
-    signInAsSample();
+    ASSERT_TRUE(testsupport::signInAsSampleAccount(*harness));
     ScreenNames::open(harness->window(), *screen);
     harness->advance(0.5);
     harness->waitForRepliesOnTheirWay(0, 20);

@@ -6,10 +6,8 @@
 #include <vector>
 
 #include "AIScreenTest.h"
-#include "Models/UserModels.h"
 #include "Navigation/Screens.h"
 #include "Services/CacheService.h"
-#include "Services/Endpoints/AccountEndpoints.h"
 #include "Views/AI/AICodeAssistantViewController.h"
 #include "Views/AI/AIEmotionRecognitionViewController.h"
 #include "Views/AI/AIMusicGenerateViewController.h"
@@ -18,6 +16,7 @@
 #include "platform/ui/images/Image.h"
 #include "Views/AI/AIStoryWriterViewController.h"
 #include "support/SampleBackend.h"
+#include "support/SampleScreenTest.h"
 
 // Every path the assistants call answers on the sample back end, and the screen shows the answer.
 namespace {
@@ -32,16 +31,12 @@ protected:
         sample = std::make_unique<SampleBackend>();
         ASSERT_TRUE(sample->running()) << sample->failure();
         NetworkService::setBaseURLOverride(sample->baseURL());
-        std::optional<Result<UserItem>> signedIn;
-        NetworkService::login(SampleBackend::samplePhone, SampleBackend::samplePassword,
-                              [&](Result<UserItem> result) { signedIn = std::move(result); });
-        ASSERT_TRUE(harness->waitUntil([&] { return signedIn.has_value(); }, 10));
-        ASSERT_TRUE(*signedIn && (*signedIn)->token) << "the sample account signs in";
-        CacheService::shared().setToken(*(*signedIn)->token);
+        ASSERT_TRUE(testsupport::signInAsSampleAccount(*harness));
     }
     void TearDown() override
     {
         AIScreenTest::TearDown();
+        CacheService::shared().clearUser();
         sample.reset();
     }
     // Waits (real time, bounded) until the window shows a text containing `part`.

@@ -1,17 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 
-#include "Models/UserModels.h"
 #include "RechargeFixture.h"
 #include "Services/CacheService.h"
-#include "Services/Endpoints/AccountEndpoints.h"
 #include "Views/Recharge/PaymentMethodViewController.h"
 #include "Views/Recharge/RechargeAmountViewController.h"
 #include "platform/ui/controllers/SafariViewController.h"
 #include "support/SampleBackend.h"
+#include "support/SampleScreenTest.h"
 
 // The web recharge against the sample back end: the packages, the payment methods in the web
 // recharge's own reading, and a pay order whose page is served on loopback.
@@ -28,12 +26,7 @@ protected:
         sample = std::make_unique<SampleBackend>();
         ASSERT_TRUE(sample->running()) << sample->failure();
         NetworkService::setBaseURLOverride(sample->baseURL());
-        std::optional<Result<UserItem>> signedIn;
-        NetworkService::login(SampleBackend::samplePhone, SampleBackend::samplePassword,
-                              [&](Result<UserItem> result) { signedIn = std::move(result); });
-        ASSERT_TRUE(harness->waitUntil([&] { return signedIn.has_value(); }, 10));
-        ASSERT_TRUE(*signedIn && (*signedIn)->token) << "the sample account signs in";
-        CacheService::shared().setToken(*(*signedIn)->token);
+        ASSERT_TRUE(testsupport::signInAsSampleAccount(*harness));
     }
     void TearDown() override
     {
