@@ -2,6 +2,9 @@
 included; --reset starts from the seed; a broken file is never taken for an empty one; parallel
 writers (requests and the live socket) leave it whole."""
 
+import base64
+import hashlib
+import hmac
 import io
 import json
 import sqlite3
@@ -197,9 +200,22 @@ class StateDatabaseTest(unittest.TestCase):
         reread.detach()
 
     def test_the_server_keeps_its_state_across_runs_and_reset_starts_again(self):
+        # The client's bundle information, with a receipt key of the test's own, so that a store
+        # purchase can be signed here as the device signs it.
+        bundle_info = Path(self.folder.name) / "Info.json"
+        bundle_info.write_text(json.dumps({"CFBundleIdentifier": "com.example.sample",
+                                           "STORE_RECEIPT_KEY": "restart-test-key"}))
+
+        def receipt(product):
+            payload = json.dumps({"bundle_id": "com.example.sample",
+                                  "purchases": [{"transaction_id": "restart-1", "product_id": product}]})
+            signature = hmac.new(b"restart-test-key", payload.encode(), hashlib.sha256).hexdigest()
+            return base64.b64encode(json.dumps({"payload": payload, "signature": signature}).encode()).decode()
+
         def run(*extra):
             process = subprocess.Popen([sys.executable, str(HERE / "server.py"), "--port", "0", "--media",
-                                        str(Path(self.folder.name) / "media"), "--state", str(self.path), *extra],
+                                        str(Path(self.folder.name) / "media"), "--state", str(self.path),
+                                        "--bundle-info", str(bundle_info), *extra],
                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
             line = process.stdout.readline()
             return process, line.rsplit("base URL ", 1)[1].strip()
@@ -213,6 +229,16 @@ class StateDatabaseTest(unittest.TestCase):
         try:
             token = call(base, "POST", "/auth/login", SAMPLE_ACCOUNT)["data"]["token"]
             self.assertEqual(call(base, "POST", "/content/comments/1/comments", {"content": "重启之后还在"}, token)["code"], 0)
+            # A post, a mall order paid from the balance and a coin recharge paid in the store: what
+            # a user does in the window, through the requests the window sends.
+            post = call(base, "POST", "/content/posts", {"title": "重启前发的帖子", "content": "内容"}, token)["data"]
+            order = call(base, "POST", "/trade/orders", {"items": [{"product_id": 1, "quantity": 1}]}, token)["data"]
+            self.assertEqual(call(base, "POST", f"/trade/orders/{order['id']}/pay", {"pay_method": "balance"}, token)["code"], 0)
+            recharge = call(base, "POST", "/recharge/orders", {"amount_id": 1, "payment_method_id": 1}, token)["data"]
+            product = "com.morvexzembra.coin.6"  # the store product of 6 yuan, by the client's rule
+            paid = call(base, "POST", f"/recharge/orders/{recharge['id']}/iap-verify", {"receipt": receipt(product)}, token)
+            self.assertEqual(paid["code"], 0, paid)
+            balance = call(base, "GET", "/user/balance", token=token)["data"]["balance"]
         finally:
             stop(process)
         process, base = run()
@@ -220,6 +246,16 @@ class StateDatabaseTest(unittest.TestCase):
             self.assertEqual(call(base, "GET", "/user/profile", token=token)["code"], 0, "still signed in")
             comments = call(base, "GET", "/content/comments/1/comments")["data"]
             self.assertIn("重启之后还在", json.dumps(comments, ensure_ascii=False))
+            self.assertEqual(call(base, "GET", f"/content/posts/{post['id']}")["data"]["title"], "重启前发的帖子")
+            kept = call(base, "GET", f"/trade/orders/{order['id']}", token=token)["data"]
+            self.assertEqual(kept["status"], 1, "the order is still paid")
+            kept = call(base, "GET", f"/recharge/orders/{recharge['id']}", token=token)["data"]
+            self.assertEqual(kept["status"], 2, "the recharge is still paid")
+            self.assertEqual(call(base, "GET", "/user/balance", token=token)["data"]["balance"], balance)
+            self.assertEqual(call(base, "POST", f"/recharge/orders/{recharge['id']}/iap-verify",
+                                  {"receipt": receipt(product)}, token)["code"], 0, "answered as it stands")
+            self.assertEqual(call(base, "GET", "/user/balance", token=token)["data"]["balance"], balance,
+                             "a receipt used before the restart credits nothing again")
         finally:
             stop(process)
         process, base = run("--reset")
