@@ -2,6 +2,7 @@
 
 #include "Constants/AppColors.h"
 #include "Services/Endpoints/RechargeEndpoints.h"
+#include "Utils/WebURL.h"
 #include "Views/Common/Toast.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/URL.h"
@@ -162,8 +163,8 @@ void PaymentMethodViewController::payTapped()
 // Only an http or https page opens; any other address opens nothing, silently.
 void PaymentMethodViewController::handlePayment(const OrderResponse& order)
 {
-    const std::optional<core::URL> url = core::URL::parse(order.payUrl);
-    if (!url || !ui::SafariViewController::canOpen(*url))
+    const std::optional<core::URL> url = webURL(order.payUrl);
+    if (!url)
         return;
     present(std::make_shared<ui::SafariViewController>(*url), true);
 }

@@ -8,6 +8,7 @@
 #include "Models/RechargePayModels.h"
 #include "Services/NetworkService.h"
 #include "Utils/NumberText.h"
+#include "Utils/WebURL.h"
 #include "Views/Common/Toast.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/URL.h"
@@ -197,8 +198,8 @@ void VipRenewViewController::payTapped()
 // Only an http or https page opens in the in-app browser; any other link is dropped quietly.
 void VipRenewViewController::openPayPage(const std::string& payUrl)
 {
-    const std::optional<core::URL> url = core::URL::parse(payUrl);
-    if (!url || !ui::SafariViewController::canOpen(*url))
+    const std::optional<core::URL> url = webURL(payUrl);
+    if (!url)
         return;
     present(std::make_shared<ui::SafariViewController>(*url), true);
 }
