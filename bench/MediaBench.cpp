@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -358,9 +359,15 @@ const PlaybackFixture playbackFixtures[] = {
     {"720p30 HLS, ffmpeg's defaults", "movie.m3u8", {"-c:v", "libx264", "-c:a", "aac", "-f", "hls"}, 1280, 720},
 };
 
-// Makes the fixture in a folder of its own (kept for the process's next repetitions).
+// The folder of this process's copy of a fixture.
+fs::path fixtureFolder(int index) {
+    return fs::temp_directory_path() / ("orv-bench-fixture-" + std::to_string(::getpid()) + "-" + std::to_string(index));
+}
+
+// Makes the fixture in a folder of its own (kept for the process's next repetitions, removed when
+// it ends).
 std::optional<fs::path> makeFixture(const PlaybackFixture& fixture, int index) {
-    const fs::path folder = fs::temp_directory_path() / ("orv-bench-fixture-" + std::to_string(::getpid()) + "-" + std::to_string(index));
+    const fs::path folder = fixtureFolder(index);
     if (fs::exists(folder / fixture.file)) return folder;
     fs::create_directories(folder);
     const std::string size = std::to_string(fixture.width) + "x" + std::to_string(fixture.height);
@@ -392,6 +399,9 @@ void BM_PlaybackFixtureStartsAndKeepsTheLookAhead(benchmark::State& state) {
     const std::string url = testsupport::serveFolder(backend, *folder) + fixture.file;
 
     for (auto _ : state) {
+        // What earlier fixtures freed goes back to the system first: kept by the allocator, it
+        // would count as held before and hide this fixture's own peak.
+        ::malloc_trim(0);
         const double memoryBefore = statusMebibytes("VmRSS:");
         resetPeakMemory();
         auto player = media::Player::make(*core::URL::parse(url));
@@ -496,5 +506,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::error_code ignored;
+    for (int index = 0; index < static_cast<int>(std::size(playbackFixtures)); ++index) fs::remove_all(fixtureFolder(index), ignored);
     return 0;
 }
