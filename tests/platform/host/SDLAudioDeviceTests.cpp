@@ -45,6 +45,10 @@ TEST(SDLAudioDeviceTest, PullsTheMixOnItsOwnThreadUntilRemoved) {
     media::AudioOutput::installDevice(nullptr);
     EXPECT_FALSE(media::AudioOutput::hasDevice());
     const std::size_t pulled = WatchedDevice::framesPulled;
+    // SDL's thread pulls on the sound card's real clock (every ~10 ms with the dummy driver), which
+    // no test clock drives: a tenth of a second of it is the stretch in which a device left running
+    // would have pulled again. On a loaded machine the thread may not run in it, so the check can
+    // pass without proving much there; it never fails a device that stopped.
     core::RunLoop::main().runUntil([] { return false; }, 0.1);
     EXPECT_EQ(WatchedDevice::framesPulled.load(), pulled); // stopped: pulls no more
     ::unsetenv("SDL_AUDIODRIVER");
