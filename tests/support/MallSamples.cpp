@@ -1,5 +1,8 @@
 #include "support/MallSamples.h"
 
+#include <iterator>
+#include <string>
+
 namespace testsupport::mall {
 
 using nlohmann::json;
@@ -56,13 +59,26 @@ json coupon(int64_t id, double value, bool used, const std::string& type)
             {"is_used", used ? 1 : 0}};
 }
 
+namespace {
+
+// What the back end calls an order's states, and goods a user of the mall would have bought.
+std::string orderStatusText(int64_t status)
+{
+    static const char* const texts[] = {"待付款", "已付款", "已发货", "已完成", "已取消", "已退款"};
+    return status >= 0 && status < static_cast<int64_t>(std::size(texts)) ? texts[status] : "";
+}
+
+const char* const orderedGoods[] = {"电竞机械键盘", "游戏耳机", "电竞鼠标", "大号鼠标垫", "显示器支架"};
+
+} // namespace
+
 json order(int64_t id, int64_t status, int lines, double total, double pay)
 {
     json items = json::array();
     for (int line = 1; line <= lines; ++line)
         items.push_back({{"id", line},
                          {"product_id", 100 + line},
-                         {"product_name", "商品" + std::to_string(100 + line)},
+                         {"product_name", orderedGoods[(line - 1) % std::size(orderedGoods)]},
                          {"price", 10.0},
                          {"quantity", line}});
     return {{"id", id},
@@ -70,7 +86,7 @@ json order(int64_t id, int64_t status, int lines, double total, double pay)
             {"total_amount", total},
             {"pay_amount", pay},
             {"status", status},
-            {"status_text", "状态" + std::to_string(status)},
+            {"status_text", orderStatusText(status)},
             {"items", items},
             {"address", address(1, "张三", true)}};
 }

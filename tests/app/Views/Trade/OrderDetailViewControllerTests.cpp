@@ -31,11 +31,11 @@ TEST_F(OrderDetailTest, ShowsTheOrdersRowsAndAmounts)
     open(mall::ok(order));
     EXPECT_EQ(backend().requests("GET", orderPath)[0].path, "/trade/orders/5");
     EXPECT_EQ(navigation->topViewController()->title(), "订单详情");
-    EXPECT_EQ(rowTexts(0, 0), (std::vector<std::string>{"状态0", "订单号: T5"}));
+    EXPECT_EQ(rowTexts(0, 0), (std::vector<std::string>{"待付款", "订单号: T5"}));
     EXPECT_EQ(rowTexts(1, 0), (std::vector<std::string>{"张三", "13800000001", "广东省深圳市南山区科技园1号"}));
     ASSERT_EQ(table()->numberOfRows(2), 2);
-    EXPECT_EQ(rowTexts(2, 0), (std::vector<std::string>{"商品101", "¥12.50", "x3"}));
-    EXPECT_EQ(rowTexts(2, 1), (std::vector<std::string>{"商品102", "¥10.00", "x2"}));
+    EXPECT_EQ(rowTexts(2, 0), (std::vector<std::string>{"电竞机械键盘", "¥12.50", "x3"}));
+    EXPECT_EQ(rowTexts(2, 1), (std::vector<std::string>{"游戏耳机", "¥10.00", "x2"}));
     EXPECT_EQ(rowTexts(3, 0), (std::vector<std::string>{"商品总额", "¥100.00", "运费", "¥0.00", "优惠", "-¥20.00",
                                                          "实付金额", "¥80.00"}));
     EXPECT_TRUE(payBarShows());
@@ -91,7 +91,7 @@ TEST_F(OrderDetailTest, ADoubleTapPaysOnceAndTheOrderLoadsAgain)
     EXPECT_EQ(backend().requests("POST", payPath)[0].path, "/trade/orders/5/pay");
     EXPECT_EQ(backend().requests("POST", payPath)[0].json()["pay_method"], "balance");
     EXPECT_TRUE(toastShows("支付成功"));
-    EXPECT_EQ(rowTexts(0, 0).at(0), "状态1");
+    EXPECT_EQ(rowTexts(0, 0).at(0), "已付款");
     EXPECT_FALSE(payBarShows());
 }
 

@@ -101,7 +101,7 @@ TEST_F(OrderListTest, CardsShowTheirLinesAndTheButtonsOfTheirStatus)
         SCOPED_TRACE(row);
         EXPECT_EQ(actions(row), expected[row]);
     }
-    EXPECT_EQ(rowTexts(0, 0), (std::vector<std::string>{"订单号: T1", "状态0", "共5件商品 合计:¥99.50", "取消订单", "去付款"}));
+    EXPECT_EQ(rowTexts(0, 0), (std::vector<std::string>{"订单号: T1", "待付款", "共5件商品 合计:¥99.50", "取消订单", "去付款"}));
     EXPECT_EQ(thumbnails(0), 3u);
     EXPECT_EQ(rowTexts(0, 1).at(1), "处理中");
     EXPECT_EQ(rowTexts(0, 2).at(2), "共0件商品 合计:¥99.50");
