@@ -127,13 +127,11 @@ protected:
     // Types `text` into the chat and sends it, leaving the keyboard up.
     void ask(const Chat& chat, const std::string& text)
     {
-        const std::size_t before = backend().requests("POST", chat.path).size();
         typeInto(input(chat.input), text);
         ui::Button* send = chat.input == Input::textField ? buttonTitled("发送") : buttonWithSymbol("paperplane.fill");
         ASSERT_TRUE(send);
         ASSERT_TRUE(harness->tap(send));
-        if (chat.input == Input::textView || backend().requests("POST", chat.path).size() > before)
-            settle();
+        settle();
     }
     // Types `text` into the form and taps its button.
     void submit(const Form& form, const std::string& text)
@@ -306,6 +304,21 @@ TEST_F(AIStatesTest, WithTheKeyboardUpAFormsInputAndButtonStayInSight)
         EXPECT_TRUE(picture(std::string(form.name) + "-keyboard"));
         dismissKeyboard();
     }
+}
+
+TEST_F(AIStatesTest, TheBattleAnalysisShowsNoEmptyBoxes)
+{
+    const Form& battle = *std::find_if(forms().begin(), forms().end(),
+                                       [](const Form& form) { return form.name == std::string("battle"); });
+    open(battle.make());
+    EXPECT_TRUE(harness->findAll<ui::TextView>().empty()) << "no result boxes before the first analysis";
+
+    backend().on("POST", battle.path, MockReply::envelope({{"summary", "发挥稳定"}, {"suggestions", "多练道具"}}));
+    submit(battle, "731");
+    waitFor([&] { return harness->findByText("多练道具") != nullptr; }, "the analysis");
+    const auto boxes = harness->findAll<ui::TextView>();
+    ASSERT_EQ(boxes.size(), 1u) << "no box for the key moments the answer left out";
+    EXPECT_EQ(textOf(boxes[0]), "多练道具");
 }
 
 TEST_F(AIStatesTest, TheEmotionRecognitionBeforeAnyPhoto)
