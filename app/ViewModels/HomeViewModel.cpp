@@ -47,8 +47,14 @@ void HomeViewModel::loadHomeData()
     group->enter();
     NetworkService::getPosts(1, AppConstants::pageSize,
                              joined<PagedResponse<Post>>(group, [ticket](HomeViewModel& self, auto&& result) {
-                                 if (self.paging.accept(ticket) && result)
-                                     self.paging.arrived(ticket, std::move(result->list));
+                                 if (!self.paging.accept(ticket))
+                                     return;
+                                 if (!result) {
+                                     self.postsError = result.error();
+                                     return;
+                                 }
+                                 self.postsError.reset();
+                                 self.paging.arrived(ticket, std::move(result->list));
                              }));
     group->enter();
     NetworkService::getLiveStreams(1, liveStreamCount, std::nullopt,

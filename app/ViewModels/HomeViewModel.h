@@ -11,6 +11,7 @@
 #include "Models/LiveModels.h"
 #include "Models/PostModels.h"
 #include "Models/TeamUpModels.h"
+#include "Services/Network/NetworkError.h"
 #include "Services/Network/Result.h"
 #include "ViewModels/BaseViewModel.h"
 #include "ViewModels/PagedList.h"
@@ -45,9 +46,12 @@ public:
     // Whether a further page of posts may exist: the last page that came was full, or none came
     // since creation or the last refresh.
     bool hasMoreData = true;
+    // Why the last batch's page of posts did not come; none when it came (or was superseded).
+    std::optional<NetworkError> postsError;
 
     // onLoading(true); once all four requests have answered, onLoading(false) and onSuccess. A
-    // failed request changes and reports nothing: its list keeps what it held. While a batch is out,
+    // failed request changes and reports nothing: its list keeps what it held (a failed page of
+    // posts leaves its reason in postsError for the owner to show). While a batch is out,
     // another call does nothing (the running one answers).
     void loadHomeData();
     // The next page: appended (page 1 replaces the list), then onSuccess; or onError, with the

@@ -66,6 +66,8 @@ void AIBattleAnalysisViewController::setupViews()
     summaryLabel->setNumberOfLines(0);
 
     resultStack = AssistantForm::makeColumn({summaryLabel, keyMomentsTextView, suggestionsTextView}, 12);
+    // No empty boxes before the first analysis; an analysis without a part shows no box for it.
+    resultStack->setHidden(true);
     auto column = AssistantForm::makeColumn({matchIdField, analyzeButton, resultStack}, 16);
     AssistantForm::pinScrollingColumn(root, *scrollView, *column);
     ui::LayoutConstraint::activate({
@@ -97,5 +99,9 @@ void AIBattleAnalysisViewController::analyze()
             summaryLabel->setText(result->summary);
             keyMomentsTextView->setText(result->keyMoments.value_or(""));
             suggestionsTextView->setText(result->suggestions.value_or(""));
+            summaryLabel->setHidden(result->summary.empty());
+            keyMomentsTextView->setHidden(keyMomentsTextView->text().empty());
+            suggestionsTextView->setHidden(suggestionsTextView->text().empty());
+            resultStack->setHidden(false);
         }));
 }

@@ -14,8 +14,8 @@ class TextView;
 } // namespace ui
 
 // "AI 对局分析": a match id goes to the back end's data analysis (kind "performance", range "week"),
-// and the summary, key moments and suggestions it returns replace the three result views; a part
-// the reply leaves out empties its view. The button ignores taps while the request runs; a
+// and the summary, key moments and suggestions it returns replace the three result views, which
+// show from the first answer on; a part the reply leaves out empties its view and hides it. The button ignores taps while the request runs; a
 // failure shows the error toast and keeps the results.
 class AIBattleAnalysisViewController : public ui::ViewController {
 public:

@@ -1,5 +1,6 @@
 #include "Views/AI/AIChatBotViewController.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Models/Coding/Coding.h"
@@ -10,6 +11,7 @@
 #include "Views/Common/ListBinding.h"
 #include "Views/Common/Toast.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/controls/TextView.h"
 #include "platform/ui/layout/Anchors.h"
@@ -58,7 +60,8 @@ std::string companionMessagePath(int64_t session)
 AIChatBotViewController::AIChatBotViewController()
     : characterSegmented(AssistantForm::makeOptions(companionTitles)),
       tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
-      inputTextView(AssistantChat::makeMessageInput()), sendButton(AssistantChat::makeSendButton())
+      inputTextView(AssistantChat::makeMessageInput()), sendButton(AssistantChat::makeSendButton()),
+      emptyHint(AssistantChat::makeConversationHint("选好聊天伙伴，发一条消息开始聊天吧"))
 {
 }
 
@@ -83,6 +86,7 @@ void AIChatBotViewController::setupViews()
     tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
     tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
     AssistantChat::styleConversation(*tableView);
+    tableView->setBackgroundView(emptyHint);
 
     sendButton->addTarget(weak_from_this(), [this](ui::Control&) { sendMessage(); }, ui::ControlEvent::TouchUpInside);
 
@@ -124,35 +128,38 @@ void AIChatBotViewController::sendMessage()
     const std::optional<std::string> companion = AssistantForm::selectedValue(*characterSegmented, companionTypes);
     if (text.empty() || !companion)
         return;
-    appendMessage("user", text);
+    const core::UUID question = appendMessage("user", text);
     inputTextView->setText("");
     tableView->reloadData();
     scrollToBottom();
 
     if (sessionId) {
-        sendCompanionMessage(text, *sessionId);
+        sendCompanionMessage(text, *sessionId, question);
         return;
     }
     NetworkService::request<CompanionSessionResponse>(
         companionCreatePath, "POST", Params{{"companion_type", *companion}}, readCompanionSessionResponse,
         AssistantForm::replyBlock<CompanionSessionResponse>(
-            *this, [this, text](const Result<CompanionSessionResponse>& result) {
+            *this, [this, text, question](const Result<CompanionSessionResponse>& result) {
                 if (!result) {
                     Toast::showError(result.error().localizedDescription(), *view());
+                    markFailed(question);
                     return;
                 }
                 sessionId = result->id;
-                sendCompanionMessage(text, result->id);
+                sendCompanionMessage(text, result->id, question);
             }));
 }
 
-void AIChatBotViewController::sendCompanionMessage(const std::string& text, int64_t session)
+void AIChatBotViewController::sendCompanionMessage(const std::string& text, int64_t session,
+                                                   const core::UUID& question)
 {
     NetworkService::request<ChatBotResponse>(
         companionMessagePath(session), "POST", Params{{"content", text}}, readChatBotResponse,
-        AssistantForm::replyBlock<ChatBotResponse>(*this, [this](const Result<ChatBotResponse>& result) {
+        AssistantForm::replyBlock<ChatBotResponse>(*this, [this, question](const Result<ChatBotResponse>& result) {
             if (!result) {
                 Toast::showError(result.error().localizedDescription(), *view());
+                markFailed(question);
                 return;
             }
             appendMessage("assistant", result->content);
@@ -161,9 +168,23 @@ void AIChatBotViewController::sendCompanionMessage(const std::string& text, int6
         }));
 }
 
-void AIChatBotViewController::appendMessage(const std::string& role, const std::string& content)
+core::UUID AIChatBotViewController::appendMessage(const std::string& role, const std::string& content)
 {
     messages.push_back({core::UUID::random(), role, content, core::Date::now()});
+    emptyHint->setHidden(true);
+    return messages.back().id;
+}
+
+// The question's row, if still shown (a switch of companion empties the conversation), says it
+// was not sent.
+void AIChatBotViewController::markFailed(const core::UUID& question)
+{
+    const auto row = std::find_if(messages.begin(), messages.end(),
+                                  [&](const ChatBotMessage& message) { return message.id == question; });
+    if (row == messages.end())
+        return;
+    row->failed = true;
+    tableView->reloadData();
 }
 
 void AIChatBotViewController::scrollToBottom()
@@ -181,5 +202,5 @@ std::shared_ptr<ui::TableViewCell> AIChatBotViewController::cellForRowAt(ui::Tab
     const ChatBotMessage* message = ListBinding::row(messages, indexPath.row);
     if (!message)
         return AssistantChat::makeMessageRow(cellIdentifier, "", false);
-    return AssistantChat::makeMessageRow(cellIdentifier, message->content, message->role == "user");
+    return AssistantChat::makeMessageRow(cellIdentifier, message->content, message->role == "user", message->failed);
 }

@@ -27,6 +27,8 @@ namespace {
 constexpr const char* serviceSessionPath = "/ai-tools/customer-service/session/create";
 constexpr const char* serviceMessagePath = "/ai-tools/customer-service/message/send";
 constexpr const char* sessionPendingMessage = "客服会话创建中，请稍后重试";
+constexpr const char* welcomeHint = "您好，请描述您遇到的问题";
+constexpr const char* noSessionHint = "暂时无法连接客服，发送消息时将重新连接";
 
 struct CustomerServiceSessionResponse {
     int64_t id = 0;
@@ -62,7 +64,7 @@ std::string internetDateTime(core::Date date)
 AIChatViewController::AIChatViewController()
     : tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
       inputTextField(AssistantForm::makeTextField("输入消息...")),
-      sendButton(AssistantForm::makeActionButton("发送", 8))
+      sendButton(AssistantForm::makeActionButton("发送", 8)), emptyHint(AssistantChat::makeConversationHint(welcomeHint))
 {
 }
 
@@ -86,6 +88,7 @@ void AIChatViewController::setupViews()
     tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
     tableView->setRowHeight(ui::TableView::automaticDimension);
     tableView->setKeyboardDismissMode(ui::ScrollView::KeyboardDismissMode::OnDrag);
+    tableView->setBackgroundView(emptyHint);
     inputTextField->setDelegate(std::weak_ptr<ui::TextFieldDelegate>(self));
     sendButton->addTarget(weak_from_this(), [this](ui::Control&) { sendMessage(); }, ui::ControlEvent::TouchUpInside);
 
@@ -125,9 +128,11 @@ void AIChatViewController::loadHistory()
                 isCreatingSession = false;
                 if (!result) {
                     Toast::showError(result.error().localizedDescription(), *view());
+                    emptyHint->setText(noSessionHint);
                     return;
                 }
                 sessionId = result->id;
+                emptyHint->setText(welcomeHint);
             }));
 }
 
@@ -151,16 +156,22 @@ void AIChatViewController::sendMessage()
     }
     inputTextField->setText("");
     appendMessage("user", text);
+    const std::size_t question = messages.size() - 1;
     tableView->reloadData();
     scrollToBottom();
     isAIResponding = true;
 
     NetworkService::request<AIMessageResponse>(
         serviceMessagePath, "POST", Params{{"session_id", *sessionId}, {"content", text}}, readAIMessageResponse,
-        AssistantForm::replyBlock<AIMessageResponse>(*this, [this](const Result<AIMessageResponse>& result) {
+        AssistantForm::replyBlock<AIMessageResponse>(*this, [this, question](const Result<AIMessageResponse>& result) {
             isAIResponding = false;
             if (!result) {
                 Toast::showError(result.error().localizedDescription(), *view());
+                // The conversation only grows: the question is still at its place.
+                if (question < messages.size()) {
+                    messages[question].failed = true;
+                    tableView->reloadData();
+                }
                 return;
             }
             appendMessage("ai", result->content);
@@ -174,6 +185,7 @@ void AIChatViewController::appendMessage(const std::string& role, const std::str
     const core::Date now = core::Date::now();
     const auto milliseconds = static_cast<int64_t>(std::floor(now.timeIntervalSince1970 * 1000));
     messages.push_back({milliseconds, role, content, internetDateTime(now)});
+    emptyHint->setHidden(true);
 }
 
 void AIChatViewController::scrollToBottom()
@@ -196,7 +208,12 @@ std::shared_ptr<ui::TableViewCell> AIChatViewController::cellForRowAt(ui::TableV
     cell->textLabel()->setText(message->content);
     cell->textLabel()->setNumberOfLines(0);
     cell->textLabel()->setTextAlignment(ui::TextAlignment::Left);
-    cell->detailTextLabel()->setText(fromUser ? "我" : "AI");
-    cell->detailTextLabel()->setTextColor(fromUser ? ui::Color::systemBlue() : ui::Color::systemOrange());
+    if (message->failed) {
+        cell->detailTextLabel()->setText(std::string("我 · ") + AssistantChat::failedMark);
+        cell->detailTextLabel()->setTextColor(AssistantChat::failedMarkColor());
+    } else {
+        cell->detailTextLabel()->setText(fromUser ? "我" : "AI");
+        cell->detailTextLabel()->setTextColor(fromUser ? ui::Color::systemBlue() : AssistantChat::answerMarkColor());
+    }
     return cell;
 }

@@ -12,13 +12,16 @@
 
 namespace ui {
 class Button;
-}
+class Label;
+} // namespace ui
 
 // "AI 助手" of customer service: the screen opens a customer-service session as it loads, and each
 // question typed goes to that session; its answer is added below. One question at a time: sending
 // while an answer is awaited does nothing and keeps the text. Without a session the text stays in
 // the field, "客服会话创建中，请稍后重试" shows, and a creation that had failed is started again.
-// Failures of the creation and of a question show the error toast.
+// Failures of the creation and of a question show the error toast; a question that failed is
+// marked so. Before the first row the conversation says how to begin, or that the service could
+// not be reached.
 class AIChatViewController : public ui::ViewController,
                              public ui::TableViewDataSource,
                              public ui::TableViewDelegate,
@@ -34,6 +37,8 @@ public:
         std::string content;
         // The same moment as ISO 8601 text in UTC.
         std::string createdAt;
+        // A question whose answer could not be had: the row says so.
+        bool failed = false;
     };
 
     AIChatViewController();
@@ -55,6 +60,7 @@ private:
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::TextField> inputTextField;
     std::shared_ptr<ui::Button> sendButton;
+    std::shared_ptr<ui::Label> emptyHint;
     std::vector<ChatMessage> messages;
     bool isAIResponding = false;
     std::optional<int64_t> sessionId;

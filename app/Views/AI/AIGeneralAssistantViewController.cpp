@@ -1,5 +1,6 @@
 #include "Views/AI/AIGeneralAssistantViewController.h"
 
+#include <algorithm>
 #include <map>
 
 #include "Constants/AppColors.h"
@@ -141,16 +142,17 @@ void AIGeneralAssistantViewController::sendMessage()
     const std::string text = inputTextView->text();
     if (text.empty())
         return;
-    appendMessage("user", text);
+    const core::UUID question = appendMessage("user", text);
     inputTextView->setText("");
     tableView->reloadData();
     scrollToBottom();
 
     NetworkService::request<AssistantResponse>(
         assistantPath, "POST", Params{{"type", assistantType}, {"context", text}}, readAssistantResponse,
-        AssistantForm::replyBlock<AssistantResponse>(*this, [this](const Result<AssistantResponse>& result) {
+        AssistantForm::replyBlock<AssistantResponse>(*this, [this, question](const Result<AssistantResponse>& result) {
             if (!result) {
                 Toast::showError(result.error().localizedDescription(), *view());
+                markFailed(question);
                 return;
             }
             appendMessage("assistant", result->content);
@@ -159,9 +161,20 @@ void AIGeneralAssistantViewController::sendMessage()
         }));
 }
 
-void AIGeneralAssistantViewController::appendMessage(const std::string& role, const std::string& content)
+core::UUID AIGeneralAssistantViewController::appendMessage(const std::string& role, const std::string& content)
 {
     messages.push_back({core::UUID::random(), role, content, core::Date::now()});
+    return messages.back().id;
+}
+
+void AIGeneralAssistantViewController::markFailed(const core::UUID& question)
+{
+    const auto row = std::find_if(messages.begin(), messages.end(),
+                                  [&](const AssistantMessage& message) { return message.id == question; });
+    if (row == messages.end())
+        return;
+    row->failed = true;
+    tableView->reloadData();
 }
 
 void AIGeneralAssistantViewController::scrollToBottom()
@@ -180,5 +193,5 @@ std::shared_ptr<ui::TableViewCell> AIGeneralAssistantViewController::cellForRowA
     const AssistantMessage* message = ListBinding::row(messages, indexPath.row);
     if (!message)
         return AssistantChat::makeMessageRow(cellIdentifier, "", false);
-    return AssistantChat::makeMessageRow(cellIdentifier, message->content, message->role == "user");
+    return AssistantChat::makeMessageRow(cellIdentifier, message->content, message->role == "user", message->failed);
 }

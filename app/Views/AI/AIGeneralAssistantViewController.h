@@ -24,6 +24,8 @@ struct AssistantMessage {
     std::string role;
     std::string content;
     core::Date timestamp;
+    // A question whose answer could not be had: the row says so.
+    bool failed = false;
 };
 
 } // namespace AIGeneralAssistant
@@ -31,7 +33,8 @@ struct AssistantMessage {
 // "AI 助手", the all-purpose assistant: it greets on opening; each message goes to the back end
 // alone (none of the earlier conversation) and its answer is added when it arrives. Four quick
 // actions (weather, a reminder, a translation, a poem) replace the input with their prompt and send
-// it. Sends do not wait for each other; a failure shows the error toast.
+// it. Sends do not wait for each other; a failure shows the error toast and marks the question as
+// not sent.
 class AIGeneralAssistantViewController : public ui::ViewController,
                                          public ui::TableViewDataSource,
                                          public ui::TableViewDelegate {
@@ -50,7 +53,9 @@ private:
     void setupViews();
     void quickActionTapped(ui::Button& button);
     void sendMessage();
-    void appendMessage(const std::string& role, const std::string& content);
+    // Adds a row and gives its id.
+    core::UUID appendMessage(const std::string& role, const std::string& content);
+    void markFailed(const core::UUID& question);
     void scrollToBottom();
 
     std::shared_ptr<ui::TableView> tableView;

@@ -38,17 +38,47 @@ void styleConversation(ui::TableView& tableView)
 }
 
 std::shared_ptr<ui::TableViewCell> makeMessageRow(const std::string& reuseIdentifier, const std::string& content,
-                                                  bool fromUser)
+                                                  bool fromUser, bool failed)
 {
-    auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCell::Style::Default, reuseIdentifier);
+    auto cell = std::make_shared<ui::TableViewCell>(failed ? ui::TableViewCell::Style::Subtitle
+                                                           : ui::TableViewCell::Style::Default,
+                                                    reuseIdentifier);
+    const ui::TextAlignment alignment = fromUser ? ui::TextAlignment::Right : ui::TextAlignment::Left;
     ui::Label& label = *cell->textLabel();
     label.setText(content);
     label.setNumberOfLines(0);
-    label.setTextAlignment(fromUser ? ui::TextAlignment::Right : ui::TextAlignment::Left);
+    label.setTextAlignment(alignment);
     label.setTextColor(fromUser ? ui::Color::systemBlue() : ui::Color::label());
+    if (failed) {
+        ui::Label& mark = *cell->detailTextLabel();
+        mark.setText(failedMark);
+        mark.setTextAlignment(alignment);
+        mark.setTextColor(failedMarkColor());
+    }
     cell->setBackgroundColor(ui::Color::clear());
     cell->setSelectionStyle(ui::TableViewCell::SelectionStyle::None);
     return cell;
+}
+
+ui::Color failedMarkColor()
+{
+    return ui::Color::dynamic(ui::Color::fromHex(0xD70015), ui::Color::fromHex(0xFF6961));
+}
+
+ui::Color answerMarkColor()
+{
+    return ui::Color::dynamic(ui::Color::fromHex(0xA85400), ui::Color::systemOrange().resolved(ui::UserInterfaceStyle::Dark));
+}
+
+std::shared_ptr<ui::Label> makeConversationHint(const std::string& text)
+{
+    auto hint = std::make_shared<ui::Label>();
+    hint->setText(text);
+    hint->setFont(ui::Font::systemFont(15));
+    hint->setTextColor(ui::Color::secondaryLabel());
+    hint->setTextAlignment(ui::TextAlignment::Center);
+    hint->setNumberOfLines(0);
+    return hint;
 }
 
 void scrollToBottom(ui::TableView& tableView, std::size_t count)

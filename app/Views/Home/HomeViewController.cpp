@@ -5,9 +5,11 @@
 
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
+#include "Constants/EmptyStateStrings.h"
 #include "Navigation/Screens.h"
 #include "Utils/WebURL.h"
 #include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/PostCardCell.h"
 #include "Views/Home/BannerCell.h"
 #include "Views/Home/QuickEntryCell.h"
@@ -274,6 +276,12 @@ void HomeViewController::setupPosts()
     emptyStateView->setHidden(true);
     emptyStateView->setTranslatesAutoresizingMaskIntoConstraints(false);
     contentView->addSubview(emptyStateView);
+    // A first load that failed says so, with its retry, where the posts go.
+    errorView = std::make_shared<ErrorView>();
+    errorView->configure(EmptyStateStrings::loadingFailed);
+    errorView->setHidden(true);
+    errorView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    contentView->addSubview(errorView);
 
     postsTableHeight = postsTableView->heightAnchor().constraintEqualToConstant(minimumPostsHeight);
     ui::LayoutConstraint::activate({
@@ -288,6 +296,10 @@ void HomeViewController::setupPosts()
         emptyStateView->leadingAnchor().constraintEqualTo(contentView->leadingAnchor()),
         emptyStateView->trailingAnchor().constraintEqualTo(contentView->trailingAnchor()),
         emptyStateView->heightAnchor().constraintEqualToConstant(300),
+        errorView->topAnchor().constraintEqualTo(heading->bottomAnchor(), 12),
+        errorView->leadingAnchor().constraintEqualTo(contentView->leadingAnchor()),
+        errorView->trailingAnchor().constraintEqualTo(contentView->trailingAnchor()),
+        errorView->heightAnchor().constraintEqualToConstant(300),
     });
 }
 
@@ -318,7 +330,8 @@ void HomeViewController::setupPublishButton()
 // ---- Data --------------------------------------------------------------------------------------
 
 // The page scrolls and pulls; the posts' table inside it is laid out whole. The overlay covers the
-// first screenful; every answer ends it and the pull's spinner, and a failed page says why.
+// first screenful; every answer ends it and the pull's spinner, and a failed page says why (the
+// first one in the list's place as well).
 void HomeViewController::setupViewModel()
 {
     list.attach(*this, postsTableView, refreshControl,
@@ -328,6 +341,7 @@ void HomeViewController::setupViewModel()
                  .hasMore = [this] { return viewModel.hasMoreData; },
                  .appendedFrom = [this] { return viewModel.postsAppendedFrom(); }},
                 {.emptyView = emptyStateView,
+                 .errorView = errorView,
                  .loadingOverlay = true,
                  .loadMoreDistance = nextPageThreshold,
                  .scrollHost = scrollView});
@@ -341,6 +355,12 @@ void HomeViewController::setupViewModel()
         posts = viewModel.posts;
         games = viewModel.games;
         updateUI();
+        // A first page of posts that could not be had says so in the list's place, with its retry
+        // (the binding's), rather than passing for an empty list. The batch stays without a toast.
+        if (posts.empty() && viewModel.postsError) {
+            emptyStateView->setHidden(true);
+            errorView->setHidden(false);
+        }
     };
 }
 

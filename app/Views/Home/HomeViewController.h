@@ -16,6 +16,7 @@
 #include "platform/ui/lists/TableView.h"
 
 class EmptyStateView;
+class ErrorView;
 
 namespace core {
 class Timer;
@@ -122,6 +123,7 @@ private:
     std::vector<BannerAdItem> banners;
     std::vector<GameItem> games;
     std::shared_ptr<EmptyStateView> emptyStateView;
+    std::shared_ptr<ErrorView> errorView;
     std::shared_ptr<ui::ScrollView> scrollView;
     std::shared_ptr<ui::View> contentView;
     std::shared_ptr<ui::View> searchContainerView;

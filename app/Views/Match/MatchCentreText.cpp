@@ -35,7 +35,10 @@ std::string scoreText(int64_t teamA, int64_t teamB)
 
 std::string minuteLine(int64_t minute, const std::string& separator, const std::string& text)
 {
-    return minute < 0 ? text : std::to_string(minute) + "'" + separator + text;
+    if (minute < 0)
+        return text;
+    // Without a text the minute stands alone: no separator left dangling after it.
+    return std::to_string(minute) + "'" + (text.empty() ? "" : separator + text);
 }
 
 } // namespace MatchCentre

@@ -31,7 +31,8 @@ std::string figureText(int64_t value);
 std::string scoreText(int64_t teamA, int64_t teamB);
 
 // An event's line: its minute, a "'" and `separator` before `text` ("12' - 狼队 拿下一血"); an
-// event before the start (a negative minute) shows `text` alone.
+// event before the start (a negative minute) shows `text` alone, an event without text its minute
+// alone ("3'").
 std::string minuteLine(int64_t minute, const std::string& separator, const std::string& text);
 
 } // namespace MatchCentre

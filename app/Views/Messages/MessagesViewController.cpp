@@ -1,7 +1,12 @@
 #include "Views/Messages/MessagesViewController.h"
 
+#include "Constants/EmptyStateStrings.h"
 #include "Navigation/Screens.h"
+#include "Services/Network/NetworkError.h"
 #include "ViewModels/MessagesViewModel.h"
+#include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Messages/ChatViewController.h"
 #include "Views/Messages/ConversationCell.h"
 #include "Views/Messages/MessagesNotificationCell.h"
@@ -20,7 +25,8 @@ using Messages::MessagesNotificationCell;
 MessagesViewController::MessagesViewController()
     : viewModel(std::make_unique<MessagesViewModel>()),
       segmentedControl(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"消息", "通知"})),
-      tableView(std::make_shared<ui::TableView>()), refreshControl(std::make_shared<ui::RefreshControl>())
+      tableView(std::make_shared<ui::TableView>()), refreshControl(std::make_shared<ui::RefreshControl>()),
+      emptyStateView(std::make_shared<EmptyStateView>()), errorView(std::make_shared<ErrorView>())
 {
 }
 
@@ -54,6 +60,7 @@ void MessagesViewController::setupUI()
     });
 
     setupTableView();
+    setupPlaceholders();
 }
 
 void MessagesViewController::setupNavigationBar()
@@ -83,6 +90,26 @@ void MessagesViewController::setupTableView()
     });
 }
 
+// In the list's place, which a list without rows leaves: nothing yet in the segment shown, or a
+// load that failed, in the failure's own words (the network, a session to sign in again), with a
+// retry.
+void MessagesViewController::setupPlaceholders()
+{
+    showEmptyText();
+    emptyStateView->setHidden(true);
+    errorView->configure();
+    errorView->setHidden(true);
+    PlaceholderStack::centreOver(*view(), *tableView, {emptyStateView, errorView});
+}
+
+void MessagesViewController::showEmptyText()
+{
+    if (showsNotifications())
+        emptyStateView->configure(ui::Image::systemName("bell.fill"), EmptyStateStrings::noNotifications);
+    else
+        emptyStateView->configure(ui::Image::systemName("message"), EmptyStateStrings::noMessages);
+}
+
 // ---- View model --------------------------------------------------------------------------------
 
 void MessagesViewController::setupBindings()
@@ -90,12 +117,19 @@ void MessagesViewController::setupBindings()
     list.attach(*this, tableView, refreshControl,
                 {.rowCount = [this] { return showsNotifications() ? notifications.size() : conversations.size(); },
                  .refresh = [this] { refreshData(); }},
-                {.loadingOverlay = true});
+                {.emptyView = emptyStateView, .errorView = errorView, .loadingOverlay = true});
     list.bind(*viewModel);
+    // A failure's placeholder says what went wrong before the binding shows it.
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    viewModel->onError = [weakSelf, this, failed = viewModel->onError](const NetworkError& error) {
+        if (weakSelf.lock())
+            errorView->configure(error.localizedDescription());
+        if (failed)
+            failed(error);
+    };
     // One success callback serves both loads: each reply goes to the list it replaced, whichever
     // segment shows now. The notification copy is taken only from a notification reply, so a
     // local read mark shows nowhere until the server's flags come back.
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     viewModel->onSuccess = [weakSelf, this] {
         if (!weakSelf.lock())
             return;
@@ -140,6 +174,7 @@ void MessagesViewController::refreshData()
 void MessagesViewController::segmentChanged()
 {
     currentSegment = segmentedControl->selectedSegmentIndex();
+    showEmptyText();
     list.reload();
     loadData();
 }

@@ -8,6 +8,8 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
+class EmptyStateView;
+class ErrorView;
 class MessagesViewModel;
 
 namespace ui {
@@ -16,7 +18,8 @@ class SegmentedControl;
 } // namespace ui
 
 // The Messages tab: the user's conversations ("消息") and notifications ("通知") in one list,
-// loaded when the screen opens, on every switch of segment and on a pull. A conversation opens its
+// loaded when the screen opens, on every switch of segment and on a pull; a list without rows says
+// it is empty, or why it could not be read (the network, a session to sign in again). A conversation opens its
 // chat; a notification is marked read on the view model's copy only; the bar button opens the
 // friend requests.
 class MessagesViewController : public ui::ViewController,
@@ -36,6 +39,8 @@ private:
     void setupUI();
     void setupNavigationBar();
     void setupTableView();
+    void setupPlaceholders();
+    void showEmptyText();
     void setupBindings();
     void loadData();
     void loadConversations();
@@ -50,6 +55,8 @@ private:
     std::shared_ptr<ui::SegmentedControl> segmentedControl;
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::RefreshControl> refreshControl;
+    std::shared_ptr<EmptyStateView> emptyStateView;
+    std::shared_ptr<ErrorView> errorView;
     ListBinding list;
     int currentSegment = 0;
     // The view model's reply counts when each list was last taken.

@@ -226,12 +226,15 @@ void PostDetailViewController::setupImagesCollection()
     imagesCollectionView->setDelegate(std::weak_ptr<ui::CollectionViewDelegate>(self));
     imagesCollectionView->setTranslatesAutoresizingMaskIntoConstraints(false);
     headerCard->addSubview(imagesCollectionView);
-    // A hidden strip keeps its place: the card always ends 16 below it.
+    // The card ends 16 below the strip; a post without pictures folds the strip and its gap away,
+    // so the card ends 16 below the text.
+    imagesTop = imagesCollectionView->topAnchor().constraintEqualTo(contentLabel->bottomAnchor(), 0);
+    imagesHeight = imagesCollectionView->heightAnchor().constraintEqualToConstant(0);
     ui::LayoutConstraint::activate({
-        imagesCollectionView->topAnchor().constraintEqualTo(contentLabel->bottomAnchor(), 16),
+        imagesTop,
         imagesCollectionView->leadingAnchor().constraintEqualTo(headerCard->leadingAnchor(), 16),
         imagesCollectionView->trailingAnchor().constraintEqualTo(headerCard->trailingAnchor(), -16),
-        imagesCollectionView->heightAnchor().constraintEqualToConstant(150),
+        imagesHeight,
         imagesCollectionView->bottomAnchor().constraintEqualTo(headerCard->bottomAnchor(), -16),
     });
 }
@@ -400,6 +403,8 @@ void PostDetailViewController::configureWithPost()
     if (hasImages)
         imagesCollectionView->reloadData();
     imagesCollectionView->setHidden(!hasImages);
+    imagesTop->setConstant(hasImages ? imagesGap : 0);
+    imagesHeight->setConstant(hasImages ? imagesStripHeight : 0);
 }
 
 void PostDetailViewController::updateCommentsSection()
@@ -451,6 +456,11 @@ void PostDetailViewController::refreshPostDetail()
             return;
         if (!result) {
             Toast::showError("加载帖子详情失败:" + result.error().localizedDescription(), *view());
+            // A post known only by its id has nothing to show: its card says why, not nothing.
+            if (!post.title && !post.content) {
+                titleLabel->setText(postLoadFailedTitle);
+                contentLabel->setText(result.error().localizedDescription());
+            }
             return;
         }
         post = std::move(*result);

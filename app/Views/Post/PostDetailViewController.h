@@ -40,7 +40,12 @@ public:
     static constexpr double commentRowHeight = 70;
     // Room for the failed load's picture, message and retry button.
     static constexpr double commentsErrorHeight = 200;
+    // The picture strip under the text, and the gap above it.
+    static constexpr double imagesStripHeight = 150;
+    static constexpr double imagesGap = 16;
     static constexpr double inputBarHeight = 60;
+    // The card's title when a post known only by its id could not be loaded.
+    static constexpr const char* postLoadFailedTitle = "帖子加载失败";
     // The five reasons a post can be reported for, in the order offered.
     static const std::vector<std::string>& reportReasons();
 
@@ -131,6 +136,9 @@ private:
     std::shared_ptr<ui::Button> sendCommentButton;
     // The comment list is as tall as its rows, so every comment scrolls with the page.
     std::shared_ptr<ui::LayoutConstraint> commentsTableHeight;
+    // The picture strip's gap below the text and its height, both 0 for a post without pictures.
+    std::shared_ptr<ui::LayoutConstraint> imagesTop;
+    std::shared_ptr<ui::LayoutConstraint> imagesHeight;
     // Lifts the input bar above the keyboard.
     std::shared_ptr<ui::LayoutConstraint> inputBarBottom;
 };

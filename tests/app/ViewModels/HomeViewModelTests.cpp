@@ -67,6 +67,7 @@ TEST_F(HomeViewModelTest, TheBatchAsksForEverythingAndReportsOnceEvenWhenAllFail
     EXPECT_TRUE(model->games.empty());
     EXPECT_TRUE(model->liveStreams.empty());
     EXPECT_TRUE(model->hasMoreData) << "a failed first page leaves the paging fresh";
+    EXPECT_TRUE(model->postsError) << "why the posts did not come stays for the owner to show";
 
     const auto banners = backend().requests("GET", "/content/banners");
     ASSERT_EQ(banners.size(), 1u);
@@ -216,6 +217,7 @@ TEST_F(HomeViewModelTest, AFirstPageAskedForAgainReplacesTheList)
     model->refreshData();
     ASSERT_TRUE(waitForLog(4));
     EXPECT_EQ(postIds(), idRange(1, 40)) << "the failed refresh keeps the list";
+    EXPECT_TRUE(model->postsError);
 
     answerPostsByPage({20, 20});
     log.clear();
@@ -223,6 +225,11 @@ TEST_F(HomeViewModelTest, AFirstPageAskedForAgainReplacesTheList)
     ASSERT_TRUE(waitForLog(2));
     EXPECT_EQ(pagesAskedFor().back(), "1") << "the refresh started the paging again";
     EXPECT_EQ(postIds(), idRange(1, 20)) << "page 1 again replaces the list instead of repeating it";
+
+    log.clear();
+    model->refreshData();
+    ASSERT_TRUE(waitForLog(4));
+    EXPECT_FALSE(model->postsError) << "a page that came clears the reason";
 }
 
 TEST_F(HomeViewModelTest, AReleasedViewModelHearsNothing)

@@ -8,6 +8,7 @@
 
 #include "AIScreenTest.h"
 #include "Navigation/Screens.h"
+#include "Views/AI/AssistantChat.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST_F(AIChatTest, TheSessionOpensOnLoadAndQuestionsGoToIt)
     EXPECT_EQ(rows[0].detailColor, ui::Color::systemBlue());
     EXPECT_EQ(rows[1].text, "您好，请讲");
     EXPECT_EQ(rows[1].detail, "AI");
-    EXPECT_EQ(rows[1].detailColor, ui::Color::systemOrange());
+    EXPECT_EQ(rows[1].detailColor, AssistantChat::answerMarkColor()) << "the system orange, deeper in light";
     EXPECT_EQ(rows[2].alignment, ui::TextAlignment::Left) << "both kinds are left-aligned";
     dismissKeyboard();
     harness->layout();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "Services/NetworkService.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Home/HomeViewController.h"
 #include "support/FeedSamples.h"
@@ -40,7 +41,17 @@ TEST_F(HomeStatesTest, TheTabOffline)
     open();
     letRepeatsRunOut();
     EXPECT_FALSE(harness->find<LoadingView>()) << "the overlay ends";
+    EXPECT_TRUE(harness->shows("加载失败，请重试")) << "a failed load says it failed";
+    EXPECT_FALSE(harness->shows("暂无内容")) << "not the words of an empty list";
     EXPECT_TRUE(harness->snapshot("home/state-offline.png"));
+
+    // Its retry asks again, and what comes takes the notice's place.
+    NetworkService::setBaseURLOverride(backend().baseURL());
+    answer(json::array({feed::posts(1, 1)[0]}));
+    ASSERT_TRUE(harness->tap("重试"));
+    EXPECT_TRUE(harness->waitUntil([&] { return !harness->shows("加载失败，请重试"); }));
+    settle();
+    EXPECT_EQ(backend().requests("GET", "/content/posts").size(), 1u);
 }
 
 TEST_F(HomeStatesTest, ALongNameTitleAndFigures)

@@ -143,7 +143,7 @@ TEST_F(HomeScreenTest, FailedRequestsLeaveTheirPartsEmpty)
         const char* shown;
     };
     const Case cases[] = {
-        {"everything fails", false, "暂无内容"},
+        {"everything fails", false, "加载失败，请重试"},
         {"only the posts come", true, "S35赛季打野上分思路总结"}, // feed::postTitle(1)
     };
     for (const Case& c : cases) {

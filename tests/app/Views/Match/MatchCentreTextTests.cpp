@@ -30,4 +30,24 @@ TEST(MatchCentreTextTest, StatesReadInWordsAndUnknownFiguresAsADash)
         EXPECT_EQ(MatchCentre::figureText(figure.value), figure.shown) << figure.value;
 }
 
+TEST(MatchCentreTextTest, AnEventLineLeavesNoSeparatorDangling)
+{
+    struct Line {
+        int64_t minute;
+        const char* separator;
+        const char* text;
+        const char* shown;
+    };
+    const Line lines[] = {
+        {12, " - ", "狼队 拿下一血", "12' - 狼队 拿下一血"},
+        {3, " - ", "", "3'"},
+        {0, " ", "[goal] 狼队", "0' [goal] 狼队"},
+        {7, " ", "", "7'"},
+        {-1, " - ", "开赛前 换人", "开赛前 换人"},
+        {-1, " - ", "", ""},
+    };
+    for (const Line& line : lines)
+        EXPECT_EQ(MatchCentre::minuteLine(line.minute, line.separator, line.text), line.shown) << line.minute << line.text;
+}
+
 } // namespace

@@ -37,6 +37,7 @@ TEST_F(MessagesStatesTest, NoConversationsYet)
     backend().on("GET", stateConversationsPath, MockReply::envelope(json::array()));
     openTab();
     EXPECT_TRUE(harness->toastTexts().empty());
+    EXPECT_TRUE(harness->shows("暂无消息")) << "an empty list says so";
     EXPECT_TRUE(harness->snapshot("messages/state-empty.png"));
 }
 
@@ -45,6 +46,8 @@ TEST_F(MessagesStatesTest, TheTabOffline)
     goOffline();
     openTab();
     EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误")) << "the user is told the network failed";
+    EXPECT_TRUE(harness->waitUntil([&] { return harness->shows("重试"); })) << "and the list's place says so, with a retry";
+    EXPECT_FALSE(harness->shows("暂无消息"));
     EXPECT_TRUE(harness->snapshot("messages/state-offline.png"));
 }
 
@@ -54,6 +57,11 @@ TEST_F(MessagesStatesTest, TheSessionExpired)
     backend().on("GET", stateConversationsPath, MockReply::envelope(nullptr, 401, "unauthorized", 401));
     openTab();
     EXPECT_TRUE(letRepeatsRunOutUntilToast("登录已过期，请重新登录"));
+    // The list's place says why it is empty once the toast has gone.
+    harness->advance(5);
+    EXPECT_FALSE(toastShows("登录已过期，请重新登录"));
+    EXPECT_TRUE(harness->shows("登录已过期，请重新登录"));
+    EXPECT_FALSE(harness->shows("暂无消息"));
     EXPECT_TRUE(harness->snapshot("messages/state-session-expired.png"));
 }
 

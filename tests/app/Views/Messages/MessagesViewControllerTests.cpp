@@ -222,10 +222,15 @@ TEST_F(MessagesViewControllerTest, SwitchingSegmentsDuringALoadLeavesNoOverlay)
         }
         harness->layout();
         EXPECT_TRUE(harness->findAll<LoadingView>().empty());
-        // Each reply went to its own list: the notification segment shows notifications only.
-        EXPECT_EQ(table()->numberOfRows(0), c.notificationRows);
+        // Each reply went to its own list: the notification segment shows notifications only, or
+        // why it has none.
         if (c.notificationRows) {
+            ASSERT_TRUE(table());
+            EXPECT_EQ(table()->numberOfRows(0), c.notificationRows);
             EXPECT_EQ(rowTitles(), (std::vector<std::string>{"通知1"}));
+        } else {
+            EXPECT_FALSE(table()) << "the failed list gives way to its error placeholder";
+            EXPECT_TRUE(harness->shows("重试"));
         }
     }
 }

@@ -141,13 +141,14 @@ TEST_F(PostDetailTest, NamesTimesAndPicturesFallBack)
         EXPECT_TRUE(harness->findByText(c.shownName));
         auto* strip = harness->find([](const ui::View& v) { return dynamic_cast<const ui::CollectionView*>(&v); });
         EXPECT_EQ(strip != nullptr, c.stripShown);
-        // A hidden strip keeps its place: the card is as tall either way.
-        auto* badge = harness->findByText("官方");
-        ASSERT_TRUE(badge);
-        const double height = badge->superview()->frame().height();
+        // Without pictures the strip and its gap fold away: the card ends below the text.
+        auto* name = harness->findByText(c.shownName);
+        ASSERT_TRUE(name);
+        const double height = name->superview()->frame().height();
         if (cardHeight < 0)
             cardHeight = height;
-        EXPECT_EQ(height, cardHeight);
+        const double folded = PostDetailViewController::imagesStripHeight + PostDetailViewController::imagesGap;
+        EXPECT_EQ(height, c.stripShown ? cardHeight : cardHeight - folded);
     }
 
     // A creation time is told relative to now; without one the time line stays empty.

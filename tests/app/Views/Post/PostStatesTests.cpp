@@ -31,6 +31,8 @@ TEST_F(PostStatesTest, APostOffline)
     goOffline();
     open();
     EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
+    // The card says the post could not be loaded instead of standing empty.
+    EXPECT_TRUE(harness->shows(PostDetailViewController::postLoadFailedTitle));
     EXPECT_TRUE(harness->snapshot("post/state-offline.png"));
 }
 
@@ -48,6 +50,12 @@ TEST_F(PostStatesTest, ALongNameTitleAndFigures)
                  MockReply::envelope(json::array({{{"id", 1}, {"post_id", 7}, {"user_id", 9}, {"username", longName},
                                                    {"content", std::string(longName) + "说：学到了，今晚就去试试"}}})));
     open();
+    // A post without pictures leaves no empty strip in its card: the card ends below the text.
+    const ui::View* content = harness->findByText(std::string(longName) + "，晚上八点之后在线，语音沟通，欢迎私信。");
+    ASSERT_TRUE(content);
+    const core::Rect text = testsupport::ScreenHarness::frameInWindow(*content);
+    const core::Rect card = testsupport::ScreenHarness::frameInWindow(*content->superview());
+    EXPECT_NEAR(card.maxY() - text.maxY(), 16, 1);
     EXPECT_TRUE(harness->snapshot("post/state-long-texts.png"));
 }
 
