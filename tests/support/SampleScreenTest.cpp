@@ -20,7 +20,9 @@ namespace testsupport {
     std::optional<Result<UserItem>> signedIn;
     NetworkService::login(SampleBackend::samplePhone, SampleBackend::samplePassword,
                           [&signedIn](Result<UserItem> user) { signedIn = std::move(user); });
-    if (!harness.waitUntil([&] { return signedIn.has_value(); }, 20))
+    // Bounds, not waits: a loaded machine can keep the sample back end (a Python process making
+    // its pictures on first use) from answering for a while.
+    if (!harness.waitUntil([&] { return signedIn.has_value(); }, 60))
         return ::testing::AssertionFailure() << "the sample account did not sign in";
     if (!*signedIn || !(*signedIn)->token)
         return ::testing::AssertionFailure() << "the sample account cannot sign in";
@@ -96,7 +98,7 @@ void SampleScreenTest::settle()
 {
     // Replies start further loads and pictures; each round waits for what the last one started.
     for (int round = 0; round < 3; ++round) {
-        EXPECT_TRUE(harness->waitForRepliesOnTheirWay(0, 20)) << "the screen's requests were not all answered";
+        EXPECT_TRUE(harness->waitForRepliesOnTheirWay(0, 60)) << "the screen's requests were not all answered";
         harness->advance(0.5);
     }
 }
