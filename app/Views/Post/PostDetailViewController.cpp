@@ -61,6 +61,9 @@ std::string countTitle(int64_t count)
     return " " + std::to_string(count);
 }
 
+// The count of a post that could not be loaded.
+constexpr const char* unknownCountTitle = " -";
+
 // The flag a toggle reply carries under `key`, else the opposite of what the screen believed.
 bool toggledState(const std::map<std::string, bool>& reply, const std::string& key, bool current)
 {
@@ -393,6 +396,7 @@ void PostDetailViewController::configureWithPost()
             name = *post.user->username;
     }
     usernameLabel->setText(name);
+    authBadge->setHidden(false);
     timeLabel->setText(formatDate(post.createdAt));
     titleLabel->setText(post.title.value_or(""));
     contentLabel->setText(post.content.value_or(""));
@@ -457,9 +461,15 @@ void PostDetailViewController::refreshPostDetail()
         if (!result) {
             Toast::showError("加载帖子详情失败:" + result.error().localizedDescription(), *view());
             // A post known only by its id has nothing to show: its card says why, not nothing.
+            // Its author and counts are not known either: they read as unknown, not as nobody's
+            // post with no likes.
             if (!post.title && !post.content) {
                 titleLabel->setText(postLoadFailedTitle);
                 contentLabel->setText(result.error().localizedDescription());
+                usernameLabel->setText("");
+                authBadge->setHidden(true);
+                likeButton->setTitle(unknownCountTitle);
+                commentButton->setTitle(unknownCountTitle);
             }
             return;
         }

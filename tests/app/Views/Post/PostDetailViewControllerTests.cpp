@@ -184,15 +184,18 @@ TEST_F(PostDetailTest, APostKnownByIdIsFetchedOnceAtItsFirstAppearance)
     EXPECT_EQ(backend().requests("GET", detailPath).size(), 1u);
 }
 
-TEST_F(PostDetailTest, AFailedFetchKeepsThePlaceholder)
+TEST_F(PostDetailTest, AFailedFetchSaysSoWithoutMakingUpItsAuthorOrCounts)
 {
     backend().on("GET", detailPath, MockReply::envelope(nullptr, 500, "服务器开小差"));
     open(std::make_shared<PostDetailViewController>(int64_t{42}));
     waitFor([&] { return !harness->toastTexts().empty(); }, "the error toast");
     EXPECT_TRUE(toastShows("加载帖子详情失败:服务器开小差"));
-    for (const char* text : {"用户", "评论 (0)"})
+    for (const char* text : {PostDetailViewController::postLoadFailedTitle, "服务器开小差", "评论 (0)"})
         EXPECT_TRUE(harness->findByText(text)) << text;
-    EXPECT_EQ(harness->findAllByText(" 0").size(), 2u) << "like and comment counts";
+    EXPECT_FALSE(harness->shows("用户"));
+    EXPECT_FALSE(harness->shows("官方"));
+    EXPECT_EQ(harness->findAllByText(" 0").size(), 0u) << "no like or comment count of nothing";
+    EXPECT_EQ(harness->findAllByText(" -").size(), 2u) << "like and comment counts unknown";
     EXPECT_FALSE(harness->find<ui::CollectionView>());
 }
 

@@ -33,6 +33,11 @@ TEST_F(PostStatesTest, APostOffline)
     EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
     // The card says the post could not be loaded instead of standing empty.
     EXPECT_TRUE(harness->shows(PostDetailViewController::postLoadFailedTitle));
+    // Nor does it make up an author, a badge or counts of nothing for a post it never saw.
+    EXPECT_FALSE(harness->shows("用户"));
+    EXPECT_FALSE(harness->shows("官方"));
+    EXPECT_FALSE(harness->shows(" 0"));
+    EXPECT_EQ(harness->findAllByText(" -").size(), 2u);
     EXPECT_TRUE(harness->snapshot("post/state-offline.png"));
 }
 
