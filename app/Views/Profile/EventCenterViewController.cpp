@@ -198,9 +198,11 @@ std::shared_ptr<ui::TableViewCell> EventCenterViewController::cellForRowAt(ui::T
     return cell;
 }
 
+// Room for a two-line title, the type, a two-line description, the state and the dates inside the
+// card: 200 left the dates hanging below it when the title took two lines.
 double EventCenterViewController::heightForRowAt(ui::TableView&, ui::IndexPath)
 {
-    return 200;
+    return 212;
 }
 
 void EventCenterViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)

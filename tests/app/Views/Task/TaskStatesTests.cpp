@@ -67,6 +67,7 @@ TEST_F(TaskStatesTest, CentreWithNoTasks)
 {
     openCentre(MockReply::envelope(json::array()), MockReply::envelope(json::array()),
                MockReply::envelope({{"checked_in", false}, {"consecutive_days", 0}, {"points_earned", 0}, {"total_points", 0}}));
+    EXPECT_EQ(harness->findAllByText("暂无任务").size(), 2u) << "each empty list says so under its heading";
     EXPECT_TRUE(snapshotState(*harness, "task/centre-empty", true));
 }
 
@@ -77,6 +78,7 @@ TEST_F(TaskStatesTest, CentreOffline)
     EXPECT_TRUE(waitThroughRetries(*harness, [&] { return !harness->toastTexts().empty(); }));
     harness->advance(0.3);
     EXPECT_FALSE(harness->findContainingText("加载中")) << "nothing waits for ever";
+    EXPECT_EQ(harness->findAllByText("任务加载失败，请稍后再试").size(), 2u) << "not an empty list";
     EXPECT_TRUE(snapshotState(*harness, "task/centre-offline", true));
 }
 
