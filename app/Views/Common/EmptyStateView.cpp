@@ -56,6 +56,14 @@ void EmptyStateView::setupViews()
     PlaceholderStack::install(*this, stackView, imageView, {titleLabel, subtitleLabel, button});
 }
 
+void EmptyStateView::useSystemColours()
+{
+    titleLabel->setTextColor(ui::Color::secondaryLabel());
+    subtitleLabel->setTextColor(ui::Color::secondaryLabel());
+    button->setTitleColor(ui::Color::systemBlue());
+    button->setBackgroundColor(ui::Color::systemBlue().withAlphaComponent(0.1));
+}
+
 void EmptyStateView::configure(std::shared_ptr<ui::Image> image, const std::string& title,
                                std::optional<std::string> subtitle, bool showButton, const std::string& buttonTitle)
 {

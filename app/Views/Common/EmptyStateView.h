@@ -31,6 +31,10 @@ public:
                    std::optional<std::string> subtitle = std::nullopt, bool showButton = false,
                    const std::string& buttonTitle = defaultButtonTitle);
 
+    // For a screen drawn in the system's colours (white in the light appearance) rather than on the
+    // app's dark surfaces: the texts in the secondary label colour, the button in the system blue.
+    void useSystemColours();
+
     // A slow pulse of the picture down to 98 % and back, until stopped.
     void startBreathingAnimation();
     void stopBreathingAnimation();

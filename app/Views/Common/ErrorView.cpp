@@ -45,6 +45,12 @@ void ErrorView::setupViews()
     PlaceholderStack::install(*this, stackView, imageView, {label, button});
 }
 
+void ErrorView::useSystemColours()
+{
+    label->setTextColor(ui::Color::secondaryLabel());
+    button->setTitleColor(ui::Color::systemBlue());
+}
+
 void ErrorView::configure(const std::string& text)
 {
     label->setText(text);

@@ -23,6 +23,9 @@ public:
     ~ErrorView() override;
 
     void configure(const std::string& text = EmptyStateStrings::networkError);
+    // For a screen drawn in the system's colours (white in the light appearance) rather than on the
+    // app's dark surfaces: the message in the secondary label colour, the retry in the system blue.
+    void useSystemColours();
 
     // Run by the retry button.
     std::function<void()> retryAction;

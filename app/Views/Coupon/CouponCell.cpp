@@ -48,9 +48,10 @@ void CouponCell::setupUI()
     containerView->setBackgroundColor(AppColors::darkSurface());
     containerView->layer().setCornerRadius(12);
     descLabel->setNumberOfLines(2);
-    // An amount too long for the column shrinks before it is cut.
+    // An amount too long for the column shrinks before it is cut: ten digits with the sign and the
+    // unit ("-1234567890元") need about 0.45 of the full size, still as large as the dates' text.
     valueLabel->setAdjustsFontSizeToFitWidth(true);
-    valueLabel->setMinimumScaleFactor(0.5);
+    valueLabel->setMinimumScaleFactor(0.4);
     receiveButton->setTitle("领取");
     receiveButton->setTintColor(ui::Color::white());
     receiveButton->setTitleColor(AppColors::textSecondary(), ui::ControlState::Disabled);

@@ -67,6 +67,8 @@ void MyGiftCell::setupUI()
     statusBadge->layer().setCornerRadius(4);
     statusBadge->setClipsToBounds(true);
     expireLabel->setTextAlignment(ui::TextAlignment::Right);
+    // The date is never squeezed: a long game name gives way to it.
+    expireLabel->setContentCompressionResistancePriority(ui::ConstraintPriority::required, ui::LayoutAxis::Horizontal);
 
     contentView().addSubview(containerView);
     for (const std::shared_ptr<ui::View>& view : std::initializer_list<std::shared_ptr<ui::View>>{
@@ -104,7 +106,8 @@ void MyGiftCell::setupUI()
     descLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(gameLabel->snp().bottom).offset(4);
         make.leading.equalTo(nameLabel->snp().leading);
-        make.trailing.lessThanOrEqualTo(containerView->snp().trailing).offset(-12);
+        // Clear of the copy button below it at its right, which a long line would run under.
+        make.trailing.lessThanOrEqualTo(copyButton->snp().leading).offset(-8);
     });
     copyButton->snp().makeConstraints([](ui::ConstraintMaker& make) {
         make.trailing.bottom.equalToSuperview().inset(12);

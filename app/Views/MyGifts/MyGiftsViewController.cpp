@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "Constants/AppColors.h"
+#include "Constants/EmptyStateStrings.h"
 #include "Services/Endpoints/EngagementEndpoints.h"
 #include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/Toast.h"
 #include "Views/MyGifts/MyGiftCell.h"
@@ -95,6 +97,19 @@ void MyGiftsViewController::setupEmptyState()
         make.center.equalToSuperview();
         make.width.equalToSuperview().multipliedBy(0.8);
     });
+    errorView = std::make_shared<ErrorView>();
+    errorView->configure(EmptyStateStrings::loadingFailed);
+    errorView->setHidden(true);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    errorView->retryAction = [weakSelf, this] {
+        if (weakSelf.lock())
+            loadData();
+    };
+    root.addSubview(errorView);
+    errorView->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.center.equalToSuperview();
+        make.width.equalToSuperview().multipliedBy(0.8);
+    });
 }
 
 void MyGiftsViewController::segmentChanged()
@@ -124,6 +139,7 @@ void MyGiftsViewController::loadData()
                 loadingView.reset();
             }
             refreshControl->endRefreshing();
+            loadFailed = !result;
             if (result) {
                 gifts = std::move(*result);
             } else {
@@ -153,7 +169,8 @@ void MyGiftsViewController::filterGifts()
 void MyGiftsViewController::updateUI(const std::vector<MyGiftItem>& shown)
 {
     tableView->reloadData();
-    emptyStateView->setHidden(!shown.empty());
+    errorView->setHidden(!loadFailed || !shown.empty());
+    emptyStateView->setHidden(loadFailed || !shown.empty());
     tableView->setHidden(shown.empty());
 }
 

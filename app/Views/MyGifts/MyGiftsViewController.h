@@ -9,6 +9,7 @@
 #include "platform/ui/lists/TableView.h"
 
 class EmptyStateView;
+class ErrorView;
 class LoadingView;
 
 namespace ui {
@@ -18,8 +19,8 @@ class SegmentedControl;
 
 // The user's claimed gift codes, "我的礼包", in three segments by state ("未使用", "已使用",
 // "已过期"); a code not yet used can be copied. The whole list is loaded once, and again on a
-// pull; a segment only filters what was loaded. A failed load empties the page; a reply that a
-// later load supersedes is dropped.
+// pull; a segment only filters what was loaded. A failed load empties the page and says so, with a
+// retry; a reply that a later load supersedes is dropped.
 class MyGiftsViewController : public ui::ViewController,
                               public ui::TableViewDataSource,
                               public ui::TableViewDelegate {
@@ -54,5 +55,8 @@ private:
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::RefreshControl> refreshControl;
     std::shared_ptr<EmptyStateView> emptyStateView;
+    // The last load failed: the page says so, with a retry, instead of calling itself empty.
+    std::shared_ptr<ErrorView> errorView;
+    bool loadFailed = false;
     uint64_t loadGeneration = 0;
 };

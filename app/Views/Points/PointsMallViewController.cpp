@@ -3,12 +3,17 @@
 #include <string>
 #include <utility>
 
+#include "Constants/EmptyStateStrings.h"
 #include "Services/NetworkService.h"
+#include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
 #include "Views/Points/PointsProductCell.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/LayoutGuide.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
@@ -71,6 +76,23 @@ void PointsMallViewController::setupUI()
         collectionView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
         collectionView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
     });
+    emptyStateView = std::make_shared<EmptyStateView>();
+    emptyStateView->useSystemColours();
+    emptyStateView->configure(ui::Image::systemName("gift"), "暂无可兑换的商品", std::string("敬请期待更多好物"));
+    emptyStateView->setHidden(true);
+    errorView = std::make_shared<ErrorView>();
+    errorView->useSystemColours();
+    errorView->configure(EmptyStateStrings::loadingFailed);
+    errorView->setHidden(true);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    errorView->retryAction = [weakSelf, this] {
+        if (!weakSelf.lock())
+            return;
+        errorView->setHidden(true);
+        loadCurrentPoints();
+        loadProducts();
+    };
+    PlaceholderStack::centreOver(root, *collectionView, {emptyStateView, errorView});
     loadCurrentPoints();
 }
 
@@ -98,12 +120,24 @@ void PointsMallViewController::loadProducts()
         [weakSelf, this, generation](Result<std::vector<PointsMall::PointsProduct>> result) {
             core::DispatchQueue::main().async([weakSelf, this, generation, result = std::move(result)]() mutable {
                 // A list that did not come keeps the grid as it was.
-                if (!weakSelf.lock() || generation != productsGeneration || !result)
+                if (!weakSelf.lock() || generation != productsGeneration)
                     return;
+                if (!result) {
+                    showPlaceholders(true);
+                    return;
+                }
                 products = std::move(*result);
                 collectionView->reloadData();
+                showPlaceholders(false);
             });
         });
+}
+
+// With no product to show: why, an empty shop or a list that could not be read.
+void PointsMallViewController::showPlaceholders(bool failed)
+{
+    emptyStateView->setHidden(failed || !products.empty());
+    errorView->setHidden(!failed || !products.empty());
 }
 
 void PointsMallViewController::confirmRedeem(const PointsMall::PointsProduct& product)

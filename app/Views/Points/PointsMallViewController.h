@@ -8,6 +8,9 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/CollectionView.h"
 
+class EmptyStateView;
+class ErrorView;
+
 namespace ui {
 class CollectionViewFlowLayout;
 class Label;
@@ -17,7 +20,8 @@ class Label;
 // and, after a confirmation, the redemption of one. It talks to the back end itself
 // ("/points/balance", "/points/products", "/points/redeem") in the system's own look. A reply that
 // a later load of the same kind supersedes is dropped; a redemption ignores further ones until it
-// is answered, and one the back end answers with false is refused, not done.
+// is answered, and one the back end answers with false is refused, not done. No products, or a list
+// that failed while none show (with a retry), show a placeholder over the grid.
 class PointsMallViewController : public ui::ViewController,
                                  public ui::CollectionViewDataSource,
                                  public ui::CollectionViewDelegateFlowLayout {
@@ -38,12 +42,15 @@ private:
     void setupUI();
     void loadCurrentPoints();
     void loadProducts();
+    void showPlaceholders(bool failed);
     void confirmRedeem(const PointsMall::PointsProduct& product);
     void redeemProduct(int64_t productId);
 
     std::shared_ptr<ui::Label> pointsLabel;
     std::shared_ptr<ui::CollectionViewFlowLayout> layout;
     std::shared_ptr<ui::CollectionView> collectionView;
+    std::shared_ptr<EmptyStateView> emptyStateView;
+    std::shared_ptr<ErrorView> errorView;
     std::vector<PointsMall::PointsProduct> products;
     uint64_t pointsGeneration = 0;
     uint64_t productsGeneration = 0;

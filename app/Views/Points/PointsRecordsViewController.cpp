@@ -3,10 +3,15 @@
 #include <cstddef>
 
 #include "Constants/AppColors.h"
+#include "Constants/EmptyStateStrings.h"
 #include "ViewModels/PointsViewModel.h"
+#include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Points/PointsStoreRecordCell.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/LayoutGuide.h"
 #include "platform/ui/layout/StackView.h"
@@ -123,15 +128,24 @@ void PointsRecordsViewController::setupTableView()
         tableView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
         tableView->bottomAnchor().constraintEqualTo(root.safeAreaLayoutGuide().bottomAnchor()),
     });
+
+    emptyStateView = std::make_shared<EmptyStateView>();
+    emptyStateView->configure(ui::Image::systemName("list.bullet.rectangle"), "暂无积分记录",
+                              std::string("签到、完成任务都能赚取积分"));
+    errorView = std::make_shared<ErrorView>();
+    errorView->configure(EmptyStateStrings::loadingFailed);
+    PlaceholderStack::centreOver(root, *tableView, {emptyStateView, errorView});
 }
 
 // ---- View model --------------------------------------------------------------------------------
 
-// A reply reloads the list and a failure shows its message; there is no spinner, no placeholder
-// and no page beyond the first.
+// A reply reloads the list and a failure shows its message; an empty list, or a failure with no
+// row to show (with a retry), a placeholder. There is no spinner and no page beyond the first.
 void PointsRecordsViewController::setupViewModel()
 {
-    list.attach(*this, tableView, nullptr, {.rowCount = [this] { return viewModel->pointsRecords.size(); }});
+    list.attach(*this, tableView, nullptr,
+                {.rowCount = [this] { return viewModel->pointsRecords.size(); }, .refresh = [this] { loadData(); }},
+                {.emptyView = emptyStateView, .errorView = errorView});
     list.bind(*viewModel);
 }
 

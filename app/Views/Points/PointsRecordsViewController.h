@@ -8,6 +8,8 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
+class EmptyStateView;
+class ErrorView;
 class PointsViewModel;
 
 namespace ui {
@@ -54,5 +56,7 @@ private:
     std::shared_ptr<ui::ScrollView> typeScrollView;
     std::shared_ptr<ui::StackView> typeStackView;
     std::shared_ptr<ui::TableView> tableView;
+    std::shared_ptr<EmptyStateView> emptyStateView;
+    std::shared_ptr<ErrorView> errorView;
     ListBinding list;
 };

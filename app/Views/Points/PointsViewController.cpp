@@ -3,10 +3,12 @@
 #include <string>
 
 #include "Constants/AppColors.h"
+#include "Constants/EmptyStateStrings.h"
 #include "Models/WalletModels.h"
 #include "Services/Network/NetworkError.h"
 #include "ViewModels/PointsViewModel.h"
 #include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/Toast.h"
 #include "Views/Points/PointsRecordsViewController.h"
 #include "Views/Points/PointsStoreProductCell.h"
@@ -38,7 +40,7 @@ std::shared_ptr<ui::Label> makeCardLabel(const std::string& text, const ui::Font
 PointsViewController::PointsViewController()
     : viewModel(std::make_unique<PointsViewModel>()), balanceCardView(std::make_shared<ui::View>()),
       balanceTitleLabel(makeCardLabel("我的积分", ui::Font::systemFont(14), AppColors::textSecondary())),
-      balanceValueLabel(makeCardLabel("", ui::Font::boldSystemFont(36), AppColors::cyberCyan())),
+      balanceValueLabel(makeCardLabel("--", ui::Font::boldSystemFont(36), AppColors::cyberCyan())),
       balanceDescLabel(makeCardLabel("积分可兑换精美商品", ui::Font::systemFont(12), AppColors::textTertiary())),
       recordsButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       sectionTitleLabel(
@@ -146,21 +148,31 @@ void PointsViewController::setupEmptyState()
     emptyStateView->configure(ui::Image::systemName("gift"), "暂无商品", std::string("敬请期待更多好物"));
     emptyStateView->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(emptyStateView);
+    // A failure with nothing to show says so, with a retry, where an empty shop would.
+    errorView = std::make_shared<ErrorView>();
+    errorView->configure(EmptyStateStrings::loadingFailed);
+    errorView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(errorView);
     ui::LayoutConstraint::activate({
         emptyStateView->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
         emptyStateView->centerYAnchor().constraintEqualTo(root.centerYAnchor(), 100),
+        errorView->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
+        errorView->centerYAnchor().constraintEqualTo(root.centerYAnchor(), 100),
+        errorView->widthAnchor().constraintEqualTo(root.widthAnchor(), 0.8),
     });
 }
 
 // ---- View model --------------------------------------------------------------------------------
 
-// Every answer, the balance's too, shows what the view model holds; a failure shows its message.
+// Every answer, the balance's too, shows what the view model holds; a failure shows its message,
+// and with no product to show, the error placeholder instead of the empty one.
 // No spinner: the card keeps its value until an answer replaces it, and the grid empties when its
 // products are asked for again.
 void PointsViewController::setupViewModel()
 {
-    list.attach(*this, collectionView, nullptr, {.rowCount = [this] { return viewModel->pointsProducts.size(); }},
-                {.emptyView = emptyStateView});
+    list.attach(*this, collectionView, nullptr,
+                {.rowCount = [this] { return viewModel->pointsProducts.size(); }, .refresh = [this] { loadData(); }},
+                {.emptyView = emptyStateView, .errorView = errorView});
     list.bind(*viewModel);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     viewModel->onUpdate = [weakSelf, this] {
@@ -171,7 +183,9 @@ void PointsViewController::setupViewModel()
         if (!weakSelf.lock())
             return;
         list.failed(error);
-        showProducts();
+        // Products still on their way wait for their answer; else the failure stands.
+        if (viewModel->isLoadingPage())
+            list.reload();
     };
 }
 

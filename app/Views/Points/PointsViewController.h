@@ -8,6 +8,7 @@
 #include "platform/ui/lists/CollectionView.h"
 
 class EmptyStateView;
+class ErrorView;
 class PointsViewModel;
 struct PointsProductItem;
 
@@ -59,6 +60,7 @@ private:
 
     std::unique_ptr<PointsViewModel> viewModel;
     std::shared_ptr<EmptyStateView> emptyStateView;
+    std::shared_ptr<ErrorView> errorView;
     std::shared_ptr<ui::View> balanceCardView;
     std::shared_ptr<ui::Label> balanceTitleLabel;
     std::shared_ptr<ui::Label> balanceValueLabel;

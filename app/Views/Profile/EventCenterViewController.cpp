@@ -4,15 +4,19 @@
 #include <utility>
 
 #include "Constants/AppColors.h"
+#include "Constants/EmptyStateStrings.h"
 #include "Services/Network/NetworkError.h"
 #include "ViewModels/EventCenterViewModel.h"
+#include "Views/Common/EmptyStateView.h"
 #include "Views/Common/LoadingView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
 #include "Views/Profile/EventDetailViewController.h"
 #include "Views/Profile/ProfileEventCell.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/LayoutGuide.h"
 #include "platform/ui/lists/RefreshControl.h"
@@ -37,7 +41,8 @@ EventCenterViewController::EventCenterViewController()
     : viewModel(std::make_unique<EventCenterViewModel>()),
       segmentedControl(std::make_shared<ui::SegmentedControl>(
           std::vector<std::string>{"全部", "进行中", "即将开始", "已结束"})),
-      tableView(std::make_shared<ui::TableView>()), refreshControl(std::make_shared<ui::RefreshControl>())
+      tableView(std::make_shared<ui::TableView>()), refreshControl(std::make_shared<ui::RefreshControl>()),
+      emptyStateView(std::make_shared<EmptyStateView>())
 {
 }
 
@@ -97,6 +102,11 @@ void EventCenterViewController::setupUI()
         tableView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
         tableView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
     });
+
+    emptyStateView->configure(ui::Image::systemName("calendar"), EmptyStateStrings::noActivities,
+                              std::string("下拉刷新试试"));
+    emptyStateView->setHidden(true);
+    PlaceholderStack::centreOver(root, *tableView, {emptyStateView});
 }
 
 void EventCenterViewController::setupViewModel()
@@ -127,6 +137,7 @@ void EventCenterViewController::setupViewModel()
         if (!weakSelf.lock())
             return;
         tableView->reloadData();
+        updateEmptyState();
         refreshControl->endRefreshing();
     };
 }
@@ -134,6 +145,12 @@ void EventCenterViewController::setupViewModel()
 void EventCenterViewController::segmentChanged()
 {
     tableView->reloadData();
+    updateEmptyState();
+}
+
+void EventCenterViewController::updateEmptyState()
+{
+    emptyStateView->setHidden(!visibleEvents().empty());
 }
 
 void EventCenterViewController::refreshData()
@@ -181,9 +198,11 @@ std::shared_ptr<ui::TableViewCell> EventCenterViewController::cellForRowAt(ui::T
     return cell;
 }
 
+// Room for a two-line title, the type, a two-line description, the state and the dates inside the
+// card: 200 left the dates hanging below it when the title took two lines.
 double EventCenterViewController::heightForRowAt(ui::TableView&, ui::IndexPath)
 {
-    return 200;
+    return 212;
 }
 
 void EventCenterViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)

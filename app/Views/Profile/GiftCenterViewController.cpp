@@ -4,13 +4,18 @@
 #include <vector>
 
 #include "Constants/AppColors.h"
+#include "Constants/EmptyStateStrings.h"
 #include "ViewModels/GiftCenterViewModel.h"
+#include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/LoadingView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
 #include "Views/Profile/ProfileGiftCell.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/LayoutGuide.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
@@ -22,7 +27,7 @@ constexpr int offeredSegment = 0;
 // Two section insets of 16 and the spacing of 12 between the two columns.
 constexpr double gridGutters = 44;
 // Tall enough for a two-line title and description above the count and the button.
-constexpr double giftCardHeight = 262; // room for a two-line title and a two-line description
+constexpr double giftCardHeight = 272; // room for a two-line title and a two-line description
 
 } // namespace
 
@@ -93,6 +98,17 @@ void GiftCenterViewController::setupUI()
         collectionView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
         collectionView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
     });
+
+    emptyStateView = std::make_shared<EmptyStateView>();
+    emptyStateView->setHidden(true);
+    errorView = std::make_shared<ErrorView>();
+    errorView->configure(EmptyStateStrings::loadingFailed);
+    errorView->setHidden(true);
+    errorView->retryAction = [weakSelf, this] {
+        if (weakSelf.lock())
+            refreshData();
+    };
+    PlaceholderStack::centreOver(root, *collectionView, {emptyStateView, errorView});
 }
 
 void GiftCenterViewController::setupViewModel()
@@ -102,6 +118,7 @@ void GiftCenterViewController::setupViewModel()
         if (!weakSelf.lock())
             return;
         if (loading) {
+            loadFailed = false;
             LoadingView::show(*view());
             return;
         }
@@ -109,8 +126,17 @@ void GiftCenterViewController::setupViewModel()
         refreshControl->endRefreshing();
     };
     viewModel->onDataUpdated = [weakSelf, this] {
-        if (weakSelf.lock())
-            collectionView->reloadData();
+        if (!weakSelf.lock())
+            return;
+        collectionView->reloadData();
+        updatePlaceholders();
+    };
+    // Silent, as the lists keep what they held; an emptied segment says it failed.
+    viewModel->onError = [weakSelf, this](const NetworkError&) {
+        if (!weakSelf.lock())
+            return;
+        loadFailed = true;
+        updatePlaceholders();
     };
     viewModel->onGiftClaimed = [weakSelf, this](bool success, const std::string& message) {
         if (!weakSelf.lock())
@@ -126,6 +152,18 @@ void GiftCenterViewController::segmentChanged()
 {
     currentSegment = segmentedControl->selectedSegmentIndex();
     collectionView->reloadData();
+    updatePlaceholders();
+}
+
+void GiftCenterViewController::updatePlaceholders()
+{
+    const bool empty = currentSegment == offeredSegment ? viewModel->availableGifts.empty() : viewModel->myGifts.empty();
+    if (currentSegment == offeredSegment)
+        emptyStateView->configure(ui::Image::systemName("gift"), EmptyStateStrings::noGifts, std::string("过段时间再来看看吧"));
+    else
+        emptyStateView->configure(ui::Image::systemName("bag"), "还没有领取过礼包", std::string("去「可领取」看看吧"));
+    emptyStateView->setHidden(!empty || loadFailed);
+    errorView->setHidden(!empty || !loadFailed);
 }
 
 void GiftCenterViewController::refreshData()

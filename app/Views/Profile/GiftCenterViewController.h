@@ -6,6 +6,8 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/CollectionView.h"
 
+class EmptyStateView;
+class ErrorView;
 class GiftCenterViewModel;
 
 namespace ui {
@@ -16,7 +18,8 @@ class SegmentedControl;
 
 // The gift centre, "礼包中心": the packs on offer ("可领取") with the codes left and a claim
 // button, and the packs the user has claimed ("我的礼包"), in a two-column grid. Switching
-// segments sends nothing; a pull, and a claim that worked, load both lists again.
+// segments sends nothing; a pull, and a claim that worked, load both lists again. A segment with no
+// pack says so: that there is none, or, after a load that failed, that it failed (with a retry).
 class GiftCenterViewController : public ui::ViewController,
                                  public ui::CollectionViewDataSource,
                                  public ui::CollectionViewDelegateFlowLayout {
@@ -37,11 +40,16 @@ private:
     void setupViewModel();
     void segmentChanged();
     void refreshData();
+    void updatePlaceholders();
 
     std::unique_ptr<GiftCenterViewModel> viewModel;
     std::shared_ptr<ui::SegmentedControl> segmentedControl;
     std::shared_ptr<ui::CollectionViewFlowLayout> layout;
     std::shared_ptr<ui::CollectionView> collectionView;
     std::shared_ptr<ui::RefreshControl> refreshControl;
+    std::shared_ptr<EmptyStateView> emptyStateView;
+    std::shared_ptr<ErrorView> errorView;
     int currentSegment = 0;
+    // A list of the last load failed.
+    bool loadFailed = false;
 };

@@ -78,6 +78,9 @@ void ProfileEventCell::setupView()
     joinButton->titleLabel().setFont(ui::Font::systemFont(14, ui::FontWeight::Medium));
     // The button lives and dies with this cell, so its action may hold it plainly.
     joinButton->addAction([this](ui::Control&) { joinButtonTapped(); }, ui::ControlEvent::TouchUpInside);
+    // A start and an end on one line leave the button its corner: the dates shrink a little first.
+    dateLabel->setAdjustsFontSizeToFitWidth(true);
+    dateLabel->setMinimumScaleFactor(0.7);
 
     ui::View& content = contentView();
     cardView->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -102,20 +105,24 @@ void ProfileEventCell::setupView()
         hotBadge->trailingAnchor().constraintEqualTo(card.trailingAnchor(), -12),
         titleLabel->topAnchor().constraintEqualTo(card.topAnchor(), 12),
         titleLabel->leadingAnchor().constraintEqualTo(coverImageView->trailingAnchor(), 12),
-        titleLabel->trailingAnchor().constraintEqualTo(hotBadge->leadingAnchor(), -8),
+        titleLabel->trailingAnchor().constraintLessThanOrEqualTo(hotBadge->leadingAnchor(), -8),
+        // Inside the card whether or not the badge shows.
+        titleLabel->trailingAnchor().constraintLessThanOrEqualTo(card.trailingAnchor(), -12),
         typeLabel->topAnchor().constraintEqualTo(titleLabel->bottomAnchor(), 8),
         typeLabel->leadingAnchor().constraintEqualTo(coverImageView->trailingAnchor(), 12),
         typeLabel->widthAnchor().constraintGreaterThanOrEqualToConstant(60),
         typeLabel->heightAnchor().constraintEqualToConstant(24),
         descriptionLabel->topAnchor().constraintEqualTo(typeLabel->bottomAnchor(), 8),
         descriptionLabel->leadingAnchor().constraintEqualTo(coverImageView->trailingAnchor(), 12),
-        descriptionLabel->trailingAnchor().constraintEqualTo(card.trailingAnchor(), -12),
+        // Clear of the button in the card's corner, which a two-line title brings it down to.
+        descriptionLabel->trailingAnchor().constraintEqualTo(joinButton->leadingAnchor(), -8),
         statusLabel->topAnchor().constraintEqualTo(descriptionLabel->bottomAnchor(), 12),
         statusLabel->leadingAnchor().constraintEqualTo(coverImageView->trailingAnchor(), 12),
         participantsLabel->topAnchor().constraintEqualTo(descriptionLabel->bottomAnchor(), 12),
         participantsLabel->leadingAnchor().constraintEqualTo(statusLabel->trailingAnchor(), 12),
         dateLabel->topAnchor().constraintEqualTo(statusLabel->bottomAnchor(), 6),
         dateLabel->leadingAnchor().constraintEqualTo(coverImageView->trailingAnchor(), 12),
+        dateLabel->trailingAnchor().constraintLessThanOrEqualTo(joinButton->leadingAnchor(), -8),
         joinButton->bottomAnchor().constraintEqualTo(card.bottomAnchor(), -12),
         joinButton->trailingAnchor().constraintEqualTo(card.trailingAnchor(), -12),
         joinButton->widthAnchor().constraintEqualToConstant(88),

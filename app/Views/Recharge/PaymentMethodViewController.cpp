@@ -1,8 +1,15 @@
 #include "Views/Recharge/PaymentMethodViewController.h"
 
 #include "Constants/AppColors.h"
+#include "Constants/EmptyStateStrings.h"
 #include "Services/Endpoints/RechargeEndpoints.h"
+<<<<<<< HEAD
 #include "Utils/WebURL.h"
+=======
+#include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
+>>>>>>> h-states2
 #include "Views/Common/Toast.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/URL.h"
@@ -18,7 +25,8 @@
 #include "platform/ui/lists/ScrollView.h"
 
 PaymentMethodViewController::PaymentMethodViewController()
-    : paymentOptionsStack(std::make_shared<ui::StackView>()), payButton(std::make_shared<ui::Button>(ui::ButtonType::System))
+    : paymentOptionsStack(std::make_shared<ui::StackView>()), noMethodsView(std::make_shared<EmptyStateView>()),
+      methodsErrorView(std::make_shared<ErrorView>()), payButton(std::make_shared<ui::Button>(ui::ButtonType::System))
 {
 }
 
@@ -66,24 +74,51 @@ void PaymentMethodViewController::setupViews()
         make.bottom.lessThanOrEqualToSuperview().offset(-20);
         make.width.equalTo(scrollView->snp().width).offset(-40);
     });
+
+
+    noMethodsView->useSystemColours();
+    noMethodsView->configure(ui::Image::systemName("creditcard"), "暂无可用的支付方式", std::string("请稍后再来"));
+    noMethodsView->setHidden(true);
+    methodsErrorView->useSystemColours();
+    methodsErrorView->configure(EmptyStateStrings::loadingFailed);
+    methodsErrorView->setHidden(true);
+    methodsErrorView->retryAction = [weakSelf, this] {
+        if (!weakSelf.lock())
+            return;
+        methodsErrorView->setHidden(true);
+        loadPaymentMethods();
+    };
+    PlaceholderStack::centreOver(root, *scrollView, {noMethodsView, methodsErrorView});
 }
 
 void PaymentMethodViewController::loadPaymentMethods()
 {
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::getWebPaymentMethods([weakSelf, this](Result<std::vector<PaymentMethod>> result) {
-        // A failure leaves the screen without options.
+        // A failure says so in place of the options, unless some show already.
         core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)]() mutable {
-            if (!weakSelf.lock() || !result)
+            if (!weakSelf.lock())
                 return;
+            if (!result) {
+                showMethodsFailed();
+                return;
+            }
             paymentMethods = std::move(*result);
             renderPaymentMethods();
         });
     });
 }
 
+void PaymentMethodViewController::showMethodsFailed()
+{
+    noMethodsView->setHidden(true);
+    methodsErrorView->setHidden(!paymentMethods.empty());
+}
+
 void PaymentMethodViewController::renderPaymentMethods()
 {
+    noMethodsView->setHidden(!paymentMethods.empty());
+    methodsErrorView->setHidden(true);
     for (const std::shared_ptr<ui::View>& option : std::vector(paymentOptionsStack->arrangedSubviews())) {
         paymentOptionsStack->removeArrangedSubview(*option);
         option->removeFromSuperview();

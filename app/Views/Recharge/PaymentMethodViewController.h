@@ -8,6 +8,9 @@
 #include "Models/RechargePayModels.h"
 #include "platform/ui/controllers/ViewController.h"
 
+class EmptyStateView;
+class ErrorView;
+
 namespace ui {
 class Button;
 class StackView;
@@ -17,6 +20,7 @@ class StackView;
 // which is marked when tapped; "确认支付" creates a pay order for the package and opens its web
 // pay page in the in-app browser. Nothing follows the pay page: the screen shows again as it was.
 // A pay order being created ignores further presses; its failure is shown and can be tried again.
+// No methods, or a load that failed (with a retry), show a placeholder where the options go.
 class PaymentMethodViewController : public ui::ViewController {
 public:
     // The tag of an option's check mark.
@@ -34,12 +38,15 @@ private:
     void setupViews();
     void loadPaymentMethods();
     void renderPaymentMethods();
+    void showMethodsFailed();
     std::shared_ptr<ui::View> createPaymentOption(const PaymentMethod& method);
     void optionTapped(const std::string& methodId);
     void payTapped();
     void handlePayment(const OrderResponse& order);
 
     std::shared_ptr<ui::StackView> paymentOptionsStack;
+    std::shared_ptr<EmptyStateView> noMethodsView;
+    std::shared_ptr<ErrorView> methodsErrorView;
     std::shared_ptr<ui::Button> payButton;
     std::vector<PaymentMethod> paymentMethods;
     std::optional<PaymentMethod> selectedMethod;

@@ -4,14 +4,18 @@
 #include <cmath>
 
 #include "Constants/AppColors.h"
+#include "Constants/EmptyStateStrings.h"
 #include "Services/Endpoints/RechargeEndpoints.h"
 #include "Utils/NumberText.h"
+#include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Recharge/PaymentMethodViewController.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/TextField.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/input/TapGestureRecognizer.h"
 #include "platform/ui/layout/ConstraintMaker.h"
 #include "platform/ui/layout/LayoutGuide.h"
@@ -45,7 +49,8 @@ std::optional<RechargePackage> customPackage(const std::string& text)
 
 RechargeAmountViewController::RechargeAmountViewController()
     : scrollView(std::make_shared<ui::ScrollView>()), contentStack(std::make_shared<ui::StackView>()),
-      packagesGrid(std::make_shared<ui::StackView>()), customAmountField(std::make_shared<ui::TextField>()),
+      packagesGrid(std::make_shared<ui::StackView>()), noPackagesView(std::make_shared<EmptyStateView>()),
+      packagesErrorView(std::make_shared<ErrorView>()), customAmountField(std::make_shared<ui::TextField>()),
       continueButton(std::make_shared<ui::Button>(ui::ButtonType::System))
 {
 }
@@ -87,6 +92,20 @@ void RechargeAmountViewController::setupViews()
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     continueButton->addTarget(
         weakSelf, [this](ui::Control&) { continueTapped(); }, ui::ControlEvent::TouchUpInside);
+    noPackagesView->useSystemColours();
+    noPackagesView->configure(ui::Image::systemName("tray"), "暂无可选套餐", std::string("可在下方输入自定义金额"));
+    noPackagesView->setHidden(true);
+    packagesErrorView->useSystemColours();
+    packagesErrorView->configure("套餐加载失败，可重试或输入自定义金额");
+    packagesErrorView->setHidden(true);
+    packagesErrorView->retryAction = [weakSelf, this] {
+        if (!weakSelf.lock())
+            return;
+        packagesErrorView->setHidden(true);
+        loadPackages();
+    };
+    contentStack->addArrangedSubview(noPackagesView);
+    contentStack->addArrangedSubview(packagesErrorView);
     contentStack->addArrangedSubview(packagesGrid);
     contentStack->addArrangedSubview(customAmountField);
     contentStack->addArrangedSubview(continueButton);
@@ -104,18 +123,31 @@ void RechargeAmountViewController::loadPackages()
 {
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::getRechargePackages([weakSelf, this](Result<std::vector<RechargePackage>> result) {
-        // A failure leaves the grid empty; a typed amount still goes on.
+        // A failure says so where the cards go; a typed amount still goes on.
         core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)]() mutable {
-            if (!weakSelf.lock() || !result)
+            if (!weakSelf.lock())
                 return;
+            if (!result) {
+                showPackagesFailed();
+                return;
+            }
             packages = std::move(*result);
             renderPackages();
         });
     });
 }
 
+// Cards shown earlier stay; without any, the failure and its retry take their place.
+void RechargeAmountViewController::showPackagesFailed()
+{
+    noPackagesView->setHidden(true);
+    packagesErrorView->setHidden(!packages.empty());
+}
+
 void RechargeAmountViewController::renderPackages()
 {
+    noPackagesView->setHidden(!packages.empty());
+    packagesErrorView->setHidden(true);
     for (const std::shared_ptr<ui::View>& row : std::vector(packagesGrid->arrangedSubviews())) {
         packagesGrid->removeArrangedSubview(*row);
         row->removeFromSuperview();

@@ -8,6 +8,9 @@
 #include "Models/RechargePayModels.h"
 #include "platform/ui/controllers/ViewController.h"
 
+class EmptyStateView;
+class ErrorView;
+
 namespace ui {
 class Button;
 class ScrollView;
@@ -27,7 +30,8 @@ std::optional<RechargePackage> customPackage(const std::string& text);
 // The first screen of the web recharge, "选择充值金额": the packages as cards in rows of three and
 // a field for an amount of one's own; "继续" hands what the user chose last, the card (marked in
 // blue) or the typed amount, to the payment-method screen. Input it cannot take is refused
-// silently.
+// silently. Without packages (none offered, or a load that failed, with a retry) a notice takes the
+// cards' place and a typed amount still goes on.
 class RechargeAmountViewController : public ui::ViewController {
 public:
     RechargeAmountViewController();
@@ -39,6 +43,7 @@ private:
     void setupViews();
     void loadPackages();
     void renderPackages();
+    void showPackagesFailed();
     std::shared_ptr<ui::View> createPackageCard(const RechargePackage& package);
     void packageTapped(int64_t packageId);
     void customAmountChanged();
@@ -49,6 +54,8 @@ private:
     std::shared_ptr<ui::ScrollView> scrollView;
     std::shared_ptr<ui::StackView> contentStack;
     std::shared_ptr<ui::StackView> packagesGrid;
+    std::shared_ptr<EmptyStateView> noPackagesView;
+    std::shared_ptr<ErrorView> packagesErrorView;
     std::shared_ptr<ui::TextField> customAmountField;
     std::shared_ptr<ui::Button> continueButton;
     std::vector<RechargePackage> packages;

@@ -1,10 +1,15 @@
 #include "Views/Recharge/RechargeRecordsViewController.h"
 
+#include "Constants/EmptyStateStrings.h"
 #include "Models/RechargeModels.h"
 #include "Services/Endpoints/RechargeEndpoints.h"
 #include "Utils/NumberText.h"
+#include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/layout/ConstraintMaker.h"
 #include "platform/ui/layout/LayoutGuide.h"
 #include "platform/ui/lists/TableViewCell.h"
@@ -17,7 +22,8 @@ constexpr const char* successStatus = "success";
 } // namespace
 
 RechargeRecordsViewController::RechargeRecordsViewController()
-    : tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain))
+    : tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
+      emptyStateView(std::make_shared<EmptyStateView>()), errorView(std::make_shared<ErrorView>())
 {
 }
 
@@ -45,13 +51,21 @@ void RechargeRecordsViewController::setupViews()
         make.leading.trailing.bottom.equalToSuperview();
     });
 
-    // Failures stay silent and the list has no pull and no placeholder: the binding only pages
-    // and ends each load.
+    // No records yet, or a first page that failed, says so in place of the list; the failure's
+    // retry asks for that page again. Later failures stay silent: a further scroll asks again.
+    emptyStateView->useSystemColours();
+    emptyStateView->configure(ui::Image::systemName("creditcard"), "暂无充值记录");
+    emptyStateView->setHidden(true);
+    errorView->useSystemColours();
+    errorView->configure(EmptyStateStrings::loadingFailed);
+    PlaceholderStack::centreOver(root, *tableView, {emptyStateView, errorView});
+
     list.attach(*this, tableView, nullptr,
                 {.rowCount = [this] { return records.size(); },
+                 .refresh = [this] { loadRecords(); },
                  .loadMore = [this] { loadRecords(); },
                  .hasMore = [this] { return hasMore; }},
-                {.failureToast = false});
+                {.emptyView = emptyStateView, .errorView = errorView, .failureToast = false});
 }
 
 void RechargeRecordsViewController::loadRecords()

@@ -9,11 +9,14 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
+class EmptyStateView;
+class ErrorView;
+
 // "充值记录": every recharge of the user, one row each with the amount to the cent, the payment
 // method's name and the time as the back end wrote it, and a dot, green for a recharge that succeeded
 // and red for any other. Pages follow as the list is scrolled near its end, one request at a time;
 // a page that fails is asked for again at a later scroll. There is no refresh: the list lives as
-// long as the screen.
+// long as the screen. No records, or a first page that failed, show a placeholder instead.
 class RechargeRecordsViewController : public ui::ViewController,
                                       public ui::TableViewDataSource,
                                       public ui::TableViewDelegate {
@@ -35,6 +38,8 @@ private:
     void loadRecords();
 
     std::shared_ptr<ui::TableView> tableView;
+    std::shared_ptr<EmptyStateView> emptyStateView;
+    std::shared_ptr<ErrorView> errorView;
     std::vector<RechargeRecord> records;
     int currentPage = 1;
     bool hasMore = true;

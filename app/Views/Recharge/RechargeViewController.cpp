@@ -85,7 +85,7 @@ RechargeViewController::RechargeViewController()
     : scrollView(std::make_shared<ui::ScrollView>()), refreshControl(std::make_shared<ui::RefreshControl>()),
       contentView(std::make_shared<ui::View>()),
       balanceCard(std::make_shared<ui::View>()), balanceLabel(std::make_shared<ui::Label>()),
-      amountHeading(makeRechargeHeading("选择充值金额")),
+      amountHeading(makeRechargeHeading("选择充值金额")), amountsNoticeLabel(std::make_shared<ui::Label>()),
       coinCollectionView(std::make_shared<ui::CollectionView>(makeCoinLayout())),
       paymentHeading(makeRechargeHeading("支付方式")), paymentMethodsView(std::make_shared<ui::View>()),
       paymentStackView(std::make_shared<ui::StackView>()), confirmButton(std::make_shared<ui::Button>(ui::ButtonType::System))
@@ -227,6 +227,17 @@ void RechargeViewController::setupCoinPackages()
     });
     coinGridHeight = coinCollectionView->heightAnchor().constraintEqualToConstant(gridHeight(0));
     coinGridHeight->setActive(true);
+
+    amountsNoticeLabel->setFont(ui::Font::systemFont(14));
+    amountsNoticeLabel->setTextColor(AppColors::textSecondary());
+    amountsNoticeLabel->setTextAlignment(ui::TextAlignment::Center);
+    amountsNoticeLabel->setNumberOfLines(0);
+    amountsNoticeLabel->setHidden(true);
+    contentView->addSubview(amountsNoticeLabel);
+    amountsNoticeLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.centerY.equalTo(coinCollectionView->snp().centerY);
+        make.leading.trailing.equalToSuperview().inset(16);
+    });
 }
 
 double RechargeViewController::gridHeight(std::size_t amountCount)
@@ -266,6 +277,8 @@ void RechargeViewController::setupPaymentMethods()
 void RechargeViewController::setupConfirmButton()
 {
     confirmButton->setTitleColor(ui::Color::white());
+    // Dimmed by its background while nothing can be paid; its title stays white, so it still reads.
+    confirmButton->setTitleColor(ui::Color::white(), ui::ControlState::Disabled);
     confirmButton->titleLabel().setFont(ui::Font::systemFont(16, ui::FontWeight::Semibold));
     confirmButton->layer().setCornerRadius(12);
     confirmButton->setEnabled(false);
@@ -496,6 +509,8 @@ void RechargeViewController::loadRemoteData(bool pulled)
         if (!current())
             return;
         refreshControl->endRefreshing();
+        amountsNoticeLabel->setText(*firstFailure ? "充值金额加载失败，下拉刷新重试" : "暂无可选的充值金额");
+        amountsNoticeLabel->setHidden(!amounts.empty());
         if (*firstFailure && amounts.empty())
             Toast::showError("充值功能暂时不可用:" + (*firstFailure)->localizedDescription(), *view());
         else if (*balanceFailure)

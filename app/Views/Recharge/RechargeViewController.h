@@ -101,6 +101,8 @@ private:
     std::shared_ptr<ui::View> balanceCard;
     std::shared_ptr<ui::Label> balanceLabel;
     std::shared_ptr<ui::Label> amountHeading;
+    // In the grid's place while it holds no amount: none on offer, or a load that failed.
+    std::shared_ptr<ui::Label> amountsNoticeLabel;
     std::shared_ptr<ui::CollectionView> coinCollectionView;
     std::shared_ptr<ui::LayoutConstraint> coinGridHeight;
     std::shared_ptr<ui::Label> paymentHeading;

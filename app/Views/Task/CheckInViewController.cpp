@@ -193,6 +193,16 @@ void CheckInViewController::renderCalendar()
     daysStack->addArrangedSubview(grid);
 }
 
+ui::Color CheckInViewController::checkedInDayColour()
+{
+    return ui::Color::dynamic(ui::Color::fromHex(0x155E2A), ui::Color::fromHex(0x30D158));
+}
+
+ui::Color CheckInViewController::todayColour()
+{
+    return ui::Color::dynamic(ui::Color::fromHex(0x004C99), ui::Color::fromHex(0x409CFF));
+}
+
 std::shared_ptr<ui::View> CheckInViewController::makeDayCell(int day, int today) const
 {
     auto label = std::make_shared<ui::Label>();
@@ -203,10 +213,10 @@ std::shared_ptr<ui::View> CheckInViewController::makeDayCell(int day, int today)
     label->setClipsToBounds(true);
     if (checkInDays.contains(day)) {
         label->setBackgroundColor(ui::Color::systemGreen().withAlphaComponent(0.3));
-        label->setTextColor(ui::Color::systemGreen());
+        label->setTextColor(checkedInDayColour());
     } else if (day == today) {
         label->setBackgroundColor(ui::Color::systemBlue().withAlphaComponent(0.2));
-        label->setTextColor(ui::Color::systemBlue());
+        label->setTextColor(todayColour());
     } else {
         label->setBackgroundColor(ui::Color::systemGray5());
         label->setTextColor(ui::Color::label());

@@ -6,6 +6,7 @@
 
 #include "platform/core/Date.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/drawing/Color.h"
 
 namespace ui {
 class Button;
@@ -29,6 +30,11 @@ public:
     ~CheckInViewController() override;
 
     void viewDidLoad() override;
+
+    // The numbers of a day checked in and of today, over their green and blue tints: the system's
+    // green and blue in the dark appearance, deeper shades that read on the tints in the light one.
+    static ui::Color checkedInDayColour();
+    static ui::Color todayColour();
 
 private:
     void setupUI();

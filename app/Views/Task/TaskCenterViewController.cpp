@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Constants/AppColors.h"
+#include "Constants/EmptyStateStrings.h"
 #include "Services/Network/NetworkError.h"
 #include "Utils/Saturating.h"
 #include "ViewModels/TaskCenterViewModel.h"
@@ -176,6 +177,12 @@ std::shared_ptr<ui::TableView> TaskCenterViewController::makeTaskTable()
     table->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
     table->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
     table->setTranslatesAutoresizingMaskIntoConstraints(false);
+    auto notice = std::make_shared<ui::Label>();
+    notice->setFont(ui::Font::systemFont(14));
+    notice->setTextColor(AppColors::textSecondary());
+    notice->setTextAlignment(ui::TextAlignment::Center);
+    notice->setHidden(true);
+    table->setBackgroundView(notice);
     return table;
 }
 
@@ -256,18 +263,23 @@ void TaskCenterViewController::setupViewModel()
     viewModel->onLoading = [weakSelf, this](bool loading) {
         if (!weakSelf.lock())
             return;
-        if (loading)
+        if (loading) {
+            tasksFailed = false;
             LoadingView::show(*view());
-        else
+        } else {
             LoadingView::hide(*view());
+        }
     };
     viewModel->onSuccess = [weakSelf, this] {
         if (weakSelf.lock())
             Toast::showSuccess("操作成功", *view());
     };
     viewModel->onError = [weakSelf, this](const NetworkError& error) {
-        if (weakSelf.lock())
-            Toast::showError(error.localizedDescription(), *view());
+        if (!weakSelf.lock())
+            return;
+        Toast::showError(error.localizedDescription(), *view());
+        tasksFailed = true;
+        updateTaskNotices();
     };
     viewModel->onUpdate = [weakSelf, this] {
         if (weakSelf.lock())
@@ -300,12 +312,25 @@ void TaskCenterViewController::updateUI()
     for (std::size_t index = 0; index < std::size(weekDays); ++index)
         weekStackView->addArrangedSubview(createDayView(weekDays[index], index < marked));
 
-    dailyTasksHeight->setConstant(static_cast<double>(progress.dailyTasks.size()) *
-                                  TaskCenter::ProfileTaskCell::rowHeight);
-    weeklyTasksHeight->setConstant(static_cast<double>(progress.weeklyTasks.size()) *
-                                   TaskCenter::ProfileTaskCell::rowHeight);
     dailyTasksTableView->reloadData();
     weeklyTasksTableView->reloadData();
+    updateTaskNotices();
+}
+
+void TaskCenterViewController::updateTaskNotices()
+{
+    const TaskProgress progress = viewModel->taskProgress();
+    // The room a notice takes in place of the rows.
+    constexpr double noticeHeight = 44;
+    const auto fill = [this](ui::TableView& table, ui::LayoutConstraint& height, std::size_t rows) {
+        if (auto* notice = dynamic_cast<ui::Label*>(table.backgroundView().get())) {
+            notice->setText(tasksFailed ? "任务加载失败，请稍后再试" : EmptyStateStrings::noTasks);
+            notice->setHidden(rows > 0);
+        }
+        height.setConstant(rows > 0 ? static_cast<double>(rows) * TaskCenter::ProfileTaskCell::rowHeight : noticeHeight);
+    };
+    fill(*dailyTasksTableView, *dailyTasksHeight, progress.dailyTasks.size());
+    fill(*weeklyTasksTableView, *weeklyTasksHeight, progress.weeklyTasks.size());
 }
 
 void TaskCenterViewController::checkInButtonTapped()

@@ -46,6 +46,8 @@ private:
     void setupWeeklyTasks();
     void setupViewModel();
     void updateUI();
+    // A task list with nothing in it says why under its heading: none, or a load that failed.
+    void updateTaskNotices();
     std::shared_ptr<ui::View> createDayView(const std::string& day, bool checked) const;
     std::shared_ptr<ui::TableView> makeTaskTable();
     void checkInButtonTapped();
@@ -68,6 +70,7 @@ private:
     // The tables take the height of all their rows, so that no task is hidden below the fold.
     std::shared_ptr<ui::LayoutConstraint> dailyTasksHeight;
     std::shared_ptr<ui::LayoutConstraint> weeklyTasksHeight;
+    bool tasksFailed = false;
     bool isCheckingIn = false;
     std::set<int64_t> claimingTaskIds;
 };

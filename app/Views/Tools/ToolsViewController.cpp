@@ -3,14 +3,19 @@
 #include <utility>
 
 #include "Constants/AppFonts.h"
+#include "Constants/EmptyStateStrings.h"
 #include "Navigation/PermissionHelper.h"
 #include "ViewModels/ToolsViewModel.h"
+#include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
 #include "Views/Tools/EncyclopediaCell.h"
 #include "Views/Tools/RecordCell.h"
 #include "Views/Tools/ToolsGiftCell.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/layout/LayoutGuide.h"
@@ -69,19 +74,44 @@ void ToolsViewController::setupUI()
         tableView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
         tableView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
     });
+
+    // The tab is drawn in the system's colours, white in the light appearance.
+    emptyStateView = std::make_shared<EmptyStateView>();
+    emptyStateView->useSystemColours();
+    configureEmptyState();
+    errorView = std::make_shared<ErrorView>();
+    errorView->useSystemColours();
+    errorView->configure(EmptyStateStrings::loadingFailed);
+    PlaceholderStack::centreOver(root, *tableView, {emptyStateView, errorView});
+}
+
+void ToolsViewController::configureEmptyState()
+{
+    switch (currentSegment) {
+    case giftSegment:
+        emptyStateView->configure(ui::Image::systemName("gift"), EmptyStateStrings::noGifts, std::string("下拉刷新试试"));
+        break;
+    case recordSegment:
+        emptyStateView->configure(ui::Image::systemName("chart.bar"), "暂无战绩", std::string("打完一局再来看看吧"));
+        break;
+    default:
+        emptyStateView->configure(ui::Image::systemName("book"), "暂无百科内容", std::string("敬请期待"));
+        break;
+    }
 }
 
 // ---- View model --------------------------------------------------------------------------------
 
 // The overlay covers every request of the view model, a load or a claim; every answer ends it and
 // the pull's spinner. Only a successful load changes the rows, so a claim leaves the counts shown
-// as they were until the next load. An empty list shows no placeholder.
+// as they were until the next load. An empty list, or a failure with no row to show, has its
+// placeholder.
 void ToolsViewController::setupViewModel()
 {
     list.attach(*this, tableView, refreshControl,
                 {.rowCount = [this] { return currentSegment == giftSegment ? gifts.size() : 0; },
                  .refresh = [this] { refreshData(); }},
-                {.loadingOverlay = true});
+                {.emptyView = emptyStateView, .errorView = errorView, .loadingOverlay = true});
     list.bind(*viewModel);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     viewModel->onSuccess = [weakSelf, this] {
@@ -107,7 +137,16 @@ void ToolsViewController::refreshData()
 void ToolsViewController::segmentChanged()
 {
     currentSegment = segmentedControl->selectedSegmentIndex();
+    configureEmptyState();
     list.reload();
+    // The other segments load nothing: they say at once that they are empty. Back on the packs,
+    // those held show again while they load.
+    if (currentSegment != giftSegment) {
+        list.loaded();
+        return;
+    }
+    if (!gifts.empty())
+        list.loaded();
     loadData();
 }
 

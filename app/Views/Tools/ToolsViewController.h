@@ -8,6 +8,8 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
+class EmptyStateView;
+class ErrorView;
 class ToolsViewModel;
 
 namespace ui {
@@ -17,7 +19,7 @@ class SegmentedControl;
 
 // The Tools tab: the platform's gift packs, each claimed with its button once the user is signed
 // in and verified; a claimed pack's code shows in an alert that copies it. The "战绩" and "百科"
-// segments list nothing. The tab bar makes one as its third tab; Home's entries push more, each
+// segments list nothing, and say so. The tab bar makes one as its third tab; Home's entries push more, each
 // loading and claiming on its own.
 class ToolsViewController : public ui::ViewController,
                             public ui::TableViewDataSource,
@@ -40,6 +42,7 @@ private:
     void loadData();
     void refreshData();
     void segmentChanged();
+    void configureEmptyState();
     // Whether a claim may go ahead: signed in and verified. Otherwise offers sign-in or
     // verification and answers false.
     bool checkPermission();
@@ -52,6 +55,10 @@ private:
     std::shared_ptr<ui::SegmentedControl> segmentedControl;
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::RefreshControl> refreshControl;
+    // In the list's place: a segment with nothing in it (the same words for each), or a load that
+    // failed with no row to show.
+    std::shared_ptr<EmptyStateView> emptyStateView;
+    std::shared_ptr<ErrorView> errorView;
     int currentSegment = giftSegment;
     ListBinding list;
     // A claim is on its way: further claim taps wait for its answer.

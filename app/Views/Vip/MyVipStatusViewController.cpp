@@ -70,8 +70,15 @@ void MyVipStatusViewController::loadStatus()
         "/vip/status", "GET", std::nullopt, MyVipStatus::readVipStatus,
         [weakSelf, this](Result<MyVipStatus::VipStatus> result) {
             core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)] {
-                if (!weakSelf.lock() || !result)
+                if (!weakSelf.lock())
                     return;
+                // A status that could not be read leaves no blank page: the line under the level
+                // says so, and renewing still works.
+                if (!result) {
+                    if (!vipStatus)
+                        expiryLabel->setText(statusUnavailableText);
+                    return;
+                }
                 show(*result);
             });
         });

@@ -14,9 +14,12 @@ class StackView;
 
 // "我的会员": the member's level name, when the membership ends and the benefits the back end
 // lists for the signed-in user, with "续费" to the renewal screen, in the system's colours. It
-// asks "/vip/status" itself, once; a failure leaves the page as it is, and "续费" works always.
+// asks "/vip/status" itself, once; a failure says so under the level (nothing more), and "续费"
+// works always.
 class MyVipStatusViewController : public ui::ViewController {
 public:
+    static constexpr const char* statusUnavailableText = "会员信息加载失败，请稍后再试";
+
     MyVipStatusViewController();
     ~MyVipStatusViewController() override;
 

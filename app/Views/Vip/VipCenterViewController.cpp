@@ -262,8 +262,13 @@ void VipCenterViewController::setupViewModel()
         tableView->reloadData();
     };
     viewModel->onError = [weakSelf, this](const NetworkError& error) {
-        if (weakSelf.lock())
-            Toast::showError(error.localizedDescription(), *view());
+        if (!weakSelf.lock())
+            return;
+        Toast::showError(error.localizedDescription(), *view());
+        // A card with no status yet says why, rather than standing empty; a status that comes
+        // later replaces the line.
+        if (!viewModel->vipStatus)
+            statusLabel->setText("会员状态加载失败，请稍后再试");
     };
 }
 

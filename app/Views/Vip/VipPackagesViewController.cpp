@@ -3,21 +3,27 @@
 #include <string>
 
 #include "Constants/AppColors.h"
+#include "Constants/EmptyStateStrings.h"
 #include "Utils/NumberText.h"
 #include "ViewModels/VipViewModel.h"
+#include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/ListBinding.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
 #include "Views/Vip/VipSubscriptionCell.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/layout/ConstraintMaker.h"
 #include "platform/ui/layout/LayoutGuide.h"
 
 VipPackagesViewController::VipPackagesViewController()
     : viewModel(std::make_unique<VipViewModel>()),
-      tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)), bottomBar(std::make_shared<ui::View>()),
+      tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
+      emptyStateView(std::make_shared<EmptyStateView>()), errorView(std::make_shared<ErrorView>()), bottomBar(std::make_shared<ui::View>()),
       priceLabel(std::make_shared<ui::Label>()), subscribeButton(std::make_shared<ui::Button>(ui::ButtonType::System))
 {
 }
@@ -99,6 +105,18 @@ void VipPackagesViewController::setupUI()
         make.leading.trailing.equalToSuperview();
         make.bottom.equalTo(bottomBar->snp().top);
     });
+
+    emptyStateView->configure(ui::Image::systemName("crown"), "暂无会员套餐", std::string("敬请期待"));
+    emptyStateView->setHidden(true);
+    errorView->configure(EmptyStateStrings::loadingFailed);
+    errorView->setHidden(true);
+    errorView->retryAction = [weakSelf, this] {
+        if (!weakSelf.lock())
+            return;
+        errorView->setHidden(true);
+        loadData();
+    };
+    PlaceholderStack::centreOver(root, *tableView, {emptyStateView, errorView});
 }
 
 // ---- Loading -----------------------------------------------------------------------------------
@@ -107,12 +125,21 @@ void VipPackagesViewController::setupViewModel()
 {
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     viewModel->onSuccess = [weakSelf, this] {
-        if (weakSelf.lock())
-            tableView->reloadData();
+        if (!weakSelf.lock())
+            return;
+        tableView->reloadData();
+        emptyStateView->setHidden(!viewModel->packages.empty());
+        errorView->setHidden(true);
     };
+    // A failure toasts; with no package to show, the list's place says so too, with a retry.
     viewModel->onError = [weakSelf, this](const NetworkError& error) {
-        if (weakSelf.lock())
-            Toast::showError(error.localizedDescription(), *view());
+        if (!weakSelf.lock())
+            return;
+        Toast::showError(error.localizedDescription(), *view());
+        if (viewModel->packages.empty()) {
+            emptyStateView->setHidden(true);
+            errorView->setHidden(false);
+        }
     };
 }
 

@@ -6,6 +6,8 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
+class EmptyStateView;
+class ErrorView;
 class VipViewModel;
 
 namespace ui {
@@ -16,7 +18,8 @@ class Label;
 // "会员套餐": the membership packages on offer, one to choose, its price in the bar below, and,
 // after a confirmation, its purchase paid from the wallet balance. On success it leaves, and
 // "开通成功" shows on the screen below. One purchase at a time: while one is being answered, and
-// once one succeeded, "立即开通" asks nothing.
+// once one succeeded, "立即开通" asks nothing. No packages, or a list that failed (with a retry),
+// show a placeholder in the list's place.
 class VipPackagesViewController : public ui::ViewController,
                                   public ui::TableViewDataSource,
                                   public ui::TableViewDelegate {
@@ -44,6 +47,8 @@ private:
     // Set by choosing a row; never cleared.
     std::optional<int> selectedPackageIndex;
     std::shared_ptr<ui::TableView> tableView;
+    std::shared_ptr<EmptyStateView> emptyStateView;
+    std::shared_ptr<ErrorView> errorView;
     std::shared_ptr<ui::View> bottomBar;
     std::shared_ptr<ui::Label> priceLabel;
     std::shared_ptr<ui::Button> subscribeButton;

@@ -5,16 +5,21 @@
 #include <utility>
 
 #include "Constants/AppColors.h"
+#include "Constants/EmptyStateStrings.h"
 #include "Models/RechargePayModels.h"
 #include "Services/NetworkService.h"
 #include "Utils/NumberText.h"
 #include "Utils/WebURL.h"
+#include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/URL.h"
 #include "platform/ui/controllers/SafariViewController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/input/TapGestureRecognizer.h"
 #include "platform/ui/layout/ConstraintMaker.h"
 #include "platform/ui/layout/LayoutGuide.h"
@@ -39,6 +44,7 @@ std::shared_ptr<ui::Label> makePlanLabel(const std::string& text, ui::Font font,
 
 VipRenewViewController::VipRenewViewController()
     : scrollView(std::make_shared<ui::ScrollView>()), plansStack(std::make_shared<ui::StackView>()),
+      emptyStateView(std::make_shared<EmptyStateView>()), errorView(std::make_shared<ErrorView>()),
       payButton(std::make_shared<ui::Button>(ui::ButtonType::System))
 {
 }
@@ -87,11 +93,27 @@ void VipRenewViewController::setupViews()
         make.bottom.lessThanOrEqualToSuperview().offset(-20);
         make.width.equalTo(scrollView->snp().width).offset(-40);
     });
+
+
+    emptyStateView->useSystemColours();
+    emptyStateView->configure(ui::Image::systemName("crown"), "暂无可续费的套餐", std::string("敬请期待"));
+    emptyStateView->setHidden(true);
+    errorView->useSystemColours();
+    errorView->configure(EmptyStateStrings::loadingFailed);
+    errorView->setHidden(true);
+    errorView->retryAction = [weakSelf, this] {
+        if (!weakSelf.lock())
+            return;
+        errorView->setHidden(true);
+        loadPlans();
+    };
+    PlaceholderStack::centreOver(root, *scrollView, {emptyStateView, errorView});
 }
 
 // ---- Plans -------------------------------------------------------------------------------------
 
-// Bare or in the envelope; handled one turn after the reply. A failure leaves the column empty.
+// Bare or in the envelope; handled one turn after the reply. A failure says so in the column's
+// place while no plan shows.
 void VipRenewViewController::loadPlans()
 {
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
@@ -99,23 +121,35 @@ void VipRenewViewController::loadPlans()
         plansPath, "GET", std::nullopt, listOf(VipRenew::readVipPlan),
         [weakSelf, this](Result<std::vector<VipRenew::VipPlan>> result) {
             core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)]() mutable {
-                if (!weakSelf.lock() || !result)
+                if (!weakSelf.lock())
                     return;
+                if (!result) {
+                    showPlansFailed();
+                    return;
+                }
                 plans = std::move(*result);
                 renderPlans();
             });
         });
 }
 
+void VipRenewViewController::showPlansFailed()
+{
+    emptyStateView->setHidden(true);
+    errorView->setHidden(!plans.empty());
+}
+
 void VipRenewViewController::renderPlans()
 {
+    emptyStateView->setHidden(!plans.empty());
+    errorView->setHidden(true);
     for (const std::shared_ptr<ui::View>& card : plansStack->arrangedSubviews())
         card->removeFromSuperview();
     for (const VipRenew::VipPlan& plan : plans)
         plansStack->addArrangedSubview(createPlanCard(plan));
 }
 
-// Name, duration and price in a row; the card answers to the plan's id, written in decimal.
+// The name over the duration and the price; the card answers to the plan's id, written in decimal.
 std::shared_ptr<ui::View> VipRenewViewController::createPlanCard(const VipRenew::VipPlan& plan)
 {
     auto card = std::make_shared<ui::View>();
@@ -127,14 +161,19 @@ std::shared_ptr<ui::View> VipRenewViewController::createPlanCard(const VipRenew:
     auto price = makePlanLabel(priceText(plan.price), ui::Font::boldSystemFont(20), ui::Color::systemBlue());
     price->setAdjustsFontSizeToFitWidth(true);
     price->setMinimumScaleFactor(0.4);
-    auto row = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{
-        makePlanLabel(plan.name, ui::Font::boldSystemFont(18), ui::Color::label()),
-        makePlanLabel(plan.duration, ui::Font::systemFont(14), ui::Color::secondaryLabel()),
-        price,
-    });
-    row->setAxis(ui::LayoutAxis::Horizontal);
-    row->setDistribution(ui::StackView::Distribution::EqualSpacing);
-    row->setAlignment(ui::StackView::Alignment::Center);
+    // The name has the card's width to itself and wraps; the duration and the price share the line
+    // under it, neither of them cut.
+    auto name = makePlanLabel(plan.name, ui::Font::boldSystemFont(18), ui::Color::label());
+    name->setNumberOfLines(0);
+    auto duration = makePlanLabel(plan.duration, ui::Font::systemFont(14), ui::Color::secondaryLabel());
+    duration->setContentCompressionResistancePriority(ui::ConstraintPriority::required, ui::LayoutAxis::Horizontal);
+    auto terms = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{duration, price});
+    terms->setAxis(ui::LayoutAxis::Horizontal);
+    terms->setDistribution(ui::StackView::Distribution::EqualSpacing);
+    terms->setAlignment(ui::StackView::Alignment::Center);
+    terms->setSpacing(8);
+    auto row = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{name, terms});
+    row->setAxis(ui::LayoutAxis::Vertical);
     row->setSpacing(8);
     card->addSubview(row);
     row->snp().makeConstraints([](ui::ConstraintMaker& make) { make.edges.equalToSuperview().inset(16); });

@@ -8,6 +8,9 @@
 #include "Views/Vip/VipPlan.h"
 #include "platform/ui/controllers/ViewController.h"
 
+class EmptyStateView;
+class ErrorView;
+
 namespace ui {
 class Button;
 class GestureRecognizer;
@@ -16,8 +19,8 @@ class StackView;
 } // namespace ui
 
 // "续费会员": the renewal plans as cards in a column, one to pick, and "立即开通", which asks the
-// back end for a pay order and opens its pay page in the in-app browser. Plans load once; a
-// failure shows nothing. One order is asked for at a time. A pay link that is not an http or https page opens nothing.
+// back end for a pay order and opens its pay page in the in-app browser. Plans load once; no
+// plans, or a failure (with a retry), show a placeholder in the column's place. One order is asked for at a time. A pay link that is not an http or https page opens nothing.
 class VipRenewViewController : public ui::ViewController {
 public:
     VipRenewViewController();
@@ -29,6 +32,7 @@ private:
     void setupViews();
     void loadPlans();
     void renderPlans();
+    void showPlansFailed();
     std::shared_ptr<ui::View> createPlanCard(const VipRenew::VipPlan& plan);
     void planTapped(ui::GestureRecognizer& recognizer);
     void payTapped();
@@ -36,6 +40,8 @@ private:
 
     std::shared_ptr<ui::ScrollView> scrollView;
     std::shared_ptr<ui::StackView> plansStack;
+    std::shared_ptr<EmptyStateView> emptyStateView;
+    std::shared_ptr<ErrorView> errorView;
     std::shared_ptr<ui::Button> payButton;
     std::vector<VipRenew::VipPlan> plans;
     std::optional<VipRenew::VipPlan> selectedPlan;

@@ -35,6 +35,10 @@ namespace {
 // A balance not read yet, or that could not be read, is unknown, not zero.
 constexpr const char* unknownBalanceText = "--";
 constexpr const char* unknownPointsText = "-- 积分";
+constexpr const char* noRecordsText = "暂无交易记录";
+constexpr const char* recordsFailedText = "交易记录加载失败，下拉刷新重试";
+// The room the notice takes in the list's place.
+constexpr double noticeHeight = 44;
 
 std::shared_ptr<ui::Label> makeCardLabel(const char* text, double size, ui::FontWeight weight, double whiteAlpha)
 {
@@ -59,7 +63,7 @@ WalletViewController::WalletViewController()
       pointsLabel(makeCardLabel(unknownPointsText, 18, ui::FontWeight::Semibold, 1)),
       actionsStackView(std::make_shared<ui::StackView>()),
       recordsTableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
-      refreshControl(std::make_shared<ui::RefreshControl>())
+      recordsNoticeLabel(std::make_shared<ui::Label>()), refreshControl(std::make_shared<ui::RefreshControl>())
 {
 }
 
@@ -251,6 +255,18 @@ void WalletViewController::setupRecordsSection()
     });
     recordsHeight = recordsTableView->heightAnchor().constraintEqualToConstant(0);
     recordsHeight->setActive(true);
+
+    recordsNoticeLabel->setFont(ui::Font::systemFont(14));
+    recordsNoticeLabel->setTextColor(AppColors::textSecondary());
+    recordsNoticeLabel->setTextAlignment(ui::TextAlignment::Center);
+    recordsNoticeLabel->setNumberOfLines(0);
+    recordsNoticeLabel->setHidden(true);
+    contentView->addSubview(recordsNoticeLabel);
+    recordsNoticeLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(recordsTableView->snp().top);
+        make.leading.trailing.equalToSuperview().inset(16);
+        make.height.equalTo(noticeHeight);
+    });
 }
 
 // ---- Actions -----------------------------------------------------------------------------------
@@ -345,7 +361,7 @@ void WalletViewController::loadData()
             } else {
                 keep(result.error());
             }
-            showRecords(std::move(rows));
+            showRecords(std::move(rows), !result);
         }
         group->leave();
     });
@@ -362,11 +378,13 @@ void WalletViewController::loadData()
     });
 }
 
-void WalletViewController::showRecords(std::vector<WalletRecordItem> rows)
+void WalletViewController::showRecords(std::vector<WalletRecordItem> rows, bool failed)
 {
     records = std::move(rows);
     recordsTableView->reloadData();
-    recordsHeight->setConstant(rowHeight * static_cast<double>(records.size()));
+    recordsNoticeLabel->setText(failed ? recordsFailedText : noRecordsText);
+    recordsNoticeLabel->setHidden(!records.empty());
+    recordsHeight->setConstant(records.empty() ? noticeHeight : rowHeight * static_cast<double>(records.size()));
 }
 
 // ---- Table -------------------------------------------------------------------------------------

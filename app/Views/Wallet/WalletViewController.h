@@ -55,7 +55,8 @@ private:
     void presentContactAlert(const std::string& title, const std::string& message, const std::string& cancelTitle);
     void refreshData();
     void loadData();
-    void showRecords(std::vector<Wallet::WalletRecordItem> rows);
+    // `failed`: the rows could not be read (the notice under the title says so when none show).
+    void showRecords(std::vector<Wallet::WalletRecordItem> rows, bool failed);
 
     std::shared_ptr<ui::ScrollView> scrollView;
     std::shared_ptr<ui::View> contentView;
@@ -65,6 +66,8 @@ private:
     std::shared_ptr<ui::Label> pointsLabel;
     std::shared_ptr<ui::StackView> actionsStackView;
     std::shared_ptr<ui::TableView> recordsTableView;
+    // In the list's place while it has no rows: none yet, or they could not be read.
+    std::shared_ptr<ui::Label> recordsNoticeLabel;
     // The list is as tall as its rows, so every row it received shows within the page.
     std::shared_ptr<ui::LayoutConstraint> recordsHeight;
     std::shared_ptr<ui::RefreshControl> refreshControl;

@@ -8,6 +8,7 @@
 #include "Views/Coupon/CouponListViewController.h"
 #include "support/MallSamples.h"
 #include "support/StateScreenTest.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -50,7 +51,9 @@ TEST_F(CouponStatesTest, ALongNameAndALargeAmount)
     coupon["min_amount"] = longFigure;
     backend().on("GET", stateCouponsPath, MockReply::envelope(json::array({coupon})));
     open();
+    EXPECT_TRUE(harness->findByText("-1234567890元")) << "the value in full";
     EXPECT_TRUE(harness->snapshot("coupon/state-long-texts.png"));
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "coupon/long-texts", true));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/MyGifts/MyGiftsViewController.h"
 #include "platform/core/TimeZone.h"
 #include "platform/ui/controls/Button.h"
@@ -122,7 +123,7 @@ TEST_F(MyGiftsTest, CopyPutsTheCodeAloneOnThePasteboard)
     ui::Pasteboard::general().clear();
 }
 
-TEST_F(MyGiftsTest, NoCodesAndAFailedReloadShowTheEmptyStateEverywhere)
+TEST_F(MyGiftsTest, NoCodesShowTheEmptyStateEverywhereAndAFailedReloadTheError)
 {
     open(MockReply::envelope(json::array()));
     for (int segment : {0, 1, 2}) {
@@ -138,7 +139,10 @@ TEST_F(MyGiftsTest, NoCodesAndAFailedReloadShowTheEmptyStateEverywhere)
     harness->pullToRefresh(*table());
     waitForRequests("GET", myGiftsPath, 2);
     EXPECT_TRUE(toastShows("维护中"));
-    EXPECT_TRUE(showsEmptyState()) << "a failed load empties the page";
+    EXPECT_EQ(rows(), 0) << "a failed load empties the page";
+    EXPECT_FALSE(showsEmptyState()) << "and says it failed, not that there are no codes";
+    auto* error = harness->find<ErrorView>();
+    EXPECT_TRUE(error && ScreenHarness::isVisible(*error));
     EXPECT_FALSE(harness->findContainingText("加载中")) << "the overlay ends";
 }
 

@@ -201,7 +201,8 @@ TEST_F(PointsHistoryTest, AFailureIsToldAndNoRowIsLeftFromTheFilterBefore)
     ASSERT_TRUE(harness->tap(filter("消费")));
     waitForRequests("GET", ledgerPath, 2);
     waitFor([&] { return toastShows("服务器维护中"); }, "the failure");
-    EXPECT_EQ(rows(), 0);
+    EXPECT_FALSE(table()) << "no row is left: the list gives way to the failure's placeholder";
+    EXPECT_TRUE(harness->findByText("加载失败，请重试"));
     EXPECT_EQ(highlighted(), "消费");
 }
 

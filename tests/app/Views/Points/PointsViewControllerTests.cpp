@@ -8,6 +8,7 @@
 
 #include "Navigation/Screens.h"
 #include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Points/PointsRecordsViewController.h"
 #include "Views/Points/PointsViewController.h"
 #include "platform/ui/controllers/AlertController.h"
@@ -141,7 +142,7 @@ TEST_F(PointsCentreTest, AnExchangeAsksFirstAndOnlyASuccessReloads)
     EXPECT_EQ(sent("POST", exchangePath), exchanges + 1);
 }
 
-TEST_F(PointsCentreTest, NoProductsShowTheEmptyStateAndARefreshNeverLeavesCellsBehind)
+TEST_F(PointsCentreTest, NoProductsShowTheEmptyStateAFailureTheErrorAndARefreshNeverLeavesCellsBehind)
 {
     open(MockReply::envelope(centreBalance(0)), MockReply::envelope(json::array()));
     EXPECT_TRUE(showsEmptyState());
@@ -149,7 +150,7 @@ TEST_F(PointsCentreTest, NoProductsShowTheEmptyStateAndARefreshNeverLeavesCellsB
     EXPECT_TRUE(harness->snapshot("points/centre-empty.png"));
 
     // Back from the history, the screen loads again: the old products go at once, and after the
-    // failure is told the emptied grid shows as such.
+    // failure is told the emptied grid says that it failed, not that the shop is empty.
     navigation.reset();
     open(MockReply::envelope(centreBalance(680)),
          MockReply::envelope(json::array({centreProduct(1, "限定头像框", 500, 99), centreProduct(2, "改名卡", 300, 9)})));
@@ -170,7 +171,9 @@ TEST_F(PointsCentreTest, NoProductsShowTheEmptyStateAndARefreshNeverLeavesCellsB
     failure->open();
     waitFor([&] { return toastShows("服务器维护中"); }, "the failure");
     settle();
-    EXPECT_TRUE(showsEmptyState());
+    EXPECT_FALSE(showsEmptyState());
+    auto* error = harness->find<ErrorView>();
+    EXPECT_TRUE(error && ScreenHarness::isVisible(*error));
     EXPECT_TRUE(harness->findByText("680"));
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "RechargeFixture.h"
+#include "Constants/EmptyStateStrings.h"
 #include "Views/Recharge/RechargeRecordsViewController.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/TableView.h"
@@ -148,17 +149,19 @@ TEST_F(RechargeRecordsTest, AFailedPageIsDroppedSilentlyAndAskedForAgainOnTheNex
     EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"1", "2", "2"}));
 }
 
-TEST_F(RechargeRecordsTest, AnEmptyOrFailedFirstPageLeavesAnEmptyTableAndAReplyAfterClosingIsDropped)
+TEST_F(RechargeRecordsTest, AnEmptyOrFailedFirstPageSaysSoAndAReplyAfterClosingIsDropped)
 {
     open({MockReply::envelope(json::array())});
-    EXPECT_EQ(table()->numberOfRows(0), 0);
-    scrollToEnd();
+    EXPECT_FALSE(table()) << "the list gives way to its empty state";
+    EXPECT_TRUE(shows("暂无充值记录"));
+    settle();
     EXPECT_EQ(asked(), 1u) << "an empty first page ends paging";
     goBack();
 
     backend().clearRequests();
     open({MockReply::envelope(nullptr, 1001, "服务器错误")});
-    EXPECT_EQ(table()->numberOfRows(0), 0);
+    EXPECT_FALSE(table());
+    EXPECT_TRUE(shows(EmptyStateStrings::loadingFailed)) << "a failed first page says so, with a retry";
     EXPECT_TRUE(harness->toastTexts().empty());
     goBack();
 

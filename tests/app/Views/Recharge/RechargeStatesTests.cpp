@@ -4,9 +4,17 @@
 #include <string>
 
 #include "RechargeFixture.h"
+#include "Services/NetworkService.h"
+#include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/LoadingView.h"
+#include "Views/Recharge/PaymentMethodViewController.h"
+#include "Views/Recharge/RechargeAmountViewController.h"
+#include "Views/Recharge/RechargeRecordsViewController.h"
 #include "Views/Recharge/RechargeSuccessViewController.h"
 #include "Views/Recharge/RechargeViewController.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/input/Keyboard.h"
 #include "support/StateSnapshots.h"
 
 namespace {
@@ -18,6 +26,22 @@ using testsupport::waitThroughRetries;
 
 // Forty characters, as a long method name reads.
 constexpr const char* longMethodName = "Apple Pay 企业对公账户专用通道（仅限已完成实名认证的公会与俱乐部使用）";
+// No server listens there: every request fails to connect.
+constexpr const char* stateAbsentServer = "http://127.0.0.1:1/api/v1";
+
+json stateWebPackage(int64_t id, double amount, int64_t coins)
+{
+    return {{"id", id}, {"amount", amount}, {"coins", coins}, {"bonusCoins", 0}};
+}
+json stateWebMethod(const char* id, const char* name)
+{
+    return {{"id", id}, {"name", name}, {"type", "h5"}};
+}
+json stateRecord(int64_t id, double amount, const char* status, const char* method)
+{
+    return {{"id", id}, {"amount", amount}, {"payment_method", method}, {"status", status},
+            {"created_at", "2026-11-20 18:00:00"}};
+}
 
 // The recharge centre in the states users meet: long names and ten-digit figures, and a store
 // payment cancelled, failed or not taken by the back end.
@@ -63,6 +87,15 @@ protected:
         EXPECT_TRUE(ScreenHarness::isEnabled(*confirmButton()));
         EXPECT_TRUE(shows("100")) << "the balance is not touched";
         EXPECT_FALSE(toastShows("充值成功"));
+    }
+
+    bool placeholderShows() const
+    {
+        return harness->find<EmptyStateView>([](const EmptyStateView& v) { return ScreenHarness::isVisible(v); });
+    }
+    bool errorShows() const
+    {
+        return harness->find<ErrorView>([](const ErrorView& v) { return ScreenHarness::isVisible(v); });
     }
 
     std::unique_ptr<samples::ReceiptCheckingBackend> receipts;
@@ -132,6 +165,140 @@ TEST_F(RechargeStatesTest, SuccessPageWithTenDigitFigures)
     EXPECT_TRUE(shows("充值成功 ¥9999999999.99"));
     EXPECT_TRUE(shows("当前余额: ¥1234567890.5"));
     EXPECT_TRUE(snapshotState(*harness, "recharge/success-long", true));
+}
+
+// ---- The centre with nothing to offer, and offline -----------------------------------------------
+
+TEST_F(RechargeStatesTest, CentreWithNoAmountOnOffer)
+{
+    openCentre(MockReply::envelope(samples::balance(100)), MockReply::envelope(json::array()),
+               MockReply::envelope(json::array({samples::method(9, "Apple Pay")})));
+    EXPECT_TRUE(snapshotState(*harness, "recharge/centre-empty", true));
+}
+
+TEST_F(RechargeStatesTest, CentreOffline)
+{
+    NetworkService::setBaseURLOverride(stateAbsentServer);
+    push(std::make_shared<RechargeViewController>());
+    EXPECT_TRUE(waitThroughRetries(*harness, [&] { return toastShows("充值功能暂时不可用"); }));
+    EXPECT_FALSE(harness->find<LoadingView>()) << "the overlay ends";
+    EXPECT_TRUE(snapshotState(*harness, "recharge/centre-offline", true));
+}
+
+// ---- The web package picker ------------------------------------------------------------------------
+
+TEST_F(RechargeStatesTest, PackagePickerWithTenDigitFigures)
+{
+    backend().on("GET", "/recharge/packages",
+                 MockReply::envelope(json::array({stateWebPackage(1, 9999999999.99, 99999999999), stateWebPackage(2, 6, 60),
+                                                  stateWebPackage(3, 1234567890, 12345678900)})));
+    push(std::make_shared<RechargeAmountViewController>());
+    waitForRequests("GET", "/recharge/packages", 1);
+    ASSERT_TRUE(harness->tap(harness->findById("1")));
+    EXPECT_TRUE(snapshotState(*harness, "recharge/packages-long", true));
+}
+
+TEST_F(RechargeStatesTest, PackagePickerWithNoPackagesOrOffline)
+{
+    // Either way a typed amount still goes on, and the page says why there are no cards.
+    backend().on("GET", "/recharge/packages", MockReply::envelope(json::array()));
+    push(std::make_shared<RechargeAmountViewController>());
+    waitForRequests("GET", "/recharge/packages", 1);
+    EXPECT_TRUE(placeholderShows());
+    EXPECT_TRUE(snapshotState(*harness, "recharge/packages-empty", true));
+    goBack();
+
+    NetworkService::setBaseURLOverride(stateAbsentServer);
+    push(std::make_shared<RechargeAmountViewController>());
+    EXPECT_TRUE(waitThroughRetries(*harness, [&] { return errorShows(); }));
+    EXPECT_TRUE(harness->find<ui::TextField>()) << "a typed amount still goes on";
+    EXPECT_TRUE(snapshotState(*harness, "recharge/packages-offline", true));
+}
+
+TEST_F(RechargeStatesTest, PackagePickerTypingAnAmountWithTheKeyboardUp)
+{
+    backend().on("GET", "/recharge/packages",
+                 MockReply::envelope(json::array({stateWebPackage(1, 6, 60), stateWebPackage(2, 30, 300), stateWebPackage(3, 68, 680),
+                                                  stateWebPackage(4, 98, 980), stateWebPackage(5, 198, 1980),
+                                                  stateWebPackage(6, 328, 3280), stateWebPackage(7, 648, 6480)})));
+    push(std::make_shared<RechargeAmountViewController>());
+    waitForRequests("GET", "/recharge/packages", 1);
+    ASSERT_TRUE(harness->typeText(harness->find<ui::TextField>(), "1234567890"));
+    harness->advance(0.5);
+    ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+    const double keyboardTop = ui::Keyboard::shared().frame().minY();
+    EXPECT_LE(ScreenHarness::frameInWindow(*harness->find<ui::TextField>()).maxY(), keyboardTop)
+        << "the amount being typed shows";
+    EXPECT_TRUE(snapshotState(*harness, "recharge/packages-keyboard", true));
+}
+
+// ---- Its payment methods -----------------------------------------------------------------------------
+
+TEST_F(RechargeStatesTest, PaymentMethodsLongEmptyOrOffline)
+{
+    const auto open = [&](MockReply methods) {
+        backend().on("GET", "/recharge/payment-methods", std::move(methods));
+        auto screen = std::make_shared<PaymentMethodViewController>();
+        screen->package = RechargePackage{1, 9999999999.99, 99999999999, 0};
+        push(screen);
+    };
+    open(MockReply::envelope(json::array({stateWebMethod("corp", longMethodName), stateWebMethod("alipay", "支付宝")})));
+    waitForRequests("GET", "/recharge/payment-methods", 1);
+    ASSERT_TRUE(harness->tap(harness->findById("corp")));
+    EXPECT_TRUE(snapshotState(*harness, "recharge/methods-long", true));
+    goBack();
+
+    open(MockReply::envelope(json::array()));
+    waitForRequests("GET", "/recharge/payment-methods", 2);
+    EXPECT_TRUE(placeholderShows());
+    EXPECT_TRUE(snapshotState(*harness, "recharge/methods-empty", true));
+    goBack();
+
+    NetworkService::setBaseURLOverride(stateAbsentServer);
+    open(MockReply::envelope(json::array()));
+    EXPECT_TRUE(waitThroughRetries(*harness, [&] { return errorShows(); }));
+    EXPECT_TRUE(snapshotState(*harness, "recharge/methods-offline", true));
+}
+
+TEST_F(RechargeStatesTest, PaymentMethodsOrderRefused)
+{
+    backend().on("GET", "/recharge/payment-methods", MockReply::envelope(json::array({stateWebMethod("alipay", "支付宝")})));
+    backend().on("POST", "/recharge/order", MockReply::envelope(nullptr, 500, "支付通道维护中，请稍后再试"));
+    auto screen = std::make_shared<PaymentMethodViewController>();
+    screen->package = RechargePackage{1, 6, 60, 0};
+    push(screen);
+    waitForRequests("GET", "/recharge/payment-methods", 1);
+    ASSERT_TRUE(harness->tap(harness->findById("alipay")));
+    ASSERT_TRUE(harness->tap("确认支付"));
+    waitFor([&] { return toastShows("支付通道维护中"); }, "the refusal");
+    harness->advance(0.3);
+    EXPECT_TRUE(snapshotState(*harness, "recharge/methods-order-refused", true));
+}
+
+// ---- The recharge records ------------------------------------------------------------------------------
+
+TEST_F(RechargeStatesTest, RecordsEmptyOfflineAndLong)
+{
+    backend().on("GET", "/recharge/records", MockReply::envelope(json::array()));
+    push(std::make_shared<RechargeRecordsViewController>());
+    waitForRequests("GET", "/recharge/records", 1);
+    EXPECT_TRUE(placeholderShows());
+    EXPECT_TRUE(snapshotState(*harness, "recharge/records-empty", true));
+    goBack();
+
+    backend().on("GET", "/recharge/records",
+                 MockReply::envelope(json::array({stateRecord(1, 9999999999.99, "success", "alipay"),
+                                                  stateRecord(2, 1234567890, "failed", "wechat"), stateRecord(3, 6, "pending", "apple")})));
+    push(std::make_shared<RechargeRecordsViewController>());
+    waitForRequests("GET", "/recharge/records", 2);
+    EXPECT_FALSE(placeholderShows());
+    EXPECT_TRUE(snapshotState(*harness, "recharge/records-long", true));
+    goBack();
+
+    NetworkService::setBaseURLOverride(stateAbsentServer);
+    push(std::make_shared<RechargeRecordsViewController>());
+    EXPECT_TRUE(waitThroughRetries(*harness, [&] { return errorShows(); }));
+    EXPECT_TRUE(snapshotState(*harness, "recharge/records-offline", true));
 }
 
 } // namespace

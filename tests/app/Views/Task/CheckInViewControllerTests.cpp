@@ -79,9 +79,9 @@ protected:
         ui::Label* label = day(number);
         if (!label)
             return Mark::none;
-        if (label->textColor() == ui::Color::systemGreen())
+        if (label->textColor() == CheckInViewController::checkedInDayColour())
             return Mark::checkedIn;
-        if (label->textColor() == ui::Color::systemBlue())
+        if (label->textColor() == CheckInViewController::todayColour())
             return Mark::today;
         return Mark::none;
     }

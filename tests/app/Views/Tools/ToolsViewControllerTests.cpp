@@ -157,7 +157,7 @@ TEST_F(ToolsTabTest, APackWithNeitherNameNorTitleShowsAnEmptyTitleLine)
     EXPECT_EQ(rowTexts(table(), 0), (std::vector<std::string>{"", "金币 ×1000，经验卡 ×2", "剩余: 2/3", "领取"}));
 }
 
-TEST_F(ToolsTabTest, OtherSegmentsListNothingAndSendNothingAndReturningReloads)
+TEST_F(ToolsTabTest, OtherSegmentsSayTheyAreEmptyAndSendNothingAndReturningReloads)
 {
     open();
     auto reload = std::make_shared<testsupport::MockGate>();
@@ -165,12 +165,11 @@ TEST_F(ToolsTabTest, OtherSegmentsListNothingAndSendNothingAndReturningReloads)
     for (int segment : {1, 2}) {
         SCOPED_TRACE(segment);
         switchTo(segment);
-        EXPECT_EQ(table().numberOfRows(0), 0) << "the rows vanish at once";
+        EXPECT_FALSE(harness->find<ui::TableView>()) << "the rows vanish at once, for the segment's empty state";
         EXPECT_FALSE(harness->findByText("新手礼包"));
-        harness->pullToRefresh(table());
-        EXPECT_FALSE(table().refreshControl()->isRefreshing()) << "a pull here ends at once";
+        EXPECT_TRUE(harness->findByText(segment == 1 ? "暂无战绩" : "暂无百科内容"));
         settle();
-        EXPECT_EQ(loads(), 1u) << "neither the switch nor the pull asks for anything";
+        EXPECT_EQ(loads(), 1u) << "the switch asks for nothing";
     }
     switchTo(0);
     EXPECT_TRUE(overlayShows()) << "back on the packs, they load again under the overlay";
@@ -197,7 +196,8 @@ TEST_F(ToolsTabTest, APullReloadsAndAFailureKeepsTheRowsWithTheErrorsMessage)
     backend().on("GET", giftsPath, MockReply::envelope(json::array()));
     harness->pullToRefresh(table());
     waitForRequests("GET", giftsPath, 3);
-    EXPECT_EQ(table().numberOfRows(0), 0) << "an empty reply leaves the list blank";
+    EXPECT_FALSE(harness->find<ui::TableView>()) << "an empty reply empties the list";
+    EXPECT_TRUE(harness->findByText("暂无礼包")) << "and the page says so";
 }
 
 TEST_F(ToolsTabTest, TheClaimGateAsksForWhatIsMissingAndSendsNothingUntilThen)

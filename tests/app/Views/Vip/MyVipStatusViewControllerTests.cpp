@@ -83,7 +83,7 @@ TEST_F(MyVipStatusTest, ShowsTheLevelNameTheExpiryAsSentAndTheBenefitsInOrder)
     EXPECT_TRUE(harness->snapshot("vip/status.png"));
 }
 
-TEST_F(MyVipStatusTest, AReplyItCannotReadLeavesThePageEmptyAndSilent)
+TEST_F(MyVipStatusTest, AReplyItCannotReadSaysSoQuietly)
 {
     struct Case {
         const char* name;
@@ -98,7 +98,8 @@ TEST_F(MyVipStatusTest, AReplyItCannotReadLeavesThePageEmptyAndSilent)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         open(c.reply);
-        EXPECT_EQ(pageTexts(), std::vector<std::string>{"续费"});
+        EXPECT_EQ(pageTexts(), (std::vector<std::string>{MyVipStatusViewController::statusUnavailableText, "续费"}))
+            << "no blank page, and no toast";
         EXPECT_TRUE(harness->toastTexts().empty());
         leave();
     }

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Services/NetworkService.h"
+#include "ViewModels/EventCenterViewModel.h"
+#include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Profile/EventCenterViewController.h"
+#include "Views/Profile/GiftCenterViewController.h"
+#include "platform/core/DateFormatter.h"
+#include "platform/core/Locale.h"
+#include "platform/core/TimeZone.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "support/PostScreenTest.h"
+#include "support/StateSnapshots.h"
+
+namespace {
+
+using nlohmann::json;
+using testsupport::MockReply;
+using testsupport::ScreenHarness;
+using testsupport::snapshotState;
+using testsupport::waitThroughRetries;
+
+// Forty characters, as a long pack or event name reads.
+constexpr const char* stateLongName = "王者荣耀周年庆限定至尊礼包（含限定皮肤体验卡、金币与钻石若干以及专属头像框）";
+
+// The gift centre and the event centre in the states users meet.
+class ProfileStatesTest : public posttest::PostScreenTest {
+protected:
+    void SetUp() override
+    {
+        PostScreenTest::SetUp();
+        core::TimeZone::setCurrent(core::TimeZone::named("UTC"));
+    }
+    void TearDown() override
+    {
+        core::TimeZone::setCurrent(std::nullopt);
+        PostScreenTest::TearDown();
+    }
+    void openGiftCentre(MockReply offered, MockReply claimed)
+    {
+        backend().on("GET", "/tool/gifts", std::move(offered));
+        backend().on("GET", "/gift/my", std::move(claimed));
+        navigation.reset();
+        show(std::make_shared<GiftCenterViewController>());
+    }
+    void switchTo(int segment)
+    {
+        auto* control = harness->find<ui::SegmentedControl>();
+        control->setSelectedSegmentIndex(segment);
+        control->sendActions(ui::ControlEvent::ValueChanged);
+        harness->layout();
+    }
+    bool visible(bool error) const
+    {
+        if (error)
+            return harness->find<ErrorView>([](const ErrorView& v) { return ScreenHarness::isVisible(v); });
+        return harness->find<EmptyStateView>([](const EmptyStateView& v) { return ScreenHarness::isVisible(v); });
+    }
+};
+
+TEST_F(ProfileStatesTest, GiftCentreWithNothingInEitherSegment)
+{
+    openGiftCentre(MockReply::envelope(json::array()), MockReply::envelope(json::array()));
+    waitForRequests("GET", "/tool/gifts", 1);
+    waitForRequests("GET", "/gift/my", 1);
+    EXPECT_TRUE(visible(false));
+    EXPECT_TRUE(snapshotState(*harness, "gift-centre/empty", true));
+    switchTo(1);
+    EXPECT_TRUE(harness->shows("还没有领取过礼包"));
+    EXPECT_TRUE(snapshotState(*harness, "gift-centre/mine-empty"));
+}
+
+TEST_F(ProfileStatesTest, GiftCentreOffline)
+{
+    NetworkService::setBaseURLOverride("http://127.0.0.1:1/api/v1");
+    openGiftCentre(MockReply::envelope(json::array()), MockReply::envelope(json::array()));
+    EXPECT_TRUE(waitThroughRetries(*harness, [&] { return visible(true); }));
+    EXPECT_FALSE(visible(false)) << "a failure is not an empty list";
+    EXPECT_TRUE(snapshotState(*harness, "gift-centre/offline", true));
+}
+
+TEST_F(ProfileStatesTest, GiftCentreWithALongNameAndTenDigitCounts)
+{
+    openGiftCentre(MockReply::envelope(json::array({{{"id", 1},
+                                                     {"name", stateLongName},
+                                                     {"title", stateLongName},
+                                                     {"description", stateLongName},
+                                                     {"codes_count", 9999999999},
+                                                     {"used_count", 1}},
+                                                    {{"id", 2},
+                                                     {"name", "新手礼包"},
+                                                     {"title", "新手礼包"},
+                                                     {"description", "金币 ×1000"},
+                                                     {"codes_count", 10},
+                                                     {"used_count", 3}}})),
+                   MockReply::envelope(json::array({{{"id", 1},
+                                                     {"gift_name", stateLongName},
+                                                     {"code", "QV8K2M77XPQV8K2M77XPQV8K2M77XP"},
+                                                     {"status", 0},
+                                                     {"received_at", "2026-12-01 10:00:00"},
+                                                     {"description", stateLongName}}})));
+    waitForRequests("GET", "/tool/gifts", 1);
+    waitForRequests("GET", "/gift/my", 1);
+    EXPECT_TRUE(snapshotState(*harness, "gift-centre/long", true));
+    switchTo(1);
+    EXPECT_TRUE(snapshotState(*harness, "gift-centre/mine-long", true));
+}
+
+TEST_F(ProfileStatesTest, EventCentreEmptyAndLong)
+{
+    auto screen = std::make_shared<EventCenterViewController>();
+    show(screen);
+    harness->advance(0.1);
+    EXPECT_TRUE(visible(false)) << "no event: the list says so";
+    EXPECT_TRUE(snapshotState(*harness, "event-centre/empty", true));
+
+    core::DateFormatter formatter("yyyy-MM-dd HH:mm", core::Locale::posix());
+    formatter.setTimeZone(core::TimeZone::gmt());
+    EventItem event;
+    event.id = 1;
+    event.title = stateLongName;
+    event.description = std::string(stateLongName) + "，报名从速，名额有限，先到先得。";
+    event.status = 1;
+    event.type = 1;
+    event.startTime = *formatter.parse("2026-03-05 14:30");
+    event.endTime = *formatter.parse("2026-03-07 20:00");
+    screen->model().events = {event};
+    screen->model().loadEvents();
+    harness->advance(0.1);
+    EXPECT_FALSE(visible(false));
+    EXPECT_TRUE(snapshotState(*harness, "event-centre/long", true));
+
+    // A segment none of the events is in says so too.
+    switchTo(3);
+    EXPECT_TRUE(visible(false));
+}
+
+} // namespace
