@@ -3,13 +3,10 @@
 #include "Constants/AppColors.h"
 #include "Constants/EmptyStateStrings.h"
 #include "Services/Endpoints/RechargeEndpoints.h"
-<<<<<<< HEAD
 #include "Utils/WebURL.h"
-=======
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/PlaceholderStack.h"
->>>>>>> h-states2
 #include "Views/Common/Toast.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/URL.h"
