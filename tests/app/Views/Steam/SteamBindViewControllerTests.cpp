@@ -330,9 +330,7 @@ TEST_F(SteamBindTest, UnbindingAsksFirst)
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), "解绑 Steam");
     EXPECT_EQ(alert->message(), "解绑后将无法使用 Steam 匹配房间,确认解绑?");
-    // The system alert's own dark colours (its buttons on its panel) fall below the legibility
-    // check's contrast; they are the platform's, not this screen's, so this picture is taken unchecked.
-    harness->snapshot(ScreenHarness::snapshotPath("Steam/unbind-alert.png"));
+    EXPECT_TRUE(harness->snapshot(ScreenHarness::snapshotPath("Steam/unbind-alert.png")));
     ASSERT_TRUE(harness->chooseAlertAction("取消"));
     settle();
     EXPECT_TRUE(backend().requests("DELETE", bindPath).empty()) << "取消 sends nothing";
