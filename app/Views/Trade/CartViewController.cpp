@@ -6,6 +6,8 @@
 #include "Services/Network/NetworkError.h"
 #include "ViewModels/CartViewModel.h"
 #include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
 #include "Views/Trade/OrderConfirmViewController.h"
 #include "Views/Trade/TradeCartItemCell.h"
@@ -15,6 +17,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/ConstraintMaker.h"
 #include "platform/ui/lists/RefreshControl.h"
 
 using Cart::TradeCartItemCell;
@@ -69,6 +72,18 @@ void CartViewController::setupUI()
     emptyStateView->setHidden(true);
     root.addSubview(emptyStateView);
 
+    // A cart that could not be loaded says so, with a retry, instead of an empty page.
+    errorView = std::make_shared<ErrorView>();
+    errorView->configure(EmptyStateStrings::loadingFailed);
+    errorView->setHidden(true);
+    errorView->retryAction = [weakSelf, this] {
+        if (!weakSelf.lock())
+            return;
+        errorView->setHidden(true);
+        loadData();
+    };
+    PlaceholderStack::centreOver(root, root, {errorView});
+
     emptyStateView->setTranslatesAutoresizingMaskIntoConstraints(false);
     ui::LayoutConstraint::activate({
         emptyStateView->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
@@ -85,6 +100,10 @@ void CartViewController::setupBottomBar()
     selectAllButton->setImage(ui::Image::systemName("checkmark.circle.fill"), ui::ControlState::Selected);
     totalLabel->setText("合计:");
     totalAmountLabel->setText("¥0.00");
+    // A large total shrinks to stay clear of the checkout button rather than run under it.
+    totalAmountLabel->setAdjustsFontSizeToFitWidth(true);
+    totalAmountLabel->setMinimumScaleFactor(0.5);
+    totalLabel->setContentCompressionResistancePriority(ui::ConstraintPriority::required, ui::LayoutAxis::Horizontal);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     selectAllButton->addTarget(weakSelf, [this](ui::Control&) { toggleSelectAll(); }, ui::ControlEvent::TouchUpInside);
     checkoutButton->addTarget(weakSelf, [this](ui::Control&) { checkout(); }, ui::ControlEvent::TouchUpInside);
@@ -102,6 +121,7 @@ void CartViewController::setupBottomBar()
         totalLabel->centerYAnchor().constraintEqualTo(bottomBar->centerYAnchor(), -6),
         totalAmountLabel->leadingAnchor().constraintEqualTo(totalLabel->trailingAnchor(), 4),
         totalAmountLabel->topAnchor().constraintEqualTo(totalLabel->topAnchor()),
+        totalAmountLabel->trailingAnchor().constraintLessThanOrEqualTo(checkoutButton->leadingAnchor(), -8),
         checkoutButton->trailingAnchor().constraintEqualTo(bottomBar->trailingAnchor(), -16),
         checkoutButton->centerYAnchor().constraintEqualTo(bottomBar->centerYAnchor()),
         checkoutButton->widthAnchor().constraintEqualToConstant(120),
@@ -125,6 +145,13 @@ void CartViewController::setupViewModel()
             return;
         Toast::showError(error.localizedDescription(), *view());
         refreshControl->endRefreshing();
+        // Lines already shown stay; a cart with none gives way to the error placeholder.
+        if (viewModel->cartItems.empty()) {
+            emptyStateView->setHidden(true);
+            tableView->setHidden(true);
+            bottomBar->setHidden(true);
+            errorView->setHidden(false);
+        }
     };
 }
 
@@ -149,6 +176,7 @@ void CartViewController::updateBottomBar()
 void CartViewController::updateEmptyState()
 {
     const bool empty = viewModel->cartItems.empty();
+    errorView->setHidden(true);
     emptyStateView->setHidden(!empty);
     tableView->setHidden(empty);
     bottomBar->setHidden(empty);

@@ -9,6 +9,7 @@
 
 class CartViewModel;
 class EmptyStateView;
+class ErrorView;
 
 namespace ui {
 class Button;
@@ -17,7 +18,8 @@ class RefreshControl;
 } // namespace ui
 
 // The user's cart: one row per line with a quantity stepper and a delete button, a bar with the
-// total of the selected lines and "去结算(n)", and "购物车空空" when the cart is empty. The
+// total of the selected lines and "去结算(n)", and "购物车空空" when the cart is empty
+// (a load that failed on an empty cart shows the error placeholder and its retry instead). The
 // selection circles show the lines the server marks selected, which are the lines the order
 // confirmation orders: a tap on a circle changes nothing. A quantity change is sent at once and,
 // when it fails, the cart is loaded again so the rows match the server.
@@ -48,6 +50,7 @@ private:
 
     std::unique_ptr<CartViewModel> viewModel;
     std::shared_ptr<EmptyStateView> emptyStateView;
+    std::shared_ptr<ErrorView> errorView;
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::RefreshControl> refreshControl;
     std::shared_ptr<ui::View> bottomBar;

@@ -3,6 +3,8 @@
 #include "Constants/AppColors.h"
 #include "ViewModels/TradeOrderViewModel.h"
 #include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
 #include "Views/Trade/OrderDetailViewController.h"
 #include "Views/Trade/TradeOrderCardCell.h"
@@ -103,13 +105,17 @@ void OrderListViewController::setupUI()
         make.bottom.equalTo(root.safeAreaLayoutGuide().snp().bottom);
     });
     emptyStateView->snp().makeConstraints([](ui::ConstraintMaker& make) { make.center.equalToSuperview(); });
+    // Where the empty placeholder shows: a first load that failed says so, with a retry.
+    errorView = std::make_shared<ErrorView>();
+    errorView->configure(EmptyStateStrings::loadingFailed);
+    PlaceholderStack::centreOver(root, root, {errorView});
 }
 
 void OrderListViewController::setupViewModel()
 {
     list.attach(*this, tableView, refreshControl,
                 {.rowCount = [this] { return viewModel->orders.size(); }, .refresh = [this] { refreshData(); }},
-                {.emptyView = emptyStateView});
+                {.emptyView = emptyStateView, .errorView = errorView});
     list.bind(*viewModel);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ui/lists/TableView.h"
 
 class EmptyStateView;
+class ErrorView;
 class TradeOrderViewModel;
 
 namespace ui {
@@ -60,6 +61,7 @@ private:
     std::optional<int64_t> currentStatus;
     std::vector<StatusTab> statuses;
     std::shared_ptr<EmptyStateView> emptyStateView;
+    std::shared_ptr<ErrorView> errorView;
     std::shared_ptr<ui::ScrollView> statusScrollView;
     std::shared_ptr<ui::StackView> statusStackView;
     std::shared_ptr<ui::TableView> tableView;

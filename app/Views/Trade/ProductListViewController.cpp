@@ -5,6 +5,8 @@
 #include "Constants/AppFonts.h"
 #include "ViewModels/TradeViewModel.h"
 #include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
 #include "Views/Trade/ProductDetailViewController.h"
 #include "Views/Trade/TradeProductCell.h"
@@ -138,6 +140,10 @@ void ProductListViewController::setupUI()
         emptyStateView->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
         emptyStateView->centerYAnchor().constraintEqualTo(root.centerYAnchor()),
     });
+    // Where the empty placeholder shows: a first load that failed says so, with a retry.
+    errorView = std::make_shared<ErrorView>();
+    errorView->configure(EmptyStateStrings::loadingFailed);
+    PlaceholderStack::centreOver(root, root, {errorView});
     updateCategoryButtons();
 }
 
@@ -149,7 +155,7 @@ void ProductListViewController::setupViewModel()
                  .refresh = [this] { refreshData(); },
                  .loadMore = [this] { viewModel->loadProducts(searchBar->text(), false); },
                  .hasMore = [this] { return viewModel->hasMoreData; }},
-                {.emptyView = emptyStateView, .loadMoreRows = pagingDistance});
+                {.emptyView = emptyStateView, .errorView = errorView, .loadMoreRows = pagingDistance});
     list.bind(*viewModel);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     viewModel->onSuccess = [weakSelf, this] {

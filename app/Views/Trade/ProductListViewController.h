@@ -12,6 +12,7 @@
 #include "platform/ui/lists/CollectionView.h"
 
 class EmptyStateView;
+class ErrorView;
 class TradeViewModel;
 
 namespace ui {
@@ -61,6 +62,7 @@ private:
 
     std::unique_ptr<TradeViewModel> viewModel;
     std::shared_ptr<EmptyStateView> emptyStateView;
+    std::shared_ptr<ErrorView> errorView;
     std::shared_ptr<ui::SearchBar> searchBar;
     std::shared_ptr<ui::ScrollView> categoryScrollView;
     std::shared_ptr<ui::StackView> categoryStackView;

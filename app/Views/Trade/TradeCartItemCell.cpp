@@ -27,7 +27,7 @@ TradeCartItemCell::TradeCartItemCell(ui::TableViewCellStyle style, std::string r
     : ui::TableViewCell(style, std::move(reuseIdentifier)), containerView(Trade::makeCard(10)),
       selectButton(symbolButton("circle", AppColors::cyberCyan())),
       productImageView(Trade::makeSymbolView("bag.fill", AppColors::cyberCyan(), &AppColors::deepSpaceBlue(), 8)),
-      nameLabel(Trade::makeLabel(14, ui::FontWeight::Semibold, AppColors::textPrimary(), 2)),
+      nameLabel(Trade::makeLabel(14, ui::FontWeight::Semibold, AppColors::textPrimary(), 1)),
       priceLabel(Trade::makeLabel(15, ui::FontWeight::Bold, AppColors::cyberCyan())),
       quantityView(std::make_shared<ui::View>()), minusButton(symbolButton("minus", AppColors::textPrimary())),
       quantityLabel(Trade::makeLabel(14, ui::FontWeight::Regular, AppColors::textPrimary())),
@@ -85,7 +85,8 @@ void TradeCartItemCell::setupUI()
         make.top.equalTo(productImageView->snp().top);
         make.trailing.equalTo(deleteButton->snp().leading).offset(-8);
     });
-    // The price sits above the stepper, both along the picture's bottom edge.
+    // The price sits above the stepper, both along the picture's bottom edge; the name keeps to
+    // one line above them (the picture's height holds no more).
     quantityView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.leading.equalTo(productImageView->snp().trailing).offset(12);
         make.bottom.equalTo(productImageView->snp().bottom);

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+
+#include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Trade/AddressListViewController.h"
+#include "Views/Trade/CartViewController.h"
+#include "Views/Trade/OrderListViewController.h"
+#include "Views/Trade/ProductListViewController.h"
+#include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/input/Keyboard.h"
+#include "support/MallSamples.h"
+#include "support/StateScreenTest.h"
+#include "support/StateSnapshots.h"
+
+namespace {
+
+using nlohmann::json;
+using testsupport::MockReply;
+using testsupport::ScreenHarness;
+using testsupport::snapshotState;
+using testsupport::waitThroughRetries;
+namespace mall = testsupport::mall;
+
+constexpr const char* stateProductsPath = "/trade/products";
+constexpr const char* stateCartPath = "/trade/cart";
+constexpr const char* stateOrdersPath = "/trade/orders";
+constexpr const char* stateAddressesPath = "/trade/addresses";
+
+// The mall's screens, opened from the Me tab, in the states users meet: nothing to show, the
+// network down, a long name with a ten-digit price, the address form with the keyboard up.
+class TradeStatesTest : public testsupport::StateScreenTest {
+protected:
+    void open(std::shared_ptr<ui::ViewController> screen) { showInTab(std::move(screen), 4); }
+
+    bool placeholderShows() const
+    {
+        return harness->find<EmptyStateView>([](const EmptyStateView& v) { return ScreenHarness::isVisible(v); });
+    }
+    bool errorShows() const
+    {
+        return harness->find<ErrorView>([](const ErrorView& v) { return ScreenHarness::isVisible(v); });
+    }
+};
+
+// ---- The goods ---------------------------------------------------------------------------------
+
+TEST_F(TradeStatesTest, ProductsNoneYet)
+{
+    backend().on("GET", "/trade/categories", mall::ok(json{mall::category(3, "外设"), mall::category(4, "服饰")}));
+    backend().on("GET", stateProductsPath, mall::ok(json::array()));
+    open(std::make_shared<ProductListViewController>());
+    waitForRequests("GET", stateProductsPath, 1);
+    settle();
+    EXPECT_TRUE(placeholderShows());
+    EXPECT_TRUE(harness->shows("暂无商品"));
+    EXPECT_TRUE(snapshotState(*harness, "trade/products-empty", true));
+}
+
+TEST_F(TradeStatesTest, ProductsOffline)
+{
+    goOffline();
+    open(std::make_shared<ProductListViewController>());
+    EXPECT_TRUE(waitThroughRetries(*harness, [&] { return errorShows(); })) << "the page says the load failed";
+    EXPECT_FALSE(placeholderShows()) << "not \"no goods\"";
+    EXPECT_TRUE(snapshotState(*harness, "trade/products-offline", true));
+}
+
+TEST_F(TradeStatesTest, ProductsWithALongNameAndATenDigitPrice)
+{
+    json goods = mall::products(1, 3);
+    goods[0]["name"] = longName;
+    goods[0]["price"] = static_cast<double>(longFigure);
+    goods[0]["sales_count"] = longFigure;
+    goods[1]["original_price"] = static_cast<double>(longFigure);
+    backend().on("GET", "/trade/categories", mall::ok(json{mall::category(3, "外设")}));
+    backend().on("GET", stateProductsPath, mall::ok(goods));
+    open(std::make_shared<ProductListViewController>());
+    waitForRequests("GET", stateProductsPath, 1);
+    settle();
+    EXPECT_TRUE(harness->shows("¥1234567890.00")) << "the price in full";
+    EXPECT_TRUE(snapshotState(*harness, "trade/products-long", true));
+}
+
+// ---- The cart ----------------------------------------------------------------------------------
+
+TEST_F(TradeStatesTest, CartEmpty)
+{
+    backend().on("GET", stateCartPath, mall::ok(json::array()));
+    open(std::make_shared<CartViewController>());
+    waitForRequests("GET", stateCartPath, 2);
+    settle();
+    EXPECT_TRUE(placeholderShows());
+    EXPECT_TRUE(harness->shows("购物车空空"));
+    EXPECT_TRUE(snapshotState(*harness, "trade/cart-empty", true));
+}
+
+TEST_F(TradeStatesTest, CartOffline)
+{
+    goOffline();
+    open(std::make_shared<CartViewController>());
+    EXPECT_TRUE(waitThroughRetries(*harness, [&] { return errorShows(); })) << "the page says the load failed";
+    // The load as the screen appears fails as well, and leaves the placeholder as it is.
+    letRepeatsRunOut();
+    EXPECT_TRUE(errorShows());
+    EXPECT_FALSE(placeholderShows()) << "not \"the cart is empty\"";
+    EXPECT_TRUE(snapshotState(*harness, "trade/cart-offline", true));
+}
+
+TEST_F(TradeStatesTest, CartWithALongNameAndATenDigitPrice)
+{
+    backend().on("GET", stateCartPath,
+                 mall::ok(json{mall::cartLine(1, 11, longName, static_cast<double>(longFigure), 1),
+                               mall::cartLine(2, 12, "游戏耳机", 99.5, 2)}));
+    open(std::make_shared<CartViewController>());
+    waitForRequests("GET", stateCartPath, 2);
+    settle();
+    EXPECT_TRUE(harness->shows("¥1234567890.00")) << "the line's price in full";
+    EXPECT_TRUE(harness->shows("¥1234568089.00")) << "the total in full";
+    EXPECT_TRUE(snapshotState(*harness, "trade/cart-long", true));
+}
+
+// ---- The orders --------------------------------------------------------------------------------
+
+TEST_F(TradeStatesTest, OrdersNoneYet)
+{
+    backend().on("GET", stateOrdersPath, mall::ok(json::array()));
+    open(std::make_shared<OrderListViewController>());
+    waitForRequests("GET", stateOrdersPath, 1);
+    settle();
+    EXPECT_TRUE(placeholderShows());
+    EXPECT_TRUE(harness->shows("暂无订单"));
+    EXPECT_TRUE(snapshotState(*harness, "trade/orders-empty", true));
+}
+
+TEST_F(TradeStatesTest, OrdersOffline)
+{
+    goOffline();
+    open(std::make_shared<OrderListViewController>());
+    EXPECT_TRUE(waitThroughRetries(*harness, [&] { return errorShows(); })) << "the page says the load failed";
+    EXPECT_FALSE(placeholderShows()) << "not \"no orders\"";
+    EXPECT_TRUE(snapshotState(*harness, "trade/orders-offline", true));
+}
+
+// ---- The address form --------------------------------------------------------------------------
+
+TEST_F(TradeStatesTest, AddressFormWithTheKeyboardUp)
+{
+    backend().on("GET", stateAddressesPath, mall::ok(json{mall::address(1, "张三", true)}));
+    open(std::make_shared<AddressListViewController>());
+    waitForRequests("GET", stateAddressesPath, 1);
+    settle();
+    ASSERT_TRUE(harness->tap("+ 新增地址"));
+    harness->advance(0.5);
+    ASSERT_TRUE(harness->alert());
+    // The form rises above the keyboard as it comes up: each field is tapped where it has settled.
+    ASSERT_TRUE(harness->fillAlertTextField(0, "张三"));
+    harness->advance(0.5);
+    ASSERT_TRUE(harness->fillAlertTextField(5, "科技园南区高新南一道深圳湾科技生态园十栋A座三十八楼"));
+    harness->advance(0.5);
+    EXPECT_EQ(harness->alert()->textFields().front()->text(), "张三");
+    EXPECT_EQ(harness->alert()->textFields().back()->text(), "科技园南区高新南一道深圳湾科技生态园十栋A座三十八楼");
+    ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+    const double keyboardTop = ui::Keyboard::shared().frame().minY();
+    const auto& fields = harness->alert()->textFields();
+    EXPECT_LE(ScreenHarness::frameInWindow(*fields.back()).maxY(), keyboardTop) << "the field being typed in shows";
+    EXPECT_TRUE(harness->findByText("保存") &&
+                ScreenHarness::frameInWindow(*harness->findByText("保存")).maxY() <= keyboardTop)
+        << "so does the button that saves it";
+    EXPECT_TRUE(snapshotState(*harness, "trade/address-form-keyboard", true));
+}
+
+} // namespace
