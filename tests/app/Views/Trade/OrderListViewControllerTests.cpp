@@ -166,8 +166,10 @@ TEST_F(OrderListTest, AfterAFailedReloadNoOldCardCanBePaid)
 {
     open(mall::ok(json{mall::order(1, 0), mall::order(2, 0)}));
     ASSERT_TRUE(actionButton(0, "去付款"));
+    // The list gives way to the error placeholder once it is empty: kept to be read after.
+    ui::TableView* list = table();
     backend().on("GET", ordersPath, mall::failure("网络错误"));
-    harness->pullToRefresh(*table());
+    harness->pullToRefresh(*list);
     waitForRequests("GET", ordersPath, 2);
     EXPECT_TRUE(toastShows("网络错误"));
     harness->layout();
@@ -175,7 +177,8 @@ TEST_F(OrderListTest, AfterAFailedReloadNoOldCardCanBePaid)
         harness->tap(pay);
     settle();
     EXPECT_TRUE(backend().requests("POST", "/trade/orders/{id}/pay").empty()) << "no order is paid from a stale card";
-    EXPECT_EQ(table()->numberOfRows(0), 0);
+    EXPECT_EQ(list->numberOfRows(0), 0);
+    EXPECT_TRUE(shows("加载失败，请重试")) << "the empty list says the load failed";
 }
 
 TEST_F(OrderListTest, AFailedReloadLeavesNoRowReadingPastTheListAndACardOpensItsDetail)
@@ -189,13 +192,14 @@ TEST_F(OrderListTest, AFailedReloadLeavesNoRowReadingPastTheListAndACardOpensIts
     harness->advance(0.5);
     EXPECT_EQ(loads(), 1u) << "coming back does not reload";
 
+    ui::TableView* list = table();
     backend().on("GET", ordersPath, mall::failure("网络错误"));
-    harness->pullToRefresh(*table());
+    harness->pullToRefresh(*list);
     waitForRequests("GET", ordersPath, 2);
     EXPECT_TRUE(toastShows("网络错误"));
-    table()->reloadRows({{0, 0}, {0, 1}}, ui::TableViewRowAnimation::None);
+    list->reloadRows({{0, 0}, {0, 1}}, ui::TableViewRowAnimation::None);
     harness->layout();
-    table()->tapRow({0, 0});
+    list->tapRow({0, 0});
     harness->advance(1);
     EXPECT_EQ(navigation->viewControllers().size(), 2u) << "a row past the list opens nothing";
 
