@@ -147,6 +147,20 @@ TEST_F(TradeStatesTest, OrdersOffline)
     EXPECT_TRUE(snapshotState(*harness, "trade/orders-offline", true));
 }
 
+TEST_F(TradeStatesTest, OrdersWithALongNameAndATenDigitTotal)
+{
+    json order = mall::order(1, 0, 2, static_cast<double>(longFigure), static_cast<double>(longFigure));
+    order["order_no"] = "T" + std::to_string(longFigure) + std::to_string(longFigure);
+    order["items"][0]["product_name"] = longName;
+    order["items"][0]["price"] = static_cast<double>(longFigure);
+    backend().on("GET", stateOrdersPath, mall::ok(json{order, mall::order(2, 3)}));
+    open(std::make_shared<OrderListViewController>());
+    waitForRequests("GET", stateOrdersPath, 1);
+    settle();
+    EXPECT_TRUE(harness->findContainingText("1234567890.00")) << "the total in full";
+    EXPECT_TRUE(snapshotState(*harness, "trade/orders-long", true));
+}
+
 // ---- The address form --------------------------------------------------------------------------
 
 TEST_F(TradeStatesTest, AddressFormWithTheKeyboardUp)
