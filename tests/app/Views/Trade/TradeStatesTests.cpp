@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "Services/NetworkService.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Trade/AddressListViewController.h"
@@ -110,6 +111,16 @@ TEST_F(TradeStatesTest, CartOffline)
     EXPECT_TRUE(errorShows());
     EXPECT_FALSE(placeholderShows()) << "not \"the cart is empty\"";
     EXPECT_TRUE(snapshotState(*harness, "trade/cart-offline", true));
+
+    // Back online, the retry brings the lines.
+    NetworkService::setBaseURLOverride(backend().baseURL());
+    backend().on("GET", stateCartPath, mall::ok(json{mall::cartLine(1, 11, "游戏耳机", 99.5, 2)}));
+    ASSERT_TRUE(harness->tap("重试"));
+    waitForRequests("GET", stateCartPath, 1);
+    settle();
+    EXPECT_FALSE(errorShows());
+    EXPECT_TRUE(harness->shows("游戏耳机"));
+    EXPECT_TRUE(harness->shows("去结算(1)"));
 }
 
 TEST_F(TradeStatesTest, CartWithALongNameAndATenDigitPrice)
