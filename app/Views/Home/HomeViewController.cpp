@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
 #include "Constants/EmptyStateStrings.h"
 #include "Navigation/Screens.h"
+#include "Services/Network/NetworkError.h"
 #include "Utils/WebURL.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
@@ -357,7 +359,11 @@ void HomeViewController::setupViewModel()
         updateUI();
         // A first page of posts that could not be had says so in the list's place, with its retry
         // (the binding's), rather than passing for an empty list. The batch stays without a toast.
+        // An expired session says so: asking again will not help there.
         if (posts.empty() && viewModel.postsError) {
+            const bool expired = viewModel.postsError->kind() == NetworkError::Kind::unauthorized;
+            errorView->configure(expired ? viewModel.postsError->localizedDescription()
+                                         : std::string(EmptyStateStrings::loadingFailed));
             emptyStateView->setHidden(true);
             errorView->setHidden(false);
         }

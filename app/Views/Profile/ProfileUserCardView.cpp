@@ -40,6 +40,9 @@ void ProfileUserCardView::setupUI()
     avatarImageView->layer().setBorderWidth(2);
     avatarImageView->layer().setBorderColor(AppColors::primary());
 
+    // The crown and the seal show only what a loaded profile says.
+    vipBadge->setHidden(true);
+    authBadge->setHidden(true);
     vipBadge->setImage(ui::Image::systemName("crown.fill"));
     vipBadge->setTintColor(AppColors::accentGold());
     authBadge->setImage(ui::Image::systemName("checkmark.seal.fill"));
@@ -122,6 +125,17 @@ void ProfileUserCardView::configure(const UserItem& user)
     authBadge->setHidden(!user.verifiedAt);
     if (user.authType)
         authBadge->setTintColor(AppColors::getAuthColor(*user.authType));
+}
+
+void ProfileUserCardView::showUnavailable(const std::string& reason)
+{
+    ++avatarGeneration;
+    nameLabel->setText("资料加载失败");
+    bioLabel->setText(reason);
+    avatarImageView->setImage(ui::Image::systemName("person.circle.fill"));
+    avatarImageView->setTintColor(AppColors::textTertiary());
+    vipBadge->setHidden(true);
+    authBadge->setHidden(true);
 }
 
 void ProfileUserCardView::loadImage(const std::string& url)

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/ui/views/View.h"
 
@@ -29,6 +30,8 @@ public:
     // Shows the user. The avatar picture comes from the record's address with a plain download
     // (no bearer token); only the download of the address given last may change the picture.
     void configure(const UserItem& user);
+    // Shows, until a user comes, that the profile could not be had and why (the error's words).
+    void showUnavailable(const std::string& reason);
 
 private:
     void setupUI();

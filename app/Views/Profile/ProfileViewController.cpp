@@ -120,9 +120,14 @@ void ProfileViewController::setupViewModel()
         if (weakSelf.lock())
             updateStats();
     };
+    // Without a profile the first card says why it stays empty; a profile that comes later
+    // takes its place.
     viewModel->onError = [weakSelf, this](const NetworkError& error) {
-        if (weakSelf.lock())
-            Toast::showError(error.localizedDescription(), *view());
+        if (!weakSelf.lock())
+            return;
+        Toast::showError(error.localizedDescription(), *view());
+        if (!viewModel->currentUser)
+            userCardView->showUnavailable(error.localizedDescription());
     };
     vipViewModel->onSuccess = [weakSelf, this] {
         if (weakSelf.lock())

@@ -10,6 +10,7 @@
 #include "Views/Home/HomeViewController.h"
 #include "support/FeedSamples.h"
 #include "support/StateScreenTest.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -66,6 +67,21 @@ TEST_F(HomeStatesTest, ALongNameTitleAndFigures)
     answer(json::array({post}));
     open();
     EXPECT_TRUE(harness->snapshot("home/state-long-texts.png"));
+}
+
+TEST_F(HomeStatesTest, TheSessionExpired)
+{
+    signIn(Account::signedIn);
+    expireSession();
+    for (const char* path : {"/content/banners", "/game/list", "/live/streams", "/content/posts"})
+        backend().on("GET", path, MockReply::envelope(nullptr, 401, "unauthorized", 401));
+    open();
+    letRepeatsRunOut();
+    EXPECT_FALSE(harness->find<LoadingView>()) << "the overlay ends";
+    EXPECT_TRUE(harness->shows("登录已过期，请重新登录")) << "the list's place says why, not to try again";
+    EXPECT_FALSE(harness->shows("加载失败，请重试"));
+    EXPECT_FALSE(harness->shows("暂无内容"));
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "home/session-expired", true));
 }
 
 } // namespace

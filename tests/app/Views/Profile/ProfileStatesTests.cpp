@@ -12,11 +12,13 @@
 #include "Views/Common/ErrorView.h"
 #include "Views/Profile/EventCenterViewController.h"
 #include "Views/Profile/GiftCenterViewController.h"
+#include "Views/Profile/ProfileViewController.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/core/Locale.h"
 #include "platform/core/TimeZone.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "support/PostScreenTest.h"
+#include "support/StateScreenTest.h"
 #include "support/StateSnapshots.h"
 
 namespace {
@@ -140,6 +142,50 @@ TEST_F(ProfileStatesTest, EventCentreEmptyAndLong)
     // A segment none of the events is in says so too.
     switchTo(3);
     EXPECT_TRUE(visible(false));
+}
+
+// The Me tab in the states users meet.
+class MeTabStatesTest : public testsupport::StateScreenTest {
+protected:
+    void SetUp() override
+    {
+        StateScreenTest::SetUp();
+        signIn(Account::signedIn);
+    }
+    void openTab()
+    {
+        showInTab(std::make_shared<ProfileViewController>(), 4);
+        settle();
+    }
+};
+
+TEST_F(MeTabStatesTest, TheTabOffline)
+{
+    goOffline();
+    openTab();
+    EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误")) << "the user is told the network failed";
+    EXPECT_TRUE(snapshotState(*harness, "profile/me-offline-toast", true));
+    // Once the toast has gone the first card still says why it is empty.
+    harness->advance(5);
+    EXPECT_FALSE(toastShows("网络错误"));
+    EXPECT_TRUE(harness->shows("资料加载失败"));
+    EXPECT_TRUE(harness->findContainingText("网络错误"));
+    EXPECT_TRUE(snapshotState(*harness, "profile/me-offline", true));
+}
+
+TEST_F(MeTabStatesTest, TheSessionExpired)
+{
+    expireSession();
+    for (const char* path : {"/user/profile", "/user/stats", "/vip/status", "/user/balance"})
+        backend().on("GET", path, MockReply::envelope(nullptr, 401, "unauthorized", 401));
+    openTab();
+    EXPECT_TRUE(letRepeatsRunOutUntilToast("登录已过期，请重新登录"));
+    EXPECT_TRUE(snapshotState(*harness, "profile/me-session-expired-toast", true));
+    harness->advance(5);
+    EXPECT_FALSE(toastShows("登录已过期，请重新登录"));
+    EXPECT_TRUE(harness->shows("资料加载失败"));
+    EXPECT_TRUE(harness->shows("登录已过期，请重新登录")) << "the first card says why it is empty";
+    EXPECT_TRUE(snapshotState(*harness, "profile/me-session-expired", true));
 }
 
 } // namespace
