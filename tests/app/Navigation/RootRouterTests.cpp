@@ -82,7 +82,9 @@ protected:
         bool answered = false;
         NetworkService::getUserStats([&](Result<UserStatsItem>) { answered = true; });
         ASSERT_TRUE(harness->waitUntil([&] { return answered; }));
-        harness->drain();
+        // The refusal's notice and the tabs' own loads come back through the queues after the
+        // answer: the root changes once all of them have been handled, however slow the machine.
+        ASSERT_TRUE(harness->waitUntilQuiet());
         advance(RootRouter::rootTransitionDuration + 0.1);
     }
 
