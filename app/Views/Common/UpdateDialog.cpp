@@ -128,7 +128,8 @@ void UpdateDialog::setupViews()
 
     laterButton->setTitle("稍后提醒");
     laterButton->titleLabel().setFont(ui::Font::systemFont(14, ui::FontWeight::Regular));
-    laterButton->setTitleColor(ui::Color::systemGray());
+    // Read at 4.5:1 on the card in either appearance.
+    laterButton->setTitleColor(ui::Color::secondaryLabel());
 
     for (const std::shared_ptr<ui::View>& member : std::initializer_list<std::shared_ptr<ui::View>>{
              titleLabel, versionLabel, descriptionLabel, updateButton, laterButton}) {
