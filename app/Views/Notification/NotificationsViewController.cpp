@@ -1,8 +1,13 @@
 #include "Views/Notification/NotificationsViewController.h"
 
 #include "Constants/AppColors.h"
+#include "Constants/EmptyStateStrings.h"
+#include "Services/Network/NetworkError.h"
 #include "ViewModels/NotificationsViewModel.h"
+#include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/LiquidGlassView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
 #include "Views/Notification/SystemNotificationTableViewCell.h"
 #include "platform/ui/controls/Button.h"
@@ -18,7 +23,8 @@ NotificationsViewController::NotificationsViewController()
       headerView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::subtle)),
       markAllButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Grouped)),
-      refreshControl(std::make_shared<ui::RefreshControl>())
+      refreshControl(std::make_shared<ui::RefreshControl>()), emptyStateView(std::make_shared<EmptyStateView>()),
+      errorView(std::make_shared<ErrorView>())
 {
 }
 
@@ -40,6 +46,7 @@ void NotificationsViewController::setupUI()
     setTitle("消息通知");
     setupHeader();
     setupTableView();
+    setupPlaceholders();
 }
 
 void NotificationsViewController::setupHeader()
@@ -88,14 +95,34 @@ void NotificationsViewController::setupTableView()
     });
 }
 
+// In the list's place, which a list without rows leaves: nothing yet, or a load that failed, in
+// the failure's own words (the network, a session to sign in again), with a retry.
+void NotificationsViewController::setupPlaceholders()
+{
+    emptyStateView->configure(ui::Image::systemName("bell.fill"), EmptyStateStrings::noNotifications);
+    emptyStateView->setHidden(true);
+    errorView->configure();
+    errorView->setHidden(true);
+    PlaceholderStack::centreOver(*view(), *tableView, {emptyStateView, errorView});
+}
+
 // ---- View model --------------------------------------------------------------------------------
 
 void NotificationsViewController::setupBindings()
 {
     list.attach(*this, tableView, refreshControl,
                 {.rowCount = [this] { return viewModel->notifications.size(); },
-                 .refresh = [this] { viewModel->loadNotifications(true); }});
+                 .refresh = [this] { viewModel->loadNotifications(true); }},
+                {.emptyView = emptyStateView, .errorView = errorView});
     list.bind(*viewModel);
+    // A failure's placeholder says what went wrong before the binding shows it.
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    viewModel->onError = [weakSelf, this, failed = viewModel->onError](const NetworkError& error) {
+        if (weakSelf.lock())
+            errorView->configure(error.localizedDescription());
+        if (failed)
+            failed(error);
+    };
 }
 
 // ---- Actions -----------------------------------------------------------------------------------

@@ -8,6 +8,8 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
+class EmptyStateView;
+class ErrorView;
 class NotificationsViewModel;
 
 namespace ui {
@@ -17,6 +19,7 @@ class RefreshControl;
 
 // The system notifications as glass cards under a "mark all read" bar. Tapping an unread card
 // marks it read on the server, which takes it off the list; pulling reloads from the first page.
+// A list without rows says why in its place: nothing yet, or the failure with a retry.
 class NotificationsViewController : public ui::ViewController,
                                     public ui::TableViewDataSource,
                                     public ui::TableViewDelegate {
@@ -34,6 +37,7 @@ private:
     void setupUI();
     void setupHeader();
     void setupTableView();
+    void setupPlaceholders();
     void setupBindings();
     void markAllAsRead();
 
@@ -42,6 +46,8 @@ private:
     std::shared_ptr<ui::Button> markAllButton;
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::RefreshControl> refreshControl;
+    std::shared_ptr<EmptyStateView> emptyStateView;
+    std::shared_ptr<ErrorView> errorView;
     ListBinding list;
     // Notifications whose read mark is on its way: a second tap sends nothing.
     std::set<int64_t> marking;
