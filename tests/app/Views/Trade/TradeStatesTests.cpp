@@ -266,6 +266,18 @@ TEST_F(TradeStatesTest, AddressesOffline)
     EXPECT_TRUE(harness->shows("张三"));
 }
 
+TEST_F(TradeStatesTest, AddressesWithALongNameAndAddress)
+{
+    json address = mall::address(1, longName, true);
+    address["detail"] = longName;
+    backend().on("GET", stateAddressesPath, mall::ok(json{address, mall::address(2, "李四")}));
+    open(std::make_shared<AddressListViewController>());
+    waitForRequests("GET", stateAddressesPath, 1);
+    settle();
+    EXPECT_TRUE(harness->shows("13800000001")) << "the phone number whole beside the long name";
+    EXPECT_TRUE(snapshotState(*harness, "trade/addresses-long", true));
+}
+
 // ---- One product -------------------------------------------------------------------------------
 
 TEST_F(TradeStatesTest, ProductDetailOffline)
