@@ -4,6 +4,8 @@
 #include "Services/Network/NetworkError.h"
 #include "ViewModels/AddressViewModel.h"
 #include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
 #include "Views/Trade/TradeAddressCell.h"
 #include "Views/Trade/TradeStyle.h"
@@ -111,6 +113,18 @@ void AddressListViewController::setupUI()
         emptyStateView->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
         emptyStateView->centerYAnchor().constraintEqualTo(root.centerYAnchor()),
     });
+
+    // Where the empty placeholder shows: a list that could not be had says so, with a retry.
+    errorView = std::make_shared<ErrorView>();
+    errorView->configure(EmptyStateStrings::loadingFailed);
+    errorView->setHidden(true);
+    errorView->retryAction = [weakSelf, this] {
+        if (!weakSelf.lock())
+            return;
+        errorView->setHidden(true);
+        loadData();
+    };
+    PlaceholderStack::centreOver(root, root, {errorView});
 }
 
 void AddressListViewController::setupViewModel()
@@ -119,6 +133,7 @@ void AddressListViewController::setupViewModel()
     viewModel->onSuccess = [weakSelf, this] {
         if (!weakSelf.lock())
             return;
+        addressesLoaded = true;
         tableView->reloadData();
         refreshControl->endRefreshing();
         updateEmptyState();
@@ -134,6 +149,13 @@ void AddressListViewController::setupViewModel()
             return;
         Toast::showError(error.localizedDescription(), *view());
         refreshControl->endRefreshing();
+        // Before any list has arrived there is nothing to show but the failure; later failures
+        // (a refresh, a write) leave what is shown.
+        if (!addressesLoaded) {
+            emptyStateView->setHidden(true);
+            tableView->setHidden(true);
+            errorView->setHidden(false);
+        }
     };
 }
 
@@ -150,6 +172,7 @@ void AddressListViewController::refreshData()
 void AddressListViewController::updateEmptyState()
 {
     const bool empty = viewModel->addresses.empty();
+    errorView->setHidden(true);
     emptyStateView->setHidden(!empty);
     tableView->setHidden(empty);
 }

@@ -13,6 +13,7 @@
 
 class AddressViewModel;
 class EmptyStateView;
+class ErrorView;
 struct AddressItem;
 
 namespace ui {
@@ -36,7 +37,8 @@ struct AddressForm {
 } // namespace AddressList
 
 // The user's shipping addresses: one row per address with "设为默认", "编辑" and "删除",
-// "+ 新增地址" below, and "暂无地址" when there are none. Adding and editing use a form of six
+// "+ 新增地址" below, and "暂无地址" when there are none (a first load that failed shows the error
+// placeholder and its retry instead). Adding and editing use a form of six
 // fields; a form that fails its check or whose request fails opens again with what was typed.
 // Opened to choose an address (from the order confirmation), a tap on a row hands that address
 // back and closes the list.
@@ -73,9 +75,12 @@ private:
     std::function<void(const AddressItem&)> onChoose;
     std::unique_ptr<AddressViewModel> viewModel;
     std::shared_ptr<EmptyStateView> emptyStateView;
+    std::shared_ptr<ErrorView> errorView;
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::RefreshControl> refreshControl;
     std::shared_ptr<ui::Button> addButton;
     // Addresses with a delete or a set-default out: further taps on their row are ignored.
     std::set<int64_t> pendingAddressIds;
+    // A list has arrived from the server.
+    bool addressesLoaded = false;
 };

@@ -3,6 +3,8 @@
 #include "Constants/AppColors.h"
 #include "Services/Network/NetworkError.h"
 #include "ViewModels/TradeOrderViewModel.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
 #include "Views/Trade/OrderDetailCells.h"
 #include "Views/Trade/TradeStyle.h"
@@ -62,6 +64,19 @@ void OrderDetailViewController::setupUI()
         payButton->widthAnchor().constraintEqualToConstant(130),
         payButton->heightAnchor().constraintEqualToConstant(44),
     });
+
+    // An order that could not be had says so, with a retry, instead of an order of unknown
+    // status and zero amounts.
+    errorView = std::make_shared<ErrorView>();
+    errorView->configure(EmptyStateStrings::loadingFailed);
+    errorView->setHidden(true);
+    errorView->retryAction = [weakSelf, this] {
+        if (!weakSelf.lock())
+            return;
+        errorView->setHidden(true);
+        loadData();
+    };
+    PlaceholderStack::centreOver(root, root, {errorView});
 }
 
 void OrderDetailViewController::setupViewModel()
@@ -70,6 +85,8 @@ void OrderDetailViewController::setupViewModel()
     viewModel->onSuccess = [weakSelf, this] {
         if (!weakSelf.lock())
             return;
+        errorView->setHidden(true);
+        tableView->setHidden(false);
         tableView->reloadData();
         updateBottomBar();
     };
@@ -78,6 +95,12 @@ void OrderDetailViewController::setupViewModel()
             return;
         Toast::showError(error.localizedDescription(), *view());
         updateBottomBar();
+        // An order already shown stays (a failed payment or reload); without one, the failure
+        // takes the page.
+        if (!viewModel->currentOrder) {
+            tableView->setHidden(true);
+            errorView->setHidden(false);
+        }
     };
 }
 

@@ -6,6 +6,7 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
+class ErrorView;
 class TradeOrderViewModel;
 
 namespace ui {
@@ -15,7 +16,8 @@ class Button;
 // One mall order by its id: status and number, the shipping address, its product lines and the
 // money. "立即付款" pays it from the balance and loads it again; the pay bar shows only while the
 // order that last loaded is unpaid (status 0): not before it has loaded, not while it loads again,
-// not after a failed load. One tap pays once.
+// not after a failed load. One tap pays once. A first load that failed shows the error placeholder
+// and its retry in place of the order.
 class OrderDetailViewController : public ui::ViewController,
                                   public ui::TableViewDataSource,
                                   public ui::TableViewDelegate {
@@ -47,6 +49,7 @@ private:
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::View> bottomBar;
     std::shared_ptr<ui::Button> payButton;
+    std::shared_ptr<ErrorView> errorView;
     // The last load succeeded and no other has started since.
     bool orderLoaded = false;
 };

@@ -264,11 +264,17 @@ void ProductDetailViewController::setupViewModel()
 void ProductDetailViewController::loadData()
 {
     emptyStateView->setHidden(true);
+    scrollView->setHidden(false);
+    bottomBar->setHidden(false);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     viewModel->loadProductDetail(productId, [weakSelf, this](bool loaded) {
         // The placeholder is for the product only: a failed add to the cart shows its error alone.
-        if (weakSelf.lock() && !loaded)
+        // It takes the page: no empty cards behind it, no bar for a product that is not there.
+        if (weakSelf.lock() && !loaded) {
+            scrollView->setHidden(true);
+            bottomBar->setHidden(true);
             emptyStateView->setHidden(false);
+        }
     });
 }
 

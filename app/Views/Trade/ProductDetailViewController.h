@@ -22,7 +22,8 @@ class StackView;
 // through when higher), the name, stock and sales, the description, and a bar with a quantity
 // stepper, "加入购物车" and "立即购买", which adds to the cart and then opens the order
 // confirmation. Nothing is sent before the product has arrived, nor while an add is out. A failed
-// load shows "加载失败" with a retry; a failed add shows its error only.
+// load shows "加载失败" with a retry in place of the page and its bar; a failed add shows its error
+// only.
 class ProductDetailViewController : public ui::ViewController, public ui::ScrollViewDelegate {
 public:
     explicit ProductDetailViewController(int64_t productId);

@@ -14,7 +14,7 @@ AddressCardCell::AddressCardCell(ui::TableViewCellStyle style, std::string reuse
       iconImageView(makeSymbolView("mappin.circle.fill", AppColors::cyberCyan())),
       nameLabel(makeLabel(15, ui::FontWeight::Semibold, AppColors::textPrimary())),
       phoneLabel(makeLabel(14, ui::FontWeight::Regular, AppColors::textSecondary())),
-      addressLabel(makeLabel(13, ui::FontWeight::Regular, AppColors::textSecondary(), 0))
+      addressLabel(makeLabel(13, ui::FontWeight::Regular, AppColors::textSecondary(), 2))
 {
     setupUI();
 }
@@ -42,11 +42,14 @@ void AddressCardCell::setupUI()
         make.leading.equalTo(iconImageView->snp().trailing).offset(12);
         make.top.equalToSuperview().offset(16);
     });
+    // A long name gives way to the phone number, which stays whole inside the card.
     phoneLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.leading.equalTo(nameLabel->snp().trailing).offset(16);
         make.centerY.equalTo(nameLabel->snp().centerY);
+        make.trailing.lessThanOrEqualToSuperview().offset(-16);
     });
-    // A long address is cut at the card's bottom margin rather than pushing the card open.
+    phoneLabel->setContentCompressionResistancePriority(ui::ConstraintPriority::required, ui::LayoutAxis::Horizontal);
+    // A long address keeps to two lines, as many as the card holds below the name.
     addressLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.leading.equalTo(nameLabel->snp().leading);
         make.top.equalTo(nameLabel->snp().bottom).offset(8);

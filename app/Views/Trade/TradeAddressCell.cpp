@@ -73,10 +73,13 @@ void TradeAddressCell::setupUI()
         make.leading.equalTo(defaultBadge->snp().trailing).offset(8);
         make.centerY.equalTo(defaultBadge->snp().centerY);
     });
+    // A long name gives way to the phone number, which stays whole inside the card.
     phoneLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.leading.equalTo(nameLabel->snp().trailing).offset(16);
         make.centerY.equalTo(nameLabel->snp().centerY);
+        make.trailing.lessThanOrEqualToSuperview().offset(-16);
     });
+    phoneLabel->setContentCompressionResistancePriority(ui::ConstraintPriority::required, ui::LayoutAxis::Horizontal);
     actionStackView->snp().makeConstraints([](ui::ConstraintMaker& make) {
         make.trailing.equalToSuperview().offset(-16);
         make.bottom.equalToSuperview().offset(-12);

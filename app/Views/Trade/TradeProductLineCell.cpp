@@ -44,9 +44,11 @@ void ProductLineCell::setupUI(double quantityWidth)
         make.centerY.equalToSuperview();
         make.width.equalTo(quantityWidth);
     });
+    // Two lines of name above the price take 62 points, the picture 60: the name starts a little
+    // above it, so that the two stay apart.
     nameLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.leading.equalTo(productImageView->snp().trailing).offset(12);
-        make.top.equalTo(productImageView->snp().top);
+        make.top.equalTo(productImageView->snp().top).offset(-4);
         make.trailing.equalTo(quantityLabel->snp().leading).offset(-8);
     });
     priceLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {

@@ -67,9 +67,9 @@ TEST_F(OrderDetailTest, NothingCanBePaidBeforeALoadOrAfterAFailedOne)
     open(mall::failure("订单不存在"));
     EXPECT_TRUE(toastShows("订单不存在"));
     EXPECT_FALSE(payBarShows());
-    EXPECT_EQ(rowTexts(0, 0), (std::vector<std::string>{"未知状态", "订单号: "}));
-    EXPECT_EQ(table()->numberOfRows(2), 0);
-    EXPECT_EQ(rowTexts(3, 0).at(5), "-¥0.00");
+    EXPECT_FALSE(table() && ScreenHarness::isVisible(*table())) << "no order of unknown status and zero amounts";
+    EXPECT_TRUE(shows("加载失败，请重试"));
+    EXPECT_TRUE(shows("重试"));
 }
 
 TEST_F(OrderDetailTest, ADoubleTapPaysOnceAndTheOrderLoadsAgain)

@@ -148,14 +148,21 @@ TEST_F(ProductDetailTest, BuyingNowOrdersThisProductAloneAtTheQuantityOfTheTap)
 
 TEST_F(ProductDetailTest, AFailedLoadShowsThePlaceholderAndTapsSendNothing)
 {
-    backend().on("GET", productPath, std::vector<MockReply>{mall::failure("商品不存在"), mall::ok(mall::product(9))});
+    // The refusal is held until the bar has been tapped while the product loads.
+    const auto refused = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", productPath, std::vector<MockReply>{MockReply(mall::failure("商品不存在")).heldUntil(refused),
+                                                            mall::ok(mall::product(9))});
     push(std::make_shared<ProductDetailViewController>(9));
-    harness->tap("加入购物车");
-    harness->tap("立即购买");
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    EXPECT_TRUE(harness->tap("加入购物车"));
+    EXPECT_TRUE(harness->tap("立即购买"));
+    refused->open();
     waitForRequests("GET", productPath, 1);
+    waitFor([&] { return failurePlaceholderShows(); }, "the refusal");
     EXPECT_TRUE(toastShows("商品不存在"));
     EXPECT_TRUE(failurePlaceholderShows());
-    harness->tap("加入购物车");
+    EXPECT_FALSE(shows("加入购物车")) << "the bar leaves with the product that is not there";
+    EXPECT_FALSE(shows("商品描述"));
     settle();
     EXPECT_EQ(backend().requests("POST", addToCartPath).size(), 0u);
 
@@ -163,6 +170,7 @@ TEST_F(ProductDetailTest, AFailedLoadShowsThePlaceholderAndTapsSendNothing)
     waitForRequests("GET", productPath, 2);
     EXPECT_FALSE(failurePlaceholderShows());
     EXPECT_TRUE(shows("商品9"));
+    EXPECT_TRUE(shows("加入购物车"));
 }
 
 } // namespace
