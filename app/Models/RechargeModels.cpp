@@ -1,3 +1,4 @@
+#include "Models/OrderStatus.h"
 #include "Models/RechargeModels.h"
 
 #include <algorithm>
@@ -156,11 +157,11 @@ void writeRechargeRecordItem(JsonObjectWriter& w, const RechargeRecordItem& item
 std::string rechargeStatusText(int64_t status)
 {
     switch (status) {
-    case 0: return "待支付";
-    case 1: return "已支付";
-    case 2: return "已完成";
-    case 3: return "已取消";
-    case 4: return "已退款";
+    case RechargeStatus::awaitingPayment: return "待支付";
+    case RechargeStatus::paid: return "已支付";
+    case RechargeStatus::completed: return "已完成";
+    case RechargeStatus::cancelled: return "已取消";
+    case RechargeStatus::refunded: return "已退款";
     default: return "未知";
     }
 }

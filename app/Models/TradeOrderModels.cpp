@@ -1,3 +1,4 @@
+#include "Models/OrderStatus.h"
 #include "Models/TradeOrderModels.h"
 
 Decoded<OrderItemDetail> readOrderItemDetail(JsonObjectReader& r)
@@ -66,12 +67,12 @@ void writeTradeOrderItem(JsonObjectWriter& w, const TradeOrderItem& order)
 std::string tradeOrderStatusName(int64_t status)
 {
     switch (status) {
-    case 0: return "待付款";
-    case 1: return "已付款";
-    case 2: return "已发货";
-    case 3: return "已完成";
-    case 4: return "已取消";
-    case 5: return "已退款";
+    case OrderStatus::awaitingPayment: return "待付款";
+    case OrderStatus::paid: return "已付款";
+    case OrderStatus::shipped: return "已发货";
+    case OrderStatus::completed: return "已完成";
+    case OrderStatus::cancelled: return "已取消";
+    case OrderStatus::refunded: return "已退款";
     default: return "未知状态";
     }
 }

@@ -10,6 +10,7 @@
 
 #include "Services/CacheService.h"
 #include "Services/NetworkService.h"
+#include "Utils/ServerRoot.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Log.h"
 #include "platform/core/WebSocketTask.h"
@@ -269,9 +270,7 @@ void openSocket(ConnectionId connection)
 
 std::optional<core::URL> buildWebSocketURL(int64_t roomId)
 {
-    std::string address = NetworkService::baseURL();
-    if (size_t api = address.find("/api/v1"); api != std::string::npos)
-        address.erase(api);
+    std::string address = serverRoot(NetworkService::baseURL());
     auto replaceAll = [&](std::string_view from, std::string_view to) {
         for (size_t at = address.find(from); at != std::string::npos; at = address.find(from, at + to.size()))
             address.replace(at, from.size(), to);

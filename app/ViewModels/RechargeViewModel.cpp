@@ -4,14 +4,9 @@
 #include <utility>
 
 #include "Constants/AppConstants.h"
+#include "Models/OrderStatus.h"
 #include "Services/Endpoints/MembershipEndpoints.h"
 #include "Services/Endpoints/RechargeEndpoints.h"
-
-namespace {
-
-constexpr int64_t completedStatus = 2;
-
-} // namespace
 
 RechargeViewModel::RechargeViewModel() = default;
 
@@ -114,7 +109,7 @@ Completion<RechargeOrderItem> RechargeViewModel::orderAnswer(bool reportsLoading
                 completion(false);
             return;
         }
-        const bool completed = result->status == completedStatus;
+        const bool completed = result->status == RechargeStatus::completed;
         if (completed)
             self.loadBalance();
         if (completion)

@@ -9,6 +9,7 @@
 #include "Navigation/Screens.h"
 #include "Services/NetworkService.h"
 #include "Utils/ColorHelpers.h"
+#include "Utils/WebURL.h"
 #include "Views/AITools/AIToolSelectorViewController.h"
 #include "Views/AITools/AITranslateViewController.h"
 #include "Views/AITools/AIVideoEditViewController.h"
@@ -156,9 +157,7 @@ AIToolListItem listItem(const AIToolsItem& tool)
 // A picture's web address, as opposed to a symbol's name.
 std::optional<core::URL> pictureURL(const std::string& icon)
 {
-    if (!icon.starts_with("http://") && !icon.starts_with("https://"))
-        return std::nullopt;
-    return core::URL::parse(icon);
+    return webURL(icon);
 }
 
 // The type's name in a small pill, as wide as its words need.

@@ -4,6 +4,7 @@
 
 #include "Constants/AppColors.h"
 #include "Services/NetworkService.h"
+#include "Utils/ServerRoot.h"
 #include "Utils/WebURL.h"
 #include "ViewModels/UpdateCheckViewModel.h"
 #include "platform/core/URL.h"
@@ -11,30 +12,16 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/StackView.h"
-#include "platform/ui/system/Application.h"
 
 namespace {
 
 constexpr const char* defaultReleaseNotes = "修复了一些问题，提升了用户体验";
-constexpr const char* apiPrefix = "/api/v1";
 
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
-}
-
+// An absolute web address (any letter case in its scheme), as opposed to a path on our server.
 bool isWebLink(std::string_view link)
 {
-    return startsWithIgnoringCase(link, "http://") || startsWithIgnoringCase(link, "https://");
+    const std::optional<core::URL> url = core::URL::parse(link);
+    return url && (url->scheme() == "http" || url->scheme() == "https");
 }
 
 } // namespace
@@ -58,11 +45,7 @@ std::string UpdateDialog::absoluteURL(const std::string& link)
 {
     if (isWebLink(link))
         return link;
-    std::string base = NetworkService::baseURL();
-    if (!base.empty() && base.back() == '/')
-        base.pop_back();
-    if (base.ends_with(apiPrefix))
-        base.erase(base.size() - std::string_view(apiPrefix).size());
+    const std::string base = serverRoot(NetworkService::baseURL());
     if (link.starts_with('/'))
         return base + link;
     return base + "/" + link;
@@ -167,8 +150,7 @@ void UpdateDialog::updateTapped()
 {
     if (updateInfo && updateInfo->downloadUrl && !updateInfo->downloadUrl->empty()) {
         // Only web links are handed to the system, whatever the server sent.
-        if (std::optional<core::URL> url = webURL(absoluteURL(*updateInfo->downloadUrl)))
-            ui::Application::shared().open(*url);
+        openWebLink(absoluteURL(*updateInfo->downloadUrl));
     }
     dismiss(true);
 }

@@ -26,7 +26,7 @@ public:
 
     // The download link as an absolute address: links starting with an http or https scheme
     // (in any letter case) stay as they are; others are taken relative to the API host, the base
-    // URL without its "/api/v1" prefix.
+    // server's root (Utils/ServerRoot.h).
     static std::string absoluteURL(const std::string& link);
 
     UpdateDialog();

@@ -11,6 +11,7 @@
 #include "Services/Network/NetworkError.h"
 #include "Utils/CharacterText.h"
 #include "Utils/DashboardText.h"
+#include "Utils/ServerRoot.h"
 #include "Utils/WebURL.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/ScrollColumn.h"
@@ -29,7 +30,6 @@
 #include "platform/ui/layout/StackView.h"
 #include "platform/ui/lists/RefreshControl.h"
 #include "platform/ui/lists/ScrollView.h"
-#include "platform/ui/system/Application.h"
 
 namespace {
 
@@ -58,15 +58,6 @@ std::shared_ptr<ui::View> makeCardView()
     card->setBackgroundColor(AppColors::surface());
     card->layer().setCornerRadius(16);
     return card;
-}
-
-// The server's root: the API base without its "/api/v1".
-std::string serverRoot(std::string base)
-{
-    static constexpr std::string_view apiPrefix = "/api/v1";
-    for (std::size_t at = base.find(apiPrefix); at != std::string::npos; at = base.find(apiPrefix, at))
-        base.erase(at, apiPrefix.size());
-    return base;
 }
 
 } // namespace
@@ -539,11 +530,8 @@ void CreatorDashboardViewController::withdrawalHistoryTapped()
 // shows the About page instead.
 void CreatorDashboardViewController::helpTapped()
 {
-    const std::string link = serverRoot(NetworkService::baseURL()) + creatorHelpPath;
-    if (const std::optional<core::URL> url = webURL(link)) {
-        ui::Application::shared().open(*url);
+    if (openWebLink(serverRoot(NetworkService::baseURL()) + creatorHelpPath))
         return;
-    }
     push(Screens::makeAbout());
 }
 

@@ -28,7 +28,6 @@
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/lists/RefreshControl.h"
 #include "platform/ui/lists/ScrollView.h"
-#include "platform/ui/system/Application.h"
 
 using HomeScreen::BannerCell;
 using HomeScreen::QuickEntry;
@@ -515,8 +514,7 @@ void HomeViewController::didSelectItemAt(ui::CollectionView& collectionView, ui:
         if (item >= banners.size() || !banners[item].linkUrl)
             return;
         // Only a web link leaves the app: a mail, call or any other link from the back end is not opened.
-        if (auto url = webURL(*banners[item].linkUrl))
-            ui::Application::shared().open(*url);
+        openWebLink(*banners[item].linkUrl);
         return;
     }
     if (item < quickEntries.size())

@@ -5,6 +5,7 @@
 
 #include "Constants/AppColors.h"
 #include "Services/NetworkService.h"
+#include "Utils/ServerRoot.h"
 #include "Utils/WebURL.h"
 #include "Views/Common/Toast.h"
 #include "Views/Live/LiveGiftPanel.h"
@@ -486,10 +487,7 @@ void LiveRoomEnhancedViewController::sendGift(const std::string& giftName, int c
 void LiveRoomEnhancedViewController::shareTapped()
 {
     std::vector<ui::ActivityViewController::Item> items{"我在 #Quenvaro# 看「" + liveRoom.title + "」直播,一起来吧!"};
-    std::string link = NetworkService::baseURL();
-    for (size_t at = link.find("/api/v1"); at != std::string::npos; at = link.find("/api/v1", at))
-        link.erase(at, std::string_view("/api/v1").size());
-    link += "/cs/live/" + std::to_string(liveRoom.id);
+    const std::string link = serverRoot(NetworkService::baseURL()) + "/cs/live/" + std::to_string(liveRoom.id);
     if (std::optional<core::URL> url = webURL(link))
         items.emplace_back(*url);
 

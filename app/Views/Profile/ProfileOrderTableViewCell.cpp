@@ -7,6 +7,7 @@
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
 #include "Models/OrderModels.h"
+#include "Models/OrderStatus.h"
 #include "Utils/NumberText.h"
 #include "Views/Common/LiquidGlassView.h"
 #include "platform/core/DateFormatter.h"
@@ -112,18 +113,18 @@ void ProfileOrderTableViewCell::configure(const OrderItem& order, const std::str
 
     const std::optional<int64_t> status = order.status;
     switch (status.value_or(-1)) {
-    case 0:
+    case OrderStatus::awaitingPayment:
         statusLabel->setTextColor(AppColors::neonOrange());
         break;
-    case 1:
-    case 2:
+    case OrderStatus::paid:
+    case OrderStatus::shipped:
         statusLabel->setTextColor(AppColors::neonGreen());
         break;
     default:
         statusLabel->setTextColor(AppColors::textTertiary());
         break;
     }
-    cancelButton->setHidden(status != 0);
+    cancelButton->setHidden(status != OrderStatus::awaitingPayment);
 }
 
 void ProfileOrderTableViewCell::cancelTapped()

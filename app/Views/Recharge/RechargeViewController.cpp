@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "Constants/AppColors.h"
+#include "Models/OrderStatus.h"
 #include "Services/Endpoints/MembershipEndpoints.h"
 #include "Services/Endpoints/RechargeEndpoints.h"
 #include "Services/StoreKitIAPService.h"
 #include "Utils/NumberText.h"
+#include "Utils/ServerRoot.h"
 #include "Utils/WebURL.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/Toast.h"
@@ -31,7 +33,6 @@
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/lists/RefreshControl.h"
 #include "platform/ui/lists/ScrollView.h"
-#include "platform/ui/system/Application.h"
 
 using Recharge::CoinPackage;
 using Recharge::CoinPackageCell;
@@ -42,13 +43,19 @@ constexpr const char* waitingTitle = "请先选择金额与支付方式";
 // A balance not read yet, or that could not be read.
 constexpr const char* unknownBalance = "--";
 
+// The coin grid: three packages a row, each this tall, with these gaps and side insets.
+constexpr int coinColumns = 3;
+constexpr double coinCellHeight = 90;
+constexpr double coinSpacing = 12;
+constexpr double coinSideInset = 16;
+
 std::shared_ptr<ui::CollectionViewFlowLayout> makeCoinLayout()
 {
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
     layout->setScrollDirection(ui::CollectionViewScrollDirection::Vertical);
-    layout->setMinimumLineSpacing(12);
-    layout->setMinimumInteritemSpacing(12);
-    layout->setSectionInset({12, 16, 12, 16});
+    layout->setMinimumLineSpacing(coinSpacing);
+    layout->setMinimumInteritemSpacing(coinSpacing);
+    layout->setSectionInset({coinSpacing, coinSideInset, coinSpacing, coinSideInset});
     return layout;
 }
 
@@ -106,11 +113,7 @@ bool RechargeViewController::isStoreMethod(const PaymentMethodItem& method)
 
 std::string RechargeViewController::externalRechargeAddress(const std::string& baseURL)
 {
-    std::string address = baseURL;
-    constexpr std::string_view apiPath = "/api/v1";
-    for (std::size_t at = address.find(apiPath); at != std::string::npos; at = address.find(apiPath, at))
-        address.erase(at, apiPath.size());
-    return address + "/cs/recharge";
+    return serverRoot(baseURL) + "/cs/recharge";
 }
 
 void RechargeViewController::viewDidLoad()
@@ -242,8 +245,8 @@ void RechargeViewController::setupCoinPackages()
 
 double RechargeViewController::gridHeight(std::size_t amountCount)
 {
-    const double rows = static_cast<double>(std::max<std::size_t>(1, (amountCount + 2) / 3));
-    return 12 + rows * 90 + (rows - 1) * 12 + 12;
+    const double rows = static_cast<double>(std::max<std::size_t>(1, (amountCount + coinColumns - 1) / coinColumns));
+    return coinSpacing + rows * coinCellHeight + (rows - 1) * coinSpacing + coinSpacing;
 }
 
 void RechargeViewController::setupPaymentMethods()
@@ -390,12 +393,8 @@ void RechargeViewController::paymentRowTapped(int64_t methodId)
 
 void RechargeViewController::openExternalRechargePage()
 {
-    const std::optional<core::URL> url = webURL(externalRechargeAddress(NetworkService::baseURL()));
-    if (!url) {
+    if (!openWebLink(externalRechargeAddress(NetworkService::baseURL())))
         Toast::showError("无法打开充值网页", *view());
-        return;
-    }
-    ui::Application::shared().open(*url);
 }
 
 void RechargeViewController::updateConfirmButton()
@@ -555,7 +554,8 @@ std::shared_ptr<ui::CollectionViewCell> RechargeViewController::cellForItemAt(ui
 ui::Size RechargeViewController::sizeForItemAt(ui::CollectionView& collectionView, ui::CollectionViewLayout&,
                                                ui::IndexPath)
 {
-    return {std::max(0.0, (collectionView.bounds().size.width - 16 - 16 - 24) / 3), 90};
+    const double gaps = 2 * coinSideInset + (coinColumns - 1) * coinSpacing;
+    return {std::max(0.0, (collectionView.bounds().size.width - gaps) / coinColumns), coinCellHeight};
 }
 
 void RechargeViewController::didSelectItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath)
@@ -659,7 +659,7 @@ void RechargeViewController::statusArrived(uint64_t poll, int64_t orderId, const
 {
     if (poll != pollCount || !pollingTimer || order.id != orderId)
         return;
-    if (order.status == 2) {
+    if (order.status == RechargeStatus::completed) {
         stopPolling();
         Toast::showSuccess("充值成功", *view());
         std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
@@ -667,7 +667,7 @@ void RechargeViewController::statusArrived(uint64_t poll, int64_t orderId, const
             if (weakSelf.lock() && result)
                 showBalance(result->balance);
         });
-    } else if (order.status == 3) {
+    } else if (order.status == RechargeStatus::cancelled) {
         stopPolling();
         Toast::showError("支付失败", *view());
     }

@@ -1,6 +1,7 @@
 #include "Views/Trade/OrderDetailViewController.h"
 
 #include "Constants/AppColors.h"
+#include "Models/OrderStatus.h"
 #include "Services/Network/NetworkError.h"
 #include "ViewModels/TradeOrderViewModel.h"
 #include "Views/Common/ErrorView.h"
@@ -118,7 +119,7 @@ void OrderDetailViewController::loadData()
 
 void OrderDetailViewController::updateBottomBar()
 {
-    const bool payable = orderLoaded && viewModel->currentOrder && viewModel->currentOrder->status == 0;
+    const bool payable = orderLoaded && viewModel->currentOrder && viewModel->currentOrder->status == OrderStatus::awaitingPayment;
     bottomBar->setHidden(!payable);
 }
 

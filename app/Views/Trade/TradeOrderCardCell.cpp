@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Constants/AppColors.h"
+#include "Models/OrderStatus.h"
 #include "Models/TradeOrderModels.h"
 #include "Views/Trade/TradeStyle.h"
 #include "platform/ui/controls/Button.h"
@@ -130,15 +131,15 @@ void TradeOrderCardCell::configure(const TradeOrderItem& order)
         actionStackView->addArrangedSubview(button);
     };
     switch (order.status) {
-    case 0:
+    case OrderStatus::awaitingPayment:
         add("取消订单", AppColors::textSecondary(), AppColors::border(), &TradeOrderCardCell::cancelTapped);
         add("去付款", AppColors::cyberCyan(), AppColors::cyberCyan(), &TradeOrderCardCell::payTapped);
         break;
-    case 1:
-    case 2:
+    case OrderStatus::paid:
+    case OrderStatus::shipped:
         add("申请退款", AppColors::textSecondary(), AppColors::border(), &TradeOrderCardCell::refundTapped);
         break;
-    case 3:
+    case OrderStatus::completed:
         add("评价", AppColors::cyberCyan(), AppColors::cyberCyan(), nullptr);
         break;
     default:

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Constants/AppColors.h"
+#include "Models/OrderStatus.h"
 #include "Models/RechargeModels.h"
 
 namespace Wallet {
@@ -53,11 +54,11 @@ WalletRecordItem walletRecord(const RechargeRecordItem& record)
     WalletRecordType type = WalletRecordType::spend;
     std::string title = paymentMethodDisplayName(record.paymentMethod) + " 充值";
     switch (record.status) {
-    case 1:
-    case 2:
+    case RechargeStatus::paid:
+    case RechargeStatus::completed:
         type = WalletRecordType::recharge;
         break;
-    case 0:
+    case RechargeStatus::awaitingPayment:
         type = WalletRecordType::pending;
         title += " · " + rechargeStatusText(record.status);
         break;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Utils/WebURL.h"
+#include "platform/ui/system/Application.h"
 
 namespace {
 
@@ -35,6 +37,21 @@ TEST(WebURLTest, OnlyWebAddressesWithAHostAreOpened)
         EXPECT_EQ(url.has_value(), c.opened);
     }
     EXPECT_EQ(webURL("http://127.0.0.1:8080/a?b=c")->host(), "127.0.0.1");
+}
+
+TEST(WebURLTest, OnlyWebAddressesAreHandedToTheSystem)
+{
+    std::vector<std::string> opened;
+    ui::Application::shared().setOpener([&](const std::vector<std::string>& arguments) {
+        opened.push_back(arguments.back());
+        return true;
+    });
+    EXPECT_TRUE(openWebLink("https://example.org/help"));
+    EXPECT_FALSE(openWebLink("file:///etc/passwd"));
+    EXPECT_FALSE(openWebLink("tel:10086"));
+    EXPECT_FALSE(openWebLink(""));
+    ui::Application::shared().setOpener(nullptr);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/help"});
 }
 
 } // namespace
