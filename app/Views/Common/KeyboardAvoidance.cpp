@@ -6,6 +6,7 @@
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/input/Keyboard.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/layout/LayoutGuide.h"
 #include "platform/ui/lists/ScrollView.h"
@@ -138,6 +139,12 @@ void insetContent(ui::ViewController& screen, std::weak_ptr<ui::ScrollView> scro
         if (shown)
             revealFirstResponder(*scroll);
     });
+}
+
+void revealFocusedInput(ui::ScrollView& scrollView)
+{
+    if (ui::Keyboard::shared().isVisible())
+        revealFirstResponder(scrollView);
 }
 
 void follow(ui::ViewController& screen, std::function<void(double height)> apply, std::optional<double> duration)

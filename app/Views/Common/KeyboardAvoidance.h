@@ -35,6 +35,11 @@ void keepAbove(ui::ViewController& screen, std::shared_ptr<ui::LayoutConstraint>
 // up is scrolled into sight above it.
 void insetContent(ui::ViewController& screen, std::weak_ptr<ui::ScrollView> scrollView);
 
+// For an input of `scrollView` (set up with insetContent) that takes the focus while the keyboard
+// is already up, which posts nothing: scrolls it into sight above the keyboard. Nothing while the
+// keyboard is down.
+void revealFocusedInput(ui::ScrollView& scrollView);
+
 // Anything else: `apply(height)` with how far the keyboard covers `screen`'s view, less its
 // bottom safe-area inset (0 when it hides), inside an animation of `duration` seconds (none: the
 // keyboard's own).

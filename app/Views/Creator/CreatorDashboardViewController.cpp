@@ -34,6 +34,9 @@
 namespace {
 
 constexpr const char* zeroAmount = "¥0.00";
+// In place of an amount the server has not told: a failed first load shows no zeros for it.
+constexpr const char* unknownAmount = "--";
+constexpr const char* revenueUnavailable = "收益数据加载失败，下拉刷新重试";
 constexpr const char* creatorHelpPath = "/cs/help/creator";
 // The chart shows this many of the latest months.
 constexpr std::size_t trendMonths = 6;
@@ -409,6 +412,8 @@ void CreatorDashboardViewController::loadData()
                 updateUI();
             } else {
                 loadError = result.error().localizedDescription();
+                if (!revenueData)
+                    showRevenueUnavailable();
                 Toast::showError(*loadError, *view());
             }
         });
@@ -426,24 +431,48 @@ void CreatorDashboardViewController::updateUI()
     updateTrendChart(revenueData->revenueTrend.value_or(std::vector<RevenueTrendItem>{}));
 }
 
+// Nothing has been had from the server: the amounts say they are unknown and the chart says why.
+void CreatorDashboardViewController::showRevenueUnavailable()
+{
+    balanceLabel->setText(unknownAmount);
+    for (ui::View* statView : {totalRevenueStatView.get(), monthlyRevenueStatView.get(), withdrawnStatView.get()})
+        setStatText(*statView, unknownAmount);
+    showTrendNotice(revenueUnavailable);
+}
+
 void CreatorDashboardViewController::updateStatLabel(ui::View& statView, double value)
+{
+    setStatText(statView, yuanText(value));
+}
+
+void CreatorDashboardViewController::setStatText(ui::View& statView, const std::string& text)
 {
     if (statView.subviews().empty())
         return;
     if (auto* valueLabel = dynamic_cast<ui::Label*>(statView.subviews().front().get()))
-        valueLabel->setText(yuanText(value));
+        valueLabel->setText(text);
+}
+
+void CreatorDashboardViewController::showTrendNotice(const std::string& text)
+{
+    for (const std::shared_ptr<ui::View>& old : std::vector<std::shared_ptr<ui::View>>(trendBarsContainer->subviews()))
+        old->removeFromSuperview();
+    auto notice = makeLabel(text, AppFonts::body(), AppColors::textSecondary(), ui::TextAlignment::Center);
+    notice->setNumberOfLines(0);
+    trendBarsContainer->addSubview(notice);
+    notice->snp().makeConstraints([](ui::ConstraintMaker& make) {
+        make.center.equalToSuperview();
+        make.leading.greaterThanOrEqualToSuperview();
+        make.trailing.lessThanOrEqualToSuperview();
+    });
 }
 
 void CreatorDashboardViewController::updateTrendChart(const std::vector<RevenueTrendItem>& trend)
 {
+    if (trend.empty())
+        return showTrendNotice("暂无收益数据");
     for (const std::shared_ptr<ui::View>& old : std::vector<std::shared_ptr<ui::View>>(trendBarsContainer->subviews()))
         old->removeFromSuperview();
-    if (trend.empty()) {
-        auto empty = makeLabel("暂无收益数据", AppFonts::body(), AppColors::textSecondary(), ui::TextAlignment::Center);
-        trendBarsContainer->addSubview(empty);
-        empty->snp().makeConstraints([](ui::ConstraintMaker& make) { make.center.equalToSuperview(); });
-        return;
-    }
     const std::span<const RevenueTrendItem> shown =
         std::span(trend).subspan(trend.size() > trendMonths ? trend.size() - trendMonths : 0);
     double maxRevenue = shown.front().revenue;

@@ -47,7 +47,10 @@ private:
     void handleRefresh();
     void loadData();
     void updateUI();
+    void showRevenueUnavailable();
     void updateStatLabel(ui::View& statView, double value);
+    void setStatText(ui::View& statView, const std::string& text);
+    void showTrendNotice(const std::string& text);
     void updateTrendChart(const std::vector<RevenueTrendItem>& trend);
     std::shared_ptr<ui::View> makeTrendBar(const std::string& month, double revenue, double maxRevenue);
 

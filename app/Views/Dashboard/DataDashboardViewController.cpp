@@ -82,6 +82,7 @@ void showNotice(ui::StackView& stack, const std::string& text)
 // A statistics card is filled once its load has answered; one still without figures then is one
 // whose request failed.
 constexpr const char* figuresUnavailable = "数据加载失败，下拉刷新重试";
+constexpr const char* suggestionsUnavailable = "建议加载失败，下拉刷新重试";
 
 } // namespace
 
@@ -382,10 +383,12 @@ void DataDashboardViewController::updateRevenueCard()
 
 void DataDashboardViewController::updateAISuggestionsCard()
 {
-    if (aiSuggestions.empty())
+    if (!aiSuggestions)
+        return showNotice(*aiSuggestionsStack, suggestionsUnavailable);
+    if (aiSuggestions->empty())
         return showNotice(*aiSuggestionsStack, "暂无AI建议");
     removeArrangedViews(*aiSuggestionsStack);
-    for (const AISuggestionItem& item : aiSuggestions)
+    for (const AISuggestionItem& item : *aiSuggestions)
         aiSuggestionsStack->addArrangedSubview(createSuggestionItem(item));
 }
 

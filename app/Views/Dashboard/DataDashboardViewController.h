@@ -81,7 +81,9 @@ private:
     std::optional<ContentDataItem> contentData;
     std::optional<InteractionDataItem> interactionData;
     std::optional<RevenueDataItem> revenueData;
-    std::vector<AISuggestionItem> aiSuggestions;
+    // None until a load of the suggestions has answered: a list that could not be had is not an
+    // empty one.
+    std::optional<std::vector<AISuggestionItem>> aiSuggestions;
 
     std::shared_ptr<ui::ScrollView> scrollView;
     std::shared_ptr<ui::View> contentView;

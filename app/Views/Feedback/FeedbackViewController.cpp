@@ -333,6 +333,13 @@ void FeedbackViewController::dismissKeyboard()
     view()->endEditing(true);
 }
 
+// From the description with the keyboard up, the keyboard stays and says nothing: the contact
+// field, low on the form, is brought above it here.
+void FeedbackViewController::didBeginEditing(ui::TextField&)
+{
+    KeyboardAvoidance::revealFocusedInput(*scrollView);
+}
+
 bool FeedbackViewController::shouldReturn(ui::TextField& field)
 {
     field.resignFirstResponder();

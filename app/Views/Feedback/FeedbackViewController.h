@@ -29,6 +29,7 @@ public:
 
     void viewDidLoad() override;
 
+    void didBeginEditing(ui::TextField& field) override;
     bool shouldReturn(ui::TextField& field) override;
 
 private:

@@ -3,7 +3,11 @@
 #include <utility>
 
 #include "Constants/AppColors.h"
+#include "Constants/EmptyStateStrings.h"
 #include "ViewModels/WallpaperViewModel.h"
+#include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
 #include "Views/Wallpaper/LibraryWallpaperCell.h"
 #include "Views/Wallpaper/WallpaperCategoryCell.h"
@@ -11,6 +15,7 @@
 #include "Views/Wallpaper/WallpaperPictureSaver.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/LayoutGuide.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
@@ -20,6 +25,8 @@ using WallpaperLibrary::LibraryWallpaperCell;
 using WallpaperLibrary::WallpaperCategoryCell;
 
 namespace {
+
+constexpr const char* noWallpapers = "暂无壁纸";
 
 std::shared_ptr<ui::CollectionViewFlowLayout> makeChipLayout()
 {
@@ -46,7 +53,8 @@ WallpaperLibraryViewController::WallpaperLibraryViewController()
     : viewModel(std::make_unique<WallpaperViewModel>()),
       categoryCollectionView(std::make_shared<ui::CollectionView>(ui::Rect{}, makeChipLayout())),
       wallpaperCollectionView(std::make_shared<ui::CollectionView>(ui::Rect{}, makeGridLayout())),
-      refreshControl(std::make_shared<ui::RefreshControl>())
+      refreshControl(std::make_shared<ui::RefreshControl>()), emptyStateView(std::make_shared<EmptyStateView>()),
+      errorView(std::make_shared<ErrorView>())
 {
 }
 
@@ -56,6 +64,7 @@ void WallpaperLibraryViewController::viewDidLoad()
 {
     ui::ViewController::viewDidLoad();
     setupUI();
+    setupPlaceholders();
     setupViewModel();
     viewModel->loadCategories();
     viewModel->loadWallpapers(std::nullopt);
@@ -100,16 +109,27 @@ void WallpaperLibraryViewController::setupUI()
     });
 }
 
+// In the grid's place, which a load without wallpapers leaves: a notice, or after a failed load the
+// failure with a retry (the binding's refresh).
+void WallpaperLibraryViewController::setupPlaceholders()
+{
+    emptyStateView->configure(ui::Image::systemName("photo.on.rectangle"), noWallpapers);
+    emptyStateView->setHidden(true);
+    errorView->configure(EmptyStateStrings::loadingFailed);
+    errorView->setHidden(true);
+    PlaceholderStack::centreOver(*view(), *wallpaperCollectionView, {emptyStateView, errorView});
+}
+
 // ---- View model --------------------------------------------------------------------------------
 
 // Every load covers the screen with the overlay, and every answer ends it and the pull's spinner:
 // the lists redraw, or the failure shows its message and the grid keeps what it showed. An empty
-// grid shows no placeholder.
+// grid shows the notice, or the failure's placeholder when the load failed.
 void WallpaperLibraryViewController::setupViewModel()
 {
     list.attach(*this, wallpaperCollectionView, refreshControl,
                 {.rowCount = [this] { return viewModel->wallpapers.size(); }, .refresh = [this] { refreshData(); }},
-                {.loadingOverlay = true});
+                {.emptyView = emptyStateView, .errorView = errorView, .loadingOverlay = true});
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     viewModel->onLoading = [weakSelf, this](bool isLoading) {
         if (weakSelf.lock())

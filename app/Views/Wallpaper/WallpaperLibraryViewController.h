@@ -8,6 +8,8 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/CollectionView.h"
 
+class EmptyStateView;
+class ErrorView;
 class WallpaperViewModel;
 
 namespace ui {
@@ -18,7 +20,8 @@ class RefreshControl;
 // local chip, "全部"). A chip loads its category, a pull loads the chosen one again, a cell's heart
 // likes the wallpaper, its download button tells the back end and then saves the picture into the
 // photo album, and a tap on a cell opens the wallpaper's page. Loads cover the screen with the
-// loading overlay; failures show their message. Nothing opens it: it is pushed by whoever makes it.
+// loading overlay; failures show their message. A grid without wallpapers gives its place to a
+// notice saying so, or, after a failed load, to the failure with a retry. Nothing opens it: it is pushed by whoever makes it.
 class WallpaperLibraryViewController : public ui::ViewController,
                                        public ui::CollectionViewDataSource,
                                        public ui::CollectionViewDelegateFlowLayout {
@@ -37,6 +40,7 @@ public:
 
 private:
     void setupUI();
+    void setupPlaceholders();
     void setupViewModel();
     void refreshData();
     void downloadWallpaper(const WallpaperItem& wallpaper);
@@ -46,6 +50,8 @@ private:
     std::shared_ptr<ui::CollectionView> categoryCollectionView;
     std::shared_ptr<ui::CollectionView> wallpaperCollectionView;
     std::shared_ptr<ui::RefreshControl> refreshControl;
+    std::shared_ptr<EmptyStateView> emptyStateView;
+    std::shared_ptr<ErrorView> errorView;
     ListBinding list;
     // The wallpaper whose download is on its way (the back end's answer, then the picture): further
     // download taps wait for it.

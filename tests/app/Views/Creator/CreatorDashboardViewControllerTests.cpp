@@ -172,14 +172,22 @@ TEST_F(CreatorDashboardTest, NegativeAmountsAndAFailureAfterASuccess)
     EXPECT_EQ(monthLabels(), (std::vector<std::string>{"08"}));
 }
 
-TEST_F(CreatorDashboardTest, AFailedFirstLoadKeepsZeros)
+TEST_F(CreatorDashboardTest, AFailedFirstLoadShowsNoZerosItWasNotTold)
 {
     open(MockReply::envelope(nullptr, 1001, "请先成为创作者"));
     EXPECT_EQ(harness->toastTexts(), (std::vector<std::string>{"请先成为创作者"}));
-    EXPECT_TRUE(harness->findByText("¥0.00"));
-    EXPECT_TRUE(monthLabels().empty());
+    EXPECT_EQ(harness->findAllByText("--").size(), 4u) << "the balance and the three totals are unknown";
+    EXPECT_EQ(monthLabels(), (std::vector<std::string>{"收益数据加载失败，下拉刷新重试"})) << "the chart says why";
     harness->advance(3);
     EXPECT_TRUE(harness->snapshot("creator/dashboard-no-data.png"));
+
+    // A pull that succeeds brings the figures and the chart.
+    backend().on("GET", revenuePath, MockReply::envelope(revenue(12, json::array({month("2025-08", 10)}))));
+    harness->pullToRefresh(page());
+    waitForLoad(2);
+    EXPECT_TRUE(harness->findByText("¥12.00"));
+    EXPECT_TRUE(harness->findAllByText("--").empty());
+    EXPECT_EQ(monthLabels(), (std::vector<std::string>{"08"}));
 }
 
 TEST_F(CreatorDashboardTest, APullDuringALoadSendsNothing)

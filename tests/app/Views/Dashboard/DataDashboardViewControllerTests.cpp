@@ -204,7 +204,8 @@ TEST_F(DataDashboardTest, FailuresGiveOneToastWithTheFirstAndKeepTheLastFigures)
         });
         EXPECT_TRUE(notice && testsupport::ScreenHarness::isVisible(*notice)) << card << ": says why it is empty";
     }
-    EXPECT_TRUE(harness->findByText("暂无AI建议"));
+    EXPECT_TRUE(harness->findByText("建议加载失败，下拉刷新重试")) << "a failure is not an empty list";
+    EXPECT_FALSE(harness->findByText("暂无AI建议"));
     harness->advance(3);
     EXPECT_TRUE(harness->snapshot("dashboard/data-centre-no-data.png"));
 

@@ -176,7 +176,8 @@ TEST_F(WallpaperLibraryTest, AFailedLoadShowsItsMessageAndKeepsTheGrid)
     backend().on("GET", listPath, MockReply::envelope(json::array()));
     harness->pullToRefresh(grid());
     waitForLoads(3);
-    EXPECT_EQ(grid().numberOfItems(0), 0) << "an empty answer empties the grid";
+    EXPECT_TRUE(harness->shows("暂无壁纸")) << "an empty answer empties the grid and says so";
+    EXPECT_FALSE(harness->find<LibraryWallpaperCell>([](const LibraryWallpaperCell& cell) { return ScreenHarness::isVisible(cell); }));
     EXPECT_TRUE(harness->toastTexts().empty());
 }
 
