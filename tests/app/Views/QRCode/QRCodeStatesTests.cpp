@@ -87,6 +87,21 @@ TEST_F(QRCodeStatesTest, ACodeThatDoesNotResolveEndsOnACardThatSaysWhy)
     EXPECT_TRUE(snapshotState(*harness, "qrcode/code-not-sign-in", true));
 }
 
+TEST_F(QRCodeStatesTest, AConfirmationOnItsWayReadsPlainly)
+{
+    auto answered = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", stateConfirmPath, MockReply::envelope({{"status", "confirmed"}}).heldUntil(answered));
+    openScanner();
+    detect("cs_qr_state020");
+    ASSERT_TRUE(harness->tap("确认登录"));
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    harness->layout();
+    EXPECT_TRUE(harness->findByText("确认中..."));
+    EXPECT_TRUE(snapshotState(*harness, "qrcode/confirm-busy", true));
+    answered->open();
+    EXPECT_TRUE(harness->waitUntil([&] { return scanner->state() == QRScanState::success; }));
+}
+
 TEST_F(QRCodeStatesTest, AConfirmationThatCannotBeHadSaysWhy)
 {
     struct Case {
