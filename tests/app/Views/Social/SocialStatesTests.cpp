@@ -134,6 +134,9 @@ TEST_F(SocialStatesTest, ALongNameAndMessageStayInTheirRow)
     open();
     waitForRequests("GET", stateReceivedPath, 1);
     EXPECT_EQ(rows(), 2);
+    EXPECT_TRUE(harness->find([](const ui::View& v) {
+        return ScreenHarness::symbolName(v) == "person.circle.fill" && ScreenHarness::isVisible(v);
+    })) << "each row opens with the sender's face";
     EXPECT_TRUE(snapshotState(*harness, "social/long-texts", true));
 }
 
