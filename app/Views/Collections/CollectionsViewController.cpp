@@ -163,6 +163,7 @@ void CollectionsViewController::loadData()
             loadingView.reset();
         }
         collections = Collections::sampleCollections();
+        hasLoaded = true;
         collectionView->reloadData();
         updateEmptyState();
         refreshControl->endRefreshing();
@@ -174,7 +175,7 @@ void CollectionsViewController::updateEmptyState()
     const CollectionType type = selectedType();
     const bool hasEntries = std::any_of(collections.begin(), collections.end(),
                                         [type](const CollectionItem& item) { return item.type == type; });
-    emptyStateView->setHidden(hasEntries);
+    emptyStateView->setHidden(hasEntries || !hasLoaded);
     collectionView->setHidden(!hasEntries);
 }
 

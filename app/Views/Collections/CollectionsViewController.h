@@ -47,12 +47,15 @@ private:
     void segmentChanged();
     void refreshData();
     void loadData();
+    // The placeholder shows for a kind without entries once a load has answered; before that the
+    // overlay says the entries are coming.
     void updateEmptyState();
     // The kind of the selected segment; posts when no segment is selected.
     Collections::CollectionType selectedType() const;
     std::vector<Collections::CollectionItem> itemsOfSelectedType() const;
 
     std::vector<Collections::CollectionItem> collections;
+    bool hasLoaded = false;
     // The overlay of the latest load.
     std::shared_ptr<LoadingView> loadingView;
     std::shared_ptr<ui::SegmentedControl> segmentedControl;

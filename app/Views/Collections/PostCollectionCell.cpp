@@ -42,6 +42,7 @@ void PostCollectionCell::setupUI()
         titleLabel->trailingAnchor().constraintEqualTo(content.trailingAnchor(), -8),
 
         subtitleLabel->leadingAnchor().constraintEqualTo(content.leadingAnchor(), 8),
+        subtitleLabel->trailingAnchor().constraintLessThanOrEqualTo(content.trailingAnchor(), -8),
         subtitleLabel->bottomAnchor().constraintEqualTo(content.bottomAnchor(), -8),
     });
 }

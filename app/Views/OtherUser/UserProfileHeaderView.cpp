@@ -64,6 +64,9 @@ void UserProfileHeaderView::setupUI()
         authBadge->centerYAnchor().constraintEqualTo(nameLabel->centerYAnchor()),
         authBadge->widthAnchor().constraintEqualToConstant(20),
         authBadge->heightAnchor().constraintEqualToConstant(20),
+        // A long name ends in an ellipsis before the margins, its seal still beside it.
+        nameLabel->leadingAnchor().constraintGreaterThanOrEqualTo(leadingAnchor(), 20),
+        authBadge->trailingAnchor().constraintLessThanOrEqualTo(trailingAnchor(), -20),
         bioLabel->topAnchor().constraintEqualTo(nameLabel->bottomAnchor(), 8),
         bioLabel->leadingAnchor().constraintEqualTo(leadingAnchor(), 40),
         bioLabel->trailingAnchor().constraintEqualTo(trailingAnchor(), -40),

@@ -38,6 +38,8 @@ std::shared_ptr<ui::Button> makeFilledButton(const char* title)
     auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
     button->setTitle(title);
     button->setTitleColor(ui::Color::white());
+    // "确认中..." while the confirmation runs reads as plainly as the title it replaces.
+    button->setTitleColor(ui::Color::white(), ui::ControlState::Disabled);
     button->setBackgroundColor(AppColors::primaryDark());
     button->layer().setCornerRadius(8);
     button->titleLabel().setFont(ui::Font::systemFont(16, ui::FontWeight::Medium));

@@ -4,6 +4,7 @@
 #include "Views/Social/FriendRequest.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/ConstraintMaker.h"
 #include "platform/ui/layout/StackView.h"
@@ -37,6 +38,10 @@ FriendRequestCell::~FriendRequestCell() = default;
 
 void FriendRequestCell::setupViews()
 {
+    // The sender's face as a symbol: the row never opens with an empty space.
+    avatarImageView->setImage(ui::Image::systemName("person.circle.fill"));
+    avatarImageView->setTintColor(ui::Color::systemGray());
+    avatarImageView->setBackgroundColor(ui::Color::systemGray5());
     avatarImageView->setContentMode(ui::ContentMode::ScaleAspectFill);
     avatarImageView->layer().setCornerRadius(24);
     avatarImageView->setClipsToBounds(true);

@@ -1,8 +1,11 @@
 #include "Views/Social/FriendRequestsViewController.h"
 
 #include "Services/NetworkService.h"
+#include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Social/FriendRequestCell.h"
 #include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/layout/ConstraintMaker.h"
 #include "platform/ui/layout/LayoutGuide.h"
 
@@ -10,7 +13,8 @@ using FriendRequests::FriendRequestCell;
 
 FriendRequestsViewController::FriendRequestsViewController()
     : segmentedControl(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"收到", "发送"})),
-      tableView(std::make_shared<ui::TableView>())
+      tableView(std::make_shared<ui::TableView>()), emptyView(std::make_shared<EmptyStateView>()),
+      errorView(std::make_shared<ErrorView>())
 {
 }
 
@@ -50,6 +54,28 @@ void FriendRequestsViewController::setupViews()
         make.top.equalTo(segmentedControl->snp().bottom).offset(8);
         make.leading.trailing.bottom.equalToSuperview();
     });
+
+    emptyView->configure(ui::Image::systemName("person.badge.plus"), "暂无好友申请");
+    emptyView->useSystemColours();
+    errorView->useSystemColours();
+    errorView->retryAction = [weakSelf, this] {
+        if (weakSelf.lock())
+            loadRequests();
+    };
+    for (const auto& notice : std::initializer_list<std::shared_ptr<ui::View>>{emptyView, errorView}) {
+        notice->setHidden(true);
+        root.addSubview(notice);
+        notice->snp().makeConstraints([this](ui::ConstraintMaker& make) { make.edges.equalTo(tableView); });
+    }
+}
+
+void FriendRequestsViewController::showNotices(bool failed, const std::string& message)
+{
+    const bool noRows = requests.empty();
+    emptyView->setHidden(failed || !noRows);
+    errorView->setHidden(!failed || !noRows);
+    if (failed && noRows)
+        errorView->configure(message);
 }
 
 void FriendRequestsViewController::segmentChanged()
@@ -69,11 +95,16 @@ void FriendRequestsViewController::loadRequests()
         [weakSelf, this, generation, received](Result<std::vector<FriendRequest>> result) {
             auto self = weakSelf.lock();
             // A later load (another segment, or the list after an answer) decides what shows.
-            if (!self || !result || generation != loadGeneration || received != isShowingReceived)
+            if (!self || generation != loadGeneration || received != isShowingReceived)
                 return;
+            if (!result) {
+                showNotices(true, result.error().localizedDescription());
+                return;
+            }
             requests = std::move(*result);
             requestsAreReceived = received;
             tableView->reloadData();
+            showNotices(false);
         });
 }
 

@@ -3,11 +3,15 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "Views/Social/FriendRequest.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
+
+class EmptyStateView;
+class ErrorView;
 
 namespace ui {
 class SegmentedControl;
@@ -16,7 +20,8 @@ class SegmentedControl;
 // The friend requests others sent the user ("收到") and those the user sent ("发送"), each list
 // fetched whole when the screen opens, when the switch changes and after an answer. An open request
 // the user received can be accepted or rejected; the server's next list shows how it stands then.
-// Failures are quiet: the rows on screen stay as they were.
+// An empty list says so. Failures are quiet while rows are on screen (they stay as they were); with
+// none, the failure shows in their place with a retry.
 class FriendRequestsViewController : public ui::ViewController,
                                      public ui::TableViewDataSource,
                                      public ui::TableViewDelegate {
@@ -35,12 +40,17 @@ private:
     void setupViews();
     void segmentChanged();
     void loadRequests();
+    // The notices in the list's place: the empty one after a list without rows, the failure one
+    // (with `message`) after a failed load while no row shows; none otherwise.
+    void showNotices(bool failed, const std::string& message = {});
     void acceptRequest(const FriendRequest& request);
     void rejectRequest(const FriendRequest& request);
     void answerRequest(const FriendRequest& request, const char* answer);
 
     std::shared_ptr<ui::SegmentedControl> segmentedControl;
     std::shared_ptr<ui::TableView> tableView;
+    std::shared_ptr<EmptyStateView> emptyView;
+    std::shared_ptr<ErrorView> errorView;
     std::vector<FriendRequest> requests;
     bool isShowingReceived = true;
     // Which list `requests` holds: the rows of one segment stay on screen until the other's

@@ -3,14 +3,19 @@
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
 #include "Navigation/Screens.h"
+#include "Services/Network/NetworkError.h"
 #include "ViewModels/UserProfileViewModel.h"
+#include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/LiquidGlassView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
 #include "Views/User/UserPostTableViewCell.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/layout/LayoutGuide.h"
@@ -26,7 +31,8 @@ UserProfileViewController::UserProfileViewController(int64_t userId)
       avatarImageView(std::make_shared<ui::ImageView>()), nicknameLabel(std::make_shared<ui::Label>()),
       bioLabel(std::make_shared<ui::Label>()), statsStackView(std::make_shared<ui::StackView>()),
       followButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      refreshControl(std::make_shared<ui::RefreshControl>())
+      refreshControl(std::make_shared<ui::RefreshControl>()), emptyStateView(std::make_shared<EmptyStateView>()),
+      errorView(std::make_shared<ErrorView>())
 {
 }
 
@@ -68,7 +74,7 @@ void UserProfileViewController::setupUI()
     statsStackView->setDistribution(ui::StackView::Distribution::FillEqually);
     statsStackView->setSpacing(12);
     for (const char* label : {"帖子", "粉丝", "关注"})
-        statsStackView->addArrangedSubview(createStatItem(label, "0"));
+        statsStackView->addArrangedSubview(createStatItem(label, "-"));
     followButton->setTitle("+ 关注", ui::ControlState::Normal);
     followButton->setTitle("已关注", ui::ControlState::Selected);
     followButton->setTitleColor(AppColors::cyberCyan());
@@ -99,11 +105,15 @@ void UserProfileViewController::setupUI()
     tableView->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(tableView);
 
+    // The header is 280 points tall, taller only where its texts need it.
+    auto usualHeight = header.heightAnchor().constraintEqualToConstant(280);
+    usualHeight->setPriority(250);
     ui::LayoutConstraint::activate({
+        usualHeight,
         header.topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor(), 8),
         header.leadingAnchor().constraintEqualTo(root.leadingAnchor(), 8),
         header.trailingAnchor().constraintEqualTo(root.trailingAnchor(), -8),
-        header.heightAnchor().constraintEqualToConstant(280),
+        header.heightAnchor().constraintGreaterThanOrEqualToConstant(280),
         avatarImageView->topAnchor().constraintEqualTo(header.topAnchor(), 24),
         avatarImageView->centerXAnchor().constraintEqualTo(header.centerXAnchor()),
         avatarImageView->widthAnchor().constraintEqualToConstant(80),
@@ -121,11 +131,17 @@ void UserProfileViewController::setupUI()
         followButton->centerXAnchor().constraintEqualTo(header.centerXAnchor()),
         followButton->widthAnchor().constraintEqualToConstant(120),
         followButton->heightAnchor().constraintEqualToConstant(36),
+        followButton->bottomAnchor().constraintLessThanOrEqualTo(header.bottomAnchor(), -20),
         tableView->topAnchor().constraintEqualTo(header.bottomAnchor(), 8),
         tableView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
         tableView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
         tableView->bottomAnchor().constraintEqualTo(root.safeAreaLayoutGuide().bottomAnchor()),
     });
+
+    emptyStateView->configure(ui::Image::systemName("doc.text"), "还没有发布过帖子");
+    emptyStateView->setHidden(true);
+    errorView->setHidden(true);
+    PlaceholderStack::centreOver(root, *tableView, {emptyStateView, errorView});
 }
 
 std::shared_ptr<ui::View> UserProfileViewController::createStatItem(const std::string& label,
@@ -138,6 +154,9 @@ std::shared_ptr<ui::View> UserProfileViewController::createStatItem(const std::s
     valueLabel->setFont(AppFonts::title());
     valueLabel->setTextColor(AppColors::textPrimary());
     valueLabel->setTextAlignment(ui::TextAlignment::Center);
+    // A ten-digit count shows whole, in a smaller size.
+    valueLabel->setAdjustsFontSizeToFitWidth(true);
+    valueLabel->setMinimumScaleFactor(0.5);
     auto nameLabel = std::make_shared<ui::Label>();
     nameLabel->setText(label);
     nameLabel->setFont(AppFonts::caption());
@@ -165,9 +184,17 @@ std::shared_ptr<ui::View> UserProfileViewController::createStatItem(const std::s
 void UserProfileViewController::setupViewModel()
 {
     list.attach(*this, tableView, refreshControl,
-                {.rowCount = [this] { return shownPosts.size(); }, .refresh = [this] { loadData(); }});
+                {.rowCount = [this] { return shownPosts.size(); }, .refresh = [this] { loadData(); }},
+                {.emptyView = emptyStateView, .errorView = errorView});
     list.bind(*viewModel);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    // The posts' place says what went wrong, in the failure's own words.
+    viewModel->onError = [weakSelf, this, failed = viewModel->onError](const NetworkError& error) {
+        if (weakSelf.lock())
+            errorView->configure(error.localizedDescription());
+        if (failed)
+            failed(error);
+    };
     viewModel->onUpdate = [weakSelf, this] {
         if (!weakSelf.lock())
             return;

@@ -10,6 +10,8 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
+class EmptyStateView;
+class ErrorView;
 class LiquidGlassView;
 class UserProfileViewModel;
 
@@ -23,7 +25,8 @@ class StackView;
 
 // One community user chosen by id: a glass header with the avatar symbol, name, bio, the user's
 // three counts and a follow button, over the posts (the first page; pulling shows the first page again). A post
-// opens its detail. The follow state is not loaded: every opening starts as not following.
+// opens its detail. A user without posts, or posts that could not be had, say so in the posts' place; a
+// count not yet had shows as a dash. The follow state is not loaded: every opening starts as not following.
 class UserProfileViewController : public ui::ViewController,
                                   public ui::TableViewDataSource,
                                   public ui::TableViewDelegate {
@@ -57,6 +60,8 @@ private:
     std::vector<std::shared_ptr<ui::Label>> statValueLabels;
     std::shared_ptr<ui::Button> followButton;
     std::shared_ptr<ui::RefreshControl> refreshControl;
+    std::shared_ptr<EmptyStateView> emptyStateView;
+    std::shared_ptr<ErrorView> errorView;
     // The posts the table was last reloaded with: rows and taps read these, never a list the view
     // model changed since.
     std::vector<Post> shownPosts;

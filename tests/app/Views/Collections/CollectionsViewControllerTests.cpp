@@ -221,18 +221,16 @@ TEST_F(CollectionsTest, UserEntryOnAnOlderSystemShowsANoticeInstead)
     EXPECT_TRUE(toastShows("用户资料功能需要iOS 15或更高版本"));
 }
 
-TEST_F(CollectionsTest, EmptyStateWhenNoEntryOfTheKindAndNoSegmentCountsAsPosts)
+TEST_F(CollectionsTest, ThePlaceholderWaitsForTheLoadAndNoSegmentCountsAsPosts)
 {
     open();
     // Before the first load ends nothing is held (the overlay takes taps, so the change comes
-    // from code): a segment change shows the placeholder.
+    // from code): the placeholder waits for the entries rather than saying there are none.
     segments().setSelectedSegmentIndex(2);
     segments().sendActions(ui::ControlEvent::ValueChanged);
     harness->layout();
-    EXPECT_TRUE(emptyStateShows());
-    EXPECT_TRUE(harness->findByText("暂无收藏"));
-    EXPECT_TRUE(harness->findByText("收藏感兴趣的内容，方便随时查看"));
-    EXPECT_FALSE(ScreenHarness::isVisible(*grid()));
+    EXPECT_FALSE(emptyStateShows());
+    EXPECT_EQ(grid()->numberOfItems(0), 0);
     finishLoad();
     EXPECT_FALSE(emptyStateShows());
     EXPECT_TRUE(harness->findByText("MOBA | 5V5"));
