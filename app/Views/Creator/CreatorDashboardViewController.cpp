@@ -210,9 +210,10 @@ void CreatorDashboardViewController::setupSourcesCard()
     auto rows = std::make_shared<ui::StackView>();
     rows->setAxis(ui::LayoutAxis::Vertical);
     rows->setSpacing(12);
-    // No source is counted in the app yet: every row shows nothing earned.
+    // The back end sends no split of the revenue by source: each row says its amount is not known
+    // rather than showing a nought the totals above contradict.
     for (const char* name : {"内容收益", "直播收益", "礼物收益", "其他收益"})
-        rows->addArrangedSubview(makeRevenueSourceRow(name, 0, 0));
+        rows->addArrangedSubview(makeRevenueSourceRow(name, std::nullopt, 0));
     sourcesCard->addSubview(rows);
     rows->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(title->snp().bottom).offset(16);
@@ -313,7 +314,7 @@ std::shared_ptr<ui::View> CreatorDashboardViewController::makeRevenueStatLabel(c
     return tile;
 }
 
-std::shared_ptr<ui::View> CreatorDashboardViewController::makeRevenueSourceRow(const std::string& name, double amount,
+std::shared_ptr<ui::View> CreatorDashboardViewController::makeRevenueSourceRow(const std::string& name, std::optional<double> amount,
                                                                                float percentage)
 {
     auto row = std::make_shared<ui::View>();
@@ -325,7 +326,7 @@ std::shared_ptr<ui::View> CreatorDashboardViewController::makeRevenueSourceRow(c
     fill->setBackgroundColor(AppColors::primary());
     fill->layer().setCornerRadius(4);
     track->addSubview(fill);
-    auto amountLabel = makeLabel(yuanText(amount), ui::Font::systemFont(14, ui::FontWeight::Medium), AppColors::accentGold());
+    auto amountLabel = makeLabel(amount ? yuanText(*amount) : std::string(unknownAmount), ui::Font::systemFont(14, ui::FontWeight::Medium), AppColors::accentGold());
     amountLabel->setContentCompressionResistancePriority(ui::ConstraintPriority::required, ui::LayoutAxis::Horizontal);
     amountLabel->setContentHuggingPriority(ui::ConstraintPriority::required, ui::LayoutAxis::Horizontal);
     row->addSubview(nameLabel);

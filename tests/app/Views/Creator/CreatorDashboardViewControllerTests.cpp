@@ -104,6 +104,8 @@ TEST_F(CreatorDashboardTest, FiguresAndTheChartComeFromTheReply)
     EXPECT_EQ(topTitle(), "创作者收益后台");
     for (const char* text : {"¥1234.50", "¥18600.00", "¥4320.50", "¥9000.00", "总收益", "本月收益", "已提现"})
         EXPECT_TRUE(harness->findByText(text)) << text;
+    EXPECT_TRUE(harness->findAllByText("¥0.00").empty()) << "no source claims a nought the totals contradict";
+    EXPECT_EQ(harness->findAllByText("--").size(), 4u) << "the reply does not split the revenue by source";
     EXPECT_EQ(monthLabels(), (std::vector<std::string>{"08", "09", "10", "11", "12", "01"}))
         << "the last six months, in list order";
 
@@ -176,7 +178,7 @@ TEST_F(CreatorDashboardTest, AFailedFirstLoadShowsNoZerosItWasNotTold)
 {
     open(MockReply::envelope(nullptr, 1001, "请先成为创作者"));
     EXPECT_EQ(harness->toastTexts(), (std::vector<std::string>{"请先成为创作者"}));
-    EXPECT_EQ(harness->findAllByText("--").size(), 4u) << "the balance and the three totals are unknown";
+    EXPECT_EQ(harness->findAllByText("--").size(), 8u) << "the balance, the three totals and the four sources are unknown";
     EXPECT_EQ(monthLabels(), (std::vector<std::string>{"收益数据加载失败，下拉刷新重试"})) << "the chart says why";
     harness->advance(3);
     EXPECT_TRUE(harness->snapshot("creator/dashboard-no-data.png"));
@@ -186,7 +188,7 @@ TEST_F(CreatorDashboardTest, AFailedFirstLoadShowsNoZerosItWasNotTold)
     harness->pullToRefresh(page());
     waitForLoad(2);
     EXPECT_TRUE(harness->findByText("¥12.00"));
-    EXPECT_TRUE(harness->findAllByText("--").empty());
+    EXPECT_EQ(harness->findAllByText("--").size(), 4u) << "only the sources, which no reply splits";
     EXPECT_EQ(monthLabels(), (std::vector<std::string>{"08"}));
 }
 

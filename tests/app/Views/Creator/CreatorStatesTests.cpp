@@ -90,7 +90,7 @@ TEST_F(CreatorStatesTest, OfflineOrSessionExpired)
         harness->advance(5);
         EXPECT_FALSE(toastShows(c.toast));
         EXPECT_TRUE(harness->shows("收益数据加载失败，下拉刷新重试"));
-        EXPECT_EQ(harness->findAllByText("--").size(), 4u) << "no zeros for amounts not told";
+        EXPECT_EQ(harness->findAllByText("--").size(), 8u) << "no zeros for amounts not told, the sources' included";
         EXPECT_TRUE(snapshotState(*harness, c.name, true));
     }
 }
