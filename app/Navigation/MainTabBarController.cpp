@@ -46,14 +46,16 @@ std::shared_ptr<ui::TabBarItem> MainTabBarController::makeTabBarItem(std::size_t
     return std::make_shared<ui::TabBarItem>(tab.title, ui::Image::systemName(tab.symbol), ui::Image::systemName(tab.symbol));
 }
 
+// The bar is dark; over a screen that is light in the light appearance it turns light with it
+// (TabBar matches the screen above), and its items and edge take their light-appearance shades.
 void MainTabBarController::styleTabBar(ui::TabBar& bar)
 {
-    bar.setBackgroundColor(AppColors::darkSurface());
-    bar.setTintColor(AppColors::cyberCyan());
-    bar.setUnselectedItemTintColor(AppColors::textTertiary());
+    bar.setBarTintColor(AppColors::darkSurface());
+    bar.setTintColor(ui::Color::dynamic(AppColors::primaryDark(), AppColors::cyberCyan()));
+    bar.setUnselectedItemTintColor(ui::Color::dynamic(AppColors::textSecondaryLight(), AppColors::textTertiary()));
     bar.setTranslucent(false);
     bar.layer().setBorderWidth(1.0);
-    bar.layer().setBorderColor(AppColors::border());
+    bar.layer().setBorderColor(ui::Color::dynamic(AppColors::borderLight(), AppColors::border()));
 }
 
 void MainTabBarController::setupViewControllers()

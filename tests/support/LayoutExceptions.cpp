@@ -31,7 +31,6 @@ const std::vector<AllowedWord>& allowedLatinWords() {
         {"PC", "the desktop client, as in \"PC端\""},
         {"iCloud", "the phone's password store, named in the Steam binding's hint"},
         {"iOS", "the phone's system, named in the recharge centre's store rule"},
-        {"IAP", "in-app purchase, the store's way to pay, as payment methods are named"},
         {"Bug", "a software fault, as in the code assistant's \"Bug 修复\""},
         {"bug", "a software fault, as in the feedback type \"bug报告\""},
         // Game genres and leagues, written so in Chinese.

@@ -32,6 +32,10 @@ void ProfileStatItemView::setupUI(const std::string& title, const std::string& v
     valueLabel->setFont(ui::Font::systemFont(20, ui::FontWeight::Bold));
     valueLabel->setTextColor(AppColors::textPrimary());
     valueLabel->setTextAlignment(ui::TextAlignment::Center);
+    // A count too long for its quarter of the card (ten digits) shrinks rather than running into
+    // the next one.
+    valueLabel->setAdjustsFontSizeToFitWidth(true);
+    valueLabel->setMinimumScaleFactor(0.5);
     titleLabel->setText(title);
     titleLabel->setFont(AppFonts::caption());
     titleLabel->setTextColor(AppColors::textSecondary());
@@ -43,6 +47,8 @@ void ProfileStatItemView::setupUI(const std::string& title, const std::string& v
     ui::LayoutConstraint::activate({
         valueLabel->topAnchor().constraintEqualTo(topAnchor()),
         valueLabel->centerXAnchor().constraintEqualTo(centerXAnchor()),
+        valueLabel->leadingAnchor().constraintGreaterThanOrEqualTo(leadingAnchor(), 4),
+        valueLabel->trailingAnchor().constraintLessThanOrEqualTo(trailingAnchor(), -4),
         titleLabel->topAnchor().constraintEqualTo(valueLabel->bottomAnchor(), 4),
         titleLabel->centerXAnchor().constraintEqualTo(centerXAnchor()),
         titleLabel->bottomAnchor().constraintEqualTo(bottomAnchor()),
@@ -89,7 +95,7 @@ void ProfileStatsCardView::setupUI()
 std::shared_ptr<ProfileStatItemView> ProfileStatsCardView::createStatView(const std::string& title,
                                                                          ProfileStatType type)
 {
-    auto tile = std::make_shared<ProfileStatItemView>(title, "0");
+    auto tile = std::make_shared<ProfileStatItemView>(title, "--");
     // The tile lives inside the card, so the card outlives every tap on it.
     tile->onTap = [this, type] {
         if (onStatTapped)

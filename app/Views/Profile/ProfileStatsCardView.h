@@ -35,7 +35,7 @@ private:
     std::shared_ptr<ui::Label> titleLabel;
 };
 
-// Following, followers, likes and points, each "0" until filled; 92 points tall.
+// Following, followers, likes and points, each "--" (not known) until filled; 92 points tall.
 class ProfileStatsCardView : public ui::View {
 public:
     ProfileStatsCardView();

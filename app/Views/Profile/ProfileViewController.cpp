@@ -20,13 +20,15 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/LayoutConstraint.h"
+#include "platform/ui/lists/RefreshControl.h"
 #include "platform/ui/lists/ScrollView.h"
 
 using namespace Profile;
 
 ProfileViewController::ProfileViewController()
     : viewModel(std::make_unique<ProfileViewModel>()), vipViewModel(std::make_unique<VipViewModel>()),
-      scrollView(std::make_shared<ui::ScrollView>()), contentView(std::make_shared<ui::View>()),
+      scrollView(std::make_shared<ui::ScrollView>()), refreshControl(std::make_shared<ui::RefreshControl>()),
+      contentView(std::make_shared<ui::View>()),
       userCardView(std::make_shared<ProfileUserCardView>()), statsCardView(std::make_shared<ProfileStatsCardView>()),
       vipCardView(std::make_shared<ProfileVipCardView>()), authCardView(std::make_shared<ProfileAuthCardView>()),
       dataBoardView(std::make_shared<ProfileDataBoardView>()),
@@ -74,6 +76,9 @@ void ProfileViewController::setupScrollView()
     scrollView->setShowsVerticalScrollIndicator(false);
     scrollView->setAlwaysBounceVertical(true);
     pinScrollColumn(root, root.topAnchor(), *scrollView, *contentView);
+    refreshControl->setTintColor(AppColors::primary());
+    refreshControl->addTarget(weak_from_this(), [this](ui::Control&) { refreshData(); }, ui::ControlEvent::ValueChanged);
+    scrollView->setRefreshControl(refreshControl);
 }
 
 void ProfileViewController::setupBlocks()
@@ -109,6 +114,8 @@ void ProfileViewController::setupBlocks()
 
 void ProfileViewController::setupViewModel()
 {
+    // Each load answers with onUpdate (a success's onSuccess comes first, in the same turn) or
+    // onError, exactly once: together they count the round's answers.
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     viewModel->onSuccess = [weakSelf, this] {
         if (weakSelf.lock())
@@ -117,30 +124,62 @@ void ProfileViewController::setupViewModel()
     // Statistics that come after the profile still reach their card: their load reports only
     // an update.
     viewModel->onUpdate = [weakSelf, this] {
-        if (weakSelf.lock())
-            updateStats();
+        if (!weakSelf.lock())
+            return;
+        updateStats();
+        loadEnded();
     };
-    // Without a profile the first card says why it stays empty; a profile that comes later
-    // takes its place.
+    // Without a profile the first card says why it stays empty, and how to ask again where that
+    // can help; a profile that comes later takes its place.
     viewModel->onError = [weakSelf, this](const NetworkError& error) {
         if (!weakSelf.lock())
             return;
         Toast::showError(error.localizedDescription(), *view());
-        if (!viewModel->currentUser)
-            userCardView->showUnavailable(error.localizedDescription());
+        if (!viewModel->currentUser) {
+            const bool expired = error.kind() == NetworkError::Kind::unauthorized;
+            userCardView->showUnavailable(expired ? error.localizedDescription()
+                                                  : error.localizedDescription() + "\n下拉刷新重试");
+        }
+        loadEnded();
     };
     vipViewModel->onSuccess = [weakSelf, this] {
         if (weakSelf.lock())
             updateVipUI();
     };
+    vipViewModel->onUpdate = [weakSelf, this] {
+        if (weakSelf.lock())
+            loadEnded();
+    };
+    // The status or the balance failed: a membership still unknown says it could not be had.
+    vipViewModel->onError = [weakSelf, this](const NetworkError&) {
+        if (!weakSelf.lock())
+            return;
+        if (!vipViewModel->vipStatus)
+            vipCardView->showUnavailable();
+        loadEnded();
+    };
 }
 
 void ProfileViewController::loadData()
 {
+    pendingLoads = 4;
     viewModel->loadUserProfile();
     viewModel->loadUserStats();
     vipViewModel->loadVipStatus();
     vipViewModel->loadBalance();
+}
+
+// A pull while a round is still out sends nothing; that round ends the spinner.
+void ProfileViewController::refreshData()
+{
+    if (pendingLoads == 0)
+        loadData();
+}
+
+void ProfileViewController::loadEnded()
+{
+    if (pendingLoads > 0 && --pendingLoads == 0)
+        refreshControl->endRefreshing();
 }
 
 void ProfileViewController::updateUI()

@@ -8,6 +8,7 @@ class ProfileViewModel;
 class VipViewModel;
 
 namespace ui {
+class RefreshControl;
 class ScrollView;
 class View;
 } // namespace ui
@@ -27,8 +28,9 @@ enum class ProfileStatType;
 
 // The Me tab: the signed-in user's card, statistics, membership, verification, the data board,
 // the function grid and the settings list in one scroll. It loads the profile, the statistics,
-// the membership status and the balance once, when its view loads, and opens a screen for every
-// tap. Its own navigation bar is hidden; the screens it pushes show theirs.
+// the membership status and the balance when its view loads and again on a pull (one round at a
+// time), and opens a screen for every tap. Its own navigation bar is hidden; the screens it pushes
+// show theirs.
 class ProfileViewController : public ui::ViewController {
 public:
     ProfileViewController();
@@ -44,6 +46,9 @@ private:
     void setupBlocks();
     void setupViewModel();
     void loadData();
+    void refreshData();
+    // One of the round's four loads has answered; the last one ends the pull's spinner.
+    void loadEnded();
     void updateUI();
     void updateStats();
     void updateVipUI();
@@ -57,6 +62,9 @@ private:
     std::unique_ptr<ProfileViewModel> viewModel;
     std::unique_ptr<VipViewModel> vipViewModel;
     std::shared_ptr<ui::ScrollView> scrollView;
+    std::shared_ptr<ui::RefreshControl> refreshControl;
+    // Loads of the current round not answered yet.
+    int pendingLoads = 0;
     std::shared_ptr<ui::View> contentView;
     std::shared_ptr<Profile::ProfileUserCardView> userCardView;
     std::shared_ptr<Profile::ProfileStatsCardView> statsCardView;

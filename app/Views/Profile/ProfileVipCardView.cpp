@@ -44,6 +44,10 @@ void ProfileVipCardView::setupUI()
     arrowImageView->setImage(ui::Image::systemName("chevron.right"));
     arrowImageView->setTintColor(AppColors::textTertiary());
 
+    levelLabel->setText("会员等级");
+    progressView->setHidden(true);
+    progressLabel->setText("正在加载会员信息");
+
     for (const auto& view : std::initializer_list<std::shared_ptr<ui::View>>{crown, levelLabel, progressView,
                                                                               progressLabel, arrowImageView}) {
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -72,8 +76,16 @@ void ProfileVipCardView::setupUI()
 void ProfileVipCardView::configure(const VipStatusItem& status)
 {
     levelLabel->setText(vipLevelName(status.level));
+    progressView->setHidden(false);
     progressView->setProgress(static_cast<float>(status.exp()) / static_cast<float>(status.nextLevelExp()), true);
     progressLabel->setText(std::to_string(status.exp()) + "/" + std::to_string(status.nextLevelExp()) + " 升级");
+}
+
+void ProfileVipCardView::showUnavailable()
+{
+    levelLabel->setText("会员等级");
+    progressView->setHidden(true);
+    progressLabel->setText("会员信息加载失败");
 }
 
 } // namespace Profile

@@ -26,6 +26,9 @@ public:
 
     // The name by the level alone (1 to 5; anything else "普通用户"), the progress and its caption.
     void configure(const VipStatusItem& status);
+    // No status could be had: the card says so, without a bar. Until either, it says it is
+    // loading.
+    void showUnavailable();
 
 private:
     void setupUI();

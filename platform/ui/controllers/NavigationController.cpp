@@ -340,6 +340,8 @@ void NavigationController::matchBarToTop() {
                   color->resolved(UserInterfaceStyle::Dark).alpha() < 0.95))
         color.reset();
     bar_->setContentBackgroundColor(color);
+    if (TabBarController* tabs = tabBarController(); tabs && tabs->selectedViewController() == this)
+        tabs->matchTabBarToShownScreen();
 }
 
 void NavigationController::updateTabBarVisibility() {

@@ -7,6 +7,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/drawing/GraphicsContext.h"
+#include "platform/ui/drawing/ReadingStyle.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/views/Window.h"
 
@@ -32,7 +33,7 @@ struct TabBar::Slot {
     std::shared_ptr<Label> badge;
 };
 
-TabBar::TabBar() { setBackgroundColor(Color::systemBackground()); }
+TabBar::TabBar() { applyFill(); }
 
 TabBar::~TabBar() = default;
 
@@ -61,7 +62,29 @@ void TabBar::setUnselectedItemTintColor(std::optional<Color> color) {
 
 void TabBar::setBarTintColor(std::optional<Color> color) {
     barTint_ = color;
-    if (color) setBackgroundColor(color);
+    applyFill();
+}
+
+void TabBar::setContentBackgroundColor(std::optional<Color> color) {
+    if (color == contentBackground_) return;
+    contentBackground_ = color;
+    applyFill();
+}
+
+void TabBar::applyFill() {
+    const Color own = barTint_.value_or(Color::systemBackground());
+    Color fill = own;
+    if (contentBackground_) {
+        const auto in = [&](UserInterfaceStyle style) {
+            const Color bar = own.resolved(style);
+            const Color body = contentBackground_->resolved(style);
+            return styleReadingOn(bar) == styleReadingOn(body) ? bar : body;
+        };
+        fill = Color::dynamic(in(UserInterfaceStyle::Light), in(UserInterfaceStyle::Dark));
+    }
+    setBackgroundColor(fill);
+    setOverrideUserInterfaceStyle(styleReadingOn(fill));
+    setNeedsDisplay();
 }
 
 Button& TabBar::buttonAt(std::size_t index) const { return *slots_.at(index).button; }

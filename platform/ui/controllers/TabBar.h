@@ -34,9 +34,15 @@ public:
     // Unselected items: this colour, else the system grey.
     std::optional<Color> unselectedItemTintColor() const { return unselectedTint_; }
     void setUnselectedItemTintColor(std::optional<Color> color);
-    // The bar's background when no backgroundColor is set.
+    // The bar's own colour, else the system background. Over a screen it is drawn in the colour
+    // that reads like that screen's: its own where both are dark or both light in an appearance,
+    // the screen's where they differ (a dark bar over a white body turns white in the light
+    // appearance); its items read in the appearance that reads on what is drawn.
     std::optional<Color> barTintColor() const { return barTint_; }
     void setBarTintColor(std::optional<Color> color);
+    // The opaque colour of the screen above the bar (its tab controller sets it as the shown
+    // screen changes); nullopt for none.
+    void setContentBackgroundColor(std::optional<Color> color);
     bool isTranslucent() const { return translucent_; }
     void setTranslucent(bool translucent) { translucent_ = translucent; }
 
@@ -58,12 +64,14 @@ private:
     struct Slot;
     void rebuild();
     void refresh();
+    void applyFill();
 
     std::vector<std::shared_ptr<TabBarItem>> items_;
     std::vector<Slot> slots_;
     std::size_t selected_ = static_cast<std::size_t>(-1);
     std::optional<Color> unselectedTint_;
     std::optional<Color> barTint_;
+    std::optional<Color> contentBackground_;
     bool translucent_ = true;
     std::function<void(std::size_t)> onSelect_;
 };

@@ -150,6 +150,7 @@ void TabBarController::select(std::size_t index) {
         const std::shared_ptr<View>& toView = to->view();
         view()->insertSubview(toView, 0);
         toView->setFrame(contentFrame());
+        matchTabBarToShownScreen();
     }
     if (visible) to->beginAppearanceTransition(true, false);
     if (isViewLoaded()) {
@@ -193,6 +194,20 @@ void TabBarController::layoutTabs() {
 void TabBarController::viewDidLayoutSubviews() {
     ViewController::viewDidLayoutSubviews();
     layoutTabs();
+    // A screen sets its colour as its view loads, after its tab was selected.
+    matchTabBarToShownScreen();
+}
+
+// The bar under a screen is drawn to match that screen's colour (an opaque background of its view).
+void TabBarController::matchTabBarToShownScreen() {
+    ViewController* shown = selectedViewController();
+    while (auto* nav = dynamic_cast<NavigationController*>(shown)) shown = nav->topViewController();
+    const std::shared_ptr<View> body = shown ? shown->viewIfLoaded() : nullptr;
+    std::optional<Color> color = body ? body->backgroundColor() : std::nullopt;
+    if (color && (color->resolved(UserInterfaceStyle::Light).alpha() < 0.95 ||
+                  color->resolved(UserInterfaceStyle::Dark).alpha() < 0.95))
+        color.reset();
+    tabBar().setContentBackgroundColor(color);
 }
 
 std::vector<ViewController*> TabBarController::appearanceChildren() const {

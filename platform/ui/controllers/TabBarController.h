@@ -51,6 +51,9 @@ public:
     // Shows or hides the tab bar (navigation controllers call it as they push and pop).
     void setTabBarHidden(bool hidden);
     bool isTabBarHidden() const { return tabBarHidden_; }
+    // Draws the tab bar to match the screen shown above it (the top of the selected tab's
+    // navigation stack); navigation controllers call it as their top screen changes.
+    void matchTabBarToShownScreen();
     // The area a tab's view fills: all of the view above a visible tab bar.
     Rect contentFrame() const;
 

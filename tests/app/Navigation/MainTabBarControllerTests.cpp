@@ -63,15 +63,24 @@ TEST_F(AppScreenTest, FiveTabsEachWithItsOwnStack)
     EXPECT_EQ(tabs->selectedIndex(), 0u);
     EXPECT_TRUE(harness->findByText("首页"));
 
+    // Under Home, dark in both appearances, the bar stays dark and its items read as on dark; over
+    // a screen that turns light it takes the light shades.
     ui::TabBar& bar = tabs->tabBar();
-    EXPECT_EQ(bar.backgroundColor(), AppColors::darkSurface());
-    EXPECT_EQ(bar.tintColor(), AppColors::cyberCyan());
-    EXPECT_EQ(bar.unselectedItemTintColor(), AppColors::textTertiary());
+    const auto dark = ui::UserInterfaceStyle::Dark, light = ui::UserInterfaceStyle::Light;
+    ASSERT_TRUE(bar.backgroundColor());
+    EXPECT_EQ(bar.backgroundColor()->resolved(light), AppColors::darkSurface());
+    EXPECT_EQ(bar.backgroundColor()->resolved(dark), AppColors::darkSurface());
+    EXPECT_EQ(bar.overrideUserInterfaceStyle(), dark);
+    EXPECT_EQ(bar.tintColor().resolved(dark), AppColors::cyberCyan());
+    EXPECT_EQ(bar.tintColor().resolved(light), AppColors::primaryDark());
+    EXPECT_EQ(bar.unselectedItemTintColor()->resolved(dark), AppColors::textTertiary());
+    EXPECT_EQ(bar.unselectedItemTintColor()->resolved(light), AppColors::textSecondaryLight());
     EXPECT_FALSE(bar.isTranslucent());
     EXPECT_DOUBLE_EQ(bar.layer().borderWidth(), 1.0);
-    EXPECT_EQ(bar.layer().borderColor(), AppColors::border());
-    EXPECT_EQ(bar.itemColorAt(0), AppColors::cyberCyan());
-    EXPECT_EQ(bar.itemColorAt(1), AppColors::textTertiary());
+    EXPECT_EQ(bar.layer().borderColor().resolved(dark), AppColors::border());
+    EXPECT_EQ(bar.layer().borderColor().resolved(light), AppColors::borderLight());
+    EXPECT_EQ(bar.itemColorAt(0).resolved(dark), AppColors::cyberCyan());
+    EXPECT_EQ(bar.itemColorAt(1).resolved(dark), AppColors::textTertiary());
 }
 
 TEST_F(AppScreenTest, TabsKeepTheirStacksWhenSwitching)

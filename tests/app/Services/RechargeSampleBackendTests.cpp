@@ -78,7 +78,7 @@ TEST_F(RechargeSampleBackendTest, RepliesReadAsTheClientsRecords)
     std::set<std::string> sold;
     for (const auto& product : *catalogue) sold.insert(product.productIdentifier);
     for (const auto& amount : *amounts) {
-        for (const char* name : {"Apple Pay", "IAP 月卡", "IAP Yearly", "IAP 每周"}) {
+        for (const char* name : {"Apple Pay", "Apple 月卡", "IAP Yearly", "IAP 每周"}) {
             EXPECT_TRUE(sold.contains(PaymentMethodItem::iapProductIdentifier(amount.amount, name)))
                 << amount.amount << " " << name;
         }

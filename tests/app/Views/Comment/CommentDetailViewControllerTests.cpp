@@ -13,6 +13,7 @@
 #include "Views/Common/LoadingView.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/input/Keyboard.h"
 #include "platform/ui/lists/RefreshControl.h"
@@ -59,7 +60,8 @@ protected:
     }
     ui::TableView* table() const { return harness->find<ui::TableView>(); }
     ui::TextField* replyField() const { return harness->find<ui::TextField>(); }
-    // The text of every row in order: the content label's text.
+    // The text of every row in order: the content label's text (the one label of the row that
+    // wraps; names, times and buttons hold one line).
     std::vector<std::string> rowContents() const
     {
         std::vector<std::string> contents;
@@ -75,9 +77,9 @@ protected:
                              return true;
                      return false;
                  })) {
-                auto text = ScreenHarness::text(*view);
-                if (text && text->starts_with("内容"))
-                    found = *text;
+                auto* label = dynamic_cast<ui::Label*>(view);
+                if (label && label->numberOfLines() == 0)
+                    found = label->text();
             }
             contents.push_back(found);
         }
@@ -95,7 +97,7 @@ protected:
 
 TEST_F(CommentDetailTest, CommentsAndRepliesKeepTheServersOrder)
 {
-    json list = json::array({comment(1, "内容1"), comment(2, "内容2", 1), comment(3, "内容3"), comment(4, "内容4", 99)});
+    json list = json::array({comment(1, "这波团战指挥得好"), comment(2, "同意，龙坑那波很关键", 1), comment(3, "求一份出装思路"), comment(4, "周末一起开黑吗", 99)});
     list[0]["like_count"] = 1234;
     list[0]["created_at"] = agoText(120);
     list[1]["created_at"] = agoText(5);
@@ -119,7 +121,7 @@ TEST_F(CommentDetailTest, CommentsAndRepliesKeepTheServersOrder)
         const double cardLeft = cell->contentView().subviews().front()->frame().minX();
         EXPECT_EQ(cardLeft, rows[i].reply ? 60 : 16);
     }
-    EXPECT_EQ(rowContents(), (std::vector<std::string>{"内容1", "内容2", "内容3", "内容4"}));
+    EXPECT_EQ(rowContents(), (std::vector<std::string>{"这波团战指挥得好", "同意，龙坑那波很关键", "求一份出装思路", "周末一起开黑吗"}));
     table()->scrollToRow({0, 0}, ui::TableViewScrollPosition::Top, false);
     harness->layout();
     for (const char* text : {" 1234", " 回复", "2分钟前", "刚刚"})
@@ -144,7 +146,7 @@ TEST_F(CommentDetailTest, NamesFallBackByCellKind)
     };
     json list = json::array();
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        json top = {{"id", 10 + i}, {"post_id", 5}, {"user_id", 1}, {"content", "内容"}};
+        json top = {{"id", 10 + i}, {"post_id", 5}, {"user_id", 1}, {"content", "打得漂亮"}};
         top.update(cases[i].fields);
         json reply = top;
         reply["id"] = 20 + i;
@@ -180,9 +182,9 @@ TEST_F(CommentDetailTest, NamesFallBackByCellKind)
 
 TEST_F(CommentDetailTest, ANewCommentGoesOnTopAndASecondTapSendsNothing)
 {
-    open(MockReply::envelope(json::array({comment(1, "内容1"), comment(2, "内容2")})));
+    open(MockReply::envelope(json::array({comment(1, "这波团战指挥得好"), comment(2, "同意，龙坑那波很关键")})));
     auto stored = std::make_shared<testsupport::MockGate>();
-    backend().on("POST", commentsPath, MockReply::envelope(comment(9, "内容新", 2)).heldUntil(stored));
+    backend().on("POST", commentsPath, MockReply::envelope(comment(9, "学到了，谢谢分享", 2)).heldUntil(stored));
     send("   ");
     ASSERT_TRUE(backend().waitForHeldReplies(1));
     harness->tap("发送");
@@ -194,7 +196,7 @@ TEST_F(CommentDetailTest, ANewCommentGoesOnTopAndASecondTapSendsNothing)
     const auto sent = backend().requests("POST", commentsPath);
     ASSERT_EQ(sent.size(), 1u) << "one send at a time";
     EXPECT_EQ(sent[0].json(), (json{{"content", "   "}})) << "blank text goes as typed";
-    EXPECT_EQ(rowContents(), (std::vector<std::string>{"内容新", "内容1", "内容2"}));
+    EXPECT_EQ(rowContents(), (std::vector<std::string>{"学到了，谢谢分享", "这波团战指挥得好", "同意，龙坑那波很关键"}));
     EXPECT_TRUE(dynamic_cast<CommentDetail::CommentReplyCell*>(table()->cellForRowAt({0, 0}).get()))
         << "drawn by what the server returned";
     EXPECT_EQ(replyField()->text(), "");
@@ -218,7 +220,7 @@ TEST_F(CommentDetailTest, ANewCommentGoesOnTopAndASecondTapSendsNothing)
 
 TEST_F(CommentDetailTest, AFailedRefreshKeepsTheListAndSaysSo)
 {
-    open(MockReply::envelope(json::array({comment(1, "内容1"), comment(2, "内容2")})));
+    open(MockReply::envelope(json::array({comment(1, "这波团战指挥得好"), comment(2, "同意，龙坑那波很关键")})));
     auto refused = std::make_shared<testsupport::MockGate>();
     backend().on("GET", commentsPath, MockReply::envelope(nullptr, 503, "服务繁忙").heldUntil(refused));
     harness->pullToRefresh(*table());
@@ -226,14 +228,14 @@ TEST_F(CommentDetailTest, AFailedRefreshKeepsTheListAndSaysSo)
     refused->open();
     waitUntilLoaded();
     EXPECT_TRUE(toastShows("评论加载失败: 服务繁忙"));
-    EXPECT_EQ(rowContents(), (std::vector<std::string>{"内容1", "内容2"}));
+    EXPECT_EQ(rowContents(), (std::vector<std::string>{"这波团战指挥得好", "同意，龙坑那波很关键"}));
     harness->advance(1);
     EXPECT_FALSE(table()->refreshControl()->isRefreshing());
 
-    backend().on("GET", commentsPath, MockReply::envelope(json::array({comment(3, "内容3")})));
+    backend().on("GET", commentsPath, MockReply::envelope(json::array({comment(3, "求一份出装思路")})));
     harness->pullToRefresh(*table());
     waitUntilLoaded();
-    EXPECT_EQ(rowContents(), (std::vector<std::string>{"内容3"})) << "a refresh replaces the list";
+    EXPECT_EQ(rowContents(), (std::vector<std::string>{"求一份出装思路"})) << "a refresh replaces the list";
 }
 
 TEST_F(CommentDetailTest, AnEmptyOrFailedFirstLoadOffersARetry)
@@ -259,28 +261,28 @@ TEST_F(CommentDetailTest, AnEmptyOrFailedFirstLoadOffersARetry)
             EXPECT_TRUE(harness->snapshot("comment/empty.png"));
         }
 
-        backend().on("GET", commentsPath, MockReply::envelope(json::array({comment(1, "内容1")})));
+        backend().on("GET", commentsPath, MockReply::envelope(json::array({comment(1, "这波团战指挥得好")})));
         ASSERT_TRUE(harness->tap("重试"));
         waitUntilLoaded();
         EXPECT_FALSE(harness->findByText("暂无评论"));
-        EXPECT_EQ(rowContents(), (std::vector<std::string>{"内容1"}));
+        EXPECT_EQ(rowContents(), (std::vector<std::string>{"这波团战指挥得好"}));
     }
 
     // The first comment sent on an empty screen shows the list.
     open(MockReply::envelope(json::array()));
-    backend().on("POST", commentsPath, MockReply::envelope(comment(8, "内容沙发")));
+    backend().on("POST", commentsPath, MockReply::envelope(comment(8, "沙发，前排支持")));
     send("沙发");
     waitFor([&] { return table() != nullptr; }, "the list");
     EXPECT_FALSE(harness->findByText("暂无评论"));
-    EXPECT_EQ(rowContents(), (std::vector<std::string>{"内容沙发"}));
+    EXPECT_EQ(rowContents(), (std::vector<std::string>{"沙发，前排支持"}));
 }
 
 TEST_F(CommentDetailTest, ATappedRowFocusesTheBarWhichRisesWithTheKeyboard)
 {
-    open(MockReply::envelope(json::array({comment(1, "内容1")})));
+    open(MockReply::envelope(json::array({comment(1, "这波团战指挥得好")})));
     ui::View* bar = replyField()->superview();
     const double restingBottom = ScreenHarness::frameInWindow(*bar).maxY();
-    ASSERT_TRUE(harness->tap(harness->findByText("内容1")));
+    ASSERT_TRUE(harness->tap(harness->findByText("这波团战指挥得好")));
     harness->advance(0.5);
     EXPECT_TRUE(replyField()->isFirstResponder());
     EXPECT_FALSE(table()->indexPathForSelectedRow()) << "the row does not stay selected";

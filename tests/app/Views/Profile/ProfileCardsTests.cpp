@@ -213,7 +213,7 @@ TEST_F(ProfileCardsTest, StatisticsAndMembershipCards)
 {
     auto stats = place(std::make_shared<ProfileStatsCardView>());
     EXPECT_EQ(stats->frame().height(), 92);
-    EXPECT_EQ(harness.findAllByText("0").size(), 4u);
+    EXPECT_EQ(harness.findAllByText("--").size(), 4u) << "not known yet, which is not 0";
     std::vector<ProfileStatType> taps;
     harness.tap("获赞");
     EXPECT_TRUE(taps.empty()) << "nothing set: nothing happens";

@@ -17,6 +17,8 @@
 #include "platform/core/Locale.h"
 #include "platform/core/TimeZone.h"
 #include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/lists/RefreshControl.h"
+#include "platform/ui/lists/ScrollView.h"
 #include "support/PostScreenTest.h"
 #include "support/StateScreenTest.h"
 #include "support/StateSnapshots.h"
@@ -157,7 +159,58 @@ protected:
         showInTab(std::make_shared<ProfileViewController>(), 4);
         settle();
     }
+    // The four loads answered as the sample account's, with `figure` for every count.
+    void answer(const std::string& nickname, int64_t figure)
+    {
+        backend().on("GET", "/user/profile",
+                     MockReply::envelope({{"id", 7}, {"nickname", nickname}, {"bio", "白金段位，主玩打野"}, {"vip_level", 2}}));
+        backend().on("GET", "/user/stats", MockReply::envelope({{"post_count", figure},
+                                                                {"follower_count", figure},
+                                                                {"following_count", figure},
+                                                                {"total_points", figure},
+                                                                {"check_in_days", 0}}));
+        backend().on("GET", "/vip/status",
+                     MockReply::envelope({{"is_vip", 1}, {"level", 2}, {"total_days", 30}, {"remaining_days", 12}}));
+        backend().on("GET", "/user/balance", MockReply::envelope({{"balance", 9.5},
+                                                                  {"points", figure},
+                                                                  {"total_recharge", 0},
+                                                                  {"total_spent", 0}}));
+    }
+    // The counts of the statistics card, from the leading tile.
+    std::vector<std::string> counts()
+    {
+        std::vector<std::string> values;
+        for (const char* caption : {"关注", "粉丝", "获赞", "积分"}) {
+            ui::View* title = harness->findByText(caption);
+            std::string value = "?";
+            for (const auto& sub : title && title->superview() ? title->superview()->subviews()
+                                                                : std::vector<std::shared_ptr<ui::View>>{})
+                if (auto text = ScreenHarness::text(*sub); text && sub.get() != title)
+                    value = *text;
+            values.push_back(value);
+        }
+        return values;
+    }
+    ui::ScrollView& page() { return *harness->find<ui::ScrollView>(); }
+    const std::vector<std::string> unknown{"--", "--", "--", "--"};
 };
+
+TEST_F(MeTabStatesTest, BeforeTheLoadsAnswerNothingReadsAsNone)
+{
+    auto gate = std::make_shared<testsupport::MockGate>();
+    for (const char* path : {"/user/profile", "/user/stats", "/vip/status", "/user/balance"})
+        backend().on("GET", path, MockReply::envelope(nullptr, 500, "稍后再试").heldUntil(gate));
+    openTab();
+    ASSERT_TRUE(backend().waitForHeldReplies(4));
+    harness->layout();
+    EXPECT_EQ(counts(), unknown) << "a count not known yet is not 0";
+    EXPECT_TRUE(harness->shows("正在加载会员信息")) << "the membership card says what it knows";
+    EXPECT_TRUE(snapshotState(*harness, "profile/me-loading", true));
+    gate->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(counts(), unknown) << "a failed load leaves them unknown";
+    EXPECT_TRUE(harness->shows("会员信息加载失败"));
+}
 
 TEST_F(MeTabStatesTest, TheTabOffline)
 {
@@ -165,12 +218,46 @@ TEST_F(MeTabStatesTest, TheTabOffline)
     openTab();
     EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误")) << "the user is told the network failed";
     EXPECT_TRUE(snapshotState(*harness, "profile/me-offline-toast", true));
-    // Once the toast has gone the first card still says why it is empty.
+    // Once the toast has gone the first card still says why it is empty, and how to ask again.
     harness->advance(5);
     EXPECT_FALSE(toastShows("网络错误"));
     EXPECT_TRUE(harness->shows("资料加载失败"));
     EXPECT_TRUE(harness->findContainingText("网络错误"));
+    EXPECT_TRUE(harness->findContainingText("下拉刷新重试"));
+    EXPECT_EQ(counts(), unknown) << "counts that could not be had are not 0";
+    EXPECT_TRUE(harness->shows("会员信息加载失败"));
+    EXPECT_FALSE(page().refreshControl()->isRefreshing());
     EXPECT_TRUE(snapshotState(*harness, "profile/me-offline", true));
+
+    // Back online, a pull asks for all four again, and what comes takes the notices' place.
+    NetworkService::setBaseURLOverride(backend().baseURL());
+    answer("夜行者", 42);
+    harness->pullToRefresh(page());
+    ASSERT_TRUE(harness->waitUntil([&] { return !page().refreshControl()->isRefreshing(); }))
+        << "the spinner ends with the round";
+    for (const char* path : {"/user/profile", "/user/stats", "/vip/status", "/user/balance"})
+        EXPECT_EQ(backend().requests("GET", path).size(), 1u) << path;
+    EXPECT_TRUE(harness->shows("夜行者"));
+    EXPECT_FALSE(harness->shows("资料加载失败"));
+    EXPECT_TRUE(harness->shows("黄金会员"));
+    EXPECT_FALSE(harness->shows("会员信息加载失败"));
+    EXPECT_EQ(counts(), (std::vector<std::string>{"42", "42", "42", "42"}));
+    // The page slides back up once the spinner has gone, and the pull's bounce comes to rest.
+    harness->advance(1);
+    harness->advance(5);
+    EXPECT_EQ(page().contentOffset().y, page().minimumContentOffset().y);
+    EXPECT_TRUE(snapshotState(*harness, "profile/me-back-online"));
+}
+
+TEST_F(MeTabStatesTest, ALongNameAndTenDigitCounts)
+{
+    answer(longName, longFigure);
+    openTab();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    harness->layout();
+    const std::string figure = std::to_string(longFigure);
+    EXPECT_EQ(counts(), (std::vector<std::string>{figure, figure, figure, figure})) << "written out in full";
+    EXPECT_TRUE(snapshotState(*harness, "profile/me-long", true));
 }
 
 TEST_F(MeTabStatesTest, TheSessionExpired)
@@ -184,7 +271,8 @@ TEST_F(MeTabStatesTest, TheSessionExpired)
     harness->advance(5);
     EXPECT_FALSE(toastShows("登录已过期，请重新登录"));
     EXPECT_TRUE(harness->shows("资料加载失败"));
-    EXPECT_TRUE(harness->shows("登录已过期，请重新登录")) << "the first card says why it is empty";
+    EXPECT_TRUE(harness->shows("登录已过期，请重新登录")) << "the first card says why it is empty, not to pull again";
+    EXPECT_EQ(counts(), unknown);
     EXPECT_TRUE(snapshotState(*harness, "profile/me-session-expired", true));
 }
 

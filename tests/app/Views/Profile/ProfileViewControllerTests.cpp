@@ -13,6 +13,8 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/RefreshControl.h"
+#include "platform/ui/lists/ScrollView.h"
 #include "support/PostScreenTest.h"
 
 namespace {
@@ -140,6 +142,37 @@ TEST_F(ProfileTabTest, FailuresToastForTheProfileOnlyAndKeepTheCards)
     EXPECT_EQ(tileValue("积分"), "800");
     EXPECT_TRUE(harness->findByText("认证状态"));
     EXPECT_FALSE(harness->findByText("已认证"));
+}
+
+TEST_F(ProfileTabTest, APullAsksAgainOnceAtATimeAndItsSpinnerEndsOnEveryOutcome)
+{
+    auto first = std::make_shared<testsupport::MockGate>();
+    open(MockReply::envelope(sampleUser).heldUntil(first), MockReply::envelope(sampleStats).heldUntil(first),
+         MockReply::envelope(status(1)).heldUntil(first), MockReply::envelope(balance(120)).heldUntil(first));
+    ASSERT_TRUE(backend().waitForHeldReplies(4));
+    auto& page = *harness->find<ui::ScrollView>();
+    harness->pullToRefresh(page);
+    EXPECT_EQ(backend().requestCount(), 4u) << "a pull while the first round is out sends nothing";
+    first->open();
+    ASSERT_TRUE(harness->waitUntil([&] { return !page.refreshControl()->isRefreshing(); }))
+        << "the round that was out ends the spinner";
+    EXPECT_EQ(tileValue("粉丝"), "34");
+
+    // A round whose every load fails ends it too, and keeps what the last one showed.
+    auto second = std::make_shared<testsupport::MockGate>();
+    for (const char* path : {"/user/profile", "/user/stats", "/vip/status", "/user/balance"})
+        backend().on("GET", path, MockReply::envelope(nullptr, 500, "稍后再试").heldUntil(second));
+    harness->pullToRefresh(page);
+    ASSERT_TRUE(backend().waitForHeldReplies(4));
+    EXPECT_TRUE(page.refreshControl()->isRefreshing());
+    harness->pullToRefresh(page);
+    second->open();
+    ASSERT_TRUE(harness->waitUntil([&] { return !page.refreshControl()->isRefreshing(); }));
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(backend().requestCount(), 8u) << "one round per pull, none for the pull during it";
+    EXPECT_TRUE(harness->findByText("夜行者"));
+    EXPECT_TRUE(harness->findByText("白银会员"));
+    EXPECT_EQ(tileValue("粉丝"), "34");
 }
 
 TEST_F(ProfileTabTest, EveryEntryOpensItsScreenWithTheBarShown)

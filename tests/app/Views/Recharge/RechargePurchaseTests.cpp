@@ -84,7 +84,7 @@ TEST_F(RechargePurchaseTest, TheProductFollowsTheAmountAndTheMethodsName)
     };
     const Case cases[] = {
         {6.5, "Apple Pay", "com.morvexzembra.coin.7"},
-        {30, "IAP 月卡", "com.morvexzembra.coin.30_month"},
+        {30, "Apple 月卡", "com.morvexzembra.coin.30_month"},
         {30, "Apple 年度", "com.morvexzembra.coin.30_year"},
         {12, "IAP Week Month", "com.morvexzembra.coin.12_month"},
     };

@@ -89,9 +89,9 @@ TEST_F(RechargeCentreTest, TheDefaultMethodAndTheRows)
          {{2, "支付宝(请前往网页端充值)", "c.circle", false, false}, {1, "Apple Pay", "applelogo", true, false}},
          "确认支付 ¥6(Apple Pay)"},
         {"alipay by its code, and a disabled store method",
-         json::array({samples::method(3, "Alipay"), samples::method(4, "IAP 月卡", false), samples::method(5, "WeChat")}),
+         json::array({samples::method(3, "Alipay"), samples::method(4, "Apple 月卡", false), samples::method(5, "WeChat")}),
          {{3, "Alipay(请前往网页端充值)", "c.circle", false, false},
-          {4, "IAP 月卡(暂不可用)", "creditcard", false, true},
+          {4, "Apple 月卡(暂不可用)", "applelogo", false, true},
           {5, "WeChat(请前往网页端充值)", "message.circle", false, false}},
          "确认支付 ¥6(Alipay)"},
         {"an empty list", json::array(), {{1, "Apple Pay", "applelogo", true, false}}, "确认支付 ¥6(Apple Pay)"},
@@ -245,7 +245,7 @@ TEST_F(RechargeCentreTest, APullLoadsAgainAndKeepsTheChoicesStillOnOffer)
                                                                 MockReply::envelope(samples::balance(250))});
     backend().on("GET", "/recharge/amounts", MockReply::envelope(json::array({samples::amount(1, 6), samples::amount(2, 30)})));
     backend().on("GET", "/recharge/payment-methods",
-                 MockReply::envelope(json::array({samples::method(1, "Apple Pay"), samples::method(4, "IAP 月卡")})));
+                 MockReply::envelope(json::array({samples::method(1, "Apple Pay"), samples::method(4, "Apple 月卡")})));
     push(std::make_shared<RechargeViewController>());
     waitFor([&] { return backend().requestCount() >= 3 && !harness->find<LoadingView>(); }, "the three loads");
     EXPECT_TRUE(shows("--"));
@@ -253,7 +253,7 @@ TEST_F(RechargeCentreTest, APullLoadsAgainAndKeepsTheChoicesStillOnOffer)
     tapAmount("¥30");
     ASSERT_TRUE(harness->tap(methodRow(4)));
     harness->layout();
-    EXPECT_EQ(confirmTitle(), "确认支付 ¥30(IAP 月卡)");
+    EXPECT_EQ(confirmTitle(), "确认支付 ¥30(Apple 月卡)");
     EXPECT_TRUE(harness->snapshot("recharge/centre-balance-unknown.png"));
 
     auto* page = harness->find<ui::ScrollView>([](const ui::ScrollView& s) { return !dynamic_cast<const ui::CollectionView*>(&s); });
@@ -264,7 +264,7 @@ TEST_F(RechargeCentreTest, APullLoadsAgainAndKeepsTheChoicesStillOnOffer)
     settle();
     EXPECT_TRUE(shows("250")) << "a pull reads the balance again";
     EXPECT_FALSE(page->refreshControl()->isRefreshing());
-    EXPECT_EQ(confirmTitle(), "确认支付 ¥30(IAP 月卡)") << "the choices stand";
+    EXPECT_EQ(confirmTitle(), "确认支付 ¥30(Apple 月卡)") << "the choices stand";
     EXPECT_EQ(symbolsIn(methodRow(4)).back(), "checkmark.circle.fill");
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,53 @@ TEST_F(TabBarControllerTests, ItemColoursImagesAndBadges) {
     tabs->userSelect(1);
     EXPECT_EQ(bar.itemColorAt(1), ui::Color::fromHex(0x00F0FF));
     EXPECT_EQ(bar.itemColorAt(0), ui::Color::fromHex(0x808080));
+}
+
+TEST_F(TabBarControllerTests, TheBarReadsLikeTheScreenAboveItInEachAppearance) {
+    showTabs();
+    ui::TabBar& bar = tabs->tabBar();
+    const ui::Color own = ui::Color::fromHex(0x151B28);
+    bar.setBarTintColor(own);
+    const ui::Color white = ui::Color::systemBackground().resolved(ui::UserInterfaceStyle::Light);
+    struct Case {
+        const char* name;
+        std::optional<ui::Color> body;
+        ui::Color light, dark;
+        ui::UserInterfaceStyle reads;
+    };
+    const Case cases[] = {
+        {"a body that follows the appearance", ui::Color::systemBackground(), white, own,
+         ui::UserInterfaceStyle::Unspecified},
+        {"a body dark in both", ui::Color::fromHex(0x0A0E17), own, own, ui::UserInterfaceStyle::Dark},
+        {"a body light in both", ui::Color::fromHex(0xF5F7FA), ui::Color::fromHex(0xF5F7FA),
+         ui::Color::fromHex(0xF5F7FA), ui::UserInterfaceStyle::Light},
+        {"a body without a colour of its own", std::nullopt, own, own, ui::UserInterfaceStyle::Dark},
+        {"a body seen through", ui::Color(1, 1, 1, 0.5), own, own, ui::UserInterfaceStyle::Dark},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A pushed screen sets its colour as its view loads, after it is on the stack.
+        auto screen = make("P");
+        stack(0).pushViewController(screen, false);
+        screen->view()->setBackgroundColor(c.body);
+        window->layoutIfNeeded();
+        ASSERT_TRUE(bar.backgroundColor());
+        EXPECT_EQ(bar.backgroundColor()->resolved(ui::UserInterfaceStyle::Light), c.light);
+        EXPECT_EQ(bar.backgroundColor()->resolved(ui::UserInterfaceStyle::Dark), c.dark);
+        EXPECT_EQ(bar.overrideUserInterfaceStyle(), c.reads);
+        stack(0).popViewController(false);
+        window->layoutIfNeeded();
+    }
+
+    // Another tab's screen, and the first one's again, as the user switches.
+    roots[0]->view()->setBackgroundColor(ui::Color::systemBackground());
+    roots[1]->loadViewIfNeeded();
+    roots[1]->view()->setBackgroundColor(ui::Color::fromHex(0x0A0E17));
+    tabs->userSelect(1);
+    EXPECT_EQ(bar.backgroundColor()->resolved(ui::UserInterfaceStyle::Light), own);
+    tabs->userSelect(0);
+    EXPECT_EQ(bar.backgroundColor()->resolved(ui::UserInterfaceStyle::Light), white);
+    EXPECT_EQ(bar.backgroundColor()->resolved(ui::UserInterfaceStyle::Dark), own);
 }
 
 TEST_F(TabBarControllerTests, SelectedImageShowsOnlyWhileSelected) {
