@@ -125,6 +125,8 @@ std::shared_ptr<ui::TableViewCell> MyMatchesViewController::cellForRowAt(ui::Tab
     auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, "MatchCell");
     if (const MyMatches::MyMatch* match = ListBinding::row(matches, indexPath.row)) {
         cell->textLabel()->setText(match->titleText());
+        // Long team names wrap, so the second team is not cut off whole.
+        cell->textLabel()->setNumberOfLines(0);
         cell->detailTextLabel()->setText(match->subtitleText());
         // A long tournament name wraps rather than cutting off the state and the time after it.
         cell->detailTextLabel()->setNumberOfLines(0);
