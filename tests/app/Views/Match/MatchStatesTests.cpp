@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Services/NetworkService.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Match/MatchDetailViewController.h"
@@ -174,6 +175,30 @@ TEST_F(MatchStatesTest, OfflineEveryScreenSaysItCouldNotLoad)
         else
             EXPECT_TRUE(errorShows()) << "not a blank page";
         EXPECT_TRUE(snapshotState(*harness, std::string("match/") + screen.name + "-offline", true));
+        close();
+    }
+}
+
+TEST_F(MatchStatesTest, BackOnlineARetryBringsTheRows)
+{
+    for (const MatchScreen& screen : matchScreens()) {
+        if (screen.path == std::string("/match/{id}/live"))
+            continue; // its refresh button asks again, as it always has
+        SCOPED_TRACE(screen.name);
+        goOffline();
+        open(screen);
+        letRepeatsRunOut();
+        ASSERT_TRUE(errorShows());
+
+        NetworkService::setBaseURLOverride(backend().baseURL());
+        backend().on("GET", screen.path, MockReply::envelope(screen.longest()));
+        const std::size_t before = backend().requests("GET", screen.path).size();
+        ASSERT_TRUE(harness->tap("重试"));
+        waitForRequests("GET", screen.path, before + 1);
+        harness->advance(0.5);
+        EXPECT_FALSE(errorShows());
+        EXPECT_FALSE(placeholderShows());
+        EXPECT_TRUE(harness->findContainingText(longName)) << "the rows are back";
         close();
     }
 }
