@@ -5,9 +5,11 @@
 #include <utility>
 
 #include "Constants/AppColors.h"
+#include "Services/Network/NetworkError.h"
 #include "Utils/NumberText.h"
 #include "ViewModels/GameRecordViewModel.h"
 #include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/ScrollColumn.h"
 #include "Views/GameRecord/GameRecordCell.h"
 #include "platform/ui/controls/Label.h"
@@ -50,7 +52,7 @@ GameRecordDetailViewController::GameRecordDetailViewController(int64_t gameId)
       totalDownloadsLabel(makeLabel(24, ui::FontWeight::Bold, AppColors::primary())),
       recentTitleLabel(makeLabel(18, ui::FontWeight::Semibold, AppColors::textPrimary())),
       recordsTableView(std::make_shared<ui::TableView>()), refreshControl(std::make_shared<ui::RefreshControl>()),
-      emptyStateView(std::make_shared<EmptyStateView>())
+      emptyStateView(std::make_shared<EmptyStateView>()), errorView(std::make_shared<ErrorView>())
 {
 }
 
@@ -90,9 +92,10 @@ void GameRecordDetailViewController::setupStatsCard()
     });
 
     auto columns = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{
-        createStatView(totalGamesLabel, "总场次", "0"),
-        createStatView(avgRatingLabel, "平均评分", ratingFigure(0)),
-        createStatView(totalDownloadsLabel, "总下载", "0"),
+        // Not known until a load has answered: a failed first load claims no figure.
+        createStatView(totalGamesLabel, "总场次", "--"),
+        createStatView(avgRatingLabel, "平均评分", "--"),
+        createStatView(totalDownloadsLabel, "总下载", "--"),
     });
     columns->setAxis(ui::LayoutAxis::Horizontal);
     columns->setDistribution(ui::StackView::Distribution::FillEqually);
@@ -167,6 +170,14 @@ void GameRecordDetailViewController::setupEmptyState()
         // Room for the picture, the title and the subtitle, which the placeholder centres in it.
         make.height.equalTo(minimumListHeight);
     });
+
+    // A first load that failed: why, and a retry, where the games go.
+    contentView->addSubview(errorView);
+    errorView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(recentTitleLabel->snp().bottom).offset(60);
+        make.centerX.equalToSuperview();
+        make.width.equalToSuperview().multipliedBy(0.8);
+    });
 }
 
 // ---- View model --------------------------------------------------------------------------------
@@ -178,7 +189,7 @@ void GameRecordDetailViewController::setupViewModel()
 {
     list.attach(*this, recordsTableView, refreshControl,
                 {.rowCount = [this] { return records.size(); }, .refresh = [this] { refreshData(); }},
-                {.emptyView = emptyStateView, .loadingOverlay = true, .scrollHost = scrollView});
+                {.emptyView = emptyStateView, .errorView = errorView, .loadingOverlay = true, .scrollHost = scrollView});
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     viewModel->onLoading = [weakSelf, this](bool isLoading) {
         if (weakSelf.lock())
@@ -192,8 +203,10 @@ void GameRecordDetailViewController::setupViewModel()
         updateUI();
     };
     viewModel->onError = [weakSelf, this](const NetworkError& error) {
-        if (weakSelf.lock())
-            list.failed(error);
+        if (!weakSelf.lock())
+            return;
+        errorView->configure(error.localizedDescription());
+        list.failed(error);
     };
 }
 

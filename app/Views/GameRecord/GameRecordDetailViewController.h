@@ -12,6 +12,7 @@
 #include "platform/ui/lists/TableView.h"
 
 class EmptyStateView;
+class ErrorView;
 class GameRecordViewModel;
 
 namespace ui {
@@ -23,7 +24,8 @@ class ScrollView;
 
 // The signed-in user's games summed up: a card of three figures (the number of games, their mean
 // rating and their downloads) above the list of the games, the whole page scrolling and pulled to
-// load again. No tab leads here: it is made with a game's id, which changes nothing it shows.
+// load again. The figures read "--" until a load has answered; a first load that failed says why
+// where the games go, with a retry. No tab leads here: it is made with a game's id, which changes nothing it shows.
 class GameRecordDetailViewController : public ui::ViewController,
                                        public ui::TableViewDataSource,
                                        public ui::TableViewDelegate {
@@ -65,5 +67,6 @@ private:
     std::shared_ptr<ui::LayoutConstraint> recordsHeightConstraint;
     std::shared_ptr<ui::RefreshControl> refreshControl;
     std::shared_ptr<EmptyStateView> emptyStateView;
+    std::shared_ptr<ErrorView> errorView;
     ListBinding list;
 };

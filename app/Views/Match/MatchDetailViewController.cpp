@@ -4,8 +4,11 @@
 #include <utility>
 #include <vector>
 
+#include "Services/Network/NetworkError.h"
 #include "Services/NetworkService.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/ListBinding.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Match/MatchCentreText.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/ui/controls/Label.h"
@@ -65,6 +68,20 @@ void MatchDetailViewController::setupViews()
     matchEventsTable->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
     matchEventsTable->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
     matchEventsTable->heightAnchor().constraintEqualToConstant(eventsHeight)->setActive(true);
+
+    // A match that could not be read: why, and a retry, in the page's place.
+    errorView = std::make_shared<ErrorView>();
+    errorView->useSystemColours();
+    errorView->setHidden(true);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    errorView->retryAction = [weakSelf, this] {
+        if (!weakSelf.lock())
+            return;
+        errorView->setHidden(true);
+        scrollView->setHidden(false);
+        loadMatch();
+    };
+    PlaceholderStack::centreOver(root, root, {errorView});
 }
 
 // The score row 20 points inside the card, the status column 12 below it and 16 above the foot.
@@ -73,12 +90,20 @@ void MatchDetailViewController::setupHeader()
     headerView->setBackgroundColor(ui::Color::systemGray5());
     headerView->layer().setCornerRadius(12);
 
+    // Long team names wrap onto a second line and then give way; the score keeps its place in the
+    // middle, drawn smaller rather than cut when its figures are long.
     for (ui::Label* team : {teamALabel.get(), teamBLabel.get()}) {
         team->setFont(ui::Font::boldSystemFont(18));
         team->setTextAlignment(ui::TextAlignment::Center);
+        team->setNumberOfLines(2);
+        team->setLineBreakMode(ui::LineBreakMode::ByTruncatingTail);
+        team->setContentCompressionResistancePriority(700, ui::LayoutAxis::Horizontal);
     }
     scoreLabel->setFont(ui::Font::boldSystemFont(32));
     scoreLabel->setTextAlignment(ui::TextAlignment::Center);
+    scoreLabel->setAdjustsFontSizeToFitWidth(true);
+    scoreLabel->setMinimumScaleFactor(0.3);
+    scoreLabel->setContentCompressionResistancePriority(760, ui::LayoutAxis::Horizontal);
     for (ui::Label* line : {statusLabel.get(), startTimeLabel.get()}) {
         line->setFont(ui::Font::systemFont(14));
         line->setTextColor(ui::Color::secondaryLabel());
@@ -103,6 +128,8 @@ void MatchDetailViewController::setupHeader()
         scoreRow->topAnchor().constraintEqualTo(headerView->topAnchor(), 20),
         scoreRow->leadingAnchor().constraintEqualTo(headerView->leadingAnchor(), 20),
         scoreRow->trailingAnchor().constraintEqualTo(headerView->trailingAnchor(), -20),
+        teamALabel->widthAnchor().constraintEqualTo(teamBLabel->widthAnchor()),
+        scoreLabel->widthAnchor().constraintLessThanOrEqualTo(scoreRow->widthAnchor(), 0.5),
         statusColumn->topAnchor().constraintEqualTo(scoreRow->bottomAnchor(), 12),
         statusColumn->leadingAnchor().constraintEqualTo(headerView->leadingAnchor(), 20),
         statusColumn->trailingAnchor().constraintEqualTo(headerView->trailingAnchor(), -20),
@@ -110,7 +137,7 @@ void MatchDetailViewController::setupHeader()
     });
 }
 
-// Read once; a failure changes nothing and says nothing.
+// Read once; a failure says why in the page's place, with a retry.
 void MatchDetailViewController::loadMatch()
 {
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
@@ -118,8 +145,14 @@ void MatchDetailViewController::loadMatch()
         "/match/" + std::to_string(matchId), "GET", std::nullopt, MatchDetail::readMatchDetail,
         [weakSelf, this](Result<MatchDetail::MatchDetail>&& result) {
             core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)] {
-                if (!weakSelf.lock() || !result)
+                if (!weakSelf.lock())
                     return;
+                if (!result) {
+                    scrollView->setHidden(true);
+                    errorView->configure(result.error().localizedDescription());
+                    errorView->setHidden(false);
+                    return;
+                }
                 match = *result;
                 configure(*match);
             });

@@ -8,6 +8,8 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
+class ErrorView;
+
 namespace ui {
 class Label;
 class ScrollView;
@@ -17,8 +19,8 @@ class StackView;
 // "赛事详情": one match of the match centre, in the system's colours: a header card with the two
 // teams either side of the score, the status in words and the start time as sent, and under it the
 // event timeline ("12' [击杀] 狼队" over the description) in a 300-point list that scrolls through the
-// rest. The opener sets `matchId` before the view loads; the match is read once and a failure
-// leaves the page blank without a word.
+// rest. The opener sets `matchId` before the view loads; the match is read once, and a failure
+// says why in the page's place, with a retry.
 class MatchDetailViewController : public ui::ViewController,
                                   public ui::TableViewDataSource,
                                   public ui::TableViewDelegate {
@@ -51,4 +53,5 @@ private:
     std::shared_ptr<ui::Label> statusLabel;
     std::shared_ptr<ui::Label> startTimeLabel;
     std::shared_ptr<ui::TableView> matchEventsTable;
+    std::shared_ptr<ErrorView> errorView;
 };

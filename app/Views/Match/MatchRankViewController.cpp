@@ -42,7 +42,10 @@ void MatchRankViewController::setupViews()
         tableView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
     });
 
-    list.attach(*this, tableView, nullptr, {.rowCount = [this] { return rankings.size(); }}, {.failureToast = false});
+    placeholders.install(root, *tableView, "list.number", "暂无排行");
+    list.attach(*this, tableView, nullptr,
+                {.rowCount = [this] { return rankings.size(); }, .refresh = [this] { loadRankings(); }},
+                placeholders.options());
 }
 
 // Read once; the rows keep the order sent.
@@ -56,6 +59,7 @@ void MatchRankViewController::loadRankings()
                 if (!weakSelf.lock())
                     return;
                 if (!result) {
+                    placeholders.failed(result.error());
                     list.failed(result.error());
                     return;
                 }
@@ -78,6 +82,11 @@ std::shared_ptr<ui::TableViewCell> MatchRankViewController::cellForRowAt(ui::Tab
     if (const MatchRank::TeamRank* rank = ListBinding::row(rankings, indexPath.row)) {
         cell->textLabel()->setText(rank->titleText());
         cell->detailTextLabel()->setText(rank->detailText());
+        // Long figures are drawn smaller, whole, and the team's name gives way first: a cut figure
+        // reads as another one.
+        cell->detailTextLabel()->setAdjustsFontSizeToFitWidth(true);
+        cell->detailTextLabel()->setMinimumScaleFactor(0.4);
+        cell->detailTextLabel()->setContentCompressionResistancePriority(760, ui::LayoutAxis::Horizontal);
     }
     return cell;
 }

@@ -4,9 +4,12 @@
 #include <utility>
 #include <vector>
 
+#include "Services/Network/NetworkError.h"
 #include "Services/NetworkService.h"
 #include "Utils/WebURL.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/ListBinding.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Match/MatchCentreText.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/media/playback/Player.h"
@@ -86,9 +89,23 @@ void MatchSpectateViewController::setupViews()
         eventsTable->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
         eventsTable->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
     });
+
+    // A match that could not be read: why, and a retry, where its events go. The page is black in
+    // either appearance, and so is the placeholder's look.
+    errorView = std::make_shared<ErrorView>();
+    errorView->setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::Dark);
+    errorView->setHidden(true);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    errorView->retryAction = [weakSelf, this] {
+        if (!weakSelf.lock())
+            return;
+        errorView->setHidden(true);
+        startSpectating();
+    };
+    PlaceholderStack::centreOver(root, *eventsTable, {errorView});
 }
 
-// Read once; a failure changes nothing and says nothing.
+// Read once; a failure says why where the events go, with a retry.
 void MatchSpectateViewController::startSpectating()
 {
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
@@ -96,8 +113,13 @@ void MatchSpectateViewController::startSpectating()
         "/match/" + std::to_string(matchId) + "/spectate", "GET", std::nullopt, MatchSpectate::readSpectateInfo,
         [weakSelf, this](Result<MatchSpectate::SpectateInfo>&& result) {
             core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)] {
-                if (!weakSelf.lock() || !result)
+                if (!weakSelf.lock())
                     return;
+                if (!result) {
+                    errorView->configure(result.error().localizedDescription());
+                    errorView->setHidden(false);
+                    return;
+                }
                 spectateInfo = *result;
                 configure(*spectateInfo);
             });

@@ -8,6 +8,8 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
+class ErrorView;
+
 namespace media {
 class PlayerViewController;
 }
@@ -20,7 +22,7 @@ class StackView;
 // "观战": a live match of the match centre on black: its stream in the player across the top, the
 // score and status under it, and its events ("12' - 狼队 拿下一血") filling the rest. The opener
 // sets `matchId` before the view loads; the match is read once, its stream played when its
-// address is a web address, and a failure leaves the page as built without a word. Playback
+// address is a web address, and a failure says why where the events go, with a retry. Playback
 // pauses when the screen leaves the view, so no sound goes on behind another screen.
 class MatchSpectateViewController : public ui::ViewController,
                                     public ui::TableViewDataSource,
@@ -48,4 +50,5 @@ private:
     std::shared_ptr<ui::Label> statusLabel;
     std::shared_ptr<ui::TableView> eventsTable;
     std::optional<MatchSpectate::SpectateInfo> spectateInfo;
+    std::shared_ptr<ErrorView> errorView;
 };

@@ -79,7 +79,8 @@ void MatchWatchViewController::setupLivePanel()
     liveStatusLabel->setText("● LIVE");
     liveStatusLabel->setFont(ui::Font::boldSystemFont(12));
     liveStatusLabel->setTextColor(ui::Color::white());
-    liveStatusLabel->setBackgroundColor(ui::Color::systemRed());
+    // A deep red that white reads on in either appearance.
+    liveStatusLabel->setBackgroundColor(ui::Color::fromHex(0xD70015));
     liveStatusLabel->setTextAlignment(ui::TextAlignment::Center);
     liveStatusLabel->layer().setCornerRadius(6);
     liveStatusLabel->setClipsToBounds(true);
@@ -98,8 +99,14 @@ void MatchWatchViewController::setupLivePanel()
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
         panel.addSubview(view);
     }
+    // 220 points, or taller where the match text needs more between the badge and the foot.
+    auto naturalHeight = panel.heightAnchor().constraintEqualToConstant(220);
+    naturalHeight->setPriority(250);
     ui::LayoutConstraint::activate({
-        panel.heightAnchor().constraintEqualToConstant(220),
+        naturalHeight,
+        panel.heightAnchor().constraintGreaterThanOrEqualToConstant(220),
+        matchInfoLabel->topAnchor().constraintGreaterThanOrEqualTo(liveStatusLabel->bottomAnchor(), 12),
+        matchInfoLabel->bottomAnchor().constraintLessThanOrEqualTo(panel.bottomAnchor(), -16),
         livePlayerView->topAnchor().constraintEqualTo(panel.topAnchor()),
         livePlayerView->bottomAnchor().constraintEqualTo(panel.bottomAnchor()),
         livePlayerView->leadingAnchor().constraintEqualTo(panel.leadingAnchor()),
@@ -132,7 +139,8 @@ void MatchWatchViewController::setupButtons()
     const Look looks[] = {
         {likeButton.get(), "点赞", "heart", MatchCentre::redText(), &MatchWatchViewController::likeTapped},
         {shareButton.get(), "分享", "square.and.arrow.up", ui::Color::systemBlue(), &MatchWatchViewController::shareTapped},
-        {refreshButton.get(), "刷新", "arrow.clockwise", ui::Color::systemGray(),
+        {refreshButton.get(), "刷新", "arrow.clockwise",
+         ui::Color::dynamic(ui::Color::fromHex(0x636366), ui::Color::systemGray()),
          &MatchWatchViewController::refreshTapped},
     };
     for (const Look& look : looks) {
@@ -160,8 +168,12 @@ void MatchWatchViewController::loadLiveMatches()
                 if (!weakSelf.lock() || !paging.accept(ticket))
                     return;
                 endRefreshToast();
-                if (!result)
+                if (!result) {
+                    // Before any match was shown, "暂无直播" would claim there is none.
+                    if (!shownMatch)
+                        matchInfoLabel->setText("直播信息加载失败，请点击刷新重试");
                     return;
+                }
                 liveMatches = std::move(*result);
                 // An empty list keeps what the panel shows.
                 if (!liveMatches.empty())
@@ -172,6 +184,7 @@ void MatchWatchViewController::loadLiveMatches()
 
 void MatchWatchViewController::updateLiveDisplay(const MatchWatch::LiveMatch& match)
 {
+    shownMatch = true;
     matchInfoLabel->setText(match.infoText());
     viewerCountLabel->setText(match.viewerText());
 }

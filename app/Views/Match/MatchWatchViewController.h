@@ -19,7 +19,8 @@ class StackView;
 // live entry of "/match/{id}/live" (the teams, the score when either is known, the status under
 // them), over a row of like (a toast; nothing is sent), share (the share sheet with a fixed
 // sentence) and refresh. The panel plays nothing. The opener sets `matchId` (a later change counts
-// from the next refresh); a failure or an empty list leaves the panel as it was, without a word.
+// from the next refresh); a failure or an empty list leaves the panel as it was, without a word,
+// except that a failure before any match was shown says so in the match text.
 // Only the reply of the latest load counts, and the refresh's "刷新中..." toast ends when it has
 // come. No screen opens it.
 class MatchWatchViewController : public ui::ViewController {
@@ -58,6 +59,8 @@ private:
     int currentPage = 1;
     bool hasMoreData = false;
     PageCursor<> paging{currentPage, hasMoreData};
+    // A match has filled the panel: a later failure leaves it as it is.
+    bool shownMatch = false;
     // The "刷新中..." toast of the refresh out now.
     std::weak_ptr<ui::View> refreshToast;
 };

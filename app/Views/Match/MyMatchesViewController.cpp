@@ -72,8 +72,12 @@ void MyMatchesViewController::setupViews()
         tableView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
     });
 
-    // Read-only: no pull, no placeholder, and a failure says nothing.
-    list.attach(*this, tableView, nullptr, {.rowCount = [this] { return matches.size(); }}, {.failureToast = false});
+    // Read-only: no pull. Without rows, the list's place says there are none, or why the load
+    // failed with a retry of the state chosen.
+    placeholders.install(root, *tableView, "trophy", "暂无赛事");
+    list.attach(*this, tableView, nullptr,
+                {.rowCount = [this] { return matches.size(); }, .refresh = [this] { loadMatches(); }},
+                placeholders.options());
 }
 
 void MyMatchesViewController::filterChanged()
@@ -99,6 +103,7 @@ void MyMatchesViewController::loadMatches()
                 if (!weakSelf.lock() || !paging.accept(ticket))
                     return;
                 if (!result) {
+                    placeholders.failed(result.error());
                     list.failed(result.error());
                     return;
                 }
@@ -120,7 +125,11 @@ std::shared_ptr<ui::TableViewCell> MyMatchesViewController::cellForRowAt(ui::Tab
     auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, "MatchCell");
     if (const MyMatches::MyMatch* match = ListBinding::row(matches, indexPath.row)) {
         cell->textLabel()->setText(match->titleText());
+        // Long team names wrap, so the second team is not cut off whole.
+        cell->textLabel()->setNumberOfLines(0);
         cell->detailTextLabel()->setText(match->subtitleText());
+        // A long tournament name wraps rather than cutting off the state and the time after it.
+        cell->detailTextLabel()->setNumberOfLines(0);
         cell->detailTextLabel()->setTextColor(match->isLive() ? MatchCentre::redText() : ui::Color::secondaryLabel());
     }
     return cell;

@@ -6,6 +6,7 @@
 
 #include "ViewModels/PagedList.h"
 #include "Views/Common/ListBinding.h"
+#include "Views/Match/MatchListPlaceholders.h"
 #include "Views/Match/MyMatch.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
@@ -19,6 +20,7 @@ class SegmentedControl;
 // the tournament, the status in words (red when exactly "live") and the start time; a live match opens
 // spectating, any other its detail. The rows of the state left stay until the new state's reply,
 // and only the reply of the state chosen last counts; a failure keeps the rows and says nothing.
+// Without rows the list's place says "暂无赛事", or after a failure why, with a retry.
 // No screen opens it.
 class MyMatchesViewController : public ui::ViewController,
                                 public ui::TableViewDataSource,
@@ -46,5 +48,6 @@ private:
     int currentPage = 1;
     bool hasMoreData = false;
     PagedList<MyMatches::MyMatch> paging{matches, currentPage, hasMoreData};
+    MatchListPlaceholders placeholders;
     ListBinding list;
 };

@@ -80,10 +80,12 @@ void TeamMatchViewController::setupViews()
         tableView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
     });
 
-    // A failure keeps the list silently; an empty list shows no placeholder.
+    // A failure keeps the rows shown without a word; a list without rows says there are none, or
+    // why the load failed with a retry.
+    placeholders.install(root, *tableView, "person.3", "暂无招募中的战队");
     list.attach(*this, tableView, refreshControl,
                 {.rowCount = [this] { return teams.size(); }, .refresh = [this] { refreshData(); }},
-                {.failureToast = false});
+                placeholders.options());
 }
 
 // The game chosen now; a later load drops this one's reply.
@@ -102,6 +104,7 @@ void TeamMatchViewController::loadTeams()
                 if (!weakSelf.lock() || !paging.accept(ticket))
                     return;
                 if (!result) {
+                    placeholders.failed(result.error());
                     list.failed(result.error());
                     return;
                 }
@@ -135,6 +138,8 @@ std::shared_ptr<ui::TableViewCell> TeamMatchViewController::cellForRowAt(ui::Tab
     if (const TeamMatch::MatchTeam* team = ListBinding::row(teams, indexPath.row)) {
         cell->textLabel()->setText(team->name);
         cell->detailTextLabel()->setText(team->detailText());
+        // A long game name wraps rather than cutting off the figures after it.
+        cell->detailTextLabel()->setNumberOfLines(0);
     }
     return cell;
 }

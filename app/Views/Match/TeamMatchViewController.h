@@ -5,6 +5,7 @@
 
 #include "ViewModels/PagedList.h"
 #include "Views/Common/ListBinding.h"
+#include "Views/Match/MatchListPlaceholders.h"
 #include "Views/Match/MatchTeam.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
@@ -16,7 +17,8 @@ class SegmentedControl;
 
 // "战队匹配": recruiting teams of one game (or all), in the system's colours, refreshed by a pull;
 // each row names the game, the members, the win rate and the position sought. Only the load of the
-// game chosen last counts; a failure keeps the list and says nothing. A tap tells that team pages
+// game chosen last counts; a failure keeps the rows shown and says nothing. A list without rows
+// says "暂无招募中的战队", or after a failure why, with a retry. A tap tells that team pages
 // are still to come. No screen opens it.
 class TeamMatchViewController : public ui::ViewController,
                                 public ui::TableViewDataSource,
@@ -44,5 +46,6 @@ private:
     int currentPage = 1;
     bool hasMoreData = false;
     PagedList<TeamMatch::MatchTeam> paging{teams, currentPage, hasMoreData};
+    MatchListPlaceholders placeholders;
     ListBinding list;
 };

@@ -44,7 +44,10 @@ void TournamentRankViewController::setupViews()
         tableView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
     });
 
-    list.attach(*this, tableView, nullptr, {.rowCount = [this] { return teams.size(); }}, {.failureToast = false});
+    placeholders.install(root, *tableView, "list.number", "暂无排行");
+    list.attach(*this, tableView, nullptr,
+                {.rowCount = [this] { return teams.size(); }, .refresh = [this] { loadStandings(); }},
+                placeholders.options());
 }
 
 // Read once; the rows keep the order sent.
@@ -59,6 +62,7 @@ void TournamentRankViewController::loadStandings()
                 if (!weakSelf.lock())
                     return;
                 if (!result) {
+                    placeholders.failed(result.error());
                     list.failed(result.error());
                     return;
                 }
@@ -81,6 +85,8 @@ std::shared_ptr<ui::TableViewCell> TournamentRankViewController::cellForRowAt(ui
     if (const TournamentRank::TeamRankItem* team = ListBinding::row(teams, indexPath.row)) {
         cell->textLabel()->setText(team->titleText());
         cell->detailTextLabel()->setText(team->detailText());
+        // Long figures wrap onto another line rather than being cut: a cut figure reads as another.
+        cell->detailTextLabel()->setNumberOfLines(0);
     }
     return cell;
 }

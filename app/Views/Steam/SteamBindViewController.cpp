@@ -89,7 +89,7 @@ SteamBindViewController::SteamBindViewController()
       avatarImageView(std::make_shared<ui::ImageView>()),
       nameLabel(SteamBind::makeLabel(18, ui::FontWeight::Bold, AppColors::textPrimary(), 1)),
       steam64Label(SteamBind::makeLabel(13, ui::FontWeight::Regular, AppColors::textTertiary(), 0)),
-      statusLabel(SteamBind::makeLabel(13, ui::FontWeight::Medium, AppColors::textSecondary(), 1)),
+      statusLabel(SteamBind::makeLabel(13, ui::FontWeight::Medium, AppColors::textSecondary(), 0)),
       actionButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       hintLabel(SteamBind::makeLabel(12, ui::FontWeight::Regular, AppColors::textTertiary(), 0))
 {
@@ -211,7 +211,8 @@ void SteamBindViewController::refreshBindInfo()
             render(*info);
         } else {
             Toast::showError("加载绑定信息失败:" + result.error().errorDescription(), *view());
-            renderUnbound();
+            // The binding is not known: the card says why rather than only that none exists.
+            renderUnbound("绑定信息加载失败:" + result.error().errorDescription());
         }
     });
 }

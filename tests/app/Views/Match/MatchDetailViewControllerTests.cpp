@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MatchCentreScreenTest.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Match/MatchDetail.h"
 #include "Views/Match/MatchDetailViewController.h"
 
@@ -92,15 +93,24 @@ TEST_F(MatchDetailTest, TheHeaderAndTheTimelineShowTheMatchInWords)
                                  {"5' [击杀] 狼队", "上路单杀"}, {"9' [] ", "下路一塔"}, {"16' [小龙] 狼队", ""}}));
 }
 
-TEST_F(MatchDetailTest, AFailureLeavesThePageBlank)
+TEST_F(MatchDetailTest, AFailureSaysWhyInThePagesPlaceAndARetryReadsTheMatchAgain)
 {
     json unreadable = detail(json::array({event(1, "a", "b", "c")}));
     unreadable["events"][0].erase("minute");
-    openDetail(MockReply::envelope(unreadable), 102);
+    backend().on("GET", "/match/{id}", std::vector<MockReply>{MockReply::envelope(unreadable), MockReply::envelope(detail(json::array()))});
+    auto screen = std::make_shared<MatchDetailViewController>();
+    screen->matchId = 102;
+    open(screen, "/match/{id}");
     EXPECT_EQ(lastPath("/match/{id}"), "/match/102");
     EXPECT_FALSE(harness->findByText("狼队"));
-    EXPECT_EQ(table().numberOfRows(0), 0);
+    EXPECT_TRUE(harness->find<ErrorView>([](const ErrorView& v) { return testsupport::ScreenHarness::isVisible(v); }))
+        << "not a blank page";
     EXPECT_TRUE(harness->toastTexts().empty());
+
+    ASSERT_TRUE(harness->tap("重试"));
+    waitForRequests("GET", "/match/{id}", 2);
+    EXPECT_TRUE(labelShowing("狼队"));
+    EXPECT_FALSE(harness->find<ErrorView>([](const ErrorView& v) { return testsupport::ScreenHarness::isVisible(v); }));
 }
 
 // Ten events do not fit in the timeline's 300 points: it scrolls to the last of them.

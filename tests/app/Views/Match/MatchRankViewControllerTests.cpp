@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MatchCentreScreenTest.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Match/MatchRankViewController.h"
 #include "Views/Match/TeamRank.h"
 
@@ -57,13 +58,14 @@ TEST_F(MatchRankTest, RowsKeepTheOrderAndPlacesSentAndAnUnknownFigureReadsADash)
     EXPECT_EQ(navigation->viewControllers().size(), 2u) << "a tap opens nothing";
 }
 
-TEST_F(MatchRankTest, AFailureLeavesTheListEmptyWithoutAWord)
+TEST_F(MatchRankTest, AFailureSaysWhyInTheListsPlace)
 {
     json withoutPoints = teamRank(1, "a", 1, 1, 1);
     withoutPoints.erase("points");
     openRank(MockReply::envelope(json::array({teamRank(1, "b", 1, 1, 1), withoutPoints})), 101);
     EXPECT_EQ(lastPath("/match/{id}/rank"), "/match/101/rank");
-    EXPECT_EQ(table().numberOfRows(0), 0);
+    EXPECT_FALSE(harness->findByText("1. b"));
+    EXPECT_TRUE(harness->find<ErrorView>([](const ErrorView& v) { return testsupport::ScreenHarness::isVisible(v); }));
     EXPECT_TRUE(harness->toastTexts().empty());
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MatchCentreScreenTest.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Match/MatchSpectateViewController.h"
 #include "Views/Match/SpectateInfo.h"
 #include "platform/media/playback/Player.h"
@@ -76,7 +77,7 @@ TEST_F(MatchSpectateTest, ScoreStatusAndEventsShowInOrderAndTheStreamPlaysUntilL
     EXPECT_EQ(player()->rate(), 0) << "no sound goes on behind another screen";
 }
 
-TEST_F(MatchSpectateTest, AnAddressThatIsNoWebAddressPlaysNothingAndAFailureShowsNothing)
+TEST_F(MatchSpectateTest, AnAddressThatIsNoWebAddressPlaysNothingAndAFailureSaysWhy)
 {
     struct Case {
         const char* url;
@@ -100,6 +101,7 @@ TEST_F(MatchSpectateTest, AnAddressThatIsNoWebAddressPlaysNothingAndAFailureShow
     EXPECT_EQ(lastPath("/match/{id}/spectate"), "/match/101/spectate");
     EXPECT_FALSE(harness->findByText("1 : -"));
     EXPECT_EQ(table().numberOfRows(0), 0);
+    EXPECT_TRUE(harness->find<ErrorView>([](const ErrorView& v) { return testsupport::ScreenHarness::isVisible(v); })) << "where the events go";
     EXPECT_FALSE(player());
     EXPECT_TRUE(harness->toastTexts().empty());
 }

@@ -163,7 +163,8 @@ TEST_F(TeamMatchTest, AFailureKeepsTheListAndAPullAsksAgain)
     EXPECT_FALSE(table().refreshControl()->isRefreshing());
     harness->pullToRefresh(table());
     waitForRequests("GET", "/team/match", 4);
-    EXPECT_TRUE(names().empty()) << "an empty reply empties the list, without a placeholder";
+    EXPECT_TRUE(harness->findByText("暂无招募中的战队")) << "an empty reply empties the list, and says so";
+    EXPECT_FALSE(harness->findByText("雷霆战队"));
 }
 
 TEST_F(TeamMatchTest, OnlyTheLastChosenGameCounts)

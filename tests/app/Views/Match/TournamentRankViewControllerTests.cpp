@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MatchCentreScreenTest.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Match/TeamRankItem.h"
 #include "Views/Match/TournamentRankViewController.h"
 
@@ -81,13 +82,14 @@ TEST_F(TournamentRankTest, RowsKeepTheOrderSentAndOpenTheirTeam)
     EXPECT_EQ(lastPath("/teams/{id}"), "/teams/3");
 }
 
-TEST_F(TournamentRankTest, AFailureLeavesTheListEmptyWithoutAWord)
+TEST_F(TournamentRankTest, AFailureSaysWhyInTheListsPlace)
 {
     json withoutPoints = standing(1, 1, "雷霆战队");
     withoutPoints.erase("points");
     openStandings(MockReply::envelope(json::array({standing(2, 2, "星辰电竞"), withoutPoints})), 0);
     EXPECT_EQ(lastPath("/tournament/{id}/rank"), "/tournament/0/rank");
-    EXPECT_EQ(table().numberOfRows(0), 0);
+    EXPECT_FALSE(harness->findByText("星辰电竞"));
+    EXPECT_TRUE(harness->find<ErrorView>([](const ErrorView& v) { return testsupport::ScreenHarness::isVisible(v); }));
     EXPECT_TRUE(harness->toastTexts().empty());
 }
 

@@ -28,6 +28,8 @@ using testsupport::SteamOpenIDBrowser;
 constexpr const char* infoPath = "/cs/steam/bind/info";
 constexpr const char* bindPath = "/cs/steam/bind";
 constexpr const char* steamId = "76561198000000042";
+// The bundle's return address, named by the hint in the pictures.
+constexpr const char* pictureReturnURL = "http://127.0.0.1:38917/steam/callback";
 
 json record(bool bound, std::optional<std::string> id, std::optional<std::string> name = std::nullopt,
             std::optional<std::string> avatar = std::nullopt)
@@ -63,12 +65,19 @@ protected:
         SteamBindService::setConfigurationOverride(
             SteamSignInConfiguration{returnURL, key, browser->endpoint(), backend().origin()});
     }
+    // The screen's hint names the return address it was opened with: a fixed one, so that its
+    // pictures are the same from run to run; the sign-in then listens on the free port configured.
     void open(MockReply info)
     {
         backend().on("GET", infoPath, std::move(info));
+        const SteamSignInConfiguration configured = SteamBindService::configuration();
+        SteamSignInConfiguration shown = configured;
+        shown.returnURL = pictureReturnURL;
+        SteamBindService::setConfigurationOverride(shown);
         show(std::make_shared<ui::ViewController>());
         navigation->pushViewController(std::make_shared<SteamBindViewController>(), false);
         harness->advance(0.1);
+        SteamBindService::setConfigurationOverride(configured);
         waitForRequests("GET", infoPath, 1);
         harness->advance(0.1);
     }
@@ -146,7 +155,8 @@ TEST_F(SteamBindTest, RecordsAreDrawnBoundOrUnbound)
         {"bound with an empty id", MockReply::envelope(record(true, "", "n")), "n", "SteamID:", boundStatus, "解绑 Steam"},
         {"bound without a name", MockReply::envelope(record(true, steamId)), "Steam 用户", "SteamID:76561198000000042",
          boundStatus, "解绑 Steam"},
-        {"the load fails", MockReply::envelope(nullptr, 500, "服务繁忙"), "未绑定 Steam", "SteamID:--", unboundStatus,
+        {"the load fails", MockReply::envelope(nullptr, 500, "服务繁忙"), "未绑定 Steam", "SteamID:--",
+         "绑定信息加载失败:服务繁忙",
          "去绑定 Steam", "加载绑定信息失败:服务繁忙"},
     };
     for (const Case& c : cases) {
@@ -164,7 +174,7 @@ TEST_F(SteamBindTest, RecordsAreDrawnBoundOrUnbound)
     open(MockReply::envelope(record(true, steamId, "", "not a url")));
     EXPECT_TRUE(harness->findByText("")) << "an empty name stays empty";
     EXPECT_EQ(avatarSymbol(), "person.crop.circle");
-    EXPECT_TRUE(harness->findByText("提示:iCloud/钥匙串会弹出浏览器授权,请保证回调地址 " + returnURL +
+    EXPECT_TRUE(harness->findByText(std::string("提示:iCloud/钥匙串会弹出浏览器授权,请保证回调地址 ") + pictureReturnURL +
                                     " 与 Steam 开发者后台登记一致。"))
         << "the hint names the return address itself";
 }
