@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Account.h"
 #include "Services/CacheService.h"
 #include "Views/Common/AlertDialog.h"
 #include "platform/ui/controllers/NavigationController.h"

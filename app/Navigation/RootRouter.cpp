@@ -1,7 +1,7 @@
 #include "Navigation/RootRouter.h"
 
 #include "Navigation/MainTabBarController.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Account.h"
 #include "Services/CacheService.h"
 #include "Services/Network/TokenRenewal.h"
 #include "Views/Common/Toast.h"

@@ -11,7 +11,7 @@ class Window;
 
 // Every screen of the program under a short name ("tournaments", "ai-tools"), with its title, for
 // `scripts/run SCREEN`: a way to show and inspect any screen, those no tab leads to included. The
-// screens' own openers (Screens.h and the screens themselves) are unchanged by it. A screen that
+// screens' own openers (Navigation/Screens/ and the screens themselves) are unchanged by it. A screen that
 // needs something to open gets a record of the sample back end's data (tools/sample-backend).
 namespace ScreenNames {
 

@@ -1,4 +1,17 @@
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/AI.h"
+#include "Navigation/Screens/Account.h"
+#include "Navigation/Screens/Coins.h"
+#include "Navigation/Screens/Community.h"
+#include "Navigation/Screens/Home.h"
+#include "Navigation/Screens/Live.h"
+#include "Navigation/Screens/Me.h"
+#include "Navigation/Screens/Messages.h"
+#include "Navigation/Screens/People.h"
+#include "Navigation/Screens/Points.h"
+#include "Navigation/Screens/Settings.h"
+#include "Navigation/Screens/Tabs.h"
+#include "Navigation/Screens/Tournament.h"
+#include "Navigation/Screens/Trade.h"
 
 #include "Models/LiveModels.h"
 #include "Navigation/PlaceholderScreens.h"
@@ -62,6 +75,14 @@
 #include "Views/Vip/VipCenterViewController.h"
 #include "Views/Wallet/WalletViewController.h"
 
+// Every screen that is opened from outside its own feature folder is made here, so that feature
+// folders never include each other and only navigation knows which screen opens which. The
+// functions are declared per family of screens (Navigation/Screens/*.h), so that a file includes
+// the families it opens and a change to one family rebuilds only the files that open it. Screens
+// not built yet come out as titled placeholders (PlaceholderScreens.h) under their real names.
+//
+// One function per screen; a screen that needs something to open (an id, a record) takes it
+// as its parameters.
 namespace Screens {
 
 std::shared_ptr<ui::ViewController> makeHome() { return std::make_shared<HomeViewController>(); }

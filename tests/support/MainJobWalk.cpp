@@ -6,7 +6,7 @@
 #include "AppDelegate.h"
 #include "Navigation/RootRouter.h"
 #include "Services/CacheService.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Live.h"
 #include "Views/Live/LiveRoomDetailViewController.h"
 #include "Views/Live/LiveRoomEnhancedViewController.h"
 #include "Views/Post/PostDetailViewController.h"

@@ -3,7 +3,7 @@
 #include <functional>
 #include <map>
 
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/AI.h"
 #include "Views/AITools/AIToolCatalogue.h"
 #include "Views/AITools/AITranslateProViewController.h"
 #include "Views/AITools/AITranslateViewController.h"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "Constants/AppColors.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/AI.h"
 #include "Services/NetworkService.h"
 #include "Utils/ColorHelpers.h"
 #include "Utils/WebURL.h"

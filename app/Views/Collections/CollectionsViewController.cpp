@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "Constants/AppColors.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Community.h"
+#include "Navigation/Screens/People.h"
 #include "Views/Collections/GameCollectionCell.h"
 #include "Views/Collections/PostCollectionCell.h"
 #include "Views/Collections/UserCollectionCell.h"

@@ -4,7 +4,7 @@
 #include "Constants/AppFonts.h"
 #include "Constants/EmptyStateStrings.h"
 #include "Navigation/PermissionHelper.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Community.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/Toast.h"
 #include "Views/Community/CommunityPostCell.h"

@@ -6,7 +6,9 @@
 
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Coins.h"
+#include "Navigation/Screens/Points.h"
+#include "Navigation/Screens/Settings.h"
 #include "Services/Endpoints/DashboardEndpoints.h"
 #include "Services/Network/NetworkError.h"
 #include "Utils/CharacterText.h"

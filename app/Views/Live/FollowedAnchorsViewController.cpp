@@ -1,7 +1,8 @@
 #include "Views/Live/FollowedAnchorsViewController.h"
 
 #include "Constants/AppColors.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Live.h"
+#include "Navigation/Screens/People.h"
 #include "Services/NetworkService.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/ImageView.h"

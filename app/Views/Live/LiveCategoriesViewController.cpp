@@ -1,6 +1,6 @@
 #include "Views/Live/LiveCategoriesViewController.h"
 
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Live.h"
 #include "Services/NetworkService.h"
 #include "Views/Live/LiveListViewController.h"
 #include "platform/ui/controllers/NavigationController.h"

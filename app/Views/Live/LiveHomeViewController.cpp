@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Constants/AppColors.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Live.h"
 #include "ViewModels/LiveEnhancedViewModel.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Live/HomeLiveFollowingCell.h"

@@ -1,6 +1,6 @@
 #include "Views/Live/LivePlazaViewController.h"
 
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Live.h"
 #include "Services/NetworkService.h"
 #include "Views/Live/LiveCategoryFilterViewController.h"
 #include "platform/core/URL.h"

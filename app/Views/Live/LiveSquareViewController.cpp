@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Live.h"
 #include "Services/NetworkService.h"
 #include "platform/core/URL.h"
 #include "platform/ui/controllers/NavigationController.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Tournament.h"
 #include "Services/NetworkService.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/ui/controllers/NavigationController.h"

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "Constants/AppColors.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Community.h"
+#include "Navigation/Screens/Messages.h"
 #include "Services/Endpoints/CommunityEndpoints.h"
 #include "Services/Network/NetworkError.h"
 #include "Views/Common/KeyboardAvoidance.h"

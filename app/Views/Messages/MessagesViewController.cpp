@@ -1,7 +1,7 @@
 #include "Views/Messages/MessagesViewController.h"
 
 #include "Constants/EmptyStateStrings.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Messages.h"
 #include "Services/Network/NetworkError.h"
 #include "ViewModels/MessagesViewModel.h"
 #include "Views/Common/EmptyStateView.h"

@@ -4,7 +4,7 @@
 
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Community.h"
 #include "Services/Endpoints/ContentEndpoints.h"
 #include "Utils/WebURL.h"
 #include "Views/Common/LoadingView.h"

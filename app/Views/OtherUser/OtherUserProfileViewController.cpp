@@ -2,7 +2,8 @@
 
 #include "Constants/AppColors.h"
 #include "Models/ReportContentType.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Community.h"
+#include "Navigation/Screens/Messages.h"
 #include "Services/Endpoints/CommunityEndpoints.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/Toast.h"

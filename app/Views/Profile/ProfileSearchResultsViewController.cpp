@@ -3,7 +3,8 @@
 #include <cctype>
 
 #include "Constants/AppColors.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Community.h"
+#include "Navigation/Screens/People.h"
 #include "Views/Common/TechCardView.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"

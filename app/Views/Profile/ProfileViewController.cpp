@@ -1,7 +1,11 @@
 #include "Views/Profile/ProfileViewController.h"
 
 #include "Constants/AppColors.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Coins.h"
+#include "Navigation/Screens/Community.h"
+#include "Navigation/Screens/Me.h"
+#include "Navigation/Screens/Points.h"
+#include "Navigation/Screens/Settings.h"
 #include "Services/Network/NetworkError.h"
 #include "ViewModels/ProfileViewModel.h"
 #include "ViewModels/VipViewModel.h"

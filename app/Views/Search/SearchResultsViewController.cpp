@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "Constants/AppColors.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Community.h"
+#include "Navigation/Screens/Messages.h"
+#include "Navigation/Screens/People.h"
 #include "Services/Endpoints/EngagementEndpoints.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Search/SearchResultCells.h"

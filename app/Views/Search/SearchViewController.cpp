@@ -3,7 +3,8 @@
 #include <utility>
 
 #include "Constants/AppColors.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Community.h"
+#include "Navigation/Screens/People.h"
 #include "Services/Endpoints/EngagementEndpoints.h"
 #include "Views/Common/LiquidGlassView.h"
 #include "Views/Search/GlobalSearchIconCell.h"

@@ -1,7 +1,8 @@
 #include "Views/Settings/SettingsViewController.h"
 
 #include "Constants/AppColors.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Account.h"
+#include "Navigation/Screens/Settings.h"
 #include "Services/CacheService.h"
 #include "Views/Common/Toast.h"
 #include "Views/Settings/SettingsTableItemCell.h"

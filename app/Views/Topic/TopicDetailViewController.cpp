@@ -4,7 +4,7 @@
 #include "Constants/AppFonts.h"
 #include "Constants/EmptyStateStrings.h"
 #include "Constants/ToastMessages.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Community.h"
 #include "Services/Endpoints/EngagementEndpoints.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/Toast.h"

@@ -5,7 +5,7 @@
 
 #include "Constants/AppColors.h"
 #include "Constants/EmptyStateStrings.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Tournament.h"
 #include "Services/NetworkService.h"
 #include "Utils/CharacterText.h"
 #include "Views/Common/ErrorView.h"

@@ -6,7 +6,7 @@
 
 #include "Constants/AppColors.h"
 #include "Constants/EmptyStateStrings.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Tournament.h"
 #include "Services/NetworkService.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/Toast.h"

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "Constants/AppColors.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Tournament.h"
 #include "Services/NetworkService.h"
 #include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/EmptyStateView.h"

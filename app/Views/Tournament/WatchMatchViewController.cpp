@@ -5,7 +5,8 @@
 #include <utility>
 
 #include "Constants/AppColors.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Settings.h"
+#include "Navigation/Screens/Tabs.h"
 #include "Services/NetworkService.h"
 #include "Utils/WebURL.h"
 #include "Views/Common/Toast.h"

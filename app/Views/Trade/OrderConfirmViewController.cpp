@@ -1,7 +1,7 @@
 #include "Views/Trade/OrderConfirmViewController.h"
 
 #include "Constants/AppColors.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Trade.h"
 #include "Services/Network/NetworkError.h"
 #include "ViewModels/TradeOrderViewModel.h"
 #include "Views/Common/CouponText.h"

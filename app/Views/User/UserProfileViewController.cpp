@@ -2,7 +2,7 @@
 
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Community.h"
 #include "Services/Network/NetworkError.h"
 #include "ViewModels/UserProfileViewModel.h"
 #include "Views/Common/EmptyStateView.h"

@@ -1,7 +1,7 @@
 #include "Views/Vip/VipCenterViewController.h"
 
 #include "Constants/AppColors.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Points.h"
 #include "Utils/NumberText.h"
 #include "ViewModels/VipViewModel.h"
 #include "Views/Common/Toast.h"

@@ -3,7 +3,8 @@
 #include <optional>
 
 #include "Constants/AppColors.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Coins.h"
+#include "Navigation/Screens/Settings.h"
 #include "Services/Endpoints/MembershipEndpoints.h"
 #include "Services/Endpoints/RechargeEndpoints.h"
 #include "Utils/NumberText.h"

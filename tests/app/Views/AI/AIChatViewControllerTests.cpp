@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "AIScreenTest.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/AI.h"
 #include "Views/AI/AssistantChat.h"
 
 namespace {

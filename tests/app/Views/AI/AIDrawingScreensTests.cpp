@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "AIScreenTest.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/AI.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/images/Image.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "AIScreenTest.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/AI.h"
 #include "Views/AI/AICodeAssistantViewController.h"
 #include "Views/AI/AIStoryWriterViewController.h"
 #include "platform/ui/controls/Label.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "AIScreenTest.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/AI.h"
 #include "Services/CacheService.h"
 #include "Views/AI/AICodeAssistantViewController.h"
 #include "Views/AI/AIEmotionRecognitionViewController.h"

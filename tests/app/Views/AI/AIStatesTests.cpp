@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "AIScreenTest.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/AI.h"
 #include "Views/Common/Toast.h"
 #include "Views/AI/AICodeAssistantViewController.h"
 #include "Views/AI/AIEmotionRecognitionViewController.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "AIToolScreenTest.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/AI.h"
 #include "Views/AITools/AIToolSelectorViewController.h"
 #include "Views/AITools/AIToolViewController.h"
 #include "Views/AITools/AIToolWorkbenchViewController.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "AIToolScreenTest.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/AI.h"
 #include "Services/NetworkService.h"
 #include "Views/AITools/AIToolSelectorViewController.h"
 #include "Views/AITools/AIToolsViewController.h"

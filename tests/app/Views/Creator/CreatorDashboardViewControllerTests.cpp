@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Constants/AppColors.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Me.h"
 #include "Services/NetworkService.h"
 #include "Views/Common/LoadingView.h"
 #include "platform/ui/controllers/AlertController.h"

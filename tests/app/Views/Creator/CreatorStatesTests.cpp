@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Me.h"
 #include "Services/NetworkService.h"
 #include "Views/Common/LoadingView.h"
 #include "support/StateScreenTest.h"

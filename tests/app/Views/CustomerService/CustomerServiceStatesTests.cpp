@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Settings.h"
 #include "Views/Common/Toast.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/lists/TableView.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Me.h"
 #include "Views/Common/LoadingView.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "support/StateScreenTest.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Constants/AppColors.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Me.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Dashboard/DataDashboardViewController.h"
 #include "platform/ui/controls/Label.h"

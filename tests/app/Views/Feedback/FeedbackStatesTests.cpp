@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Settings.h"
 #include "Services/CacheService.h"
 #include "Services/NetworkService.h"
 #include "Views/Common/LoadingView.h"

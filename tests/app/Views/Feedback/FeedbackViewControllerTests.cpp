@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Constants/AppColors.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Settings.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/TextViewPlaceholder.h"
 #include "platform/ui/controls/Button.h"

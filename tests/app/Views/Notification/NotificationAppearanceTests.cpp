@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Settings.h"
 #include "Views/Notification/NotificationsViewController.h"
 #include "platform/ui/drawing/Color.h"
 #include "support/SampleScreenTest.h"

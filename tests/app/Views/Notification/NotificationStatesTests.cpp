@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Settings.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Notification/NotificationSettingsViewController.h"
 #include "Views/Notification/NotificationsViewController.h"

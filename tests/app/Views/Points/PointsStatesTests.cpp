@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Points.h"
 #include "Services/NetworkService.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"

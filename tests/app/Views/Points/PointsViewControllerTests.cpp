@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Points.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Points/PointsRecordsViewController.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/People.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Profile/GameRatingCell.h"
 #include "Views/Profile/GameScreenshotCell.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Me.h"
 #include "Views/Profile/ProfileSearchResultsViewController.h"
 #include "platform/ui/drawing/Color.h"
 #include "support/SampleScreenTest.h"

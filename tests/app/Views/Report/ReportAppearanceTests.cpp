@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Models/ReportContentType.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Community.h"
 #include "platform/ui/drawing/Color.h"
 #include "support/SampleScreenTest.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Constants/AppColors.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Community.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/TextView.h"
 #include "support/PostScreenTest.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Community.h"
 #include "Views/Common/Toast.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controls/Button.h"

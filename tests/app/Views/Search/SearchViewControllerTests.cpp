@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Home.h"
 #include "Views/Post/PostDetailViewController.h"
 #include "Views/Search/SearchViewController.h"
 #include "Views/User/UserProfileViewController.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Me.h"
 #include "Services/SteamBindService.h"
 #include "Views/Steam/SteamBindViewController.h"
 #include "platform/core/URL.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Tournament.h"
 #include "platform/ui/drawing/Color.h"
 #include "support/SampleScreenTest.h"
 

@@ -9,7 +9,7 @@
 
 #include "Constants/AppColors.h"
 #include "EsportsScreenTest.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Tournament.h"
 #include "Views/Tournament/TeamDetail.h"
 #include "Views/Tournament/TeamDetailViewController.h"
 #include "platform/ui/lists/TableView.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "EsportsScreenTest.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Tournament.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/UploadCompression.h"

@@ -10,7 +10,7 @@
 
 #include "Constants/AppColors.h"
 #include "EsportsScreenTest.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Tournament.h"
 #include "Views/Tournament/ScheduleMatch.h"
 #include "Views/Tournament/TournamentScheduleViewController.h"
 #include "Views/Tournament/WatchMatchViewController.h"

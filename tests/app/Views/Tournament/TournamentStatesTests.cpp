@@ -8,7 +8,7 @@
 #include <string>
 
 #include "EsportsScreenTest.h"
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Tournament.h"
 #include "Views/Common/Toast.h"
 #include "Views/Tournament/MyTournamentsViewController.h"
 #include "Views/Tournament/TeamDetailViewController.h"

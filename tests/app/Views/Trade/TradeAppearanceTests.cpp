@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Trade.h"
 #include "platform/ui/drawing/Color.h"
 #include "support/SampleScreenTest.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Navigation/Screens.h"
+#include "Navigation/Screens/Me.h"
 #include "Views/Vip/VipBenefitDetailViewController.h"
 #include "Views/Vip/VipCenterViewController.h"
 #include "platform/ui/controllers/AlertController.h"
