@@ -1,7 +1,11 @@
 #include "Views/Live/LivePlazaViewController.h"
 
+#include "Constants/EmptyStateStrings.h"
 #include "Navigation/Screens/Live.h"
 #include "Services/NetworkService.h"
+#include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Live/LiveCategoryFilterViewController.h"
 #include "platform/core/URL.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -149,7 +153,8 @@ std::shared_ptr<ui::CollectionViewFlowLayout> makeGridLayout()
 
 LivePlazaViewController::LivePlazaViewController()
     : searchBar(std::make_shared<ui::SearchBar>()), filterButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      collectionView(std::make_shared<ui::CollectionView>(ui::Rect{}, LivePlaza::makeGridLayout()))
+      collectionView(std::make_shared<ui::CollectionView>(ui::Rect{}, LivePlaza::makeGridLayout())),
+      emptyStateView(std::make_shared<EmptyStateView>()), errorView(std::make_shared<ErrorView>())
 {
 }
 
@@ -199,12 +204,21 @@ void LivePlazaViewController::setupViews()
         collectionView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
     });
 
-    // Failures are silent: the grid stays as it was and the next scroll asks for the same page.
+    // A grid without rooms gives way to a word on why: none on air, or a first page that failed
+    // (with a retry).
+    emptyStateView->configure(ui::Image::systemName("video.slash"), "暂无直播");
+    emptyStateView->useSystemColours();
+    errorView->configure();
+    errorView->useSystemColours();
+    PlaceholderStack::centreOver(root, *collectionView, {emptyStateView, errorView});
+    // A later page's failure is silent: the grid stays as it was and the next scroll asks for the
+    // same page.
     list.attach(*this, collectionView, nullptr,
                 {.rowCount = [this] { return liveRooms.size(); },
+                 .refresh = [this] { resetAndLoad(); },
                  .loadMore = [this] { loadLiveRooms(PageLoad::next); },
                  .hasMore = [this] { return hasMoreData; }},
-                {.failureToast = false});
+                {.emptyView = emptyStateView, .errorView = errorView, .failureToast = false});
 }
 
 void LivePlazaViewController::filterTapped()
@@ -236,9 +250,15 @@ void LivePlazaViewController::loadLiveRooms(PageLoad load)
         LivePlaza::plazaPath(static_cast<int>(ticket->page), selectedCategoryId, searchText), "GET", std::nullopt,
         listOf(LivePlaza::readLiveRoom),
         [weakSelf, this, ticket = *ticket](Result<std::vector<LivePlaza::LiveRoom>> result) {
-            // A reply of an earlier filter is dropped; a failure is silent and keeps the page to ask for.
-            if (!weakSelf.lock() || !paging.accept(ticket) || !result)
+            // A reply of an earlier filter is dropped; a failure keeps the page to ask for, and is
+            // told only where no room is shown.
+            if (!weakSelf.lock() || !paging.accept(ticket))
                 return;
+            if (!result) {
+                if (liveRooms.empty())
+                    list.failed(result.error());
+                return;
+            }
             paging.arrived(ticket, std::move(*result));
             list.loaded();
         });

@@ -13,6 +13,9 @@
 #include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/lists/CollectionView.h"
 
+class EmptyStateView;
+class ErrorView;
+
 namespace ui {
 class Button;
 }
@@ -68,6 +71,8 @@ private:
     std::shared_ptr<ui::SearchBar> searchBar;
     std::shared_ptr<ui::Button> filterButton;
     std::shared_ptr<ui::CollectionView> collectionView;
+    std::shared_ptr<EmptyStateView> emptyStateView;
+    std::shared_ptr<ErrorView> errorView;
     std::vector<LivePlaza::LiveRoom> liveRooms;
     int currentPage = 1;
     bool hasMoreData = true;

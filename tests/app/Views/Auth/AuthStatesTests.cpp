@@ -8,6 +8,7 @@
 #include "Views/Common/NeonButton.h"
 #include "Views/Common/NeonTextField.h"
 #include "platform/ui/input/Keyboard.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -38,6 +39,22 @@ TEST_F(AuthStatesTest, AWrongPasswordWithTheKeyboardUp)
     EXPECT_TRUE(ui::Keyboard::shared().isVisible());
     EXPECT_EQ(field(0)->text(), "13800138000") << "what was typed stays";
     EXPECT_TRUE(harness->snapshot("auth/state-wrong-password.png"));
+}
+
+TEST_F(AuthStatesTest, SigningInWithTheNetworkDown)
+{
+    NetworkService::setBaseURLOverride("http://127.0.0.1:1/api/v1");
+    showAsRoot(std::make_shared<LoginViewController>());
+    harness->typeText(field(0), "13800138000");
+    harness->typeText(field(1), "secret-password");
+    harness->tap(harness->findByText("登 录"));
+    ASSERT_TRUE(testsupport::waitThroughRetries(*harness, [&] { return !toasts().empty(); }));
+    EXPECT_NE(toasts().front().find("网络"), std::string::npos) << toasts().front();
+    EXPECT_EQ(toasts().front().find("用户名或密码错误"), std::string::npos) << "not told the password was wrong";
+    EXPECT_EQ(field(0)->text(), "13800138000") << "what was typed stays";
+    EXPECT_EQ(field(1)->text(), "secret-password");
+    EXPECT_TRUE(harness->findByText("登 录")) << "the button's spinner ends";
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "auth/sign-in-offline", true));
 }
 
 TEST_F(AuthStatesTest, RegistrationWithTheKeyboardUp)

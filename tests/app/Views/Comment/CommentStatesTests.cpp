@@ -1,14 +1,30 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <memory>
 
 #include "Views/Comment/CommentDetailViewController.h"
+#include "Views/Common/EmptyStateView.h"
 #include "support/StateScreenTest.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
+using nlohmann::json;
+using testsupport::MockReply;
+
+constexpr const char* stateCommentsPath = "/content/comments/{id}/comments";
+
 // A post's comments, opened from the Home tab, in the states users meet.
-class CommentStatesTest : public testsupport::StateScreenTest {};
+class CommentStatesTest : public testsupport::StateScreenTest {
+protected:
+    void open()
+    {
+        showInTab(std::make_shared<CommentDetailViewController>(7), 0);
+        settle();
+    }
+};
 
 TEST_F(CommentStatesTest, TheScreenOffline)
 {
@@ -16,6 +32,15 @@ TEST_F(CommentStatesTest, TheScreenOffline)
     showInTab(std::make_shared<CommentDetailViewController>(7), 0);
     EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
     EXPECT_TRUE(harness->snapshot("comment/state-offline.png"));
+}
+
+TEST_F(CommentStatesTest, NoCommentsYet)
+{
+    backend().on("GET", stateCommentsPath, MockReply::envelope(json::array()));
+    open();
+    EXPECT_TRUE(harness->toastTexts().empty());
+    EXPECT_TRUE(harness->findByText("暂无评论")) << "the list explains itself";
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "comment/empty", true));
 }
 
 } // namespace

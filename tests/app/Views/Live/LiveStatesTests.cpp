@@ -6,11 +6,15 @@
 #include <string>
 
 #include "Views/Common/LoadingView.h"
+#include "Services/LiveWebSocketService.h"
 #include "Views/Live/LiveHomeViewController.h"
+#include "Views/Live/LiveListViewController.h"
+#include "Views/Live/LivePlazaViewController.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "support/LiveSamples.h"
 #include "support/StateScreenTest.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -18,9 +22,24 @@ using nlohmann::json;
 using testsupport::MockReply;
 namespace live = testsupport::live;
 
-// The live home, pushed from the Home tab as it is, in the states users meet.
+// The live screens, pushed from the Home tab as the live home is, in the states users meet.
 class LiveStatesTest : public testsupport::StateScreenTest {
 protected:
+    void TearDown() override
+    {
+        LiveWebSocketService::disconnect();
+        StateScreenTest::TearDown();
+    }
+    // `screen` pushed over a plain Home tab, its first loads answered or run out of repeats.
+    void push(std::shared_ptr<ui::ViewController> screen)
+    {
+        showInTab(std::make_shared<ui::ViewController>(), 0);
+        screen->setHidesBottomBarWhenPushed(true);
+        navigation->pushViewController(screen, false);
+        harness->advance(0.1);
+        EXPECT_TRUE(testsupport::waitThroughRetries(*harness, [&] { return !harness->find<LoadingView>(); }));
+        settle();
+    }
     void open()
     {
         showInTab(std::make_shared<ui::ViewController>(), 0);
@@ -54,6 +73,35 @@ TEST_F(LiveStatesTest, ALongTitleNameAndViewerCount)
     backend().on("GET", "/live/following", MockReply::envelope(following));
     open();
     EXPECT_TRUE(harness->snapshot("live/state-long-texts.png"));
+}
+
+TEST_F(LiveStatesTest, TheStreamListAndThePlazaEmpty)
+{
+    backend().on("GET", "/live/categories", MockReply::envelope(json::array()));
+    backend().on("GET", "/live/streams", MockReply::envelope(json::array()));
+    backend().on("GET", "/live/plaza", MockReply::envelope(json::array()));
+    push(std::make_shared<LiveListViewController>([](int64_t) {}));
+    EXPECT_TRUE(harness->toastTexts().empty());
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "live/stream-list-empty", true));
+    push(std::make_shared<LivePlazaViewController>());
+    EXPECT_TRUE(harness->toastTexts().empty());
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "live/plaza-empty", true));
+}
+
+TEST_F(LiveStatesTest, TheStreamListOffline)
+{
+    goOffline();
+    push(std::make_shared<LiveListViewController>([](int64_t) {}));
+    EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "live/stream-list-offline", true));
+}
+
+TEST_F(LiveStatesTest, ThePlazaOffline)
+{
+    goOffline();
+    push(std::make_shared<LivePlazaViewController>());
+    letRepeatsRunOut();
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "live/plaza-offline", true));
 }
 
 } // namespace

@@ -1,14 +1,33 @@
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <nlohmann/json.hpp>
 
+#include <memory>
+#include <string>
+
+#include "Views/Common/LoadingView.h"
 #include "Views/News/GameNewsDetailViewController.h"
 #include "support/StateScreenTest.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
+using nlohmann::json;
+using testsupport::MockReply;
+
+constexpr const char* stateArticlePath = "/content/posts/{id}";
+
 // An article, opened from the Home tab, in the states users meet.
-class NewsStatesTest : public testsupport::StateScreenTest {};
+class NewsStatesTest : public testsupport::StateScreenTest {
+protected:
+    void open(json article)
+    {
+        backend().on("GET", stateArticlePath, MockReply::envelope(std::move(article)));
+        showInTab(std::make_shared<GameNewsDetailViewController>(7), 0);
+        waitFor([&] { return !harness->find<LoadingView>(); }, "the load to end");
+        settle();
+    }
+};
 
 TEST_F(NewsStatesTest, TheScreenOffline)
 {
@@ -16,6 +35,14 @@ TEST_F(NewsStatesTest, TheScreenOffline)
     showInTab(std::make_shared<GameNewsDetailViewController>(7), 0);
     EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
     EXPECT_TRUE(harness->snapshot("news/state-offline.png"));
+}
+
+TEST_F(NewsStatesTest, AnArticleWithNothingButItsId)
+{
+    open({{"id", 7}});
+    EXPECT_TRUE(harness->toastTexts().empty());
+    EXPECT_TRUE(harness->findByText("暂无内容")) << "the body explains itself";
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "news/empty", true));
 }
 
 } // namespace
