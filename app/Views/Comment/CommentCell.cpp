@@ -80,9 +80,13 @@ void CommentCell::setupUI()
         make.top.equalTo(avatarImageView->snp().top);
         make.leading.equalTo(avatarImageView->snp().trailing).offset(10);
     });
+    // A long name is cut at its end so that the time after it stays whole inside the card.
+    nameLabel->setContentCompressionResistancePriority(ui::ConstraintPriority::low, ui::LayoutAxis::Horizontal);
+    timeLabel->setContentCompressionResistancePriority(ui::ConstraintPriority::required, ui::LayoutAxis::Horizontal);
     timeLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.leading.equalTo(nameLabel->snp().trailing).offset(8);
         make.centerY.equalTo(nameLabel->snp().centerY);
+        make.trailing.lessThanOrEqualTo(containerView->snp().trailing).offset(-12);
     });
     contentLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(nameLabel->snp().bottom).offset(6);

@@ -55,9 +55,12 @@ void CommentReplyCell::setupUI()
         make.top.leading.equalToSuperview().offset(8);
         make.size.equalTo(core::Size{28, 28});
     });
+    // A long name is cut at its end inside the card.
+    nameLabel->setContentCompressionResistancePriority(ui::ConstraintPriority::low, ui::LayoutAxis::Horizontal);
     nameLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(avatarImageView->snp().top);
         make.leading.equalTo(avatarImageView->snp().trailing).offset(8);
+        make.trailing.lessThanOrEqualTo(containerView->snp().trailing).offset(-8);
     });
     contentLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(nameLabel->snp().bottom).offset(4);

@@ -2,8 +2,12 @@
 
 #include "Constants/AppColors.h"
 #include "ViewModels/LiveViewModel.h"
+#include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/LiquidGlassView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Live/LiveStreamTableViewCell.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/LayoutGuide.h"
 #include "platform/ui/layout/StackView.h"
@@ -20,7 +24,8 @@ constexpr double estimatedRowHeight = 340;
 LiveListViewController::LiveListViewController(std::function<void(int64_t)> onLiveTap)
     : onLiveTap(std::move(onLiveTap)), viewModel(std::make_unique<LiveViewModel>()),
       tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Grouped)),
-      categoryScrollView(std::make_shared<ui::ScrollView>()), categoryStackView(std::make_shared<ui::StackView>())
+      categoryScrollView(std::make_shared<ui::ScrollView>()), categoryStackView(std::make_shared<ui::StackView>()),
+      emptyStateView(std::make_shared<EmptyStateView>()), errorView(std::make_shared<ErrorView>())
 {
 }
 
@@ -86,12 +91,19 @@ void LiveListViewController::setupUI()
         tableView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
         tableView->bottomAnchor().constraintEqualTo(safeArea.bottomAnchor()),
     });
+
+    // A list without streams gives way to a word on why: none on air, or a load that failed (with a
+    // retry).
+    emptyStateView->configure(ui::Image::systemName("video.slash"), "暂无直播");
+    errorView->configure();
+    PlaceholderStack::centreOver(root, *tableView, {emptyStateView, errorView});
 }
 
 void LiveListViewController::setupViewModel()
 {
     list.attach(*this, tableView, std::make_shared<ui::RefreshControl>(),
-                {.rowCount = [this] { return viewModel->streams.size(); }, .refresh = [this] { loadData(); }});
+                {.rowCount = [this] { return viewModel->streams.size(); }, .refresh = [this] { loadData(); }},
+                {.emptyView = emptyStateView, .errorView = errorView});
     list.bind(*viewModel);
 }
 

@@ -8,6 +8,8 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
+class EmptyStateView;
+class ErrorView;
 class LiveViewModel;
 
 namespace ui {
@@ -43,5 +45,7 @@ private:
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::ScrollView> categoryScrollView;
     std::shared_ptr<ui::StackView> categoryStackView;
+    std::shared_ptr<EmptyStateView> emptyStateView;
+    std::shared_ptr<ErrorView> errorView;
     ListBinding list;
 };

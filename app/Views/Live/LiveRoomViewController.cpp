@@ -166,9 +166,13 @@ void LiveRoomViewController::setupStreamerCard()
         make.centerY.equalToSuperview();
         make.size.equalTo(core::Size{40, 40});
     });
+    // A long name or title is cut at its end before the follow button, which keeps its size.
+    for (const std::shared_ptr<ui::Label>& label : {streamerNameLabel, streamTitleLabel, viewerCountLabel})
+        label->setContentCompressionResistancePriority(ui::ConstraintPriority::low, ui::LayoutAxis::Horizontal);
     streamerNameLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalToSuperview().offset(16);
         make.leading.equalTo(streamerAvatarImageView->snp().trailing).offset(12);
+        make.trailing.lessThanOrEqualTo(followButton->snp().leading).offset(-8);
     });
     streamTitleLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(streamerNameLabel->snp().bottom).offset(4);
@@ -178,6 +182,7 @@ void LiveRoomViewController::setupStreamerCard()
     viewerCountLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(streamTitleLabel->snp().bottom).offset(4);
         make.leading.equalTo(streamerAvatarImageView->snp().trailing).offset(12);
+        make.trailing.lessThanOrEqualTo(followButton->snp().leading).offset(-8);
     });
     followButton->snp().makeConstraints([](ui::ConstraintMaker& make) {
         make.trailing.equalToSuperview().offset(-16);

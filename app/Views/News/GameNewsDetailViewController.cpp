@@ -21,6 +21,7 @@
 #include "platform/ui/images/Image.h"
 #include "platform/ui/images/ImageFetcher.h"
 #include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/ConstraintMaker.h"
 #include "platform/ui/layout/LayoutGuide.h"
 #include "platform/ui/layout/StackView.h"
 #include "platform/ui/lists/ScrollView.h"
@@ -174,8 +175,13 @@ void GameNewsDetailViewController::setupTitleSection()
         contentView->addSubview(member);
     authorAvatar->addSubview(authorAvatarPlaceholder);
 
-    // A hidden tag keeps its row, so the headline always starts at the same place.
+    // A hidden tag keeps its row, so the headline always starts at the same place. A long tag or
+    // author name is cut at its end inside the page's margins.
+    gameTagLabel->setContentCompressionResistancePriority(ui::ConstraintPriority::low, ui::LayoutAxis::Horizontal);
+    authorNameLabel->setContentCompressionResistancePriority(ui::ConstraintPriority::low, ui::LayoutAxis::Horizontal);
     ui::LayoutConstraint::activate({
+        gameTagLabel->trailingAnchor().constraintLessThanOrEqualTo(contentView->trailingAnchor(), -16),
+        authorNameLabel->trailingAnchor().constraintLessThanOrEqualTo(contentView->trailingAnchor(), -16),
         gameTagLabel->topAnchor().constraintEqualTo(headerImageView->bottomAnchor(), 16),
         gameTagLabel->leadingAnchor().constraintEqualTo(contentView->leadingAnchor(), 16),
         gameTagLabel->heightAnchor().constraintEqualToConstant(22),

@@ -25,7 +25,8 @@ namespace SearchResults {
 class SearchPostCell : public ui::TableViewCell {
 public:
     static constexpr const char* reuseIdentifier = "SearchPostCell";
-    static constexpr double rowHeight = 120;
+    // The header row, the title and two lines of content, with the card's padding.
+    static constexpr double rowHeight = 140;
 
     SearchPostCell(ui::TableViewCellStyle style, std::string reuseIdentifier);
     ~SearchPostCell() override;

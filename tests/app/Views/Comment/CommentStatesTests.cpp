@@ -43,4 +43,17 @@ TEST_F(CommentStatesTest, NoCommentsYet)
     EXPECT_TRUE(testsupport::snapshotState(*harness, "comment/empty", true));
 }
 
+TEST_F(CommentStatesTest, ALongNameAndALongCommentStayInTheirCards)
+{
+    const json top = {{"id", 1}, {"post_id", 7}, {"user_id", 101}, {"username", longName},
+                      {"content", std::string(longName) + "，" + longName}, {"like_count", longFigure}};
+    json reply = top;
+    reply["id"] = 2;
+    reply["parent_id"] = 1;
+    backend().on("GET", stateCommentsPath, MockReply::envelope(json::array({top, reply})));
+    open();
+    EXPECT_FALSE(harness->findAllByText(longName).empty()) << "the name shows, cut at its end where it must be";
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "comment/long-texts", true));
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 #include "Views/Live/LiveHomeViewController.h"
 #include "Views/Live/LiveListViewController.h"
 #include "Views/Live/LivePlazaViewController.h"
+#include "Views/Live/LiveRoomViewController.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "support/LiveSamples.h"
@@ -82,6 +83,7 @@ TEST_F(LiveStatesTest, TheStreamListAndThePlazaEmpty)
     backend().on("GET", "/live/plaza", MockReply::envelope(json::array()));
     push(std::make_shared<LiveListViewController>([](int64_t) {}));
     EXPECT_TRUE(harness->toastTexts().empty());
+    EXPECT_TRUE(harness->findByText("暂无直播")) << "the list says why it is empty";
     EXPECT_TRUE(testsupport::snapshotState(*harness, "live/stream-list-empty", true));
     push(std::make_shared<LivePlazaViewController>());
     EXPECT_TRUE(harness->toastTexts().empty());
@@ -93,6 +95,8 @@ TEST_F(LiveStatesTest, TheStreamListOffline)
     goOffline();
     push(std::make_shared<LiveListViewController>([](int64_t) {}));
     EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
+    EXPECT_TRUE(harness->findByText("重试")) << "the list says it could not be had, with a retry";
+    EXPECT_FALSE(harness->findByText("暂无直播"));
     EXPECT_TRUE(testsupport::snapshotState(*harness, "live/stream-list-offline", true));
 }
 
@@ -102,6 +106,18 @@ TEST_F(LiveStatesTest, ThePlazaOffline)
     push(std::make_shared<LivePlazaViewController>());
     letRepeatsRunOut();
     EXPECT_TRUE(testsupport::snapshotState(*harness, "live/plaza-offline", true));
+}
+
+TEST_F(LiveStatesTest, ARoomWithALongTitleAndNameAndATenDigitAudience)
+{
+    backend().on("GET", "/live/streams/{id}",
+                 MockReply::envelope({{"id", 3}, {"title", std::string(longName) + "的巅峰排位冲国服"},
+                                      {"streamer", longName}, {"streamer_id", 10005}, {"viewer_count", longFigure}}));
+    backend().on("POST", "/live/streams/{id}/enter", MockReply::envelope(nullptr));
+    push(std::make_shared<LiveRoomViewController>(3));
+    EXPECT_FALSE(harness->findAllByText(longName).empty()) << "the streamer's name shows, cut at its end";
+    EXPECT_TRUE(harness->findByText("+ 关注")) << "the follow button keeps its place";
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "live/room-long-texts", true));
 }
 
 } // namespace

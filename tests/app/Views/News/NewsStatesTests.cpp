@@ -45,4 +45,14 @@ TEST_F(NewsStatesTest, AnArticleWithNothingButItsId)
     EXPECT_TRUE(testsupport::snapshotState(*harness, "news/empty", true));
 }
 
+TEST_F(NewsStatesTest, ALongGameAuthorAndTitleWithTenDigitCounts)
+{
+    open({{"id", 7}, {"title", longName}, {"content", std::string(longName) + "。" + longName},
+          {"author_name", longName}, {"game_name", longName}, {"like_count", longFigure},
+          {"comment_count", longFigure}, {"share_count", longFigure}});
+    EXPECT_TRUE(harness->toastTexts().empty());
+    EXPECT_TRUE(harness->findByText("1234567890 点赞")) << "the counts show whole";
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "news/long-texts", true));
+}
+
 } // namespace
