@@ -10,6 +10,7 @@
 #include "ViewModels/EventCenterViewModel.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
+#include "Views/Common/LoadingView.h"
 #include "Views/Profile/EventCenterViewController.h"
 #include "Views/Profile/GiftCenterViewController.h"
 #include "Views/Profile/ProfileViewController.h"
@@ -85,7 +86,9 @@ TEST_F(ProfileStatesTest, GiftCentreOffline)
 {
     NetworkService::setBaseURLOverride("http://127.0.0.1:1/api/v1");
     openGiftCentre(MockReply::envelope(json::array()), MockReply::envelope(json::array()));
-    EXPECT_TRUE(waitThroughRetries(*harness, [&] { return visible(true); }));
+    // Both lists fail, each after its own repeats: the picture waits for the second as well, whose
+    // loading overlay still shows over the first one's failure until then.
+    EXPECT_TRUE(waitThroughRetries(*harness, [&] { return visible(true) && !harness->find<LoadingView>(); }));
     EXPECT_FALSE(visible(false)) << "a failure is not an empty list";
     EXPECT_TRUE(snapshotState(*harness, "gift-centre/offline", true));
 }
