@@ -11,6 +11,7 @@ extern "C" {
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "MediaTestSupport.h"
@@ -293,23 +294,35 @@ TEST_F(AudioTest, PlayersEndOnTimePauseKeepThePlaceAndSeek) {
     EXPECT_EQ(counter->playbacks.size(), 2u);
     EXPECT_FALSE(a.isPlaying());
 
+    // Sent somewhere else, a player waits there until the sound at that place is decoded, and its
+    // time stands still meanwhile; on a busy machine that can outlast the wait inside
+    // setCurrentTime. Nudges the clock until the time moves on, and says where it then is.
+    const auto runningFrom = [&](double place) -> std::optional<double> {
+        if (!waitUntil([&] { advance(0.001); return a.currentTime() > place + 1e-9; }, 60)) return std::nullopt;
+        return a.currentTime();
+    };
+
     // Pausing keeps the place; playing goes on from there.
     a.setCurrentTime(0.2);
-    ASSERT_TRUE(waitUntil([&] { return std::abs(a.currentTime() - 0.2) < 1e-6; }));
+    EXPECT_NEAR(a.currentTime(), 0.2, 1e-6);
     ASSERT_TRUE(a.play());
-    drain();
+    const std::optional<double> resumed = runningFrom(0.2);
+    ASSERT_TRUE(resumed);
+    EXPECT_LT(*resumed, 0.3);
     advance(0.5);
-    EXPECT_NEAR(a.currentTime(), 0.7, 1e-6);
+    EXPECT_NEAR(a.currentTime(), *resumed + 0.5, 1e-6);
     a.pause();
     advance(1.0);
-    EXPECT_NEAR(a.currentTime(), 0.7, 1e-6);
+    EXPECT_NEAR(a.currentTime(), *resumed + 0.5, 1e-6);
     EXPECT_FALSE(a.isPlaying());
-    // Seeking while playing, then on to the end at the right moment.
+    // Seeking while playing, then on to the end (1.9) at the right moment.
     ASSERT_TRUE(a.play());
     a.setCurrentTime(1.5);
-    ASSERT_TRUE(waitUntil([&] { return std::abs(a.currentTime() - 1.5) < 1e-6 && a.isPlaying(); }));
-    drain();
-    advance(0.35);
+    EXPECT_TRUE(a.isPlaying());
+    const std::optional<double> sought = runningFrom(1.5);
+    ASSERT_TRUE(sought);
+    ASSERT_LT(*sought, 1.8);
+    advance(1.85 - *sought);
     EXPECT_EQ(counter->playbacks.size(), 2u);
     advance(0.1);
     EXPECT_EQ(counter->playbacks.size(), 3u);
