@@ -11,24 +11,9 @@ ActivitiesViewModel::~ActivitiesViewModel() = default;
 
 void ActivitiesViewModel::loadActivities(bool refresh)
 {
-    const std::optional<PageTicket> ticket = paging.begin(refresh ? PageLoad::refresh : PageLoad::next);
-    if (!ticket)
-        return;
-    setLoading(true);
-    NetworkService::getActivities(
-        std::nullopt, static_cast<int>(ticket->page), AppConstants::pageSize,
-        whileAlive<ActivitiesViewModel>([ticket = *ticket](ActivitiesViewModel& self,
-                                                           Result<std::vector<ActivityItem>> result) {
-            if (!self.paging.accept(ticket))
-                return;
-            self.setLoading(false);
-            if (!result) {
-                self.handleError(result.error());
-                return;
-            }
-            self.paging.arrived(ticket, std::move(*result));
-            self.notifySuccess();
-        }));
+    loadPage(paging, refresh ? PageLoad::refresh : PageLoad::next, [](int page, auto reply) {
+        NetworkService::getActivities(std::nullopt, page, AppConstants::pageSize, std::move(reply));
+    });
 }
 
 void ActivitiesViewModel::joinActivity(const ActivityItem& activity, std::function<void(bool)> completion)

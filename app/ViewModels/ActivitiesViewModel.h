@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Models/ActivityModels.h"
-#include "ViewModels/BaseViewModel.h"
+#include "ViewModels/PagingViewModel.h"
 #include "ViewModels/PagedList.h"
 
 // Community activities page by page, joining one, and the short text of an activity's state. No
@@ -14,7 +14,7 @@
 //
 // One page is in flight at a time: asking for the next page while one is out sends nothing. A
 // refresh supersedes the page that is out, whose reply is then dropped, so no page lands twice.
-class ActivitiesViewModel : public BaseViewModel {
+class ActivitiesViewModel : public PagingViewModel {
 public:
     ActivitiesViewModel();
     ~ActivitiesViewModel() override;

@@ -5,8 +5,10 @@
 #include "Services/Network/NetworkError.h"
 #include "ViewModels/TradeOrderViewModel.h"
 #include "Views/Common/ErrorView.h"
+#include "Views/Common/LoadBinding.h"
 #include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Trade/OrderDetailCells.h"
 #include "Views/Trade/TradeStyle.h"
 #include "platform/ui/controls/Button.h"
@@ -70,39 +72,24 @@ void OrderDetailViewController::setupUI()
     // status and zero amounts.
     errorView = std::make_shared<ErrorView>();
     errorView->configure(EmptyStateStrings::loadingFailed);
-    errorView->setHidden(true);
-    errorView->retryAction = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
-        errorView->setHidden(true);
-        loadData();
-    };
     PlaceholderStack::centreOver(root, root, {errorView});
+    // An order already shown stays on a failure (a failed payment or reload); without one, the
+    // failure takes the page.
+    load.attach(*this, {.reload = [this] { loadData(); }, .hasContent = [this] { return viewModel->currentOrder.has_value(); }},
+                {.errorView = errorView, .content = {tableView}, .loadingOverlay = false});
 }
 
 void OrderDetailViewController::setupViewModel()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->onSuccess = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
-        errorView->setHidden(true);
-        tableView->setHidden(false);
+    viewModel->onSuccess = whileAlive(*this, [this] {
+        load.loaded();
         tableView->reloadData();
         updateBottomBar();
-    };
-    viewModel->onError = [weakSelf, this](const NetworkError& error) {
-        if (!weakSelf.lock())
-            return;
-        Toast::showError(error.localizedDescription(), *view());
+    });
+    viewModel->onError = whileAlive(*this, [this](const NetworkError& error) {
+        load.failed(error);
         updateBottomBar();
-        // An order already shown stays (a failed payment or reload); without one, the failure
-        // takes the page.
-        if (!viewModel->currentOrder) {
-            tableView->setHidden(true);
-            errorView->setHidden(false);
-        }
-    };
+    });
 }
 
 void OrderDetailViewController::loadData()
@@ -110,11 +97,7 @@ void OrderDetailViewController::loadData()
     // Until this load answers, the order shown may be out of date: nothing can be paid.
     orderLoaded = false;
     updateBottomBar();
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->loadOrderDetail(orderId, [weakSelf, this](bool loaded) {
-        if (weakSelf.lock())
-            orderLoaded = loaded;
-    });
+    viewModel->loadOrderDetail(orderId, whileAlive(*this, [this](bool loaded) { orderLoaded = loaded; }));
 }
 
 void OrderDetailViewController::updateBottomBar()
@@ -125,13 +108,12 @@ void OrderDetailViewController::updateBottomBar()
 
 void OrderDetailViewController::payOrder()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->payOrder(orderId, [weakSelf, this](bool paid) {
-        if (!weakSelf.lock() || !paid)
+    viewModel->payOrder(orderId, whileAlive(*this, [this](bool paid) {
+        if (!paid)
             return;
         Toast::showSuccess("支付成功", *view());
         loadData();
-    });
+    }));
 }
 
 // ---- Table ---------------------------------------------------------------------------------------

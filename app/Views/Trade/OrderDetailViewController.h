@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Views/Common/LoadBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
@@ -50,6 +51,7 @@ private:
     std::shared_ptr<ui::View> bottomBar;
     std::shared_ptr<ui::Button> payButton;
     std::shared_ptr<ErrorView> errorView;
+    LoadBinding load;
     // The last load succeeded and no other has started since.
     bool orderLoaded = false;
 };

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "Models/Coding/PagedResponse.h"
+#include "Services/Network/Result.h"
+#include "ViewModels/BaseViewModel.h"
+#include "ViewModels/PagedList.h"
+
+// The base of the view models that fill an endless list. It owns the steps of a page's load, so a
+// view model says only which list, which load and which request:
+//
+//     void OrdersViewModel::loadOrders(bool refresh)
+//     {
+//         loadPage(paging, refresh ? PageLoad::refresh : PageLoad::next, [](int page, auto reply) {
+//             NetworkService::getOrders(page, AppConstants::pageSize, std::nullopt, std::move(reply));
+//         });
+//     }
+//
+// The steps: nothing while a page of that list is out; loading shown (onLoading) while the page is
+// out; a reply of a superseded load dropped; a failure reported (onError) with the rows kept; the
+// page added (page 1 replaces the rows) and success reported (onSuccess, onUpdate).
+class PagingViewModel : public BaseViewModel {
+protected:
+    // Whether a page's load shows as loading (onLoading); a list paged behind a screen that shows
+    // its own progress asks for none.
+    enum class PageProgress { shown, hidden };
+
+    // Starts `load` on `paging` and sends its page with `send(page, reply)`. `reply` takes the
+    // request's Result of either the rows (std::vector<T>) or a PagedResponse<T> (its list is the
+    // page; a short page ends the paging, as for plain rows).
+    template <class T, class Page, class Send>
+    void loadPage(PagedList<T, Page>& paging, PageLoad load, Send send, PageProgress progress = PageProgress::shown)
+    {
+        const std::optional<PageTicket> ticket = paging.begin(load);
+        if (!ticket)
+            return;
+        const bool shown = progress == PageProgress::shown;
+        if (shown)
+            setLoading(true);
+        // `paging` is a member of this view model: the reply reaches it only while it exists.
+        send(static_cast<int>(ticket->page),
+             whileAlive<PagingViewModel>([&paging, ticket = *ticket, shown](PagingViewModel& self, auto result) {
+                 if (!paging.accept(ticket))
+                     return;
+                 if (shown)
+                     self.setLoading(false);
+                 if (!result) {
+                     self.handleError(result.error());
+                     return;
+                 }
+                 arrived(paging, ticket, std::move(*result));
+                 self.notifySuccess();
+             }));
+    }
+
+private:
+    template <class T, class Page>
+    static void arrived(PagedList<T, Page>& paging, const PageTicket& ticket, std::vector<T> rows)
+    {
+        paging.arrived(ticket, std::move(rows));
+    }
+    template <class T, class Page>
+    static void arrived(PagedList<T, Page>& paging, const PageTicket& ticket, PagedResponse<T> page)
+    {
+        paging.arrived(ticket, std::move(page.list));
+    }
+};

@@ -1,0 +1,87 @@
+#include "Views/Common/LoadBinding.h"
+
+#include <utility>
+
+#include "Services/Network/NetworkError.h"
+#include "ViewModels/BaseViewModel.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/LoadingView.h"
+#include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
+#include "platform/ui/controllers/ViewController.h"
+
+LoadBinding::LoadBinding() = default;
+
+LoadBinding::~LoadBinding()
+{
+    endLoading();
+}
+
+void LoadBinding::attach(ui::ViewController& owner, Source newSource, Options newOptions)
+{
+    screen = owner.weak_from_this();
+    source = std::move(newSource);
+    options = std::move(newOptions);
+    if (options.errorView) {
+        options.errorView->setHidden(true);
+        options.errorView->retryAction = whileAlive(owner, [this] {
+            showError(false);
+            if (source.reload)
+                source.reload();
+        });
+    }
+}
+
+void LoadBinding::bind(BaseViewModel& viewModel)
+{
+    auto owner = screen.lock();
+    if (!owner)
+        return;
+    viewModel.onLoading = whileAlive(*owner, [this](bool isLoading) { setLoading(isLoading); });
+    viewModel.onSuccess = whileAlive(*owner, [this] { loaded(); });
+    viewModel.onError = whileAlive(*owner, [this](const NetworkError& error) { failed(error); });
+}
+
+void LoadBinding::setLoading(bool isLoading)
+{
+    // At most one overlay: a load may supersede one whose overlay is still up.
+    endLoading();
+    auto owner = screen.lock();
+    if (isLoading && options.loadingOverlay && owner)
+        loadingView = LoadingView::show(*owner->view());
+}
+
+void LoadBinding::loaded()
+{
+    endLoading();
+    showError(false);
+}
+
+void LoadBinding::failed(const NetworkError& error)
+{
+    endLoading();
+    auto owner = screen.lock();
+    if (options.failureToast && owner)
+        Toast::showError(error.localizedDescription(), *owner->view());
+    // What is shown stays; only a screen with nothing to show gives way to the error view.
+    if (!source.hasContent || !source.hasContent())
+        showError(true);
+}
+
+void LoadBinding::endLoading()
+{
+    if (loadingView) {
+        loadingView->hide();
+        loadingView.reset();
+    }
+}
+
+void LoadBinding::showError(bool shown)
+{
+    if (!options.errorView)
+        return;
+    options.errorView->setHidden(!shown);
+    for (const std::shared_ptr<ui::View>& view : options.content)
+        if (view)
+            view->setHidden(shown);
+}

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Services/Network/NetworkError.h"
+#include "ViewModels/BaseViewModel.h"
+#include "ViewModels/LoadTicket.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/LoadBinding.h"
+#include "Views/Common/LoadingView.h"
+#include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "support/ScreenHarness.h"
+
+namespace {
+
+using testsupport::ScreenHarness;
+
+// A one-shot load whose reply the test gives by hand: every load waits in `asked`.
+class ScriptedDetailModel : public BaseViewModel {
+public:
+    std::optional<std::string> detail;
+    std::vector<uint64_t> asked;
+
+    void load()
+    {
+        asked.push_back(loads.begin());
+        setLoading(true);
+    }
+    // Answers the load `index` (the latest by default).
+    void answer(const std::string& text, std::optional<std::size_t> index = std::nullopt)
+    {
+        if (!loads.accept(asked.at(index.value_or(asked.size() - 1))))
+            return;
+        setLoading(false);
+        detail = text;
+        notifySuccess();
+    }
+    void fail(const std::string& message)
+    {
+        if (!loads.accept(asked.back()))
+            return;
+        setLoading(false);
+        handleError(NetworkError::serverError(500, message));
+    }
+
+private:
+    LoadTicket loads;
+};
+
+// A detail page on the binding, the way a feature screen uses it.
+class BoundDetailScreen : public ui::ViewController {
+public:
+    void viewDidLoad() override
+    {
+        ui::ViewController::viewDidLoad();
+        content->setFrame(view()->bounds());
+        errorView->configure("加载失败");
+        errorView->setFrame(view()->bounds());
+        view()->addSubview(content);
+        view()->addSubview(errorView);
+        load.attach(*this, {.reload = [this] { model.load(); }, .hasContent = [this] { return model.detail.has_value(); }},
+                    {.errorView = errorView, .content = {content}});
+        load.bind(model);
+        model.onSuccess = whileAlive(*this, [this] {
+            load.loaded();
+            content->setText(*model.detail);
+        });
+        model.load();
+    }
+
+    ScriptedDetailModel model;
+    std::shared_ptr<ui::Label> content = std::make_shared<ui::Label>();
+    std::shared_ptr<ErrorView> errorView = std::make_shared<ErrorView>();
+    LoadBinding load;
+};
+
+class LoadBindingTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        Toast::hide();
+        harness.advance(1);
+    }
+
+    std::shared_ptr<BoundDetailScreen> open()
+    {
+        auto screen = std::make_shared<BoundDetailScreen>();
+        harness.setRoot(screen);
+        harness.advance(0.1);
+        return screen;
+    }
+    // Lets the queued callbacks run and the toast and overlay animations end.
+    void settle() { harness.advance(0.5); }
+
+    bool overlayShows() const { return harness.find<LoadingView>() != nullptr; }
+
+    ScreenHarness harness;
+};
+
+TEST_F(LoadBindingTest, EveryOutcomeEndsTheOverlayAndShowsWhatIsThere)
+{
+    struct Case {
+        const char* name;
+        bool firstSucceeds;
+        bool secondSucceeds;
+        bool contentShows;
+        bool errorShows;
+        std::vector<std::string> toasts;
+    };
+    const Case cases[] = {
+        {"loaded, then loaded again", true, true, true, false, {}},
+        {"loaded, then a failure: the page stays", true, false, true, false, {"服务器开小差"}},
+        {"nothing loaded, then a failure: the error view", false, false, false, true, {"服务器开小差"}},
+        {"a failure, then loaded: the page comes back", false, true, true, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = open();
+        harness.drain();
+        EXPECT_TRUE(overlayShows()) << "the first load covers the screen";
+        if (c.firstSucceeds)
+            screen->model.answer("第一次");
+        else
+            screen->model.fail("服务器开小差");
+        settle();
+        EXPECT_FALSE(overlayShows());
+        Toast::hide();
+        settle();
+
+        screen->model.load();
+        harness.drain();
+        EXPECT_TRUE(overlayShows());
+        if (c.secondSucceeds)
+            screen->model.answer("第二次");
+        else
+            screen->model.fail("服务器开小差");
+        harness.drain();
+        EXPECT_EQ(harness.toastTexts(), c.toasts);
+        settle();
+        EXPECT_FALSE(overlayShows());
+        EXPECT_EQ(ScreenHarness::isVisible(*screen->content), c.contentShows);
+        EXPECT_EQ(ScreenHarness::isVisible(*screen->errorView), c.errorShows);
+        Toast::hide();
+        settle();
+    }
+}
+
+TEST_F(LoadBindingTest, TheRetryHidesTheErrorAndLoadsAgain)
+{
+    auto screen = open();
+    screen->model.fail("网络错误");
+    settle();
+    ASSERT_TRUE(ScreenHarness::isVisible(*screen->errorView));
+    Toast::hide();
+    settle();
+    ASSERT_TRUE(harness.tap("重试"));
+    EXPECT_EQ(screen->model.asked.size(), 2u);
+    EXPECT_FALSE(ScreenHarness::isVisible(*screen->errorView));
+    screen->model.answer("回来了");
+    settle();
+    EXPECT_TRUE(ScreenHarness::isVisible(*screen->content));
+    EXPECT_EQ(screen->content->text(), "回来了");
+}
+
+// A load superseded by a later one: its reply is dropped, the overlay stays for the later one and
+// ends with it, and the page shows the later reply.
+TEST_F(LoadBindingTest, ASupersededReplyIsDroppedAndTheOverlayEndsWithTheLatest)
+{
+    auto screen = open();
+    screen->model.load();
+    harness.drain();
+    screen->model.answer("旧的", 0);
+    settle();
+    EXPECT_TRUE(overlayShows()) << "the later load is still out";
+    EXPECT_NE(screen->content->text(), "旧的");
+    screen->model.answer("新的");
+    settle();
+    EXPECT_FALSE(overlayShows());
+    EXPECT_EQ(screen->content->text(), "新的");
+}
+
+// A reply that comes after its screen is gone reaches nothing.
+TEST_F(LoadBindingTest, AReplyAfterTheScreenIsGoneIsDropped)
+{
+    int ran = 0;
+    std::function<void(int)> late;
+    {
+        auto screen = std::make_shared<BoundDetailScreen>();
+        late = whileAlive(*screen, [&ran](int times) { ran += times; });
+        late(1);
+        EXPECT_EQ(ran, 1);
+    }
+    late(1);
+    EXPECT_EQ(ran, 1);
+}
+
+} // namespace
