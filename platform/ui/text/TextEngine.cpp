@@ -82,7 +82,9 @@ double TextEngine::fromPango(int units) { return static_cast<double>(units) / PA
 // Fontconfig keeps its font caches for the life of the process and never frees them, and so does
 // libdbus its global state (the window's SDL opens the desktop's buses; only dbus_shutdown(), a
 // debugging aid no library may call for the process, frees it): the leak checker of the sanitizer
-// build must not count those as our leaks.
+// build must not count those as our leaks. Nor libsrt's: FFmpeg loads it with its network
+// protocols, and the leak checker has reported, at the end of a test process on a loaded machine,
+// an object that the library allocated itself.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libsrt-gnutls.so\n";
 }
