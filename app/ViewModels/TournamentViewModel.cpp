@@ -11,27 +11,13 @@ TournamentViewModel::~TournamentViewModel() = default;
 
 void TournamentViewModel::loadTournaments(bool refresh)
 {
-    const std::optional<PageTicket> ticket = paging.begin(refresh ? PageLoad::restart : PageLoad::next);
-    if (!ticket)
-        return;
-    setLoading(true);
     std::optional<std::string> status;
     if (selectedStatus)
         status = rawValue(*selectedStatus);
-    NetworkService::getTournaments(
-        std::move(status), std::nullopt, std::nullopt, static_cast<int>(ticket->page), AppConstants::pageSize,
-        whileAlive<TournamentViewModel>([ticket = *ticket](TournamentViewModel& self,
-                                                           Result<std::vector<TournamentItem>>&& result) {
-            if (!self.paging.accept(ticket))
-                return;
-            self.setLoading(false);
-            if (!result) {
-                self.handleError(result.error());
-                return;
-            }
-            self.paging.arrived(ticket, std::move(*result));
-            self.notifySuccess();
-        }));
+    loadPage(paging, refresh ? PageLoad::restart : PageLoad::next, [&status](int page, auto reply) {
+        NetworkService::getTournaments(std::move(status), std::nullopt, std::nullopt, page, AppConstants::pageSize,
+                                       std::move(reply));
+    });
 }
 
 void TournamentViewModel::loadBanners()

@@ -46,21 +46,12 @@ void UserProfileViewModel::loadUserStats(int64_t userId, unsigned generation)
 
 void UserProfileViewModel::loadUserPosts(int64_t userId, bool refresh)
 {
-    const std::optional<PageTicket> ticket = paging.begin(refresh ? PageLoad::refresh : PageLoad::next);
-    if (!ticket)
-        return;
-    NetworkService::getUserPosts(
-        userId, static_cast<int>(ticket->page), AppConstants::pageSize,
-        whileAlive<UserProfileViewModel>([ticket = *ticket](UserProfileViewModel& self, Result<std::vector<Post>> result) {
-            if (!self.paging.accept(ticket))
-                return;
-            if (!result) {
-                self.handleError(result.error());
-                return;
-            }
-            self.paging.arrived(ticket, std::move(*result));
-            self.notifySuccess();
-        }));
+    loadPage(
+        paging, refresh ? PageLoad::refresh : PageLoad::next,
+        [userId](int page, auto reply) {
+            NetworkService::getUserPosts(userId, page, AppConstants::pageSize, std::move(reply));
+        },
+        PageProgress::hidden);
 }
 
 void UserProfileViewModel::toggleFollow(int64_t userId, std::function<void(bool)> completion)

@@ -7,7 +7,7 @@
 
 #include "Models/PostModels.h"
 #include "Models/UserModels.h"
-#include "ViewModels/BaseViewModel.h"
+#include "ViewModels/PagingViewModel.h"
 #include "ViewModels/PagedList.h"
 
 // One user's page: the user record, a statistics record, the posts page by page and whether the
@@ -17,7 +17,7 @@
 // One page of posts is in flight at a time: asking for the next page while one is out sends
 // nothing, and a refresh supersedes the page still out, whose reply is then dropped. Likewise a
 // new user load drops the replies of the one before it, and one follow change runs at a time.
-class UserProfileViewModel : public BaseViewModel {
+class UserProfileViewModel : public PagingViewModel {
 public:
     UserProfileViewModel();
     ~UserProfileViewModel() override;
