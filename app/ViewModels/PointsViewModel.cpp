@@ -11,18 +11,15 @@ PointsViewModel::~PointsViewModel() = default;
 
 void PointsViewModel::loadBalance()
 {
-    const uint64_t generation = ++balanceGeneration;
     NetworkService::getBalance(
-        whileAlive<PointsViewModel>([generation](PointsViewModel& self, Result<BalanceInfoItem> result) {
-            if (generation != self.balanceGeneration)
-                return;
+        whileAlive<PointsViewModel>(balanceLoad.begin([](PointsViewModel& self, Result<BalanceInfoItem> result) {
             if (!result) {
                 self.handleError(result.error());
                 return;
             }
             self.balance = std::move(*result);
             self.notifySuccess();
-        }));
+        })));
 }
 
 void PointsViewModel::loadPointsProducts(bool refresh)

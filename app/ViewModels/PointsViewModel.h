@@ -8,6 +8,7 @@
 
 #include "Models/WalletModels.h"
 #include "Services/Network/Result.h"
+#include "ViewModels/LoadTicket.h"
 #include "ViewModels/PagingViewModel.h"
 #include "ViewModels/PagedList.h"
 
@@ -55,5 +56,5 @@ public:
 private:
     PagedList<PointsProductItem, int64_t> productPaging{pointsProducts, currentPage, hasMoreData};
     PagedList<PointsRecordItem, int64_t> recordPaging{pointsRecords, currentPage, hasMoreData};
-    uint64_t balanceGeneration = 0;
+    LoadTicket balanceLoad;
 };

@@ -35,54 +35,46 @@ void TournamentViewModel::loadBanners()
 
 void TournamentViewModel::loadTournamentDetail(int64_t id)
 {
-    const uint64_t generation = ++detailGeneration;
     setLoading(true);
     NetworkService::getTournamentDetail(
-        id, whileAlive<TournamentViewModel>([generation](TournamentViewModel& self, Result<TournamentItem>&& result) {
-            if (generation != self.detailGeneration)
-                return;
-            self.setLoading(false);
-            if (!result) {
-                self.handleError(result.error());
-                return;
-            }
-            self.currentTournament = std::move(*result);
-            self.notifySuccess();
-        }));
+        id, whileAlive<TournamentViewModel>(
+                detailLoad.begin([](TournamentViewModel& self, Result<TournamentItem>&& result) {
+                    self.setLoading(false);
+                    if (!result) {
+                        self.handleError(result.error());
+                        return;
+                    }
+                    self.currentTournament = std::move(*result);
+                    self.notifySuccess();
+                })));
 }
 
 void TournamentViewModel::loadMatches(int64_t tournamentId)
 {
-    const uint64_t generation = ++matchesGeneration;
     NetworkService::getTournamentMatches(
-        tournamentId, whileAlive<TournamentViewModel>([generation](TournamentViewModel& self,
-                                                                   Result<std::vector<TournamentMatchItem>>&& result) {
-            if (generation != self.matchesGeneration)
-                return;
-            if (!result) {
-                self.handleError(result.error());
-                return;
-            }
-            self.matches = std::move(*result);
-            self.notifySuccess();
-        }));
+        tournamentId, whileAlive<TournamentViewModel>(matchesLoad.begin(
+                          [](TournamentViewModel& self, Result<std::vector<TournamentMatchItem>>&& result) {
+                              if (!result) {
+                                  self.handleError(result.error());
+                                  return;
+                              }
+                              self.matches = std::move(*result);
+                              self.notifySuccess();
+                          })));
 }
 
 void TournamentViewModel::loadRanking(int64_t tournamentId)
 {
-    const uint64_t generation = ++rankingGeneration;
     NetworkService::getTournamentRanking(
-        tournamentId, whileAlive<TournamentViewModel>(
-                          [generation](TournamentViewModel& self, Result<std::vector<TournamentRankingItem>>&& result) {
-                              if (generation != self.rankingGeneration)
-                                  return;
+        tournamentId, whileAlive<TournamentViewModel>(rankingLoad.begin(
+                          [](TournamentViewModel& self, Result<std::vector<TournamentRankingItem>>&& result) {
                               if (!result) {
                                   self.handleError(result.error());
                                   return;
                               }
                               self.rankings = std::move(*result);
                               self.notifySuccess();
-                          }));
+                          })));
 }
 
 void TournamentViewModel::registerTournament(int64_t tournamentId, std::optional<std::string> teamName,

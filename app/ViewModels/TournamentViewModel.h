@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Models/TournamentModels.h"
+#include "ViewModels/LoadTicket.h"
 #include "ViewModels/PagingViewModel.h"
 #include "ViewModels/PagedList.h"
 
@@ -67,8 +68,8 @@ public:
 
 private:
     int currentPage_ = 1;
-    uint64_t detailGeneration = 0;
-    uint64_t matchesGeneration = 0;
-    uint64_t rankingGeneration = 0;
+    LoadTicket detailLoad;
+    LoadTicket matchesLoad;
+    LoadTicket rankingLoad;
     PagedList<TournamentItem> paging{tournaments, currentPage_, hasMoreData};
 };

@@ -12,27 +12,28 @@ UserProfileViewModel::~UserProfileViewModel() = default;
 
 void UserProfileViewModel::loadUserInfo(int64_t userId)
 {
-    const unsigned generation = ++userGeneration;
+    const uint64_t ticket = userLoad.begin();
     setLoading(true);
     NetworkService::getUserById(
-        userId, whileAlive<UserProfileViewModel>([userId, generation](UserProfileViewModel& self, Result<UserItem> result) {
-            if (generation != self.userGeneration)
+        userId, whileAlive<UserProfileViewModel>([userId, ticket](UserProfileViewModel& self, Result<UserItem> result) {
+            if (!self.userLoad.isCurrent(ticket))
                 return;
             if (!result) {
+                self.userLoad.accept(ticket);
                 self.setLoading(false);
                 self.handleError(result.error());
                 return;
             }
             self.user = std::move(*result);
-            self.loadUserStats(userId, generation);
+            self.loadUserStats(userId, ticket);
         }));
 }
 
-void UserProfileViewModel::loadUserStats(int64_t userId, unsigned generation)
+void UserProfileViewModel::loadUserStats(int64_t userId, uint64_t ticket)
 {
     NetworkService::getUserStats(
-        userId, whileAlive<UserProfileViewModel>([generation](UserProfileViewModel& self, Result<UserStatsItem> result) {
-            if (generation != self.userGeneration)
+        userId, whileAlive<UserProfileViewModel>([ticket](UserProfileViewModel& self, Result<UserStatsItem> result) {
+            if (!self.userLoad.accept(ticket))
                 return;
             self.setLoading(false);
             if (!result) {

@@ -7,6 +7,7 @@
 
 #include "Models/PostModels.h"
 #include "Models/UserModels.h"
+#include "ViewModels/LoadTicket.h"
 #include "ViewModels/PagingViewModel.h"
 #include "ViewModels/PagedList.h"
 
@@ -46,9 +47,9 @@ public:
     bool isChangingFollow() const { return followInFlight; }
 
 private:
-    void loadUserStats(int64_t userId, unsigned generation);
+    void loadUserStats(int64_t userId, uint64_t ticket);
 
-    unsigned userGeneration = 0;
+    LoadTicket userLoad;
     PagedList<Post, int64_t> paging{userPosts, currentPage, hasMoreData};
     bool followInFlight = false;
 };
