@@ -39,24 +39,9 @@ void AIToolsViewModel::loadToolStatus(const std::string& toolType)
 
 void AIToolsViewModel::loadUsageRecords(bool refresh)
 {
-    const std::optional<PageTicket> ticket = usagePaging.begin(refresh ? PageLoad::restart : PageLoad::next);
-    if (!ticket)
-        return;
-    setLoading(true);
-    NetworkService::getAIUsageRecords(
-        std::nullopt, static_cast<int>(ticket->page), AppConstants::pageSize,
-        whileAlive<AIToolsViewModel>([ticket = *ticket](AIToolsViewModel& self,
-                                                        Result<std::vector<AIToolUsageRecordItem>> result) {
-            if (!self.usagePaging.accept(ticket))
-                return;
-            self.setLoading(false);
-            if (!result) {
-                self.handleError(result.error());
-                return;
-            }
-            self.usagePaging.arrived(ticket, std::move(*result));
-            self.notifySuccess();
-        }));
+    loadPage(usagePaging, refresh ? PageLoad::restart : PageLoad::next, [](int page, auto reply) {
+        NetworkService::getAIUsageRecords(std::nullopt, page, AppConstants::pageSize, std::move(reply));
+    });
 }
 
 template <class Reply>

@@ -11,7 +11,7 @@
 #include "Models/AISessionModels.h"
 #include "Models/AIToolModels.h"
 #include "Services/Network/Result.h"
-#include "ViewModels/BaseViewModel.h"
+#include "ViewModels/PagingViewModel.h"
 #include "ViewModels/PagedList.h"
 
 // The AI tools for a screen that binds to them: the catalogue, the status of a kind of tool, the
@@ -21,7 +21,7 @@
 // Every request reports through the base callbacks, which arrive on a later main-queue turn; an
 // operation's own completion runs at once on the reply, so before them. A reply that comes after
 // the view model is gone does nothing at all, not even the completion.
-class AIToolsViewModel : public BaseViewModel {
+class AIToolsViewModel : public PagingViewModel {
 public:
     // true or false: whether the request succeeded (for endCompanionSession, whether the session ended).
     using Completion = std::function<void(bool success)>;

@@ -12,23 +12,9 @@ CommunityViewModel::~CommunityViewModel() = default;
 
 void CommunityViewModel::loadPosts(bool refresh)
 {
-    const std::optional<PageTicket> ticket = paging.begin(refresh ? PageLoad::restart : PageLoad::next);
-    if (!ticket)
-        return;
-    setLoading(true);
-    NetworkService::getPosts(static_cast<int>(ticket->page), AppConstants::pageSize,
-                             whileAlive<CommunityViewModel>([ticket = *ticket](CommunityViewModel& self,
-                                                                               Result<PagedResponse<Post>> result) {
-                                 if (!self.paging.accept(ticket))
-                                     return;
-                                 self.setLoading(false);
-                                 if (!result) {
-                                     self.handleError(result.error());
-                                     return;
-                                 }
-                                 self.paging.arrived(ticket, std::move(result->list));
-                                 self.notifySuccess();
-                             }));
+    loadPage(paging, refresh ? PageLoad::restart : PageLoad::next, [](int page, auto reply) {
+        NetworkService::getPosts(page, AppConstants::pageSize, std::move(reply));
+    });
 }
 
 void CommunityViewModel::loadTeamPosts(bool /*refresh*/)

@@ -8,7 +8,7 @@
 #include "Models/PostModels.h"
 #include "Models/TeamUpModels.h"
 #include "Services/Network/Result.h"
-#include "ViewModels/BaseViewModel.h"
+#include "ViewModels/PagingViewModel.h"
 #include "ViewModels/PagedList.h"
 
 // The Community tab's data: the square's posts with their paging state and the team-up list, which
@@ -18,7 +18,7 @@
 // One page of posts is in flight at a time: asking for a page while one is out sends nothing. A
 // refresh supersedes the page that is out, whose reply is then dropped, so no page is appended
 // twice or onto the list the refresh emptied.
-class CommunityViewModel : public BaseViewModel {
+class CommunityViewModel : public PagingViewModel {
 public:
     CommunityViewModel();
     ~CommunityViewModel() override;

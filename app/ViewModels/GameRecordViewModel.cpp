@@ -15,14 +15,14 @@ void GameRecordViewModel::loadGameRecords()
 {
     if (onLoading)
         onLoading(true);
-    const uint64_t generation = ++loadGeneration;
-    NetworkService::getGameRecords([weakSelf = self_.handle(), generation](Result<std::vector<GameItem>> result) {
-        core::DispatchQueue::main().async([weakSelf, generation, result = std::move(result)]() mutable {
+    const uint64_t ticket = load.begin();
+    NetworkService::getGameRecords([weakSelf = self_.handle(), ticket](Result<std::vector<GameItem>> result) {
+        core::DispatchQueue::main().async([weakSelf, ticket, result = std::move(result)]() mutable {
             std::shared_ptr<GameRecordViewModel*> alive = weakSelf.lock();
             if (!alive)
                 return;
             GameRecordViewModel& self = **alive;
-            if (generation != self.loadGeneration)
+            if (!self.load.accept(ticket))
                 return;
             if (self.onLoading)
                 self.onLoading(false);

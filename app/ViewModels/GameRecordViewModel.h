@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Models/GameModels.h"
+#include "ViewModels/LoadTicket.h"
 #include "ViewModels/WeakSelf.h"
 
 class NetworkError;
@@ -43,6 +44,6 @@ private:
     int64_t totalGames_ = 0;
     double avgRating_ = 0;
     int64_t totalDownloads_ = 0;
-    uint64_t loadGeneration = 0;
+    LoadTicket load;
     WeakSelf<GameRecordViewModel> self_{this};
 };

@@ -17,11 +17,12 @@ void GiftCenterViewModel::dataUpdated()
 void GiftCenterViewModel::loadGifts(bool)
 {
     setLoading(true);
-    const uint64_t generation = ++loadGeneration;
+    // Both lists belong to one load: a reply counts while no later load has started.
+    const uint64_t ticket = load.begin();
     NetworkService::getToolGifts(
-        std::nullopt, whileAlive<GiftCenterViewModel>([generation](GiftCenterViewModel& self,
-                                                                   Result<std::vector<GiftItem>> result) {
-            if (generation != self.loadGeneration)
+        std::nullopt, whileAlive<GiftCenterViewModel>([ticket](GiftCenterViewModel& self,
+                                                               Result<std::vector<GiftItem>> result) {
+            if (!self.load.isCurrent(ticket))
                 return;
             if (result)
                 self.availableGifts = std::move(*result);
@@ -31,8 +32,8 @@ void GiftCenterViewModel::loadGifts(bool)
             self.dataUpdated();
         }));
     NetworkService::getMyGifts(
-        whileAlive<GiftCenterViewModel>([generation](GiftCenterViewModel& self, Result<std::vector<MyGiftItem>> result) {
-            if (generation != self.loadGeneration)
+        whileAlive<GiftCenterViewModel>([ticket](GiftCenterViewModel& self, Result<std::vector<MyGiftItem>> result) {
+            if (!self.load.isCurrent(ticket))
                 return;
             if (result)
                 self.myGifts = std::move(*result);

@@ -8,6 +8,7 @@
 
 #include "Models/GiftPackModels.h"
 #include "ViewModels/BaseViewModel.h"
+#include "ViewModels/LoadTicket.h"
 
 // The gift centre's two lists, the packs on offer and those the user has claimed, and claiming a
 // pack. Both lists are loaded whole and side by side; the loading state ends with the offered
@@ -35,6 +36,6 @@ private:
     void dataUpdated();
 
     // Raised by every load: replies of an earlier one are dropped.
-    uint64_t loadGeneration = 0;
+    LoadTicket load;
     std::set<int64_t> claimingGiftIds;
 };

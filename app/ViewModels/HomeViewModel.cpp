@@ -74,21 +74,10 @@ void HomeViewModel::loadMorePosts()
 {
     if (!hasMoreData)
         return;
-    const std::optional<PageTicket> ticket = paging.begin(PageLoad::next);
-    if (!ticket)
-        return;
-    NetworkService::getPosts(static_cast<int>(ticket->page), AppConstants::pageSize,
-                             whileAlive<HomeViewModel>([ticket = *ticket](HomeViewModel& self,
-                                                                          Result<PagedResponse<Post>>&& result) {
-                                 if (!self.paging.accept(ticket))
-                                     return;
-                                 if (!result) {
-                                     self.handleError(result.error());
-                                     return;
-                                 }
-                                 self.paging.arrived(ticket, std::move(result->list));
-                                 self.notifySuccess();
-                             }));
+    loadPage(
+        paging, PageLoad::next,
+        [](int page, auto reply) { NetworkService::getPosts(page, AppConstants::pageSize, std::move(reply)); },
+        PageProgress::hidden);
 }
 
 void HomeViewModel::refreshData()

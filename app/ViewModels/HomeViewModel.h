@@ -13,7 +13,7 @@
 #include "Models/TeamUpModels.h"
 #include "Services/Network/NetworkError.h"
 #include "Services/Network/Result.h"
-#include "ViewModels/BaseViewModel.h"
+#include "ViewModels/PagingViewModel.h"
 #include "ViewModels/PagedList.h"
 
 namespace core {
@@ -27,7 +27,7 @@ class DispatchGroup;
 // One page of posts is in flight at a time: asking for the next page while the batch or another
 // page is still out sends nothing. A new batch supersedes a next page still out, whose reply is
 // then dropped, so no page is appended twice or after the list it belonged to was replaced.
-class HomeViewModel : public BaseViewModel {
+class HomeViewModel : public PagingViewModel {
 public:
     // How many live streams the batch asks for.
     static constexpr int liveStreamCount = 5;

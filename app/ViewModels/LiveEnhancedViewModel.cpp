@@ -24,24 +24,10 @@ void LiveEnhancedViewModel::loadCategories()
 
 void LiveEnhancedViewModel::loadLiveRooms(bool refresh)
 {
-    const std::optional<PageTicket> ticket = roomsPaging.begin(refresh ? PageLoad::restart : PageLoad::next);
-    if (!ticket)
-        return;
-    setLoading(true);
-    NetworkService::getLiveRooms(
-        selectedCategoryId, static_cast<int>(ticket->page), AppConstants::pageSize,
-        whileAlive<LiveEnhancedViewModel>(
-            [ticket = *ticket](LiveEnhancedViewModel& self, Result<std::vector<LiveRoomItem>>&& result) {
-                if (!self.roomsPaging.accept(ticket))
-                    return;
-                self.setLoading(false);
-                if (!result) {
-                    self.handleError(result.error());
-                    return;
-                }
-                self.roomsPaging.arrived(ticket, std::move(*result));
-                self.notifySuccess();
-            }));
+    loadPage(roomsPaging, refresh ? PageLoad::restart : PageLoad::next,
+             [categoryId = selectedCategoryId](int page, auto reply) {
+                 NetworkService::getLiveRooms(categoryId, page, AppConstants::pageSize, std::move(reply));
+             });
 }
 
 void LiveEnhancedViewModel::loadFollowingLives()
@@ -215,22 +201,10 @@ void LiveEnhancedViewModel::loadRankings(std::string type)
 
 void LiveEnhancedViewModel::loadReplays(bool refresh)
 {
-    const std::optional<PageTicket> ticket = replaysPaging.begin(refresh ? PageLoad::restart : PageLoad::next);
-    if (!ticket)
-        return;
-    NetworkService::getLiveReplays(
-        static_cast<int>(ticket->page), AppConstants::pageSize,
-        whileAlive<LiveEnhancedViewModel>(
-            [ticket = *ticket](LiveEnhancedViewModel& self, Result<std::vector<LiveReplayItem>>&& result) {
-                if (!self.replaysPaging.accept(ticket))
-                    return;
-                if (!result) {
-                    self.handleError(result.error());
-                    return;
-                }
-                self.replaysPaging.arrived(ticket, std::move(*result));
-                self.notifySuccess();
-            }));
+    loadPage(
+        replaysPaging, refresh ? PageLoad::restart : PageLoad::next,
+        [](int page, auto reply) { NetworkService::getLiveReplays(page, AppConstants::pageSize, std::move(reply)); },
+        PageProgress::hidden);
 }
 
 void LiveEnhancedViewModel::selectCategory(std::optional<int64_t> categoryId)

@@ -9,7 +9,7 @@
 #include "Models/LiveDanmakuModels.h"
 #include "Models/LiveModels.h"
 #include "Services/Network/Result.h"
-#include "ViewModels/BaseViewModel.h"
+#include "ViewModels/PagingViewModel.h"
 #include "ViewModels/PagedList.h"
 
 // The live home's data: the live rooms of the selected category page by page, the live
@@ -24,7 +24,7 @@
 //
 // A caller's completion runs before the callbacks that the same reply queues; a reply that comes
 // after the view model is gone changes nothing and calls no completion.
-class LiveEnhancedViewModel : public BaseViewModel {
+class LiveEnhancedViewModel : public PagingViewModel {
 public:
     LiveEnhancedViewModel();
     ~LiveEnhancedViewModel() override;

@@ -38,30 +38,21 @@ void LiveViewModel::loadStreams(bool refresh)
 
 void LiveViewModel::startPage(PageLoad load)
 {
-    const std::optional<PageTicket> ticket = paging.begin(load);
-    if (!ticket)
-        return;
-    setLoading(true);
-    NetworkService::getLiveStreams(
-        static_cast<int>(ticket->page), AppConstants::pageSize, std::nullopt,
-        whileAlive<LiveViewModel>([ticket = *ticket](LiveViewModel& self, Result<std::vector<LiveStreamItem>>&& result) {
-            if (!self.paging.accept(ticket))
-                return;
-            self.setLoading(false);
-            if (!result) {
-                self.handleError(result.error());
-                return;
-            }
+    loadPage<LiveViewModel>(
+        paging, load,
+        [](int page, auto reply) {
+            NetworkService::getLiveStreams(page, AppConstants::pageSize, std::nullopt, std::move(reply));
+        },
+        [](LiveViewModel& self, const PageTicket& ticket, std::vector<LiveStreamItem> streams) {
             // Whether more may exist goes by the page as it came, before narrowing.
-            const bool full = result->size() >= AppConstants::pageSize;
+            const bool full = streams.size() >= AppConstants::pageSize;
             std::vector<LiveStreamItem> kept;
-            std::copy_if(std::make_move_iterator(result->begin()), std::make_move_iterator(result->end()),
+            std::copy_if(std::make_move_iterator(streams.begin()), std::make_move_iterator(streams.end()),
                          std::back_inserter(kept), [&self](const LiveStreamItem& stream) {
                              return !self.selectedCategory || stream.category == self.selectedCategory;
                          });
             self.paging.arrived(ticket, std::move(kept), full);
-            self.notifySuccess();
-        }));
+        });
 }
 
 void LiveViewModel::likeStream(const LiveStreamItem& stream, std::function<void(bool)> completion)

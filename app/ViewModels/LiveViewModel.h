@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Models/LiveModels.h"
-#include "ViewModels/BaseViewModel.h"
+#include "ViewModels/PagingViewModel.h"
 #include "ViewModels/PagedList.h"
 
 // The stream list's data: live streams page by page, the category names, and an optional category
@@ -16,7 +16,7 @@
 //
 // One page is in flight at a time: asking for the next page while one is out sends nothing, and a
 // refresh or a category choice supersedes the page that is out, whose reply is then dropped.
-class LiveViewModel : public BaseViewModel {
+class LiveViewModel : public PagingViewModel {
 public:
     LiveViewModel();
     ~LiveViewModel() override;

@@ -40,25 +40,15 @@ NotificationsViewModel::~NotificationsViewModel() = default;
 
 void NotificationsViewModel::loadNotifications(bool refresh)
 {
-    const std::optional<PageTicket> ticket = paging.begin(refresh ? PageLoad::refresh : PageLoad::next);
-    if (!ticket)
-        return;
-    setLoading(true);
-    NetworkService::getNotifications(
-        static_cast<int>(ticket->page), AppConstants::pageSize, std::nullopt,
-        whileAlive<NotificationsViewModel>(
-            [ticket = *ticket](NotificationsViewModel& self, Result<std::vector<NotificationItem>> result) {
-                if (!self.paging.accept(ticket))
-                    return;
-                self.setLoading(false);
-                if (!result) {
-                    self.handleError(result.error());
-                    return;
-                }
-                self.paging.arrived(ticket, std::move(*result));
-                self.updateUnreadCount();
-                self.notifySuccess();
-            }));
+    loadPage<NotificationsViewModel>(
+        paging, refresh ? PageLoad::refresh : PageLoad::next,
+        [](int page, auto reply) {
+            NetworkService::getNotifications(page, AppConstants::pageSize, std::nullopt, std::move(reply));
+        },
+        [](NotificationsViewModel& self, const PageTicket& ticket, std::vector<NotificationItem> rows) {
+            self.paging.arrived(ticket, std::move(rows));
+            self.updateUnreadCount();
+        });
 }
 
 void NotificationsViewModel::markAsRead(const NotificationItem& notification, std::function<void(bool)> completion)

@@ -7,13 +7,13 @@
 
 #include "Models/MessageModels.h"
 #include "Services/Network/Result.h"
-#include "ViewModels/BaseViewModel.h"
+#include "ViewModels/PagingViewModel.h"
 #include "ViewModels/PagedList.h"
 
 // The user's system notifications, page by page, with read marks kept on the server. A page load
 // reports onLoading(true), onLoading(false), then onSuccess and onUpdate (the page stored) or
 // onError; a mark that changed the list reports onUpdate.
-class NotificationsViewModel : public BaseViewModel {
+class NotificationsViewModel : public PagingViewModel {
 public:
     NotificationsViewModel();
     ~NotificationsViewModel() override;

@@ -12,23 +12,9 @@ OrdersViewModel::~OrdersViewModel() = default;
 
 void OrdersViewModel::loadOrders(bool refresh)
 {
-    const std::optional<PageTicket> ticket = paging.begin(refresh ? PageLoad::refresh : PageLoad::next);
-    if (!ticket)
-        return;
-    setLoading(true);
-    NetworkService::getOrders(
-        static_cast<int>(ticket->page), AppConstants::pageSize, std::nullopt,
-        whileAlive<OrdersViewModel>([ticket = *ticket](OrdersViewModel& self, Result<std::vector<OrderItem>> result) {
-            if (!self.paging.accept(ticket))
-                return;
-            self.setLoading(false);
-            if (!result) {
-                self.handleError(result.error());
-                return;
-            }
-            self.paging.arrived(ticket, std::move(*result));
-            self.notifySuccess();
-        }));
+    loadPage(paging, refresh ? PageLoad::refresh : PageLoad::next, [](int page, auto reply) {
+        NetworkService::getOrders(page, AppConstants::pageSize, std::nullopt, std::move(reply));
+    });
 }
 
 void OrdersViewModel::cancelOrder(const OrderItem& order, std::function<void(bool)> completion)

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Models/OrderModels.h"
-#include "ViewModels/BaseViewModel.h"
+#include "ViewModels/PagingViewModel.h"
 #include "ViewModels/PagedList.h"
 
 // The profile's own order list ("我的订单"), page by page, with cancelling an order.
@@ -15,7 +15,7 @@
 // One page is in flight at a time: asking for the next page while one is out sends nothing. A
 // refresh supersedes the page that is out, whose reply is then dropped, so an order never lands
 // twice when a pull crosses the first load.
-class OrdersViewModel : public BaseViewModel {
+class OrdersViewModel : public PagingViewModel {
 public:
     OrdersViewModel();
     ~OrdersViewModel() override;

@@ -34,6 +34,20 @@ protected:
     template <class T, class Page, class Send>
     void loadPage(PagedList<T, Page>& paging, PageLoad load, Send send, PageProgress progress = PageProgress::shown)
     {
+        loadPage<PagingViewModel>(
+            paging, load, std::move(send),
+            [&paging](PagingViewModel&, const PageTicket& ticket, auto page) { arrived(paging, ticket, std::move(page)); },
+            progress);
+    }
+
+    // The same steps for a page that the view model files itself: a reply that counts and succeeded
+    // goes to `arrive(self, ticket, reply)`, with `self` as a Derived&, which hands the page to
+    // `paging.arrived` (a page narrowed before it shows, one that fills several lists or counts
+    // against a total, one that updates a figure of its own); onSuccess follows. `paging` is a
+    // PagedList or a bare PageCursor.
+    template <class Derived, class Paging, class Send, class Arrive>
+    void loadPage(Paging& paging, PageLoad load, Send send, Arrive arrive, PageProgress progress = PageProgress::shown)
+    {
         const std::optional<PageTicket> ticket = paging.begin(load);
         if (!ticket)
             return;
@@ -42,7 +56,8 @@ protected:
             setLoading(true);
         // `paging` is a member of this view model: the reply reaches it only while it exists.
         send(static_cast<int>(ticket->page),
-             whileAlive<PagingViewModel>([&paging, ticket = *ticket, shown](PagingViewModel& self, auto result) {
+             whileAlive<Derived>([&paging, ticket = *ticket, shown, arrive = std::move(arrive)](Derived& self,
+                                                                                                 auto result) mutable {
                  if (!paging.accept(ticket))
                      return;
                  if (shown)
@@ -51,7 +66,7 @@ protected:
                      self.handleError(result.error());
                      return;
                  }
-                 arrived(paging, ticket, std::move(*result));
+                 arrive(self, ticket, std::move(*result));
                  self.notifySuccess();
              }));
     }

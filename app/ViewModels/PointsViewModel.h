@@ -8,7 +8,8 @@
 
 #include "Models/WalletModels.h"
 #include "Services/Network/Result.h"
-#include "ViewModels/BaseViewModel.h"
+#include "ViewModels/LoadTicket.h"
+#include "ViewModels/PagingViewModel.h"
 #include "ViewModels/PagedList.h"
 
 // The points centre's and the points history's data: the balance, the products that points buy and
@@ -19,7 +20,7 @@
 // reply is dropped, so a filter tapped after another never shows the earlier filter's entries); a
 // next page is not asked for while one is out. A balance reply that a later balance read
 // supersedes is dropped too.
-class PointsViewModel : public BaseViewModel {
+class PointsViewModel : public PagingViewModel {
 public:
     PointsViewModel();
     ~PointsViewModel() override;
@@ -53,11 +54,7 @@ public:
     void exchangeProduct(int64_t productId, std::function<void(bool success)> completion);
 
 private:
-    // The reply of a list page: the rows change and the callbacks go out, unless it was superseded.
-    template <class Item>
-    void pageArrived(PagedList<Item, int64_t>& paging, const PageTicket& ticket, Result<std::vector<Item>> result);
-
     PagedList<PointsProductItem, int64_t> productPaging{pointsProducts, currentPage, hasMoreData};
     PagedList<PointsRecordItem, int64_t> recordPaging{pointsRecords, currentPage, hasMoreData};
-    uint64_t balanceGeneration = 0;
+    LoadTicket balanceLoad;
 };

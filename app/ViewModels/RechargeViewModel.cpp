@@ -55,24 +55,9 @@ void RechargeViewModel::loadBalance()
 
 void RechargeViewModel::loadRecords(bool refresh)
 {
-    const std::optional<PageTicket> ticket = paging.begin(refresh ? PageLoad::restart : PageLoad::next);
-    if (!ticket)
-        return;
-    setLoading(true);
-    NetworkService::getRechargeRecords(
-        static_cast<int>(ticket->page), AppConstants::pageSize,
-        whileAlive<RechargeViewModel>([ticket = *ticket](RechargeViewModel& self,
-                                                        Result<std::vector<RechargeRecordItem>>&& result) {
-            if (!self.paging.accept(ticket))
-                return;
-            self.setLoading(false);
-            if (!result) {
-                self.handleError(result.error());
-                return;
-            }
-            self.paging.arrived(ticket, std::move(*result));
-            self.notifySuccess();
-        }));
+    loadPage(paging, refresh ? PageLoad::restart : PageLoad::next, [](int page, auto reply) {
+        NetworkService::getRechargeRecords(page, AppConstants::pageSize, std::move(reply));
+    });
 }
 
 void RechargeViewModel::createOrder(int64_t amountId, int64_t paymentMethodId,

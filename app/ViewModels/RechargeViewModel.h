@@ -9,7 +9,7 @@
 #include "Models/RechargeModels.h"
 #include "Models/WalletModels.h"
 #include "Services/Network/Result.h"
-#include "ViewModels/BaseViewModel.h"
+#include "ViewModels/PagingViewModel.h"
 #include "ViewModels/PagedList.h"
 
 // Coin recharge for a screen that wants it in one place: the amounts, the enabled payment methods,
@@ -17,7 +17,7 @@
 // checking and confirming an order. Each load replaces what it loads and reports success; a
 // failure reports the error and keeps it. Completions run before the base's callbacks of the same
 // reply.
-class RechargeViewModel : public BaseViewModel {
+class RechargeViewModel : public PagingViewModel {
 public:
     RechargeViewModel();
     ~RechargeViewModel() override;

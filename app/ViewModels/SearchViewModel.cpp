@@ -34,35 +34,28 @@ void SearchViewModel::search(const std::string& query, bool refresh)
 {
     if (query.empty())
         return;
-    const std::optional<PageTicket> ticket = paging.begin(refresh ? PageLoad::restart : PageLoad::next);
-    if (!ticket)
-        return;
-    lastQuery = query;
-    if (refresh) {
-        posts.clear();
-        users.clear();
-        games.clear();
-        topics.clear();
-    }
-    setLoading(true);
-    NetworkService::search(
-        query, std::nullopt, static_cast<int>(ticket->page), AppConstants::pageSize,
-        whileAlive<SearchViewModel>([ticket = *ticket](SearchViewModel& self, Result<SearchResultItem> result) {
-            if (!self.paging.accept(ticket))
-                return;
-            self.setLoading(false);
-            if (!result) {
-                self.handleError(result.error());
-                return;
+    // One page fills four lists: the query and the lists held change only when its load starts (a
+    // next page refused while one is out leaves them), and the paging counts against the total.
+    loadPage<SearchViewModel>(
+        paging, refresh ? PageLoad::restart : PageLoad::next,
+        [this, &query, refresh](int page, auto reply) {
+            lastQuery = query;
+            if (refresh) {
+                posts.clear();
+                users.clear();
+                games.clear();
+                topics.clear();
             }
-            append(self.posts, result->posts);
-            append(self.users, result->users);
-            append(self.games, result->games);
-            append(self.topics, result->topics);
+            NetworkService::search(query, std::nullopt, page, AppConstants::pageSize, std::move(reply));
+        },
+        [](SearchViewModel& self, const PageTicket& ticket, SearchResultItem found) {
+            append(self.posts, found.posts);
+            append(self.users, found.users);
+            append(self.games, found.games);
+            append(self.topics, found.topics);
             const auto held = self.posts.size() + self.users.size() + self.games.size() + self.topics.size();
-            self.paging.arrived(ticket, held, static_cast<int64_t>(held) < result->totalCount);
-            self.notifySuccess();
-        }));
+            self.paging.arrived(ticket, held, static_cast<int64_t>(held) < found.totalCount);
+        });
 }
 
 std::vector<SearchResultAdapter> SearchViewModel::searchResults() const

@@ -8,7 +8,7 @@
 #include "Models/PostModels.h"
 #include "Models/TeamUpModels.h"
 #include "Models/UserModels.h"
-#include "ViewModels/BaseViewModel.h"
+#include "ViewModels/PagingViewModel.h"
 #include "ViewModels/PagedList.h"
 
 // One listed search hit, whatever its kind.
@@ -25,7 +25,7 @@ struct SearchResultAdapter {
 // The combined search over posts, users, games and topics, page after page, and its hits as
 // uniform rows. A search with refresh starts again at page 1 with empty lists and supersedes any
 // search still out, whose reply is then dropped; a further page is not asked for while one is out.
-class SearchViewModel : public BaseViewModel {
+class SearchViewModel : public PagingViewModel {
 public:
     SearchViewModel();
     ~SearchViewModel() override;

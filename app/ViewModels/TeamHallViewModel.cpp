@@ -11,24 +11,9 @@ TeamHallViewModel::~TeamHallViewModel() = default;
 
 void TeamHallViewModel::loadTeamPosts(bool refresh)
 {
-    const std::optional<PageTicket> ticket = paging.begin(refresh ? PageLoad::refresh : PageLoad::next);
-    if (!ticket)
-        return;
-    setLoading(true);
-    NetworkService::getTeamPosts(
-        std::nullopt, static_cast<int>(ticket->page), AppConstants::pageSize,
-        whileAlive<TeamHallViewModel>([ticket = *ticket](TeamHallViewModel& self,
-                                                         Result<std::vector<TeamPostItem>> result) {
-            if (!self.paging.accept(ticket))
-                return;
-            self.setLoading(false);
-            if (!result) {
-                self.handleError(result.error());
-                return;
-            }
-            self.paging.arrived(ticket, std::move(*result));
-            self.notifySuccess();
-        }));
+    loadPage(paging, refresh ? PageLoad::refresh : PageLoad::next, [](int page, auto reply) {
+        NetworkService::getTeamPosts(std::nullopt, page, AppConstants::pageSize, std::move(reply));
+    });
 }
 
 void TeamHallViewModel::createTeamPost(std::string title, std::string content, std::optional<int64_t> gameId,

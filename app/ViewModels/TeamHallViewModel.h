@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Models/TeamUpModels.h"
-#include "ViewModels/BaseViewModel.h"
+#include "ViewModels/PagingViewModel.h"
 #include "ViewModels/PagedList.h"
 
 // The team-up hall's data: the players' calls for team mates, page by page, with publishing a call
@@ -15,7 +15,7 @@
 //
 // One page is in flight at a time: asking for the next page while one is out sends nothing. A
 // refresh supersedes the page that is out, whose reply is then dropped, so no page lands twice.
-class TeamHallViewModel : public BaseViewModel {
+class TeamHallViewModel : public PagingViewModel {
 public:
     // The member limit a call gets when none is chosen.
     static constexpr int defaultMaxMembers = 5;

@@ -11,11 +11,9 @@ ToolsViewModel::~ToolsViewModel() = default;
 void ToolsViewModel::loadGifts()
 {
     setLoading(true);
-    const uint64_t generation = ++giftsGeneration;
     NetworkService::getToolGifts(
-        std::nullopt, whileAlive<ToolsViewModel>([generation](ToolsViewModel& self, Result<std::vector<GiftItem>> result) {
-            if (generation != self.giftsGeneration)
-                return;
+        std::nullopt,
+        whileAlive<ToolsViewModel>(giftsLoad.begin([](ToolsViewModel& self, Result<std::vector<GiftItem>> result) {
             self.setLoading(false);
             if (!result) {
                 self.handleError(result.error());
@@ -23,17 +21,14 @@ void ToolsViewModel::loadGifts()
             }
             self.gifts = std::move(*result);
             self.notifySuccess();
-        }));
+        })));
 }
 
 void ToolsViewModel::loadMyGifts()
 {
     setLoading(true);
-    const uint64_t generation = ++myGiftsGeneration;
     NetworkService::getMyGifts(
-        whileAlive<ToolsViewModel>([generation](ToolsViewModel& self, Result<std::vector<MyGiftItem>> result) {
-            if (generation != self.myGiftsGeneration)
-                return;
+        whileAlive<ToolsViewModel>(myGiftsLoad.begin([](ToolsViewModel& self, Result<std::vector<MyGiftItem>> result) {
             self.setLoading(false);
             if (!result) {
                 self.handleError(result.error());
@@ -41,7 +36,7 @@ void ToolsViewModel::loadMyGifts()
             }
             self.myGifts = std::move(*result);
             self.notifySuccess();
-        }));
+        })));
 }
 
 void ToolsViewModel::claimGift(int64_t giftId, ClaimCompletion completion)

@@ -8,6 +8,7 @@
 
 #include "Models/GiftPackModels.h"
 #include "ViewModels/BaseViewModel.h"
+#include "ViewModels/LoadTicket.h"
 
 // The Tools tab's gift packs, the user's claimed codes, and claiming a pack. Lists are loaded whole;
 // a load that a later one of the same list supersedes is dropped.
@@ -32,6 +33,6 @@ public:
     void claimGift(int64_t giftId, ClaimCompletion completion = nullptr);
 
 private:
-    uint64_t giftsGeneration = 0;
-    uint64_t myGiftsGeneration = 0;
+    LoadTicket giftsLoad;
+    LoadTicket myGiftsLoad;
 };

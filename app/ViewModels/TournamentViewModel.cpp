@@ -11,27 +11,13 @@ TournamentViewModel::~TournamentViewModel() = default;
 
 void TournamentViewModel::loadTournaments(bool refresh)
 {
-    const std::optional<PageTicket> ticket = paging.begin(refresh ? PageLoad::restart : PageLoad::next);
-    if (!ticket)
-        return;
-    setLoading(true);
     std::optional<std::string> status;
     if (selectedStatus)
         status = rawValue(*selectedStatus);
-    NetworkService::getTournaments(
-        std::move(status), std::nullopt, std::nullopt, static_cast<int>(ticket->page), AppConstants::pageSize,
-        whileAlive<TournamentViewModel>([ticket = *ticket](TournamentViewModel& self,
-                                                           Result<std::vector<TournamentItem>>&& result) {
-            if (!self.paging.accept(ticket))
-                return;
-            self.setLoading(false);
-            if (!result) {
-                self.handleError(result.error());
-                return;
-            }
-            self.paging.arrived(ticket, std::move(*result));
-            self.notifySuccess();
-        }));
+    loadPage(paging, refresh ? PageLoad::restart : PageLoad::next, [&status](int page, auto reply) {
+        NetworkService::getTournaments(std::move(status), std::nullopt, std::nullopt, page, AppConstants::pageSize,
+                                       std::move(reply));
+    });
 }
 
 void TournamentViewModel::loadBanners()
@@ -49,54 +35,46 @@ void TournamentViewModel::loadBanners()
 
 void TournamentViewModel::loadTournamentDetail(int64_t id)
 {
-    const uint64_t generation = ++detailGeneration;
     setLoading(true);
     NetworkService::getTournamentDetail(
-        id, whileAlive<TournamentViewModel>([generation](TournamentViewModel& self, Result<TournamentItem>&& result) {
-            if (generation != self.detailGeneration)
-                return;
-            self.setLoading(false);
-            if (!result) {
-                self.handleError(result.error());
-                return;
-            }
-            self.currentTournament = std::move(*result);
-            self.notifySuccess();
-        }));
+        id, whileAlive<TournamentViewModel>(
+                detailLoad.begin([](TournamentViewModel& self, Result<TournamentItem>&& result) {
+                    self.setLoading(false);
+                    if (!result) {
+                        self.handleError(result.error());
+                        return;
+                    }
+                    self.currentTournament = std::move(*result);
+                    self.notifySuccess();
+                })));
 }
 
 void TournamentViewModel::loadMatches(int64_t tournamentId)
 {
-    const uint64_t generation = ++matchesGeneration;
     NetworkService::getTournamentMatches(
-        tournamentId, whileAlive<TournamentViewModel>([generation](TournamentViewModel& self,
-                                                                   Result<std::vector<TournamentMatchItem>>&& result) {
-            if (generation != self.matchesGeneration)
-                return;
-            if (!result) {
-                self.handleError(result.error());
-                return;
-            }
-            self.matches = std::move(*result);
-            self.notifySuccess();
-        }));
+        tournamentId, whileAlive<TournamentViewModel>(matchesLoad.begin(
+                          [](TournamentViewModel& self, Result<std::vector<TournamentMatchItem>>&& result) {
+                              if (!result) {
+                                  self.handleError(result.error());
+                                  return;
+                              }
+                              self.matches = std::move(*result);
+                              self.notifySuccess();
+                          })));
 }
 
 void TournamentViewModel::loadRanking(int64_t tournamentId)
 {
-    const uint64_t generation = ++rankingGeneration;
     NetworkService::getTournamentRanking(
-        tournamentId, whileAlive<TournamentViewModel>(
-                          [generation](TournamentViewModel& self, Result<std::vector<TournamentRankingItem>>&& result) {
-                              if (generation != self.rankingGeneration)
-                                  return;
+        tournamentId, whileAlive<TournamentViewModel>(rankingLoad.begin(
+                          [](TournamentViewModel& self, Result<std::vector<TournamentRankingItem>>&& result) {
                               if (!result) {
                                   self.handleError(result.error());
                                   return;
                               }
                               self.rankings = std::move(*result);
                               self.notifySuccess();
-                          }));
+                          })));
 }
 
 void TournamentViewModel::registerTournament(int64_t tournamentId, std::optional<std::string> teamName,

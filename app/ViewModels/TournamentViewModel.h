@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "Models/TournamentModels.h"
-#include "ViewModels/BaseViewModel.h"
+#include "ViewModels/LoadTicket.h"
+#include "ViewModels/PagingViewModel.h"
 #include "ViewModels/PagedList.h"
 
 // The tournament operations behind one object: the list paged by status, the banner tournaments,
@@ -17,7 +18,7 @@
 // One list page is in flight at a time: asking for the next page while one is out sends nothing,
 // and a refresh (or a new status) supersedes the page that is out, whose reply is then dropped.
 // A detail, matches or ranking load supersedes the one of its kind before it in the same way.
-class TournamentViewModel : public BaseViewModel {
+class TournamentViewModel : public PagingViewModel {
 public:
     TournamentViewModel();
     ~TournamentViewModel() override;
@@ -67,8 +68,8 @@ public:
 
 private:
     int currentPage_ = 1;
-    uint64_t detailGeneration = 0;
-    uint64_t matchesGeneration = 0;
-    uint64_t rankingGeneration = 0;
+    LoadTicket detailLoad;
+    LoadTicket matchesLoad;
+    LoadTicket rankingLoad;
     PagedList<TournamentItem> paging{tournaments, currentPage_, hasMoreData};
 };

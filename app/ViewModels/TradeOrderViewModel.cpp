@@ -117,25 +117,11 @@ std::string TradeOrderViewModel::statusText(const TradeOrderItem& order) const
 
 void TradeOrderViewModel::loadOrders(std::optional<int64_t> status, bool refresh)
 {
-    const std::optional<PageTicket> ticket = paging.begin(refresh ? PageLoad::restart : PageLoad::next);
-    if (!ticket)
-        return;
-    currentStatus = status;
-    setLoading(true);
-    NetworkService::getTradeOrders(
-        status, static_cast<int>(ticket->page), AppConstants::pageSize,
-        whileAlive<TradeOrderViewModel>([ticket = *ticket](TradeOrderViewModel& self,
-                                                          Result<std::vector<TradeOrderItem>> result) {
-            if (!self.paging.accept(ticket))
-                return;
-            self.setLoading(false);
-            if (!result) {
-                self.handleError(result.error());
-                return;
-            }
-            self.paging.arrived(ticket, std::move(*result));
-            self.notifySuccess();
-        }));
+    // The filter shown is the one of the list that loads: a next page refused keeps it.
+    loadPage(paging, refresh ? PageLoad::restart : PageLoad::next, [this, status](int page, auto reply) {
+        currentStatus = status;
+        NetworkService::getTradeOrders(status, page, AppConstants::pageSize, std::move(reply));
+    });
 }
 
 void TradeOrderViewModel::loadOrderDetail(int64_t id, std::function<void(bool)> completion)

@@ -12,7 +12,7 @@
 #include "Constants/AppConstants.h"
 #include "Models/TradeOrderModels.h"
 #include "Services/Network/Result.h"
-#include "ViewModels/BaseViewModel.h"
+#include "ViewModels/PagingViewModel.h"
 #include "ViewModels/PagedList.h"
 
 // The mall's orders: the order list by status with its per-order actions, one order's details and
@@ -28,7 +28,7 @@ struct BuyNowItem {
 // Money moves on a submit and on the order actions, so neither goes out twice at once: a submit
 // while one is out is ignored, and so is a pay, cancel, refund or confirmation for an order that
 // already has one of these out. An ignored call sends nothing and never calls its completion.
-class TradeOrderViewModel : public BaseViewModel {
+class TradeOrderViewModel : public PagingViewModel {
 public:
     TradeOrderViewModel();
     ~TradeOrderViewModel() override;

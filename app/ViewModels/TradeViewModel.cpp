@@ -25,23 +25,11 @@ void TradeViewModel::loadCategories()
 
 void TradeViewModel::loadProducts(std::optional<std::string> keyword, bool refresh)
 {
-    const std::optional<PageTicket> ticket = paging.begin(refresh ? PageLoad::restart : PageLoad::next);
-    if (!ticket)
-        return;
-    setLoading(true);
-    NetworkService::getProducts(
-        selectedCategoryId, std::move(keyword), static_cast<int>(ticket->page), AppConstants::pageSize, std::nullopt,
-        whileAlive<TradeViewModel>([ticket = *ticket](TradeViewModel& self, Result<std::vector<ProductItem>>&& result) {
-            if (!self.paging.accept(ticket))
-                return;
-            self.setLoading(false);
-            if (!result) {
-                self.handleError(result.error());
-                return;
-            }
-            self.paging.arrived(ticket, std::move(*result));
-            self.notifySuccess();
-        }));
+    loadPage(paging, refresh ? PageLoad::restart : PageLoad::next,
+             [categoryId = selectedCategoryId, &keyword](int page, auto reply) {
+                 NetworkService::getProducts(categoryId, std::move(keyword), page, AppConstants::pageSize, std::nullopt,
+                                             std::move(reply));
+             });
 }
 
 void TradeViewModel::loadProductDetail(int64_t id, std::function<void(bool)> completion)

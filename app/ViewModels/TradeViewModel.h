@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Models/MallModels.h"
-#include "ViewModels/BaseViewModel.h"
+#include "ViewModels/PagingViewModel.h"
 #include "ViewModels/PagedList.h"
 
 // The goods mall's catalogue for the product list and the product page: the categories, the
@@ -17,7 +17,7 @@
 // Every call of loadProducts sends its request; asking for one page at a time is the caller's
 // part. A refresh supersedes every page still out: a reply of an earlier query is dropped, so it is
 // never appended to the list the refresh started.
-class TradeViewModel : public BaseViewModel {
+class TradeViewModel : public PagingViewModel {
 public:
     TradeViewModel();
     ~TradeViewModel() override;

@@ -12,27 +12,28 @@ UserProfileViewModel::~UserProfileViewModel() = default;
 
 void UserProfileViewModel::loadUserInfo(int64_t userId)
 {
-    const unsigned generation = ++userGeneration;
+    const uint64_t ticket = userLoad.begin();
     setLoading(true);
     NetworkService::getUserById(
-        userId, whileAlive<UserProfileViewModel>([userId, generation](UserProfileViewModel& self, Result<UserItem> result) {
-            if (generation != self.userGeneration)
+        userId, whileAlive<UserProfileViewModel>([userId, ticket](UserProfileViewModel& self, Result<UserItem> result) {
+            if (!self.userLoad.isCurrent(ticket))
                 return;
             if (!result) {
+                self.userLoad.accept(ticket);
                 self.setLoading(false);
                 self.handleError(result.error());
                 return;
             }
             self.user = std::move(*result);
-            self.loadUserStats(userId, generation);
+            self.loadUserStats(userId, ticket);
         }));
 }
 
-void UserProfileViewModel::loadUserStats(int64_t userId, unsigned generation)
+void UserProfileViewModel::loadUserStats(int64_t userId, uint64_t ticket)
 {
     NetworkService::getUserStats(
-        userId, whileAlive<UserProfileViewModel>([generation](UserProfileViewModel& self, Result<UserStatsItem> result) {
-            if (generation != self.userGeneration)
+        userId, whileAlive<UserProfileViewModel>([ticket](UserProfileViewModel& self, Result<UserStatsItem> result) {
+            if (!self.userLoad.accept(ticket))
                 return;
             self.setLoading(false);
             if (!result) {
@@ -46,21 +47,12 @@ void UserProfileViewModel::loadUserStats(int64_t userId, unsigned generation)
 
 void UserProfileViewModel::loadUserPosts(int64_t userId, bool refresh)
 {
-    const std::optional<PageTicket> ticket = paging.begin(refresh ? PageLoad::refresh : PageLoad::next);
-    if (!ticket)
-        return;
-    NetworkService::getUserPosts(
-        userId, static_cast<int>(ticket->page), AppConstants::pageSize,
-        whileAlive<UserProfileViewModel>([ticket = *ticket](UserProfileViewModel& self, Result<std::vector<Post>> result) {
-            if (!self.paging.accept(ticket))
-                return;
-            if (!result) {
-                self.handleError(result.error());
-                return;
-            }
-            self.paging.arrived(ticket, std::move(*result));
-            self.notifySuccess();
-        }));
+    loadPage(
+        paging, refresh ? PageLoad::refresh : PageLoad::next,
+        [userId](int page, auto reply) {
+            NetworkService::getUserPosts(userId, page, AppConstants::pageSize, std::move(reply));
+        },
+        PageProgress::hidden);
 }
 
 void UserProfileViewModel::toggleFollow(int64_t userId, std::function<void(bool)> completion)

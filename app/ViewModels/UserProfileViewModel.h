@@ -7,7 +7,8 @@
 
 #include "Models/PostModels.h"
 #include "Models/UserModels.h"
-#include "ViewModels/BaseViewModel.h"
+#include "ViewModels/LoadTicket.h"
+#include "ViewModels/PagingViewModel.h"
 #include "ViewModels/PagedList.h"
 
 // One user's page: the user record, a statistics record, the posts page by page and whether the
@@ -17,7 +18,7 @@
 // One page of posts is in flight at a time: asking for the next page while one is out sends
 // nothing, and a refresh supersedes the page still out, whose reply is then dropped. Likewise a
 // new user load drops the replies of the one before it, and one follow change runs at a time.
-class UserProfileViewModel : public BaseViewModel {
+class UserProfileViewModel : public PagingViewModel {
 public:
     UserProfileViewModel();
     ~UserProfileViewModel() override;
@@ -46,9 +47,9 @@ public:
     bool isChangingFollow() const { return followInFlight; }
 
 private:
-    void loadUserStats(int64_t userId, unsigned generation);
+    void loadUserStats(int64_t userId, uint64_t ticket);
 
-    unsigned userGeneration = 0;
+    LoadTicket userLoad;
     PagedList<Post, int64_t> paging{userPosts, currentPage, hasMoreData};
     bool followInFlight = false;
 };

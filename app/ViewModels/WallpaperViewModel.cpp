@@ -26,13 +26,10 @@ void WallpaperViewModel::loadWallpapers(std::optional<int64_t> categoryId)
     std::optional<std::string> category;
     if (categoryId && *categoryId > 0)
         category = std::to_string(*categoryId);
-    const uint64_t generation = ++loadGeneration;
     setLoading(true);
     NetworkService::getWallpapers(
-        std::move(category), whileAlive<WallpaperViewModel>([generation](WallpaperViewModel& self,
+        std::move(category), whileAlive<WallpaperViewModel>(load.begin([](WallpaperViewModel& self,
                                                                           Result<std::vector<WallpaperItem>> result) {
-            if (generation != self.loadGeneration)
-                return;
             self.setLoading(false);
             if (!result) {
                 self.handleError(result.error());
@@ -40,7 +37,7 @@ void WallpaperViewModel::loadWallpapers(std::optional<int64_t> categoryId)
             }
             self.wallpapers = std::move(*result);
             self.notifyUpdate();
-        }));
+        })));
 }
 
 void WallpaperViewModel::likeWallpaper(int64_t wallpaperId)

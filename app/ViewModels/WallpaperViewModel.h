@@ -8,6 +8,7 @@
 
 #include "Models/WallpaperModels.h"
 #include "ViewModels/BaseViewModel.h"
+#include "ViewModels/LoadTicket.h"
 
 // The wallpaper library's data: its category chips, the wallpapers of one category, likes and
 // downloads. The categories are not fetched: the library offers one local entry, "全部", whose id
@@ -44,6 +45,6 @@ public:
 
 private:
     // The latest load: replies of earlier ones are dropped.
-    uint64_t loadGeneration = 0;
+    LoadTicket load;
     std::set<int64_t> likingWallpaperIds;
 };

@@ -14,24 +14,9 @@ WallpapersViewModel::~WallpapersViewModel() = default;
 
 void WallpapersViewModel::loadWallpapers(bool refresh)
 {
-    const std::optional<PageTicket> ticket = paging.begin(refresh ? PageLoad::refresh : PageLoad::next);
-    if (!ticket)
-        return;
-    setLoading(true);
-    NetworkService::getWallpapers(
-        std::nullopt, static_cast<int>(ticket->page), AppConstants::pageSize,
-        whileAlive<WallpapersViewModel>([ticket = *ticket](WallpapersViewModel& self,
-                                                           Result<std::vector<WallpaperItem>> result) {
-            if (!self.paging.accept(ticket))
-                return;
-            self.setLoading(false);
-            if (!result) {
-                self.handleError(result.error());
-                return;
-            }
-            self.paging.arrived(ticket, std::move(*result));
-            self.notifySuccess();
-        }));
+    loadPage(paging, refresh ? PageLoad::refresh : PageLoad::next, [](int page, auto reply) {
+        NetworkService::getWallpapers(std::nullopt, page, AppConstants::pageSize, std::move(reply));
+    });
 }
 
 void WallpapersViewModel::toggleLike(const WallpaperItem& wallpaper, std::function<void(bool)> completion)

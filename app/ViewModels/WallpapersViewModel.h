@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "Models/WallpaperModels.h"
-#include "ViewModels/BaseViewModel.h"
+#include "ViewModels/PagingViewModel.h"
 #include "ViewModels/PagedList.h"
 
 // All wallpapers page by page, with likes and downloads that answer a per-call completion.
 //
 // One page is in flight at a time: asking for the next page while one is out sends nothing. A
 // refresh supersedes the page that is out, whose reply is then dropped, so no page lands twice.
-class WallpapersViewModel : public BaseViewModel {
+class WallpapersViewModel : public PagingViewModel {
 public:
     WallpapersViewModel();
     ~WallpapersViewModel() override;
