@@ -9,9 +9,9 @@
 #include "Utils/WebURL.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/ListBinding.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Common/PlaceholderStack.h"
 #include "Views/Match/MatchCentreText.h"
-#include "platform/core/DispatchQueue.h"
 #include "platform/media/playback/Player.h"
 #include "platform/media/playback/PlayerViewController.h"
 #include "platform/ui/controls/Label.h"
@@ -94,36 +94,26 @@ void MatchSpectateViewController::setupViews()
     // either appearance, and so is the placeholder's look.
     errorView = std::make_shared<ErrorView>();
     errorView->setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::Dark);
-    errorView->setHidden(true);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    errorView->retryAction = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
-        errorView->setHidden(true);
-        startSpectating();
-    };
+    load.attach(*this, {.reload = [this] { startSpectating(); }},
+                {.errorView = errorView, .loadingOverlay = false, .failureToast = false});
     PlaceholderStack::centreOver(root, *eventsTable, {errorView});
 }
 
 // Read once; a failure says why where the events go, with a retry.
 void MatchSpectateViewController::startSpectating()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::request<MatchSpectate::SpectateInfo>(
         "/match/" + std::to_string(matchId) + "/spectate", "GET", std::nullopt, MatchSpectate::readSpectateInfo,
-        [weakSelf, this](Result<MatchSpectate::SpectateInfo>&& result) {
-            core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)] {
-                if (!weakSelf.lock())
-                    return;
-                if (!result) {
-                    errorView->configure(result.error().localizedDescription());
-                    errorView->setHidden(false);
-                    return;
-                }
-                spectateInfo = *result;
-                configure(*spectateInfo);
-            });
-        });
+        whileAlive(*this, [this](Result<MatchSpectate::SpectateInfo>&& result) {
+            if (!result) {
+                errorView->configure(result.error().localizedDescription());
+                load.failed(result.error());
+                return;
+            }
+            load.loaded();
+            spectateInfo = *result;
+            configure(*spectateInfo);
+        }));
 }
 
 void MatchSpectateViewController::configure(const MatchSpectate::SpectateInfo& info)

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "Views/Common/LoadBinding.h"
 #include "Views/Match/SpectateInfo.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
@@ -51,4 +52,5 @@ private:
     std::shared_ptr<ui::TableView> eventsTable;
     std::optional<MatchSpectate::SpectateInfo> spectateInfo;
     std::shared_ptr<ErrorView> errorView;
+    LoadBinding load;
 };
