@@ -8,9 +8,9 @@
 #include "Services/NetworkService.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/ListBinding.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Common/PlaceholderStack.h"
 #include "Views/Match/MatchCentreText.h"
-#include "platform/core/DispatchQueue.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/LayoutGuide.h"
@@ -72,15 +72,9 @@ void MatchDetailViewController::setupViews()
     // A match that could not be read: why, and a retry, in the page's place.
     errorView = std::make_shared<ErrorView>();
     errorView->useSystemColours();
-    errorView->setHidden(true);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    errorView->retryAction = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
-        errorView->setHidden(true);
-        scrollView->setHidden(false);
-        loadMatch();
-    };
+    // The error view takes the page's place; its retry brings the page back and reads again.
+    load.attach(*this, {.reload = [this] { loadMatch(); }},
+                {.errorView = errorView, .content = {scrollView}, .loadingOverlay = false, .failureToast = false});
     PlaceholderStack::centreOver(root, root, {errorView});
 }
 
@@ -140,23 +134,18 @@ void MatchDetailViewController::setupHeader()
 // Read once; a failure says why in the page's place, with a retry.
 void MatchDetailViewController::loadMatch()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::request<MatchDetail::MatchDetail>(
         "/match/" + std::to_string(matchId), "GET", std::nullopt, MatchDetail::readMatchDetail,
-        [weakSelf, this](Result<MatchDetail::MatchDetail>&& result) {
-            core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)] {
-                if (!weakSelf.lock())
-                    return;
-                if (!result) {
-                    scrollView->setHidden(true);
-                    errorView->configure(result.error().localizedDescription());
-                    errorView->setHidden(false);
-                    return;
-                }
-                match = *result;
-                configure(*match);
-            });
-        });
+        whileAlive(*this, [this](Result<MatchDetail::MatchDetail>&& result) {
+            if (!result) {
+                errorView->configure(result.error().localizedDescription());
+                load.failed(result.error());
+                return;
+            }
+            load.loaded();
+            match = *result;
+            configure(*match);
+        }));
 }
 
 void MatchDetailViewController::configure(const MatchDetail::MatchDetail& detail)

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "Views/Common/LoadBinding.h"
 #include "Views/Match/MatchDetail.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
@@ -54,4 +55,5 @@ private:
     std::shared_ptr<ui::Label> startTimeLabel;
     std::shared_ptr<ui::TableView> matchEventsTable;
     std::shared_ptr<ErrorView> errorView;
+    LoadBinding load;
 };

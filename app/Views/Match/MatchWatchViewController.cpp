@@ -8,7 +8,7 @@
 #include "Services/NetworkService.h"
 #include "Views/Match/MatchCentreColors.h"
 #include "Views/Common/Toast.h"
-#include "platform/core/DispatchQueue.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/ui/controllers/ActivityViewController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -160,26 +160,23 @@ void MatchWatchViewController::loadLiveMatches()
     const std::optional<PageTicket> ticket = paging.begin(PageLoad::refresh);
     if (!ticket)
         return;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::request<std::vector<MatchWatch::LiveMatch>>(
         "/match/" + std::to_string(matchId) + "/live", "GET", std::nullopt, listOf(MatchWatch::readLiveMatch),
-        [weakSelf, this, ticket = *ticket](Result<std::vector<MatchWatch::LiveMatch>>&& result) {
-            core::DispatchQueue::main().async([weakSelf, this, ticket, result = std::move(result)]() mutable {
-                if (!weakSelf.lock() || !paging.accept(ticket))
-                    return;
-                endRefreshToast();
-                if (!result) {
-                    // Before any match was shown, "暂无直播" would claim there is none.
-                    if (!shownMatch)
-                        matchInfoLabel->setText("直播信息加载失败，请点击刷新重试");
-                    return;
-                }
-                liveMatches = std::move(*result);
-                // An empty list keeps what the panel shows.
-                if (!liveMatches.empty())
-                    updateLiveDisplay(liveMatches.front());
-            });
-        });
+        whileAlive(*this, [this, ticket = *ticket](Result<std::vector<MatchWatch::LiveMatch>>&& result) {
+            if (!paging.accept(ticket))
+                return;
+            endRefreshToast();
+            if (!result) {
+                // Before any match was shown, "暂无直播" would claim there is none.
+                if (!shownMatch)
+                    matchInfoLabel->setText("直播信息加载失败，请点击刷新重试");
+                return;
+            }
+            liveMatches = std::move(*result);
+            // An empty list keeps what the panel shows.
+            if (!liveMatches.empty())
+                updateLiveDisplay(liveMatches.front());
+        }));
 }
 
 void MatchWatchViewController::updateLiveDisplay(const MatchWatch::LiveMatch& match)

@@ -3,11 +3,11 @@
 #include <utility>
 
 #include "Services/NetworkService.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Match/MatchCentreColors.h"
 #include "Views/Match/MatchCentreText.h"
 #include "Views/Match/MatchDetailViewController.h"
 #include "Views/Match/MatchSpectateViewController.h"
-#include "platform/core/DispatchQueue.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/SegmentedControl.h"
@@ -95,22 +95,19 @@ void MyMatchesViewController::loadMatches()
     const std::optional<PageTicket> ticket = paging.begin(PageLoad::refresh);
     if (!ticket)
         return;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::request<std::vector<MyMatches::MyMatch>>(
         "/match/my?filter=" + currentFilter, "GET", std::nullopt, listOf(MyMatches::readMyMatch),
-        [weakSelf, this, ticket = *ticket](Result<std::vector<MyMatches::MyMatch>>&& result) {
-            core::DispatchQueue::main().async([weakSelf, this, ticket, result = std::move(result)]() mutable {
-                if (!weakSelf.lock() || !paging.accept(ticket))
-                    return;
-                if (!result) {
-                    placeholders.failed(result.error());
-                    list.failed(result.error());
-                    return;
-                }
-                paging.arrived(ticket, std::move(*result), false);
-                list.loaded();
-            });
-        });
+        whileAlive(*this, [this, ticket = *ticket](Result<std::vector<MyMatches::MyMatch>>&& result) {
+            if (!paging.accept(ticket))
+                return;
+            if (!result) {
+                placeholders.failed(result.error());
+                list.failed(result.error());
+                return;
+            }
+            paging.arrived(ticket, std::move(*result), false);
+            list.loaded();
+        }));
 }
 
 // ---- List --------------------------------------------------------------------------------------

@@ -6,7 +6,7 @@
 
 #include "Services/NetworkService.h"
 #include "Views/Common/Toast.h"
-#include "platform/core/DispatchQueue.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/layout/Anchors.h"
@@ -96,22 +96,19 @@ void TeamMatchViewController::loadTeams()
         return;
     const int selected = gameSelector->selectedSegmentIndex();
     const char* game = gameFilters[selected >= 0 && selected < static_cast<int>(gameFilters.size()) ? selected : 0].value;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::request<std::vector<TeamMatch::MatchTeam>>(
         "/team/match", "GET", Params{{"game", game}}, listOf(TeamMatch::readMatchTeam),
-        [weakSelf, this, ticket = *ticket](Result<std::vector<TeamMatch::MatchTeam>> result) {
-            core::DispatchQueue::main().async([weakSelf, this, ticket, result = std::move(result)]() mutable {
-                if (!weakSelf.lock() || !paging.accept(ticket))
-                    return;
-                if (!result) {
-                    placeholders.failed(result.error());
-                    list.failed(result.error());
-                    return;
-                }
-                paging.arrived(ticket, std::move(*result), false);
-                list.loaded();
-            });
-        });
+        whileAlive(*this, [this, ticket = *ticket](Result<std::vector<TeamMatch::MatchTeam>> result) {
+            if (!paging.accept(ticket))
+                return;
+            if (!result) {
+                placeholders.failed(result.error());
+                list.failed(result.error());
+                return;
+            }
+            paging.arrived(ticket, std::move(*result), false);
+            list.loaded();
+        }));
 }
 
 void TeamMatchViewController::gameChanged()

@@ -11,6 +11,7 @@
 #include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/TextViewPlaceholder.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Text.h"
 #include "platform/ui/controllers/AlertController.h"
@@ -271,11 +272,8 @@ void CreateTeamViewController::setupGameSelection()
         gameChevronView->centerYAnchor().constraintEqualTo(gameCard->centerYAnchor()),
     });
 
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    gameCard->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weakSelf, this](ui::GestureRecognizer&) {
-        if (auto self = weakSelf.lock())
-            showGameSelector();
-    }));
+    auto tap = whileAlive(*this, [this](ui::GestureRecognizer&) { showGameSelector(); });
+    gameCard->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(std::move(tap)));
 }
 
 void CreateTeamViewController::setupTitleSection()
@@ -410,11 +408,8 @@ void CreateTeamViewController::setupVoiceSection()
         voiceSwitch->centerYAnchor().constraintEqualTo(voiceCard->centerYAnchor()),
     });
 
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    voiceCard->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weakSelf, this](ui::GestureRecognizer&) {
-        if (auto self = weakSelf.lock())
-            toggleVoice();
-    }));
+    auto tap = whileAlive(*this, [this](ui::GestureRecognizer&) { toggleVoice(); });
+    voiceCard->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(std::move(tap)));
 }
 
 void CreateTeamViewController::setupSubmitButton()
@@ -457,13 +452,10 @@ void CreateTeamViewController::didChangeSelection(ui::TextField& field)
 void CreateTeamViewController::showGameSelector()
 {
     auto sheet = ui::AlertController::make("选择游戏", std::nullopt, ui::AlertControllerStyle::ActionSheet);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     for (const GameItem& game : sampleGames()) {
-        sheet->addAction(ui::AlertAction::make(game.name.value_or("未知游戏"), ui::AlertActionStyle::Default,
-                                               [weakSelf, this, game](ui::AlertAction&) {
-                                                   if (auto self = weakSelf.lock())
-                                                       selectGame(game);
-                                               }));
+        auto onTap = whileAlive(*this, [this, game](ui::AlertAction&) { selectGame(game); });
+        sheet->addAction(
+            ui::AlertAction::make(game.name.value_or("未知游戏"), ui::AlertActionStyle::Default, std::move(onTap)));
     }
     sheet->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     sheet->popoverPresentationController()->setSourceView(gameCard);
@@ -547,12 +539,8 @@ void CreateTeamViewController::handleSubmit()
     descriptionText = descTextView->text();
 
     publishViewModel = std::make_unique<TeamHallViewModel>();
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     publishViewModel->createTeamPost(titleText, descriptionText, selectedGame->id, *chosenMemberLimit(),
-                                     [weakSelf, this](bool success) {
-                                         if (auto self = weakSelf.lock())
-                                             publishFinished(success);
-                                     });
+                                     whileAlive(*this, [this](bool success) { publishFinished(success); }));
 }
 
 void CreateTeamViewController::publishFinished(bool success)
@@ -565,11 +553,9 @@ void CreateTeamViewController::publishFinished(bool success)
         return;
     }
     Toast::showSuccess("发布成功", *view());
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    core::DispatchQueue::main().asyncAfter(popDelay, [weakSelf] {
-        auto self = weakSelf.lock();
-        ui::NavigationController* navigation = self ? self->navigationController() : nullptr;
-        if (navigation && navigation->topViewController() == self.get())
+    core::DispatchQueue::main().asyncAfter(popDelay, whileAlive(*this, [this] {
+        ui::NavigationController* navigation = navigationController();
+        if (navigation && navigation->topViewController() == this)
             navigation->popViewController(true);
-    });
+    }));
 }

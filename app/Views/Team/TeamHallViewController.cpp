@@ -11,6 +11,7 @@
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/LiquidGlassView.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Team/CreateTeamViewController.h"
 #include "Views/Team/TeamPostTableViewCell.h"
 #include "platform/core/DateFormatter.h"
@@ -121,11 +122,7 @@ void TeamHallViewController::setupPlaceholders()
     ui::View& root = *view();
     emptyStateView->configure(ui::Image::systemName("person.3"), EmptyStateStrings::noTeamPosts, std::nullopt, true,
                               "刷新");
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    emptyStateView->action = [weakSelf, this] {
-        if (weakSelf.lock())
-            loadData();
-    };
+    emptyStateView->action = whileAlive(*this, [this] { loadData(); });
     emptyStateView->setHidden(true);
     errorView->configure(EmptyStateStrings::loadingFailed);
     errorView->setHidden(true);
@@ -160,11 +157,7 @@ std::shared_ptr<ui::TableViewCell> TeamHallViewController::cellForRowAt(ui::Tabl
         return cell;
     const TeamPostItem& post = *shown;
     cell->configure(post, viewModel->statusText(post));
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    cell->onJoin = [weakSelf, this, post] {
-        if (weakSelf.lock())
-            joinTeam(post);
-    };
+    cell->onJoin = whileAlive(*this, [this, post] { joinTeam(post); });
     return cell;
 }
 
@@ -191,11 +184,8 @@ void TeamHallViewController::createTapped()
 void TeamHallViewController::showDetail(const TeamPostItem& post)
 {
     auto sheet = ui::AlertController::make(post.title, detailMessage(post), ui::AlertControllerStyle::ActionSheet);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    sheet->addAction(ui::AlertAction::make("申请加入", ui::AlertActionStyle::Default, [weakSelf, this, post](ui::AlertAction&) {
-        if (weakSelf.lock())
-            joinTeam(post);
-    }));
+    auto join = whileAlive(*this, [this, post](ui::AlertAction&) { joinTeam(post); });
+    sheet->addAction(ui::AlertAction::make("申请加入", ui::AlertActionStyle::Default, std::move(join)));
     sheet->addAction(ui::AlertAction::make("关闭", ui::AlertActionStyle::Cancel));
     ui::View& root = *view();
     sheet->popoverPresentationController()->setSourceView(view());
@@ -208,14 +198,11 @@ void TeamHallViewController::joinTeam(const TeamPostItem& post)
 {
     if (!joiningPostIds.insert(post.id).second)
         return;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->joinTeam(post, [weakSelf, this, postId = post.id](bool accepted) {
-        if (!weakSelf.lock())
-            return;
+    viewModel->joinTeam(post, whileAlive(*this, [this, postId = post.id](bool accepted) {
         joiningPostIds.erase(postId);
         if (!accepted)
             return;
         Toast::showSuccess("申请加入成功", *view());
         loadData();
-    });
+    }));
 }

@@ -10,7 +10,7 @@
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/ListBinding.h"
 #include "Views/Common/Toast.h"
-#include "platform/core/DispatchQueue.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -105,13 +105,10 @@ void TeamManagementViewController::setupPlaceholders()
     emptyStateView->configure(ui::Image::systemName("person.3"), "暂无成员", std::string("点击下方按钮邀请成员加入"));
     emptyStateView->setHidden(true);
     errorView->setHidden(true);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    errorView->retryAction = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
+    errorView->retryAction = whileAlive(*this, [this] {
         errorView->setHidden(true);
         loadData();
-    };
+    });
     PlaceholderStack::centreOver(root, *tableView, {emptyStateView, errorView});
 }
 
@@ -119,28 +116,23 @@ void TeamManagementViewController::setupPlaceholders()
 // are none to keep.
 void TeamManagementViewController::loadData()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::request<TeamManagement::TeamManagementData>(
         "/team/" + std::to_string(teamId) + "/members", "GET", std::nullopt, TeamManagement::readTeamManagementData,
-        [weakSelf, this](Result<TeamManagement::TeamManagementData> result) {
-            core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)] {
-                if (!weakSelf.lock())
-                    return;
-                if (!result) {
-                    if (members.empty() && invitations.empty()) {
-                        emptyStateView->setHidden(true);
-                        errorView->configure(result.error().localizedDescription());
-                        errorView->setHidden(false);
-                    }
-                    return;
+        whileAlive(*this, [this](Result<TeamManagement::TeamManagementData> result) {
+            if (!result) {
+                if (members.empty() && invitations.empty()) {
+                    emptyStateView->setHidden(true);
+                    errorView->configure(result.error().localizedDescription());
+                    errorView->setHidden(false);
                 }
-                members = result->members;
-                invitations = result->invitations;
-                tableView->reloadData();
-                errorView->setHidden(true);
-                emptyStateView->setHidden(!members.empty() || !invitations.empty());
-            });
-        });
+                return;
+            }
+            members = result->members;
+            invitations = result->invitations;
+            tableView->reloadData();
+            errorView->setHidden(true);
+            emptyStateView->setHidden(!members.empty() || !invitations.empty());
+        }));
 }
 
 // ---- List --------------------------------------------------------------------------------------
@@ -172,14 +164,12 @@ TeamManagementViewController::trailingSwipeActionsConfigurationForRowAt(ui::Tabl
     const TeamManagement::ManageMember* member = ListBinding::row(members, indexPath.row);
     if (!member)
         return nullptr;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     auto remove = ui::ContextualAction::make(
         ui::ContextualActionStyle::Destructive, "移除",
-        [weakSelf, this, userId = member->userId](ui::ContextualAction&, ui::View&, auto completion) {
-            if (weakSelf.lock())
-                removeMember(userId);
+        whileAlive(*this, [this, userId = member->userId](ui::ContextualAction&, ui::View&, auto completion) {
+            removeMember(userId);
             completion(true);
-        });
+        }));
     remove->setBackgroundColor(ui::Color::systemRed());
     return ui::SwipeActionsConfiguration::make({remove});
 }
@@ -193,15 +183,13 @@ void TeamManagementViewController::inviteTapped()
     auto alert = ui::AlertController::make("邀请成员", "输入用户 ID");
     alert->addTextField([](ui::TextField& field) { field.setPlaceholder("用户 ID"); });
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     // The action holds the field, not the alert, which is gone by the time the handler runs.
     std::shared_ptr<ui::TextField> field = alert->textFields().front();
-    alert->addAction(ui::AlertAction::make("邀请", ui::AlertActionStyle::Default, [weakSelf, field, this](ui::AlertAction&) {
-        if (!weakSelf.lock())
-            return;
+    auto send = whileAlive(*this, [this, field](ui::AlertAction&) {
         if (std::optional<int64_t> userId = parseUserId(field->text()))
             invite(*userId);
-    }));
+    });
+    alert->addAction(ui::AlertAction::make("邀请", ui::AlertActionStyle::Default, std::move(send)));
     present(alert, true);
 }
 
@@ -211,46 +199,37 @@ void TeamManagementViewController::invite(int64_t userId)
     if (inviting)
         return;
     inviting = true;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::request<bool>("/team/" + std::to_string(teamId) + "/invite", "POST", Params{{"user_id", userId}},
-                                  [weakSelf, this](Result<bool> result) {
-                                      core::DispatchQueue::main().async([weakSelf, this, result] {
-                                          if (!weakSelf.lock())
-                                              return;
-                                          inviting = false;
-                                          if (!result) {
-                                              Toast::showError(result.error().localizedDescription(), *view());
-                                              return;
-                                          }
-                                          if (!*result) {
-                                              Toast::showError("邀请失败", *view());
-                                              return;
-                                          }
-                                          Toast::showSuccess("邀请已发送", *view());
-                                          loadData();
-                                      });
-                                  });
+                                  whileAlive(*this, [this](Result<bool> result) {
+                                      inviting = false;
+                                      if (!result) {
+                                          Toast::showError(result.error().localizedDescription(), *view());
+                                          return;
+                                      }
+                                      if (!*result) {
+                                          Toast::showError("邀请失败", *view());
+                                          return;
+                                      }
+                                      Toast::showSuccess("邀请已发送", *view());
+                                      loadData();
+                                  }));
 }
 
 void TeamManagementViewController::removeMember(int64_t userId)
 {
     auto alert = ui::AlertController::make("移除成员", "确定移除该成员？");
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    alert->addAction(ui::AlertAction::make("移除", ui::AlertActionStyle::Destructive, [weakSelf, this, userId](ui::AlertAction&) {
-        if (!weakSelf.lock() || !removing.insert(userId).second)
+    auto confirm = whileAlive(*this, [this, userId](ui::AlertAction&) {
+        if (!removing.insert(userId).second)
             return;
         NetworkService::request<bool>(
             "/team/" + std::to_string(teamId) + "/members/" + std::to_string(userId), "DELETE", std::nullopt,
-            [weakSelf, this, userId](Result<bool> result) {
-                core::DispatchQueue::main().async([weakSelf, this, userId, result] {
-                    if (!weakSelf.lock())
-                        return;
-                    removing.erase(userId);
-                    if (result)
-                        loadData();
-                });
-            });
-    }));
+            whileAlive(*this, [this, userId](Result<bool> result) {
+                removing.erase(userId);
+                if (result)
+                    loadData();
+            }));
+    });
+    alert->addAction(ui::AlertAction::make("移除", ui::AlertActionStyle::Destructive, std::move(confirm)));
     present(alert, true);
 }

@@ -9,10 +9,10 @@
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/ListBinding.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Tournament/MyTournamentCell.h"
 #include "Views/Tournament/TournamentDetailViewController.h"
 #include "Views/Tournament/TournamentStyle.h"
-#include "platform/core/DispatchQueue.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/images/Image.h"
@@ -66,15 +66,9 @@ void MyTournamentsViewController::setupViews()
     tableView->registerClass<MyTournamentCell>(MyTournamentCell::reuseIdentifier);
 
     emptyStateView->configure(ui::Image::systemName("trophy"), "暂无赛事", std::string("快去报名参加赛事吧"));
-    emptyStateView->setHidden(true);
-    errorView->setHidden(true);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    errorView->retryAction = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
-        errorView->setHidden(true);
-        loadTournaments();
-    };
+    list.attach(*this, tableView, nullptr,
+                {.rowCount = [this] { return tournaments.size(); }, .refresh = [this] { loadTournaments(); }},
+                {.emptyView = emptyStateView, .errorView = errorView, .failureToast = false});
 
     for (const std::shared_ptr<ui::View>& part :
          {std::static_pointer_cast<ui::View>(segmentedControl), std::static_pointer_cast<ui::View>(tableView),
@@ -106,40 +100,29 @@ void MyTournamentsViewController::loadTournaments()
 {
     const int segment = segmentedControl->selectedSegmentIndex();
     const char* filter = filters[segment >= 0 && segment < static_cast<int>(filters.size()) ? segment : 0];
-    const uint64_t generation = ++loadGeneration;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::request<std::vector<MyTournament>>(
         "/tournaments/my", "GET", Params{{"filter", filter}}, listOf(MyTournaments::readMyTournament),
-        [weakSelf, this, generation](Result<std::vector<MyTournament>>&& result) {
-            core::DispatchQueue::main().async([weakSelf, this, generation, result = std::move(result)]() mutable {
-                if (!weakSelf.lock() || generation != loadGeneration)
-                    return;
-                if (result)
-                    show(std::move(*result));
-                else
-                    showFailure(result.error());
-            });
-        });
+        whileAlive(*this, load.begin([this](Result<std::vector<MyTournament>>&& result) {
+            if (result)
+                show(std::move(*result));
+            else
+                showFailure(result.error());
+        })));
 }
 
 void MyTournamentsViewController::show(std::vector<MyTournament> loaded)
 {
     tournaments = std::move(loaded);
-    errorView->setHidden(true);
-    emptyStateView->setHidden(!tournaments.empty());
-    tableView->setHidden(tournaments.empty());
-    tableView->reloadData();
+    list.loaded();
 }
 
 // No rows are left to ask for: the table is emptied before it hides.
 void MyTournamentsViewController::showFailure(const NetworkError& error)
 {
     tournaments.clear();
-    tableView->reloadData();
-    tableView->setHidden(true);
-    emptyStateView->setHidden(true);
+    list.reload();
     errorView->configure(error.localizedDescription());
-    errorView->setHidden(false);
+    list.failed(error);
 }
 
 // ---- Table -------------------------------------------------------------------------------------

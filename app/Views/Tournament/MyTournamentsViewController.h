@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "ViewModels/LoadTicket.h"
+#include "Views/Common/ListBinding.h"
 #include "Views/Tournament/MyTournament.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
@@ -45,6 +47,7 @@ private:
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<EmptyStateView> emptyStateView;
     std::shared_ptr<ErrorView> errorView;
-    // Raised by every load: a reply for a filter chosen before is dropped.
-    uint64_t loadGeneration = 0;
+    ListBinding list;
+    // Every load supersedes the one before: a reply for a filter chosen before is dropped.
+    LoadTicket load;
 };

@@ -11,8 +11,8 @@
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/ListBinding.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Tournament/TeamMemberCell.h"
-#include "platform/core/DispatchQueue.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -74,14 +74,14 @@ void TeamDetailViewController::setupViews()
 
     setupHeader();
     errorView->configure(EmptyStateStrings::loadingFailed);
-    errorView->setHidden(true);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    errorView->retryAction = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
-        showTeamParts(true);
-        loadTeam();
-    };
+    // A team already shown stays on a failure; without one, the error view takes the page.
+    load.attach(*this,
+                {.reload = [this] {
+                     showTeamParts(true);
+                     loadTeam();
+                 },
+                 .hasContent = [this] { return team.has_value(); }},
+                {.errorView = errorView, .loadingOverlay = false});
     contentStack->addArrangedSubview(errorView);
     setupStatsCard();
     setupMembers();
@@ -219,33 +219,26 @@ void TeamDetailViewController::setupMembers()
 
 // ---- Loading -----------------------------------------------------------------------------------
 
-// Bare or in the envelope; handled one turn after the reply, and only while the page is there.
+// Bare or in the envelope; handled only while the page is there.
 void TeamDetailViewController::loadTeam()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::request<TeamDetail::TeamDetail>(
         "/teams/" + std::to_string(teamId), "GET", std::nullopt, TeamDetail::readTeamDetail,
-        [weakSelf, this](Result<TeamDetail::TeamDetail> result) {
-            core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)] {
-                if (!weakSelf.lock())
-                    return;
-                if (!result) {
-                    Toast::showError(result.error().localizedDescription(), *view());
-                    if (!team) {
-                        showTeamParts(false);
-                        errorView->setHidden(false);
-                    }
-                    return;
-                }
-                show(*result);
-            });
-        });
+        whileAlive(*this, [this](Result<TeamDetail::TeamDetail> result) {
+            if (!result) {
+                if (!team)
+                    showTeamParts(false);
+                load.failed(result.error());
+                return;
+            }
+            load.loaded();
+            show(*result);
+        }));
 }
 
 void TeamDetailViewController::show(const TeamDetail::TeamDetail& loaded)
 {
     team = loaded;
-    errorView->setHidden(true);
     showTeamParts(true);
     noMembersLabel->setHidden(!loaded.members.empty());
     teamNameLabel->setText(loaded.name);

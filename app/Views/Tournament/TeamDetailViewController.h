@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "Views/Common/LoadBinding.h"
 #include "Views/Tournament/TeamDetail.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
@@ -67,5 +68,6 @@ private:
     std::shared_ptr<ui::LayoutConstraint> membersHeight;
     std::shared_ptr<ui::Label> noMembersLabel;
     std::shared_ptr<ErrorView> errorView;
+    LoadBinding load;
     std::shared_ptr<ui::Button> manageButton;
 };

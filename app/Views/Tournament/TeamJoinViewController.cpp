@@ -12,9 +12,9 @@
 #include "Views/Common/ListBinding.h"
 #include "Views/Common/TextViewPlaceholder.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Tournament/ExistingTeamCell.h"
 #include "Views/Tournament/TournamentStyle.h"
-#include "platform/core/DispatchQueue.h"
 #include "platform/core/Text.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
@@ -154,13 +154,10 @@ void TeamJoinViewController::setupExistingTeamCard()
     listEmptyView->configure(ui::Image::systemName("person.3"), "暂无战队", std::string("可搜索战队，或创建新战队"));
     listEmptyView->setHidden(true);
     listErrorView->setHidden(true);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    listErrorView->retryAction = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
+    listErrorView->retryAction = whileAlive(*this, [this] {
         listErrorView->setHidden(true);
         loadExistingTeams();
-    };
+    });
 
     for (const std::shared_ptr<ui::View>& part :
          {std::static_pointer_cast<ui::View>(teamSearchField), std::static_pointer_cast<ui::View>(searchButton),
@@ -269,20 +266,14 @@ void TeamJoinViewController::updateCardVisibility()
 // The tournament's own teams; a failure lists none and says why.
 void TeamJoinViewController::loadExistingTeams()
 {
-    const uint64_t generation = ++listGeneration;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::request<std::vector<ExistingTeam>>(
         "/teams", "GET", Params{{"tournament_id", tournamentId}}, listOf(TeamJoin::readExistingTeam),
-        [weakSelf, this, generation](Result<std::vector<ExistingTeam>>&& result) {
-            core::DispatchQueue::main().async([weakSelf, this, generation, result = std::move(result)]() mutable {
-                if (!weakSelf.lock() || generation != listGeneration)
-                    return;
-                if (result)
-                    showTeams(std::move(*result));
-                else
-                    showListFailure(result.error());
-            });
-        });
+        whileAlive(*this, listLoad.begin([this](Result<std::vector<ExistingTeam>>&& result) {
+            if (result)
+                showTeams(std::move(*result));
+            else
+                showListFailure(result.error());
+        })));
 }
 
 void TeamJoinViewController::showTeams(std::vector<ExistingTeam> teams)
@@ -337,21 +328,15 @@ void TeamJoinViewController::searchTapped()
         loadExistingTeams();
         return;
     }
-    const uint64_t generation = ++listGeneration;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::request<std::vector<ExistingTeam>>(
         "/teams", "GET", Params{{"search", text}}, listOf(TeamJoin::readExistingTeam),
-        [weakSelf, this, generation](Result<std::vector<ExistingTeam>>&& result) {
-            core::DispatchQueue::main().async([weakSelf, this, generation, result = std::move(result)]() mutable {
-                if (!weakSelf.lock() || generation != listGeneration)
-                    return;
-                if (!result) {
-                    Toast::showError("搜索失败", *view());
-                    return;
-                }
-                showTeams(std::move(*result));
-            });
-        });
+        whileAlive(*this, listLoad.begin([this](Result<std::vector<ExistingTeam>>&& result) {
+            if (!result) {
+                Toast::showError("搜索失败", *view());
+                return;
+            }
+            showTeams(std::move(*result));
+        })));
 }
 
 void TeamJoinViewController::submitTapped()
@@ -391,43 +376,33 @@ void TeamJoinViewController::createAndJoinTeam(std::string name, std::optional<s
         return;
     }
     setSubmitting(true);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::createTeam(
         std::move(name), std::move(description), maxMembers, tournamentId,
-        [weakSelf, this](Result<int64_t>&& result) {
-            core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)] {
-                if (!weakSelf.lock())
-                    return;
-                if (!result) {
-                    setSubmitting(false);
-                    Toast::showError(result.error().localizedDescription(), *view());
-                    return;
-                }
-                createdTeamId = *result;
-                joinTeam(*result);
-            });
-        });
+        whileAlive(*this, [this](Result<int64_t>&& result) {
+            if (!result) {
+                setSubmitting(false);
+                Toast::showError(result.error().localizedDescription(), *view());
+                return;
+            }
+            createdTeamId = *result;
+            joinTeam(*result);
+        }));
 }
 
 void TeamJoinViewController::joinTeam(int64_t teamId)
 {
     setSubmitting(true);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::joinTournament(tournamentId, teamId, [weakSelf, this](Result<bool>&& result) {
-        core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)] {
-            if (!weakSelf.lock())
-                return;
-            setSubmitting(false);
-            if (!result) {
-                Toast::showError(result.error().localizedDescription(), *view());
-                return;
-            }
-            createdTeamId.reset();
-            Toast::showSuccess("报名成功！", *view());
-            if (ui::NavigationController* navigation = navigationController())
-                navigation->popViewController(true);
-        });
-    });
+    NetworkService::joinTournament(tournamentId, teamId, whileAlive(*this, [this](Result<bool>&& result) {
+        setSubmitting(false);
+        if (!result) {
+            Toast::showError(result.error().localizedDescription(), *view());
+            return;
+        }
+        createdTeamId.reset();
+        Toast::showSuccess("报名成功！", *view());
+        if (ui::NavigationController* navigation = navigationController())
+            navigation->popViewController(true);
+    }));
 }
 
 void TeamJoinViewController::setSubmitting(bool submitting)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ViewModels/LoadTicket.h"
 #include "Views/Tournament/ExistingTeam.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
@@ -76,8 +77,8 @@ private:
     std::shared_ptr<ui::TextView> teamDescField;
     std::shared_ptr<ui::TextField> memberCountField;
     std::shared_ptr<ui::Button> submitButton;
-    // Raised by every load and search: the reply of an earlier one is dropped.
-    uint64_t listGeneration = 0;
+    // Every load and search supersedes the one before: the reply of an earlier one is dropped.
+    LoadTicket listLoad;
     bool isSubmitting = false;
     // The team a create made whose join has not gone through yet.
     std::optional<int64_t> createdTeamId;

@@ -15,8 +15,8 @@
 #include "Views/Common/Toast.h"
 #include "Views/Common/PictureWork.h"
 #include "Views/Common/UploadCompression.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Tournament/ManageMemberCell.h"
-#include "platform/core/DispatchQueue.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
@@ -96,15 +96,9 @@ void TeamManageViewController::setupViews()
     setupSettingsSection();
 
     errorView->configure(EmptyStateStrings::loadingFailed);
-    errorView->setHidden(true);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    errorView->retryAction = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
-        showCards(true);
-        loadTeamData();
-    };
     // Over the screen, in the cards' place, while a first load that failed stands.
+    loadBinding.attach(*this, {.reload = [this] { loadTeamData(); }, .hasContent = [this] { return team.has_value(); }},
+                       {.errorView = errorView, .content = {scrollView}, .loadingOverlay = false});
     errorView->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(errorView);
     ui::LayoutConstraint::activate({
@@ -295,37 +289,23 @@ void TeamManageViewController::setupSettingsSection()
 
 void TeamManageViewController::loadTeamData()
 {
-    const uint64_t generation = ++loadGeneration;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::request<TeamManage::TeamManageInfo>(
         "/teams/" + std::to_string(teamId), "GET", std::nullopt, TeamManage::readTeamManageInfo,
-        [weakSelf, this, generation](Result<TeamManage::TeamManageInfo> result) {
-            core::DispatchQueue::main().async([weakSelf, this, generation, result = std::move(result)] {
-                if (!weakSelf.lock() || generation != loadGeneration)
-                    return;
-                if (!result) {
-                    Toast::showError(result.error().localizedDescription(), *view());
-                    if (!team)
-                        showCards(false);
-                    return;
-                }
-                showCards(true);
-                team = *result;
-                fillInfo(team->name, team->description.value_or(""));
-                logoLabel->setText(nameInitial(team->name));
-                members = team->members;
-                noMembersLabel->setHidden(!members.empty());
-                membersHeight->setConstant(members.empty() ? noMembersHeight
-                                                           : memberRowHeight * static_cast<double>(members.size()));
-                membersTableView->reloadData();
-            });
-        });
-}
-
-void TeamManageViewController::showCards(bool shown)
-{
-    scrollView->setHidden(!shown);
-    errorView->setHidden(shown);
+        whileAlive(*this, load.begin([this](Result<TeamManage::TeamManageInfo> result) {
+            if (!result) {
+                loadBinding.failed(result.error());
+                return;
+            }
+            loadBinding.loaded();
+            team = *result;
+            fillInfo(team->name, team->description.value_or(""));
+            logoLabel->setText(nameInitial(team->name));
+            members = team->members;
+            noMembersLabel->setHidden(!members.empty());
+            membersHeight->setConstant(members.empty() ? noMembersHeight
+                                                       : memberRowHeight * static_cast<double>(members.size()));
+            membersTableView->reloadData();
+        })));
 }
 
 // ---- Member list -------------------------------------------------------------------------------
@@ -347,15 +327,8 @@ std::shared_ptr<ui::TableViewCell> TeamManageViewController::cellForRowAt(ui::Ta
         return cell;
     }
     cell->configure(*shown);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    cell->onRemove = [weakSelf, this, member = *shown] {
-        if (weakSelf.lock())
-            removeMember(member);
-    };
-    cell->onRoleChange = [weakSelf, this, member = *shown] {
-        if (weakSelf.lock())
-            changeRoleOfMember(member);
-    };
+    cell->onRemove = whileAlive(*this, [this, member = *shown] { removeMember(member); });
+    cell->onRoleChange = whileAlive(*this, [this, member = *shown] { changeRoleOfMember(member); });
     return cell;
 }
 
@@ -366,10 +339,7 @@ void TeamManageViewController::changeLogoTapped()
     if (writesRunning.contains("logo"))
         return;
     auto sheet = ui::AlertController::make("更换战队Logo", "请选择更换方式", ui::AlertControllerStyle::ActionSheet);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    sheet->addAction(ui::AlertAction::make("从相册选择", ui::AlertActionStyle::Default, [weakSelf, this](ui::AlertAction&) {
-        if (!weakSelf.lock())
-            return;
+    auto pickPhoto = whileAlive(*this, [this](ui::AlertAction&) {
         if (!ui::ImagePickerController::isSourceTypeAvailable(ui::ImagePickerSourceType::PhotoLibrary)) {
             Toast::showError("无法访问相册,请检查系统权限", *view());
             return;
@@ -380,13 +350,13 @@ void TeamManageViewController::changeLogoTapped()
         picker->setDelegate(std::weak_ptr<ui::ImagePickerControllerDelegate>(
             std::static_pointer_cast<TeamManageViewController>(shared_from_this())));
         present(picker, true);
-    }));
-    sheet->addAction(ui::AlertAction::make("使用默认", ui::AlertActionStyle::Default, [weakSelf, this](ui::AlertAction&) {
-        if (!weakSelf.lock())
-            return;
+    });
+    sheet->addAction(ui::AlertAction::make("从相册选择", ui::AlertActionStyle::Default, std::move(pickPhoto)));
+    auto useDefault = whileAlive(*this, [this](ui::AlertAction&) {
         logoLabel->setText(nameInitial(team ? team->name : std::string()));
         Toast::showInfo("已使用默认Logo", *view());
-    }));
+    });
+    sheet->addAction(ui::AlertAction::make("使用默认", ui::AlertActionStyle::Default, std::move(useDefault)));
     sheet->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     presentSheet(sheet);
 }
@@ -395,11 +365,10 @@ void TeamManageViewController::didFinishPickingMediaWithInfo(ui::ImagePickerCont
                                                              const ui::ImagePickerInfo& info)
 {
     std::shared_ptr<ui::Image> picked = info.editedImage ? info.editedImage : info.originalImage;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    picker.dismiss(true, [weakSelf, this, picked = std::move(picked)] {
-        if (weakSelf.lock() && picked)
+    picker.dismiss(true, whileAlive(*this, [this, picked = std::move(picked)] {
+        if (picked)
             uploadLogo(picked);
-    });
+    }));
 }
 
 void TeamManageViewController::imagePickerControllerDidCancel(ui::ImagePickerController& picker)
@@ -527,35 +496,30 @@ void TeamManageViewController::saveInfoTapped()
 void TeamManageViewController::sendInfo(std::pair<std::string, std::string> info)
 {
     infoSaving = info;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::requestSimple(
         "/teams/" + std::to_string(teamId), "PUT", Params{{"name", info.first}, {"description", info.second}},
-        [weakSelf, this, info](Result<bool> result) {
-            core::DispatchQueue::main().async([weakSelf, this, info, result] {
-                if (!weakSelf.lock())
-                    return;
-                infoSaving.reset();
-                if (result)
-                    savedInfo = info;
-                std::optional<std::pair<std::string, std::string>> next = std::exchange(infoToSave, std::nullopt);
-                if (next && *next != info) {
-                    // Only the reply to the last texts saved speaks.
-                    sendInfo(std::move(*next));
-                    return;
-                }
-                if (!result) {
-                    Toast::showError(result.error().localizedDescription(), *view());
-                    return;
-                }
-                // The saved texts are the server's now; a field still showing one of them is no
-                // unsaved edit.
-                if (teamNameField->text() == info.first)
-                    filledName = info.first;
-                if (teamDescTextView->text() == info.second)
-                    filledDescription = info.second;
-                Toast::showSuccess("保存成功", *view());
-            });
-        });
+        whileAlive(*this, [this, info](Result<bool> result) {
+            infoSaving.reset();
+            if (result)
+                savedInfo = info;
+            std::optional<std::pair<std::string, std::string>> next = std::exchange(infoToSave, std::nullopt);
+            if (next && *next != info) {
+                // Only the reply to the last texts saved speaks.
+                sendInfo(std::move(*next));
+                return;
+            }
+            if (!result) {
+                Toast::showError(result.error().localizedDescription(), *view());
+                return;
+            }
+            // The saved texts are the server's now; a field still showing one of them is no
+            // unsaved edit.
+            if (teamNameField->text() == info.first)
+                filledName = info.first;
+            if (teamDescTextView->text() == info.second)
+                filledDescription = info.second;
+            Toast::showSuccess("保存成功", *view());
+        }));
 }
 
 void TeamManageViewController::fillInfo(const std::string& name, const std::string& description)
@@ -577,16 +541,14 @@ void TeamManageViewController::addMemberTapped()
     auto alert = ui::AlertController::make("添加成员", "输入用户ID或昵称");
     alert->addTextField([](ui::TextField& field) { field.setPlaceholder("用户ID或昵称"); });
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     // The action holds the field, not the alert, which is gone by the time the handler runs.
     std::shared_ptr<ui::TextField> field = alert->textFields().front();
-    alert->addAction(ui::AlertAction::make("添加", ui::AlertActionStyle::Default, [weakSelf, field, this](ui::AlertAction&) {
-        if (!weakSelf.lock())
-            return;
+    auto onTap = whileAlive(*this, [this, field](ui::AlertAction&) {
         const std::string identifier = field->text();
         if (!identifier.empty())
             addMember(identifier);
-    }));
+    });
+    alert->addAction(ui::AlertAction::make("添加", ui::AlertActionStyle::Default, std::move(onTap)));
     present(alert, true);
 }
 
@@ -602,30 +564,25 @@ void TeamManageViewController::removeMember(const TeamManageMember& member)
 {
     auto alert = ui::AlertController::make("移除成员", "确定要移除 " + member.name + " 吗？");
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    alert->addAction(ui::AlertAction::make("移除", ui::AlertActionStyle::Destructive, [weakSelf, this, member](ui::AlertAction&) {
-        if (!weakSelf.lock())
-            return;
+    auto onTap = whileAlive(*this, [this, member](ui::AlertAction&) {
         write("remove:" + std::to_string(member.userId),
               "/teams/" + std::to_string(teamId) + "/members/" + std::to_string(member.userId), "DELETE", std::nullopt,
               [this] {
                   Toast::showSuccess("移除成功", *view());
                   loadTeamData();
               });
-    }));
+    });
+    alert->addAction(ui::AlertAction::make("移除", ui::AlertActionStyle::Destructive, std::move(onTap)));
     present(alert, true);
 }
 
 void TeamManageViewController::changeRoleOfMember(const TeamManageMember& member)
 {
     auto sheet = ui::AlertController::make("修改角色", "为 " + member.name + " 选择角色", ui::AlertControllerStyle::ActionSheet);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    for (const auto& [title, role] : {std::pair{"队长", "captain"}, std::pair{"副队长", "vice_captain"}, std::pair{"队员", "member"}})
-        sheet->addAction(ui::AlertAction::make(title, ui::AlertActionStyle::Default,
-                                               [weakSelf, this, member, role = std::string(role)](ui::AlertAction&) {
-                                                   if (weakSelf.lock())
-                                                       changeRole(member, role);
-                                               }));
+    for (const auto& [title, role] : {std::pair{"队长", "captain"}, std::pair{"副队长", "vice_captain"}, std::pair{"队员", "member"}}) {
+        auto onTap = whileAlive(*this, [this, member, role = std::string(role)](ui::AlertAction&) { changeRole(member, role); });
+        sheet->addAction(ui::AlertAction::make(title, ui::AlertActionStyle::Default, std::move(onTap)));
+    }
     sheet->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     presentSheet(sheet);
 }
@@ -646,11 +603,8 @@ void TeamManageViewController::transferTapped()
 {
     auto alert = ui::AlertController::make("转让队长", "转让后您将成为普通队员，确定要转让吗？");
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    alert->addAction(ui::AlertAction::make("确定转让", ui::AlertActionStyle::Destructive, [weakSelf, this](ui::AlertAction&) {
-        if (weakSelf.lock())
-            performTransfer();
-    }));
+    auto onTap = whileAlive(*this, [this](ui::AlertAction&) { performTransfer(); });
+    alert->addAction(ui::AlertAction::make("确定转让", ui::AlertActionStyle::Destructive, std::move(onTap)));
     present(alert, true);
 }
 
@@ -659,12 +613,10 @@ void TeamManageViewController::transferTapped()
 void TeamManageViewController::performTransfer()
 {
     auto sheet = ui::AlertController::make("选择受让成员", std::nullopt, ui::AlertControllerStyle::ActionSheet);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    for (const TeamManageMember& member : members)
-        sheet->addAction(ui::AlertAction::make(member.name, ui::AlertActionStyle::Default, [weakSelf, this, member](ui::AlertAction&) {
-            if (weakSelf.lock())
-                transfer(member);
-        }));
+    for (const TeamManageMember& member : members) {
+        auto onTap = whileAlive(*this, [this, member](ui::AlertAction&) { transfer(member); });
+        sheet->addAction(ui::AlertAction::make(member.name, ui::AlertActionStyle::Default, std::move(onTap)));
+    }
     sheet->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     presentSheet(sheet);
 }
@@ -683,11 +635,8 @@ void TeamManageViewController::disbandTapped()
 {
     auto alert = ui::AlertController::make("解散战队", "解散后战队将无法恢复，确定要解散吗？");
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    alert->addAction(ui::AlertAction::make("确定解散", ui::AlertActionStyle::Destructive, [weakSelf, this](ui::AlertAction&) {
-        if (weakSelf.lock())
-            performDisband();
-    }));
+    auto onTap = whileAlive(*this, [this](ui::AlertAction&) { performDisband(); });
+    alert->addAction(ui::AlertAction::make("确定解散", ui::AlertActionStyle::Destructive, std::move(onTap)));
     present(alert, true);
 }
 
@@ -715,17 +664,12 @@ void TeamManageViewController::write(const std::string& key, std::string path, s
 {
     if (!writesRunning.insert(key).second)
         return;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::requestSimple(std::move(path), std::move(method), std::move(params),
-                                  [weakSelf, this, key, succeeded = std::move(succeeded)](Result<bool> result) {
-                                      core::DispatchQueue::main().async([weakSelf, this, key, succeeded, result] {
-                                          if (!weakSelf.lock())
-                                              return;
-                                          writesRunning.erase(key);
-                                          if (!result)
-                                              Toast::showError(result.error().localizedDescription(), *view());
-                                          else
-                                              succeeded();
-                                      });
-                                  });
+                                  whileAlive(*this, [this, key, succeeded = std::move(succeeded)](Result<bool> result) {
+                                      writesRunning.erase(key);
+                                      if (!result)
+                                          Toast::showError(result.error().localizedDescription(), *view());
+                                      else
+                                          succeeded();
+                                  }));
 }

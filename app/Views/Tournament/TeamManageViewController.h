@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "Services/Network/ParamValue.h"
+#include "ViewModels/LoadTicket.h"
+#include "Views/Common/LoadBinding.h"
 #include "Views/Tournament/TeamManageInfo.h"
 #include "platform/ui/controllers/ImagePickerController.h"
 #include "platform/ui/controllers/ViewController.h"
@@ -69,8 +71,6 @@ private:
     std::shared_ptr<ui::View> makeCard();
 
     void loadTeamData();
-    // The three cards, or in their place the failure of a load while no team came.
-    void showCards(bool shown);
     void changeLogoTapped();
     void uploadLogo(std::shared_ptr<ui::Image> picked);
     void sendLogo(const CompressedUpload& compressed, std::shared_ptr<ui::Image> picked,
@@ -110,7 +110,7 @@ private:
     std::optional<std::pair<std::string, std::string>> infoSaving;
     std::optional<std::pair<std::string, std::string>> infoToSave;
     // Only the reply of the latest load is shown.
-    uint64_t loadGeneration = 0;
+    LoadTicket load;
     std::set<std::string> writesRunning;
 
     std::shared_ptr<ui::ScrollView> scrollView;
@@ -131,4 +131,5 @@ private:
     std::shared_ptr<ui::Button> transferButton;
     std::shared_ptr<ui::Button> disbandButton;
     std::shared_ptr<ErrorView> errorView;
+    LoadBinding loadBinding;
 };

@@ -9,8 +9,8 @@
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ListBinding.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Tournament/MatchmakingCell.h"
-#include "platform/core/DispatchQueue.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
@@ -180,12 +180,10 @@ void TeamMatchmakingViewController::modeChanged()
 void TeamMatchmakingViewController::selectGame()
 {
     auto sheet = ui::AlertController::make("选择游戏", std::nullopt, ui::AlertControllerStyle::ActionSheet);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    for (const char* game : {"王者荣耀", "英雄联盟", "和平精英", "DOTA2", "原神"})
-        sheet->addAction(ui::AlertAction::make(game, ui::AlertActionStyle::Default, [weakSelf, this, game](ui::AlertAction&) {
-            if (weakSelf.lock())
-                gamePickerButton->setTitle(game);
-        }));
+    for (const char* game : {"王者荣耀", "英雄联盟", "和平精英", "DOTA2", "原神"}) {
+        auto onTap = whileAlive(*this, [this, game](ui::AlertAction&) { gamePickerButton->setTitle(game); });
+        sheet->addAction(ui::AlertAction::make(game, ui::AlertActionStyle::Default, std::move(onTap)));
+    }
     sheet->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     sheet->popoverPresentationController()->setSourceView(gamePickerButton);
     present(sheet, true);
@@ -210,37 +208,32 @@ void TeamMatchmakingViewController::searchTapped()
     const char* mode = teams ? "teams" : "players";
     const double value = skillSlider->value();
     const int skill = std::isfinite(value) ? static_cast<int>(std::clamp(std::trunc(value), 0.0, 100.0)) : 0;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::request<std::vector<MatchmakingItem>>(
         std::string("/matchmaking/") + mode + "?skill=" + std::to_string(skill), "GET", std::nullopt,
         listOf(TeamMatchmaking::readMatchmakingItem),
-        [weakSelf, this, teams](Result<std::vector<MatchmakingItem>> result) {
-            core::DispatchQueue::main().async([weakSelf, this, teams, result = std::move(result)]() mutable {
-                if (!weakSelf.lock())
-                    return;
-                searchButton->setEnabled(true);
-                activityIndicator->stopAnimating();
-                // The placeholder tells what the search came to, not how to start one.
-                if (!result) {
-                    matches.clear();
-                    resultsTableView->setHidden(true);
-                    emptyStateView->configure(ui::Image::systemName("exclamationmark.triangle"), "匹配失败，请重试",
-                                              result.error().localizedDescription());
-                    emptyStateView->setHidden(false);
-                    resultsTableView->reloadData();
-                    Toast::showError("匹配失败，请重试", *view());
-                    return;
-                }
-                matches = std::move(*result);
-                if (matches.empty())
-                    emptyStateView->configure(ui::Image::systemName("magnifyingglass"),
-                                              teams ? "未找到合适的战队" : "未找到合适的选手",
-                                              std::string("换个技能要求再试试"));
-                resultsTableView->setHidden(matches.empty());
-                emptyStateView->setHidden(!matches.empty());
+        whileAlive(*this, [this, teams](Result<std::vector<MatchmakingItem>> result) {
+            searchButton->setEnabled(true);
+            activityIndicator->stopAnimating();
+            // The placeholder tells what the search came to, not how to start one.
+            if (!result) {
+                matches.clear();
+                resultsTableView->setHidden(true);
+                emptyStateView->configure(ui::Image::systemName("exclamationmark.triangle"), "匹配失败，请重试",
+                                          result.error().localizedDescription());
+                emptyStateView->setHidden(false);
                 resultsTableView->reloadData();
-            });
-        });
+                Toast::showError("匹配失败，请重试", *view());
+                return;
+            }
+            matches = std::move(*result);
+            if (matches.empty())
+                emptyStateView->configure(ui::Image::systemName("magnifyingglass"),
+                                          teams ? "未找到合适的战队" : "未找到合适的选手",
+                                          std::string("换个技能要求再试试"));
+            resultsTableView->setHidden(matches.empty());
+            emptyStateView->setHidden(!matches.empty());
+            resultsTableView->reloadData();
+        }));
 }
 
 // ---- Results -----------------------------------------------------------------------------------
@@ -266,11 +259,8 @@ void TeamMatchmakingViewController::didSelectRowAt(ui::TableView& table, ui::Ind
         return;
     auto alert = ui::AlertController::make("发送邀请", "确定要邀请 " + chosen->name + " 吗？");
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    alert->addAction(ui::AlertAction::make("邀请", ui::AlertActionStyle::Default, [weakSelf, this, item = *chosen](ui::AlertAction&) {
-        if (weakSelf.lock())
-            sendInvitation(item);
-    }));
+    auto onTap = whileAlive(*this, [this, item = *chosen](ui::AlertAction&) { sendInvitation(item); });
+    alert->addAction(ui::AlertAction::make("邀请", ui::AlertActionStyle::Default, std::move(onTap)));
     present(alert, true);
 }
 
@@ -278,17 +268,12 @@ void TeamMatchmakingViewController::sendInvitation(const MatchmakingItem& item)
 {
     if (!inviting.insert(item.id).second)
         return;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::requestSimple("/invitations", "POST", Params{{"target_id", item.id}, {"type", "matchmaking"}},
-                                  [weakSelf, this, targetId = item.id](Result<bool> result) {
-                                      core::DispatchQueue::main().async([weakSelf, this, targetId, result] {
-                                          if (!weakSelf.lock())
-                                              return;
-                                          inviting.erase(targetId);
-                                          if (result)
-                                              Toast::showSuccess("邀请已发送", *view());
-                                          else
-                                              Toast::showError(result.error().localizedDescription(), *view());
-                                      });
-                                  });
+                                  whileAlive(*this, [this, targetId = item.id](Result<bool> result) {
+                                      inviting.erase(targetId);
+                                      if (result)
+                                          Toast::showSuccess("邀请已发送", *view());
+                                      else
+                                          Toast::showError(result.error().localizedDescription(), *view());
+                                  }));
 }

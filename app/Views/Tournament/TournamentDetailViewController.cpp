@@ -10,10 +10,10 @@
 #include "Services/NetworkService.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Tournament/TeamJoinViewController.h"
 #include "Views/Tournament/TournamentPhase.h"
 #include "Views/Tournament/TournamentRankingsViewController.h"
-#include "platform/core/DispatchQueue.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
@@ -115,12 +115,10 @@ void TournamentDetailViewController::setupViews()
     contentStack->addArrangedSubview(descriptionLabel);
 
     errorView->configure(EmptyStateStrings::loadingFailed);
-    errorView->setHidden(true);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    errorView->retryAction = [weakSelf, this] {
-        if (weakSelf.lock())
-            loadTournament();
-    };
+    // A tournament already shown stays on a failure; without one, the error view says so.
+    load.attach(*this,
+                {.reload = [this] { loadTournament(); }, .hasContent = [this] { return tournament.has_value(); }},
+                {.errorView = errorView, .loadingOverlay = false});
     contentStack->addArrangedSubview(errorView);
 
     setupInfoCard();
@@ -195,28 +193,21 @@ void TournamentDetailViewController::setupButtons()
 
 void TournamentDetailViewController::loadTournament()
 {
-    errorView->setHidden(true);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::request<TournamentDetail::TournamentDetail>(
         "/tournaments/" + std::to_string(tournamentId), "GET", std::nullopt, TournamentDetail::readTournamentDetail,
-        [weakSelf, this](Result<TournamentDetail::TournamentDetail>&& result) {
-            core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)] {
-                if (!weakSelf.lock())
-                    return;
-                if (!result) {
-                    Toast::showError(result.error().localizedDescription(), *view());
-                    errorView->setHidden(tournament.has_value());
-                    return;
-                }
-                show(*result);
-            });
-        });
+        whileAlive(*this, [this](Result<TournamentDetail::TournamentDetail>&& result) {
+            if (!result) {
+                load.failed(result.error());
+                return;
+            }
+            load.loaded();
+            show(*result);
+        }));
 }
 
 void TournamentDetailViewController::show(const TournamentDetail::TournamentDetail& loaded)
 {
     tournament = loaded;
-    errorView->setHidden(true);
     infoCard->setHidden(false);
     titleLabel->setText(loaded.title);
     descriptionLabel->setText(loaded.description);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "Views/Common/LoadBinding.h"
 #include "Views/Tournament/TournamentDetail.h"
 #include "platform/ui/controllers/ViewController.h"
 
@@ -48,6 +49,7 @@ private:
     std::shared_ptr<ui::Label> statusLabel;
     std::shared_ptr<ui::Label> descriptionLabel;
     std::shared_ptr<ErrorView> errorView;
+    LoadBinding load;
     std::shared_ptr<ui::View> infoCard;
     std::shared_ptr<ui::Label> prizeLabel;
     std::shared_ptr<ui::Label> teamsLabel;

@@ -8,11 +8,11 @@
 #include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Tournament/TournamentCell.h"
 #include "Views/Tournament/TournamentDetailViewController.h"
 #include "Views/Tournament/TournamentPhase.h"
 #include "Views/Tournament/TournamentStyle.h"
-#include "platform/core/DispatchQueue.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/images/Image.h"
@@ -114,11 +114,7 @@ void TournamentListViewController::setupPlaceholders()
 {
     ui::View& root = *view();
     emptyStateView->configure(ui::Image::systemName("trophy"), "暂无赛事", std::string("敬请期待更多精彩赛事"), true);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    emptyStateView->action = [weakSelf, this] {
-        if (weakSelf.lock())
-            loadData();
-    };
+    emptyStateView->action = whileAlive(*this, [this] { loadData(); });
     errorView->configure();
     PlaceholderStack::centreOver(root, root, {emptyStateView, errorView});
 }
@@ -128,33 +124,25 @@ void TournamentListViewController::setupPlaceholders()
 // Only the first page of 20, with no filter: the segments filter what came.
 void TournamentListViewController::loadData()
 {
-    const uint64_t generation = ++loadGeneration;
-    isLoading = true;
     list.setLoading(true);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::getTournaments(
         std::nullopt, std::nullopt, std::nullopt, 1, 20,
-        [weakSelf, this, generation](Result<std::vector<TournamentItem>>&& result) {
-            core::DispatchQueue::main().async([weakSelf, this, generation, result = std::move(result)]() mutable {
-                if (!weakSelf.lock() || generation != loadGeneration)
-                    return;
-                isLoading = false;
-                if (!result) {
-                    tournaments.clear();
-                    list.reload();
-                    list.failed(result.error());
-                    return;
-                }
-                tournaments = std::move(*result);
-                filterTournaments();
-            });
-        });
+        whileAlive(*this, load.begin([this](Result<std::vector<TournamentItem>>&& result) {
+            if (!result) {
+                tournaments.clear();
+                list.reload();
+                list.failed(result.error());
+                return;
+            }
+            tournaments = std::move(*result);
+            filterTournaments();
+        })));
 }
 
 void TournamentListViewController::filterTournaments()
 {
     // While a load is out its answer shows the placeholders and ends the spinner.
-    if (isLoading)
+    if (load.isLoading())
         list.reload();
     else
         list.loaded();

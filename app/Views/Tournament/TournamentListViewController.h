@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Models/TournamentModels.h"
+#include "ViewModels/LoadTicket.h"
 #include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/CollectionView.h"
@@ -59,7 +60,6 @@ private:
     std::shared_ptr<EmptyStateView> emptyStateView;
     std::shared_ptr<ErrorView> errorView;
     ListBinding list;
-    // Raised by every load: the reply of an earlier one is dropped.
-    uint64_t loadGeneration = 0;
-    bool isLoading = false;
+    // Every load supersedes the one before: the reply of an earlier one is dropped.
+    LoadTicket load;
 };

@@ -10,8 +10,8 @@
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/ListBinding.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Tournament/RankCell.h"
-#include "platform/core/DispatchQueue.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/layout/Anchors.h"
@@ -52,16 +52,10 @@ void TournamentRankingsViewController::setupViews()
     root.addSubview(tableView);
 
     emptyStateView->configure(ui::Image::systemName("trophy"), "暂无排行", std::string("比赛开始后将显示排名"));
-    emptyStateView->setHidden(true);
-    errorView->setHidden(true);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    errorView->retryAction = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
-        errorView->setHidden(true);
-        loadRankings();
-    };
     PlaceholderStack::centreOver(root, root, {emptyStateView, errorView});
+    list.attach(*this, tableView, nullptr,
+                {.rowCount = [this] { return rankings.size(); }, .refresh = [this] { loadRankings(); }},
+                {.emptyView = emptyStateView, .errorView = errorView, .failureToast = false});
 
     ui::LayoutConstraint::activate({
         tableView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
@@ -76,40 +70,30 @@ void TournamentRankingsViewController::setupViews()
 // An empty list shows its placeholder; a failure says what went wrong, with a retry.
 void TournamentRankingsViewController::loadRankings()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::request<std::vector<TeamRank>>(
         "/tournaments/" + std::to_string(tournamentId) + "/rankings", "GET", std::nullopt,
-        listOf(TournamentRankings::readTeamRank), [weakSelf, this](Result<std::vector<TeamRank>>&& result) {
-            core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)]() mutable {
-                if (!weakSelf.lock())
-                    return;
-                if (result)
-                    show(std::move(*result));
-                else
-                    showFailure(result.error());
-            });
-        });
+        listOf(TournamentRankings::readTeamRank), whileAlive(*this, [this](Result<std::vector<TeamRank>>&& result) {
+            if (result)
+                show(std::move(*result));
+            else
+                showFailure(result.error());
+        }));
 }
 
 void TournamentRankingsViewController::show(std::vector<TeamRank> loaded)
 {
     TournamentRankings::sortByPlace(loaded);
     rankings = std::move(loaded);
-    errorView->setHidden(true);
-    emptyStateView->setHidden(!rankings.empty());
-    tableView->setHidden(rankings.empty());
-    tableView->reloadData();
+    list.loaded();
 }
 
 // No rows are left to ask for: the table is emptied before it hides.
 void TournamentRankingsViewController::showFailure(const NetworkError& error)
 {
     rankings.clear();
-    tableView->reloadData();
-    tableView->setHidden(true);
-    emptyStateView->setHidden(true);
+    list.reload();
     errorView->configure(error.localizedDescription());
-    errorView->setHidden(false);
+    list.failed(error);
 }
 
 // ---- Table -------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "Views/Common/ListBinding.h"
 #include "Views/Tournament/TeamRank.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
@@ -43,4 +44,5 @@ private:
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<EmptyStateView> emptyStateView;
     std::shared_ptr<ErrorView> errorView;
+    ListBinding list;
 };

@@ -6,6 +6,7 @@
 #include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Tournament/MemberAvatars.h"
 #include "Views/Tournament/TournamentStyle.h"
 #include "platform/core/Date.h"
@@ -332,10 +333,7 @@ void TournamentRegisterViewController::setupSubmitButton()
 void TournamentRegisterViewController::loadTournament()
 {
     loadingView = LoadingView::show(*view());
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    core::DispatchQueue::main().asyncAfter(1.0, [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
+    core::DispatchQueue::main().asyncAfter(1.0, whileAlive(*this, [this] {
         if (loadingView) {
             loadingView->stopLoading();
             loadingView->hide();
@@ -345,7 +343,7 @@ void TournamentRegisterViewController::loadTournament()
         updateTournamentInfo();
         checkRegistrationEligibility();
         loadRegistrationStatus();
-    });
+    }));
 }
 
 void TournamentRegisterViewController::updateTournamentInfo()
@@ -370,10 +368,7 @@ void TournamentRegisterViewController::checkRegistrationEligibility()
 // The registration found for the tournament, whatever the player did in the meantime.
 void TournamentRegisterViewController::loadRegistrationStatus()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    core::DispatchQueue::main().asyncAfter(0.5, [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
+    core::DispatchQueue::main().asyncAfter(0.5, whileAlive(*this, [this] {
         registrationStatus = RegistrationStatus::pending;
         teamName = "星辰战队";
         teamNameTextField->setText(teamName);
@@ -381,7 +376,7 @@ void TournamentRegisterViewController::loadRegistrationStatus()
         canRegister = false;
         registerDisabledReason = "报名审核中";
         updateUIForRegistrationStatus();
-    });
+    }));
 }
 
 void TournamentRegisterViewController::updateUIForRegistrationStatus()
@@ -486,10 +481,7 @@ void TournamentRegisterViewController::submitRegistration()
     isSubmitting = true;
     submitButton->setEnabled(false);
     submitButton->setTitle("提交中...");
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    core::DispatchQueue::main().asyncAfter(1.0, [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
+    core::DispatchQueue::main().asyncAfter(1.0, whileAlive(*this, [this] {
         isSubmitting = false;
         registrationStatus = RegistrationStatus::pending;
         canRegister = false;
@@ -501,7 +493,7 @@ void TournamentRegisterViewController::submitRegistration()
             if (ui::NavigationController* navigation = screen->navigationController())
                 navigation->popViewController(true);
         });
-    });
+    }));
 }
 
 void TournamentRegisterViewController::cancelRegistration()
@@ -510,11 +502,8 @@ void TournamentRegisterViewController::cancelRegistration()
         return;
     auto alert = ui::AlertController::make("取消报名", "确定要取消本次赛事报名吗？");
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    alert->addAction(ui::AlertAction::make("确定", ui::AlertActionStyle::Destructive, [weakSelf, this](ui::AlertAction&) {
-        if (weakSelf.lock())
-            performCancelRegistration();
-    }));
+    auto onTap = whileAlive(*this, [this](ui::AlertAction&) { performCancelRegistration(); });
+    alert->addAction(ui::AlertAction::make("确定", ui::AlertActionStyle::Destructive, std::move(onTap)));
     present(alert, true);
 }
 
@@ -522,10 +511,7 @@ void TournamentRegisterViewController::performCancelRegistration()
 {
     isSubmitting = true;
     cancelButton->setEnabled(false);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    core::DispatchQueue::main().asyncAfter(1.0, [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
+    core::DispatchQueue::main().asyncAfter(1.0, whileAlive(*this, [this] {
         isSubmitting = false;
         registrationStatus = RegistrationStatus::none;
         canRegister = true;
@@ -534,5 +520,5 @@ void TournamentRegisterViewController::performCancelRegistration()
         cancelButton->setEnabled(true);
         updateUIForRegistrationStatus();
         Toast::showSuccess("取消报名成功", *view());
-    });
+    }));
 }

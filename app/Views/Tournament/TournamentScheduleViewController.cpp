@@ -10,9 +10,9 @@
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Tournament/ScheduleMatchCell.h"
 #include "Views/Tournament/WatchMatchViewController.h"
-#include "platform/core/DispatchQueue.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/images/Image.h"
@@ -124,26 +124,23 @@ void TournamentScheduleViewController::loadSchedule()
         scheduleRounds[selected >= 0 && selected < static_cast<int>(scheduleRounds.size()) ? selected : 0];
     const std::string endpoint =
         "/tournaments/" + std::to_string(tournamentId) + "/matches?round=" + round.value;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::request<std::vector<TournamentSchedule::Match>>(
         endpoint, "GET", std::nullopt, listOf(TournamentSchedule::readMatch),
-        [weakSelf, this, ticket = *ticket](Result<std::vector<TournamentSchedule::Match>>&& result) {
-            core::DispatchQueue::main().async([weakSelf, this, ticket, result = std::move(result)]() mutable {
-                if (!weakSelf.lock() || !paging.accept(ticket))
-                    return;
-                if (!result) {
-                    // The table is reloaded first, so it is never asked for a card the failure
-                    // took away.
-                    matches.clear();
-                    list.reload();
-                    errorView->configure(result.error().localizedDescription());
-                    list.failed(result.error());
-                    return;
-                }
-                paging.arrived(ticket, std::move(*result), false);
-                list.loaded();
-            });
-        });
+        whileAlive(*this, [this, ticket = *ticket](Result<std::vector<TournamentSchedule::Match>>&& result) {
+            if (!paging.accept(ticket))
+                return;
+            if (!result) {
+                // The table is reloaded first, so it is never asked for a card the failure
+                // took away.
+                matches.clear();
+                list.reload();
+                errorView->configure(result.error().localizedDescription());
+                list.failed(result.error());
+                return;
+            }
+            paging.arrived(ticket, std::move(*result), false);
+            list.loaded();
+        }));
 }
 
 // ---- List --------------------------------------------------------------------------------------

@@ -10,7 +10,7 @@
 #include "Services/NetworkService.h"
 #include "Utils/WebURL.h"
 #include "Views/Common/Toast.h"
-#include "platform/core/DispatchQueue.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/media/playback/Player.h"
 #include "platform/media/playback/PlayerViewController.h"
 #include "platform/ui/controllers/AlertController.h"
@@ -148,21 +148,15 @@ void WatchMatchViewController::setupViews()
 // counts: an earlier one that comes late would show an older score.
 void WatchMatchViewController::loadMatch()
 {
-    const uint64_t generation = ++loadGeneration;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::request<WatchMatch::MatchDetail>(
         "/tournaments/matches/" + std::to_string(matchId), "GET", std::nullopt, WatchMatch::readMatchDetail,
-        [weakSelf, this, generation](Result<WatchMatch::MatchDetail>&& result) {
-            core::DispatchQueue::main().async([weakSelf, this, generation, result = std::move(result)] {
-                if (!weakSelf.lock() || generation != loadGeneration)
-                    return;
-                if (!result) {
-                    Toast::showError(result.error().localizedDescription(), *view());
-                    return;
-                }
-                show(*result);
-            });
-        });
+        whileAlive(*this, load.begin([this](Result<WatchMatch::MatchDetail>&& result) {
+            if (!result) {
+                Toast::showError(result.error().localizedDescription(), *view());
+                return;
+            }
+            show(*result);
+        })));
 }
 
 void WatchMatchViewController::show(const WatchMatch::MatchDetail& loaded)
@@ -186,14 +180,11 @@ void WatchMatchViewController::chatTapped()
 {
     auto sheet = ui::AlertController::make(
         "比赛聊天", "独立比赛聊天室开发中,暂时可通过以下渠道与玩家/客服讨论本场比赛:", ui::AlertControllerStyle::ActionSheet);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    auto pushing = [weakSelf, this](std::shared_ptr<ui::ViewController> (*make)()) {
-        return [weakSelf, this, make](ui::AlertAction&) {
-            if (!weakSelf.lock())
-                return;
+    auto pushing = [this](std::shared_ptr<ui::ViewController> (*make)()) {
+        return whileAlive(*this, [this, make](ui::AlertAction&) {
             if (ui::NavigationController* navigation = navigationController())
                 navigation->pushViewController(make(), true);
-        };
+        });
     };
     sheet->addAction(ui::AlertAction::make("进入消息中心", ui::AlertActionStyle::Default, pushing(&Screens::makeMessages)));
     sheet->addAction(

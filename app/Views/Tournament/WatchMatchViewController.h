@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "ViewModels/LoadTicket.h"
 #include "Views/Tournament/WatchMatchDetail.h"
 #include "platform/ui/controllers/ViewController.h"
 
@@ -42,7 +43,7 @@ private:
     void refreshTapped();
 
     std::optional<WatchMatch::MatchDetail> matchDetail;
-    uint64_t loadGeneration = 0;
+    LoadTicket load;
     std::shared_ptr<media::PlayerViewController> videoPlayer;
     std::shared_ptr<ui::Label> liveIndicatorLabel;
     std::shared_ptr<ui::Label> scoreLabel;
