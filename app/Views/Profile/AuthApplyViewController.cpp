@@ -7,10 +7,11 @@
 #include "Services/Network/NetworkError.h"
 #include "ViewModels/AuthCenterViewModel.h"
 #include "Views/Common/AuthBadgeView.h"
-#include "Views/Common/LoadingView.h"
+#include "Views/Common/LoadBinding.h"
 #include "Views/Common/NeonButton.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/ScrollColumn.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/TextView.h"
@@ -55,6 +56,7 @@ void AuthApplyViewController::viewDidLoad()
 {
     ui::ViewController::viewDidLoad();
     setupUI();
+    load.attach(*this, {});
 }
 
 void AuthApplyViewController::setupUI()
@@ -133,24 +135,12 @@ void AuthApplyViewController::applyButtonTapped()
     if (submission)
         return;
     submission = std::make_unique<AuthCenterViewModel>();
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    submission->onLoading = [weakSelf, this](bool loading) {
-        if (!weakSelf.lock())
-            return;
-        if (loading)
-            LoadingView::show(*view());
-        else
-            LoadingView::hide(*view());
-    };
-    submission->onError = [weakSelf, this](const NetworkError& error) {
-        if (weakSelf.lock())
-            Toast::showError("申请提交失败: " + error.localizedDescription(), *view());
-    };
+    submission->onLoading = whileAlive(*this, [this](bool loading) { load.setLoading(loading); });
+    submission->onError = whileAlive(*this, [this](const NetworkError& error) {
+        Toast::showError("申请提交失败: " + error.localizedDescription(), *view());
+    });
     submission->applyForAuth(rawString(authType), {{"description", materialTextView->text()}},
-                             [weakSelf, this](bool success) {
-                                 auto self = weakSelf.lock();
-                                 if (!self)
-                                     return;
+                             whileAlive(*this, [this](bool success) {
                                  if (!success) {
                                      // Its callbacks (the overlay's end, the error) still run.
                                      retiredSubmission = std::move(submission);
@@ -158,5 +148,5 @@ void AuthApplyViewController::applyButtonTapped()
                                  }
                                  if (ui::NavigationController* navigation = navigationController())
                                      navigation->popViewController(true);
-                             });
+                             }));
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Models/AuthType.h"
+#include "Views/Common/LoadBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 
 class AuthCenterViewModel;
@@ -41,4 +42,5 @@ private:
     std::unique_ptr<AuthCenterViewModel> submission;
     // A failed submission, kept until its own callbacks (the overlay's end, the error) have run.
     std::unique_ptr<AuthCenterViewModel> retiredSubmission;
+    LoadBinding load;
 };

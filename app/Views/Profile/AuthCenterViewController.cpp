@@ -1,13 +1,13 @@
 #include "Views/Profile/AuthCenterViewController.h"
 
 #include "Constants/AppColors.h"
-#include "Services/Network/NetworkError.h"
 #include "ViewModels/AuthCenterViewModel.h"
 #include "Views/Common/AuthBadgeView.h"
-#include "Views/Common/LoadingView.h"
+#include "Views/Common/LoadBinding.h"
 #include "Views/Common/TechCardView.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/ScrollColumn.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Profile/AuthApplyViewController.h"
 #include "Views/Profile/ProfileAuthHistoryCell.h"
 #include "Views/Profile/ProfileAuthTypeCell.h"
@@ -180,27 +180,13 @@ void AuthCenterViewController::setupHistorySection()
 
 void AuthCenterViewController::setupViewModel()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->onLoading = [weakSelf, this](bool loading) {
-        if (!weakSelf.lock())
-            return;
-        if (loading)
-            LoadingView::show(*view());
-        else
-            LoadingView::hide(*view());
-    };
-    viewModel->onSuccess = [weakSelf, this] {
-        if (weakSelf.lock())
-            Toast::showSuccess("操作成功", *view());
-    };
-    viewModel->onError = [weakSelf, this](const NetworkError& error) {
-        if (weakSelf.lock())
-            Toast::showError(error.localizedDescription(), *view());
-    };
-    viewModel->onUpdate = [weakSelf, this] {
-        if (weakSelf.lock())
-            updateUI();
-    };
+    load.attach(*this, {});
+    load.bind(*viewModel);
+    viewModel->onSuccess = whileAlive(*this, [this] {
+        load.loaded();
+        Toast::showSuccess("操作成功", *view());
+    });
+    viewModel->onUpdate = whileAlive(*this, [this] { updateUI(); });
 }
 
 void AuthCenterViewController::updateUI()

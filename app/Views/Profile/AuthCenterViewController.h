@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "Views/Common/LoadBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/TableView.h"
@@ -48,6 +49,7 @@ private:
     void updateUI();
 
     std::unique_ptr<AuthCenterViewModel> viewModel;
+    LoadBinding load;
     std::shared_ptr<ui::ScrollView> scrollView;
     std::shared_ptr<ui::View> contentView;
     std::shared_ptr<TechCardView> currentAuthCard;

@@ -6,9 +6,11 @@
 
 #include "Constants/AppColors.h"
 #include "ViewModels/CertificationViewModel.h"
+#include "Views/Common/LoadBinding.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/PictureWork.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/controls/Label.h"
@@ -143,12 +145,9 @@ void CertificationViewController::setupViews()
 // outcome is told with a toast.
 void CertificationViewController::observeViewModel()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    const auto withSelf = [weakSelf](auto action) {
-        return [weakSelf, action](const auto& value) {
-            if (auto self = weakSelf.lock())
-                action(static_cast<CertificationViewController&>(*self), value);
-        };
+    load.attach(*this, {});
+    const auto withSelf = [this](auto action) {
+        return whileAlive(*this, [this, action](const auto& value) { action(*this, value); });
     };
     // A subscriber hears of a value before it is stored: each works from the value it is given.
     subscriptions.push_back(viewModel->certificationStatus.sink(
@@ -156,10 +155,7 @@ void CertificationViewController::observeViewModel()
             self.updateStatusDisplay(status);
         })));
     subscriptions.push_back(viewModel->isLoading.sink(withSelf([](CertificationViewController& self, const bool& loading) {
-        if (loading)
-            LoadingView::show(*self.view());
-        else
-            LoadingView::hide(*self.view());
+        self.load.setLoading(loading);
         self.updateSubmitButton(loading, self.viewModel->certificationStatus);
     })));
     subscriptions.push_back(viewModel->errorMessage.sink(

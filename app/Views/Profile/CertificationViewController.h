@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Models/CertificationModels.h"
+#include "Views/Common/LoadBinding.h"
 #include "platform/core/Cancellable.h"
 #include "platform/ui/controllers/ImagePickerController.h"
 #include "platform/ui/controllers/ViewController.h"
@@ -65,5 +66,6 @@ private:
     std::shared_ptr<ui::Button> frontImageButton;
     std::shared_ptr<ui::Button> backImageButton;
     std::shared_ptr<ui::Button> submitButton;
+    LoadBinding load;
     std::vector<core::Cancellable> subscriptions;
 };

@@ -7,12 +7,14 @@
 #include "Services/Endpoints/AccountEndpoints.h"
 #include "Services/Network/Uploads.h"
 #include "Views/Common/LiquidGlassView.h"
+#include "Views/Common/LoadBinding.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/NeonButton.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/ScrollColumn.h"
 #include "Views/Common/PictureWork.h"
 #include "Views/Common/UploadCompression.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/core/Date.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/core/DispatchQueue.h"
@@ -120,12 +122,10 @@ void EditProfileViewController::setupUI()
 void EditProfileViewController::setupNavigation()
 {
     setTitle("编辑资料");
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     navigationItem().setLeftBarButtonItem(std::make_shared<ui::BarButtonItem>(
-        ui::Image::systemName("xmark"), ui::BarButtonItem::Style::Plain, [weakSelf] {
-            if (auto self = weakSelf.lock())
-                static_cast<EditProfileViewController&>(*self).cancelTapped();
-        }));
+        ui::Image::systemName("xmark"), ui::BarButtonItem::Style::Plain, whileAlive(*this, [this] {
+            cancelTapped();
+        })));
 }
 
 void EditProfileViewController::setupAvatarCard(ui::View& content)
@@ -233,21 +233,19 @@ void EditProfileViewController::setupFormCard(ui::View& content)
 
 void EditProfileViewController::loadCurrentProfile()
 {
-    LoadingView::show(*view());
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::getUserProfile([weakSelf, this](Result<UserItem> result) {
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
-        LoadingView::hide(*view());
+    // A failure leaves the form empty and closed to saving; it says why.
+    load.attach(*this, {});
+    load.setLoading(true);
+    NetworkService::getUserProfile(whileAlive(*this, [this](Result<UserItem> result) {
         if (!result) {
-            Toast::showError(result.error().localizedDescription(), *view());
+            load.failed(result.error());
             return;
         }
+        load.loaded();
         fill(*result);
         profileLoaded = true;
         saveButton->setEnabled(true);
-    });
+    }));
 }
 
 void EditProfileViewController::fill(const UserItem& profile)
@@ -290,13 +288,9 @@ void EditProfileViewController::saveTapped()
     const std::string birthday = birthdayChanged ? birthdayFormat().format(birthdayPicker->date()) : loadedBirthday;
     isSaving = true;
     LoadingView::show(*view());
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::updateUserProfileDetails(
         nickname, bioField->text(), selectedGender, birthday, regionField->text(),
-        [weakSelf, this](Result<UserItem> result) {
-            auto self = weakSelf.lock();
-            if (!self)
-                return;
+        whileAlive(*this, [this](Result<UserItem> result) {
             LoadingView::hide(*view());
             if (!result) {
                 isSaving = false;
@@ -305,8 +299,8 @@ void EditProfileViewController::saveTapped()
             }
             Toast::showSuccess("资料更新成功", *view());
             // Holds the screen until it has closed; taps on save stay ignored meanwhile.
-            core::DispatchQueue::main().asyncAfter(closeDelay, [self, this] { close(); });
-        });
+            core::DispatchQueue::main().asyncAfter(closeDelay, [self = shared_from_this(), this] { close(); });
+        }));
 }
 
 void EditProfileViewController::changeAvatarTapped()
@@ -329,13 +323,11 @@ void EditProfileViewController::didFinishPickingMediaWithInfo(ui::ImagePickerCon
                                                               const ui::ImagePickerInfo& info)
 {
     std::shared_ptr<ui::Image> picked = info.editedImage ? info.editedImage : info.originalImage;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    picker.dismiss(true, [weakSelf, this, picked = std::move(picked)] {
-        auto self = weakSelf.lock();
-        if (!self || !picked)
+    picker.dismiss(true, whileAlive(*this, [this, picked = std::move(picked)] {
+        if (!picked)
             return;
         uploadAvatar(picked);
-    });
+    }));
 }
 
 void EditProfileViewController::imagePickerControllerDidCancel(ui::ImagePickerController& picker)
@@ -368,20 +360,16 @@ void EditProfileViewController::uploadAvatar(std::shared_ptr<ui::Image> picked)
 
 void EditProfileViewController::sendAvatar(CompressedUpload compressed, std::shared_ptr<LoadingView> overlay)
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::uploadAvatar(std::string(compressed.data.begin(), compressed.data.end()),
-                                 [weakSelf, this, overlay](Result<UploadResultItem> result) {
+                                 whileAlive(*this, [this, overlay](Result<UploadResultItem> result) {
                                      overlay->hide();
-                                     auto self = weakSelf.lock();
-                                     if (!self)
-                                         return;
                                      isUploading = false;
                                      if (result)
                                          Toast::showSuccess("头像上传成功", *view());
                                      else
                                          Toast::showError("头像上传失败:" + result.error().localizedDescription(),
                                                           *view());
-                                 });
+                                 }));
 }
 
 void EditProfileViewController::close()

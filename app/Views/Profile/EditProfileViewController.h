@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Models/UserModels.h"
+#include "Views/Common/LoadBinding.h"
 #include "Views/Common/UploadCompression.h"
 #include "platform/ui/controllers/ImagePickerController.h"
 #include "platform/ui/controllers/ViewController.h"
@@ -88,4 +89,5 @@ private:
     bool profileLoaded = false;
     bool isSaving = false;
     bool isUploading = false;
+    LoadBinding load;
 };

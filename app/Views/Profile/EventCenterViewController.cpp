@@ -11,6 +11,7 @@
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Profile/EventDetailViewController.h"
 #include "Views/Profile/ProfileEventCell.h"
 #include "platform/ui/controllers/NavigationBar.h"
@@ -111,35 +112,25 @@ void EventCenterViewController::setupUI()
 
 void EventCenterViewController::setupViewModel()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->onLoading = [weakSelf, this](bool loading) {
-        if (!weakSelf.lock())
-            return;
+    viewModel->onLoading = whileAlive(*this, [this](bool loading) {
         if (loading) {
             LoadingView::show(*view());
             return;
         }
         LoadingView::hide(*view());
         refreshControl->endRefreshing();
-    };
-    viewModel->onSuccess = [weakSelf, this] {
-        if (weakSelf.lock())
-            Toast::showSuccess("操作成功", *view());
-    };
-    viewModel->onError = [weakSelf, this](const NetworkError& error) {
-        if (!weakSelf.lock())
-            return;
+    });
+    viewModel->onSuccess = whileAlive(*this, [this] { Toast::showSuccess("操作成功", *view()); });
+    viewModel->onError = whileAlive(*this, [this](const NetworkError& error) {
         Toast::showError(error.localizedDescription(), *view());
         refreshControl->endRefreshing();
-    };
+    });
     // The view model reports a pull only through its update, so the update ends it.
-    viewModel->onUpdate = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
+    viewModel->onUpdate = whileAlive(*this, [this] {
         tableView->reloadData();
         updateEmptyState();
         refreshControl->endRefreshing();
-    };
+    });
 }
 
 void EventCenterViewController::segmentChanged()
@@ -186,15 +177,12 @@ std::shared_ptr<ui::TableViewCell> EventCenterViewController::cellForRowAt(ui::T
     }
     const EventItem& event = visible[static_cast<std::size_t>(indexPath.row)];
     cell->configure(event);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    cell->onJoin = [weakSelf, this, eventId = event.id] {
-        if (!weakSelf.lock())
-            return;
-        viewModel->participateEvent(eventId, [weakSelf, this](bool joined) {
-            if (joined && weakSelf.lock())
+    cell->onJoin = whileAlive(*this, [this, eventId = event.id] {
+        viewModel->participateEvent(eventId, whileAlive(*this, [this](bool joined) {
+            if (joined)
                 Toast::showSuccess("报名成功！", *view());
-        });
-    };
+        }));
+    });
     return cell;
 }
 

@@ -6,14 +6,14 @@
 #include <utility>
 
 #include "Constants/AppColors.h"
-#include "Services/Network/NetworkError.h"
 #include "Utils/NumberText.h"
 #include "ViewModels/GameDetailViewModel.h"
 #include "Views/Common/ListBinding.h"
-#include "Views/Common/LoadingView.h"
+#include "Views/Common/LoadBinding.h"
 #include "Views/Common/NeonButton.h"
 #include "Views/Common/TechCardView.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Profile/GameRatingCell.h"
 #include "Views/Profile/GameScreenshotCell.h"
 #include "platform/ui/controllers/NavigationBar.h"
@@ -215,23 +215,9 @@ void GameDetailViewController::setupUI()
 
 void GameDetailViewController::setupViewModel()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->onLoading = [weakSelf, this](bool isLoading) {
-        if (!weakSelf.lock())
-            return;
-        if (isLoading)
-            LoadingView::show(*view());
-        else
-            LoadingView::hide(*view());
-    };
-    viewModel->onUpdate = [weakSelf, this] {
-        if (weakSelf.lock())
-            updateUI();
-    };
-    viewModel->onError = [weakSelf, this](const NetworkError& error) {
-        if (weakSelf.lock())
-            Toast::showError(error.localizedDescription(), *view());
-    };
+    load.attach(*this, {});
+    load.bind(*viewModel);
+    viewModel->onUpdate = whileAlive(*this, [this] { updateUI(); });
 }
 
 void GameDetailViewController::updateUI()
@@ -267,13 +253,12 @@ void GameDetailViewController::updateCover(const std::optional<std::string>& pic
         cardTop->setConstant(16);
         return;
     }
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     const core::Size shown{ui::Screen::main().bounds.width(), coverHeightWithPicture};
     coverFetch = ui::ImageFetcher::shared().fetch(*picture, ui::Screen::main().pixels(shown),
-                                                  [weakSelf, this](std::shared_ptr<ui::Image> image) {
-                                                      if (weakSelf.lock() && image)
+                                                  whileAlive(*this, [this](std::shared_ptr<ui::Image> image) {
+                                                      if (image)
                                                           coverImageView->setImage(std::move(image));
-                                                  });
+                                                  }));
 }
 
 // The ratings' section is as tall as its rows and folds away while there are none.

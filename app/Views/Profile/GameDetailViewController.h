@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Views/Common/LoadBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/images/ImageFetcher.h"
 #include "platform/ui/lists/CollectionView.h"
@@ -61,6 +62,7 @@ private:
     void installButtonTapped();
 
     std::unique_ptr<GameDetailViewModel> viewModel;
+    LoadBinding load;
     int64_t gameId;
     std::shared_ptr<ui::ScrollView> scrollView;
     std::shared_ptr<ui::View> contentView;

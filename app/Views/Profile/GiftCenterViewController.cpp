@@ -11,6 +11,7 @@
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Profile/ProfileGiftCell.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -24,8 +25,9 @@
 namespace {
 
 constexpr int offeredSegment = 0;
-// Two section insets of 16 and the spacing of 12 between the two columns.
-constexpr double gridGutters = 44;
+// The grid: two columns of cards inside an inset on every side.
+constexpr double gridInset = 16;
+constexpr double gridSpacing = 12;
 // Tall enough for a two-line title and description above the count and the button.
 constexpr double giftCardHeight = 272; // room for a two-line title and a two-line description
 
@@ -37,9 +39,9 @@ GiftCenterViewController::GiftCenterViewController()
       layout(std::make_shared<ui::CollectionViewFlowLayout>()), refreshControl(std::make_shared<ui::RefreshControl>())
 {
     layout->setScrollDirection(ui::CollectionViewScrollDirection::Vertical);
-    layout->setMinimumLineSpacing(12);
-    layout->setMinimumInteritemSpacing(12);
-    layout->setSectionInset({16, 16, 16, 16});
+    layout->setMinimumLineSpacing(gridSpacing);
+    layout->setMinimumInteritemSpacing(gridSpacing);
+    layout->setSectionInset({gridInset, gridInset, gridInset, gridInset});
     collectionView = std::make_shared<ui::CollectionView>(layout);
 }
 
@@ -104,19 +106,13 @@ void GiftCenterViewController::setupUI()
     errorView = std::make_shared<ErrorView>();
     errorView->configure(EmptyStateStrings::loadingFailed);
     errorView->setHidden(true);
-    errorView->retryAction = [weakSelf, this] {
-        if (weakSelf.lock())
-            refreshData();
-    };
+    errorView->retryAction = whileAlive(*this, [this] { refreshData(); });
     PlaceholderStack::centreOver(root, *collectionView, {emptyStateView, errorView});
 }
 
 void GiftCenterViewController::setupViewModel()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->onLoading = [weakSelf, this](bool loading) {
-        if (!weakSelf.lock())
-            return;
+    viewModel->onLoading = whileAlive(*this, [this](bool loading) {
         if (loading) {
             loadFailed = false;
             LoadingView::show(*view());
@@ -124,28 +120,22 @@ void GiftCenterViewController::setupViewModel()
         }
         LoadingView::hide(*view());
         refreshControl->endRefreshing();
-    };
-    viewModel->onDataUpdated = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
+    });
+    viewModel->onDataUpdated = whileAlive(*this, [this] {
         collectionView->reloadData();
         updatePlaceholders();
-    };
+    });
     // Silent, as the lists keep what they held; an emptied segment says it failed.
-    viewModel->onError = [weakSelf, this](const NetworkError&) {
-        if (!weakSelf.lock())
-            return;
+    viewModel->onError = whileAlive(*this, [this](const NetworkError&) {
         loadFailed = true;
         updatePlaceholders();
-    };
-    viewModel->onGiftClaimed = [weakSelf, this](bool success, const std::string& message) {
-        if (!weakSelf.lock())
-            return;
+    });
+    viewModel->onGiftClaimed = whileAlive(*this, [this](bool success, const std::string& message) {
         if (success)
             Toast::showSuccess(message, *view());
         else
             Toast::showError(message.empty() ? "领取失败" : message, *view());
-    };
+    });
 }
 
 void GiftCenterViewController::segmentChanged()
@@ -195,15 +185,11 @@ std::shared_ptr<ui::CollectionViewCell> GiftCenterViewController::cellForItemAt(
         return cell;
     const GiftItem& gift = viewModel->availableGifts[item];
     cell->configure(gift);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    cell->onClaim = [weakSelf, this, giftId = gift.id] {
-        if (weakSelf.lock())
-            viewModel->claimGift(giftId);
-    };
+    cell->onClaim = whileAlive(*this, [this, giftId = gift.id] { viewModel->claimGift(giftId); });
     return cell;
 }
 
 ui::Size GiftCenterViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&, ui::IndexPath)
 {
-    return {(grid.bounds().width() - gridGutters) / 2, giftCardHeight};
+    return {(grid.bounds().width() - 2 * gridInset - gridSpacing) / 2, giftCardHeight};
 }

@@ -7,6 +7,7 @@
 #include "Utils/NumberText.h"
 #include "ViewModels/OrdersViewModel.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Profile/ProfileOrderTableViewCell.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/core/Locale.h"
@@ -116,11 +117,7 @@ std::shared_ptr<ui::TableViewCell> MyOrdersViewController::cellForRowAt(ui::Tabl
         return cell;
     const OrderItem& order = *shown;
     cell->configure(order, viewModel->statusText(order));
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    cell->onCancel = [weakSelf, this, order] {
-        if (weakSelf.lock())
-            cancelOrder(order);
-    };
+    cell->onCancel = whileAlive(*this, [this, order] { cancelOrder(order); });
     return cell;
 }
 
@@ -141,11 +138,9 @@ void MyOrdersViewController::loadData()
 void MyOrdersViewController::presentOrderDetail(const OrderItem& order)
 {
     auto sheet = ui::AlertController::make("订单详情", detailMessage(order), ui::AlertControllerStyle::ActionSheet);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    sheet->addAction(ui::AlertAction::make("刷新该订单状态", ui::AlertActionStyle::Default, [weakSelf, this](ui::AlertAction&) {
-        if (weakSelf.lock())
-            loadData();
-    }));
+    sheet->addAction(ui::AlertAction::make("刷新该订单状态", ui::AlertActionStyle::Default, whileAlive(*this, [this](ui::AlertAction&) {
+        loadData();
+    })));
     sheet->addAction(ui::AlertAction::make("关闭", ui::AlertActionStyle::Cancel));
     ui::View& root = *view();
     sheet->popoverPresentationController()->setSourceView(view());
@@ -158,14 +153,11 @@ void MyOrdersViewController::cancelOrder(const OrderItem& order)
 {
     auto alert = ui::AlertController::make("取消订单", "确定要取消该订单吗?", ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    alert->addAction(ui::AlertAction::make("确定", ui::AlertActionStyle::Destructive, [weakSelf, this, order](ui::AlertAction&) {
-        if (!weakSelf.lock())
-            return;
-        viewModel->cancelOrder(order, [weakSelf, this](bool cancelled) {
-            if (cancelled && weakSelf.lock())
+    alert->addAction(ui::AlertAction::make("确定", ui::AlertActionStyle::Destructive, whileAlive(*this, [this, order](ui::AlertAction&) {
+        viewModel->cancelOrder(order, whileAlive(*this, [this](bool cancelled) {
+            if (cancelled)
                 Toast::showSuccess("订单已取消", *view());
-        });
-    }));
+        }));
+    })));
     present(alert, true);
 }

@@ -6,6 +6,7 @@
 #include "Navigation/Screens/Community.h"
 #include "Navigation/Screens/People.h"
 #include "Views/Common/TechCardView.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/ImageView.h"
@@ -193,13 +194,10 @@ void ProfileSearchResultsViewController::setupViewModel()
                 {.rowCount = [this] { return shownResults.size(); }, .refresh = [this] { refreshData(); }},
                 {.loadingOverlay = true});
     list.bind(*viewModel);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->onUpdate = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
+    viewModel->onUpdate = whileAlive(*this, [this] {
         shownResults = viewModel->searchResults();
         list.loaded();
-    };
+    });
 }
 
 void ProfileSearchResultsViewController::searchButtonClicked(ui::SearchBar& bar)

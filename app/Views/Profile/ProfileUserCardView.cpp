@@ -3,6 +3,7 @@
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
 #include "Models/UserModels.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Profile/ProfileCardStyle.h"
 #include "platform/core/URL.h"
 #include "platform/ui/controls/Button.h"
@@ -108,7 +109,7 @@ void ProfileUserCardView::configure(const UserItem& user)
     nameLabel->setText(user.nickname ? *user.nickname : user.username ? *user.username : "用户");
     bioLabel->setText(user.bio.value_or("这个人很懒，什么都没写"));
 
-    ++avatarGeneration;
+    avatarLoad.cancel();
     const std::optional<core::URL> address = user.avatar ? core::URL::parse(*user.avatar) : std::nullopt;
     if (address && address->isAbsolute()) {
         loadImage(*user.avatar);
@@ -129,7 +130,7 @@ void ProfileUserCardView::configure(const UserItem& user)
 
 void ProfileUserCardView::showUnavailable(const std::string& reason)
 {
-    ++avatarGeneration;
+    avatarLoad.cancel();
     nameLabel->setText("资料加载失败");
     bioLabel->setText(reason);
     avatarImageView->setImage(ui::Image::systemName("person.circle.fill"));
@@ -140,14 +141,11 @@ void ProfileUserCardView::showUnavailable(const std::string& reason)
 
 void ProfileUserCardView::loadImage(const std::string& url)
 {
-    const unsigned generation = avatarGeneration;
-    std::weak_ptr<ui::View> weakSelf = weak_from_this();
-    ui::ImageFetcher::shared().fetch(url, ui::Screen::main().pixels({cardAvatarSize, cardAvatarSize}), [weakSelf, this, generation](std::shared_ptr<ui::Image> image) {
-        auto self = weakSelf.lock();
-        if (!self || !image || generation != avatarGeneration)
-            return;
-        avatarImageView->setImage(std::move(image));
-    });
+    ui::ImageFetcher::shared().fetch(url, ui::Screen::main().pixels({cardAvatarSize, cardAvatarSize}),
+                                     whileAlive(*this, avatarLoad.begin([this](std::shared_ptr<ui::Image> image) {
+                                         if (image)
+                                             avatarImageView->setImage(std::move(image));
+                                     })));
 }
 
 } // namespace Profile

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "ViewModels/LoadTicket.h"
 #include "platform/ui/views/View.h"
 
 struct UserItem;
@@ -43,8 +44,9 @@ private:
     std::shared_ptr<ui::ImageView> vipBadge;
     std::shared_ptr<ui::ImageView> authBadge;
     std::shared_ptr<ui::Button> settingsButton;
-    // Bumped by every configure, so that an older download that ends later is dropped.
-    unsigned avatarGeneration = 0;
+    // The avatar's download: every configure supersedes the one before, so that an older download
+    // that ends later is dropped.
+    LoadTicket avatarLoad;
 };
 
 } // namespace Profile

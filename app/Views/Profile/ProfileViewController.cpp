@@ -11,6 +11,7 @@
 #include "ViewModels/VipViewModel.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/ScrollColumn.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Profile/AuthCenterViewController.h"
 #include "Views/Profile/EditProfileViewController.h"
 #include "Views/Profile/ProfileAuthCardView.h"
@@ -120,24 +121,16 @@ void ProfileViewController::setupViewModel()
 {
     // Each load answers with onUpdate (a success's onSuccess comes first, in the same turn) or
     // onError, exactly once: together they count the round's answers.
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->onSuccess = [weakSelf, this] {
-        if (weakSelf.lock())
-            updateUI();
-    };
+    viewModel->onSuccess = whileAlive(*this, [this] { updateUI(); });
     // Statistics that come after the profile still reach their card: their load reports only
     // an update.
-    viewModel->onUpdate = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
+    viewModel->onUpdate = whileAlive(*this, [this] {
         updateStats();
         loadEnded();
-    };
+    });
     // Without a profile the first card says why it stays empty, and how to ask again where that
     // can help; a profile that comes later takes its place.
-    viewModel->onError = [weakSelf, this](const NetworkError& error) {
-        if (!weakSelf.lock())
-            return;
+    viewModel->onError = whileAlive(*this, [this](const NetworkError& error) {
         Toast::showError(error.localizedDescription(), *view());
         if (!viewModel->currentUser) {
             const bool expired = error.kind() == NetworkError::Kind::unauthorized;
@@ -145,23 +138,15 @@ void ProfileViewController::setupViewModel()
                                                   : error.localizedDescription() + "\n下拉刷新重试");
         }
         loadEnded();
-    };
-    vipViewModel->onSuccess = [weakSelf, this] {
-        if (weakSelf.lock())
-            updateVipUI();
-    };
-    vipViewModel->onUpdate = [weakSelf, this] {
-        if (weakSelf.lock())
-            loadEnded();
-    };
+    });
+    vipViewModel->onSuccess = whileAlive(*this, [this] { updateVipUI(); });
+    vipViewModel->onUpdate = whileAlive(*this, [this] { loadEnded(); });
     // The status or the balance failed: a membership still unknown says it could not be had.
-    vipViewModel->onError = [weakSelf, this](const NetworkError&) {
-        if (!weakSelf.lock())
-            return;
+    vipViewModel->onError = whileAlive(*this, [this](const NetworkError&) {
         if (!vipViewModel->vipStatus)
             vipCardView->showUnavailable();
         loadEnded();
-    };
+    });
 }
 
 void ProfileViewController::loadData()
@@ -244,12 +229,8 @@ void ProfileViewController::showLikesSheet()
 {
     auto sheet = ui::AlertController::make("获赞详情", "获赞明细列表正在完善中,当前可查看下列相关数据:",
                                            ui::AlertControllerStyle::ActionSheet);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    auto pushing = [weakSelf, this](std::shared_ptr<ui::ViewController> (*make)()) {
-        return [weakSelf, this, make](ui::AlertAction&) {
-            if (weakSelf.lock())
-                push(make());
-        };
+    auto pushing = [this](std::shared_ptr<ui::ViewController> (*make)()) {
+        return whileAlive(*this, [this, make](ui::AlertAction&) { push(make()); });
     };
     sheet->addAction(ui::AlertAction::make("浏览历史", ui::AlertActionStyle::Default, pushing([] {
         return std::shared_ptr<ui::ViewController>(std::make_shared<BrowseHistoryViewController>());

@@ -7,6 +7,7 @@
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Trade/TradeAddressCell.h"
 #include "Views/Trade/TradeStyle.h"
 #include "platform/ui/controllers/AlertController.h"
@@ -118,35 +119,26 @@ void AddressListViewController::setupUI()
     errorView = std::make_shared<ErrorView>();
     errorView->configure(EmptyStateStrings::loadingFailed);
     errorView->setHidden(true);
-    errorView->retryAction = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
+    errorView->retryAction = whileAlive(*this, [this] {
         errorView->setHidden(true);
         loadData();
-    };
+    });
     PlaceholderStack::centreOver(root, root, {errorView});
 }
 
 void AddressListViewController::setupViewModel()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->onSuccess = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
+    viewModel->onSuccess = whileAlive(*this, [this] {
         addressesLoaded = true;
         tableView->reloadData();
         refreshControl->endRefreshing();
         updateEmptyState();
-    };
-    viewModel->onUpdate = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
+    });
+    viewModel->onUpdate = whileAlive(*this, [this] {
         tableView->reloadData();
         updateEmptyState();
-    };
-    viewModel->onError = [weakSelf, this](const NetworkError& error) {
-        if (!weakSelf.lock())
-            return;
+    });
+    viewModel->onError = whileAlive(*this, [this](const NetworkError& error) {
         Toast::showError(error.localizedDescription(), *view());
         refreshControl->endRefreshing();
         // Before any list has arrived there is nothing to show but the failure; later failures
@@ -156,7 +148,7 @@ void AddressListViewController::setupViewModel()
             tableView->setHidden(true);
             errorView->setHidden(false);
         }
-    };
+    });
 }
 
 void AddressListViewController::loadData()
@@ -194,20 +186,18 @@ void AddressListViewController::showAddressForm(const AddressForm& form)
             field.setKeyboardType(spec.keyboard);
         });
     }
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     std::weak_ptr<ui::AlertController> weakAlert = alert;
     alert->addAction(ui::AlertAction::make("保存", ui::AlertActionStyle::Default,
-                                           [weakSelf, weakAlert, this, form](ui::AlertAction&) {
-                                               auto self = weakSelf.lock();
+                                           whileAlive(*this, [weakAlert, this, form](ui::AlertAction&) {
                                                auto shown = weakAlert.lock();
-                                               if (!self || !shown)
+                                               if (!shown)
                                                    return;
                                                AddressForm typed = form;
                                                const auto& fields = shown->textFields();
                                                for (std::size_t i = 0; i < typed.fields.size() && i < fields.size(); ++i)
                                                    typed.fields[i] = fields[i]->text();
                                                saveAddressForm(typed);
-                                           }));
+                                           })));
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     present(alert, true);
 }
@@ -220,11 +210,10 @@ void AddressListViewController::saveAddressForm(const AddressForm& form)
         showAddressForm(form);
         return;
     }
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    auto reopenOnFailure = [weakSelf, this, form](bool saved) {
-        if (weakSelf.lock() && !saved)
+    auto reopenOnFailure = whileAlive(*this, [this, form](bool saved) {
+        if (!saved)
             showAddressForm(form);
-    };
+    });
     if (form.id)
         viewModel->updateAddress(*form.id, f[nameField], f[phoneField], f[provinceField], f[cityField],
                                  f[districtField], f[detailField], form.isDefault, reopenOnFailure);
@@ -237,22 +226,14 @@ void AddressListViewController::deleteAddress(int64_t id)
 {
     if (!pendingAddressIds.insert(id).second)
         return;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->deleteAddress(id, [weakSelf, this, id](bool) {
-        if (weakSelf.lock())
-            pendingAddressIds.erase(id);
-    });
+    viewModel->deleteAddress(id, whileAlive(*this, [this, id](bool) { pendingAddressIds.erase(id); }));
 }
 
 void AddressListViewController::setDefaultAddress(int64_t id)
 {
     if (!pendingAddressIds.insert(id).second)
         return;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->setDefault(id, [weakSelf, this, id](bool) {
-        if (weakSelf.lock())
-            pendingAddressIds.erase(id);
-    });
+    viewModel->setDefault(id, whileAlive(*this, [this, id](bool) { pendingAddressIds.erase(id); }));
 }
 
 // ---- Table ---------------------------------------------------------------------------------------
@@ -271,19 +252,11 @@ std::shared_ptr<ui::TableViewCell> AddressListViewController::cellForRowAt(ui::T
     if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= addresses.size())
         return cell;
     cell->configure(addresses[static_cast<std::size_t>(indexPath.row)]);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    cell->onEdit = [weakSelf, this](const AddressItem& address) {
-        if (weakSelf.lock())
-            showAddressForm(AddressForm::editing(address));
-    };
-    cell->onDelete = [weakSelf, this](int64_t id) {
-        if (weakSelf.lock())
-            deleteAddress(id);
-    };
-    cell->onSetDefault = [weakSelf, this](int64_t id) {
-        if (weakSelf.lock())
-            setDefaultAddress(id);
-    };
+    cell->onEdit = whileAlive(*this, [this](const AddressItem& address) {
+        showAddressForm(AddressForm::editing(address));
+    });
+    cell->onDelete = whileAlive(*this, [this](int64_t id) { deleteAddress(id); });
+    cell->onSetDefault = whileAlive(*this, [this](int64_t id) { setDefaultAddress(id); });
     return cell;
 }
 

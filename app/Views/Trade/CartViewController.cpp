@@ -9,6 +9,7 @@
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Trade/OrderConfirmViewController.h"
 #include "Views/Trade/TradeCartItemCell.h"
 #include "Views/Trade/TradeStyle.h"
@@ -76,12 +77,10 @@ void CartViewController::setupUI()
     errorView = std::make_shared<ErrorView>();
     errorView->configure(EmptyStateStrings::loadingFailed);
     errorView->setHidden(true);
-    errorView->retryAction = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
+    errorView->retryAction = whileAlive(*this, [this] {
         errorView->setHidden(true);
         loadData();
-    };
+    });
     PlaceholderStack::centreOver(root, root, {errorView});
 
     emptyStateView->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -131,18 +130,13 @@ void CartViewController::setupBottomBar()
 
 void CartViewController::setupViewModel()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->onSuccess = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
+    viewModel->onSuccess = whileAlive(*this, [this] {
         tableView->reloadData();
         refreshControl->endRefreshing();
         updateBottomBar();
         updateEmptyState();
-    };
-    viewModel->onError = [weakSelf, this](const NetworkError& error) {
-        if (!weakSelf.lock())
-            return;
+    });
+    viewModel->onError = whileAlive(*this, [this](const NetworkError& error) {
         Toast::showError(error.localizedDescription(), *view());
         refreshControl->endRefreshing();
         // Lines already shown stay; a cart with none gives way to the error placeholder.
@@ -152,7 +146,7 @@ void CartViewController::setupViewModel()
             bottomBar->setHidden(true);
             errorView->setHidden(false);
         }
-    };
+    });
 }
 
 void CartViewController::loadData()
@@ -199,12 +193,11 @@ void CartViewController::checkout()
 
 void CartViewController::changeQuantity(int64_t itemId, int quantity)
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->updateQuantity(itemId, quantity, [weakSelf, this](bool saved) {
+    viewModel->updateQuantity(itemId, quantity, whileAlive(*this, [this](bool saved) {
         // The device's quantity was written before the request: take the server's back.
-        if (weakSelf.lock() && !saved)
+        if (!saved)
             loadData();
-    });
+    }));
     updateBottomBar();
 }
 
@@ -212,10 +205,7 @@ void CartViewController::removeItem(int64_t itemId)
 {
     if (!removingItemIds.insert(itemId).second)
         return;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->removeItem(itemId, [weakSelf, this, itemId](bool removed) {
-        if (!weakSelf.lock())
-            return;
+    viewModel->removeItem(itemId, whileAlive(*this, [this, itemId](bool removed) {
         removingItemIds.erase(itemId);
         if (!removed)
             return;
@@ -223,7 +213,7 @@ void CartViewController::removeItem(int64_t itemId)
         tableView->reloadData();
         updateBottomBar();
         loadData();
-    });
+    }));
 }
 
 // ---- Table ---------------------------------------------------------------------------------------
@@ -246,23 +236,14 @@ std::shared_ptr<ui::TableViewCell> CartViewController::cellForRowAt(ui::TableVie
     }
     const CartItem& item = items[static_cast<std::size_t>(indexPath.row)];
     cell->configure(item);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    cell->onSelect = [weakSelf, this, indexPath] {
-        if (!weakSelf.lock())
-            return;
+    cell->onSelect = whileAlive(*this, [this, indexPath] {
         updateBottomBar();
         if (static_cast<std::size_t>(indexPath.row) < viewModel->cartItems.size())
             tableView->reloadRows({indexPath}, ui::TableViewRowAnimation::None);
-    };
+    });
     const int64_t itemId = item.id;
-    cell->onQuantityChange = [weakSelf, this, itemId](int quantity) {
-        if (weakSelf.lock())
-            changeQuantity(itemId, quantity);
-    };
-    cell->onDelete = [weakSelf, this, itemId] {
-        if (weakSelf.lock())
-            removeItem(itemId);
-    };
+    cell->onQuantityChange = whileAlive(*this, [this, itemId](int quantity) { changeQuantity(itemId, quantity); });
+    cell->onDelete = whileAlive(*this, [this, itemId] { removeItem(itemId); });
     return cell;
 }
 

@@ -6,6 +6,7 @@
 #include "ViewModels/TradeOrderViewModel.h"
 #include "Views/Common/CouponText.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Trade/AddressListViewController.h"
 #include "Views/Trade/OrderConfirmCells.h"
 #include "Views/Trade/TradeStyle.h"
@@ -92,24 +93,18 @@ void OrderConfirmViewController::setupUI()
 
 void OrderConfirmViewController::setupViewModel()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->onSuccess = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
+    viewModel->onSuccess = whileAlive(*this, [this] {
         tableView->reloadData();
         updateTotal();
-    };
+    });
     // A coupon chosen or settled after the cart arrived: the row and the total follow it.
-    viewModel->onUpdate = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
+    viewModel->onUpdate = whileAlive(*this, [this] {
         tableView->reloadData();
         updateTotal();
-    };
-    viewModel->onError = [weakSelf, this](const NetworkError& error) {
-        if (weakSelf.lock())
-            Toast::showError(error.localizedDescription(), *view());
-    };
+    });
+    viewModel->onError = whileAlive(*this, [this](const NetworkError& error) {
+        Toast::showError(error.localizedDescription(), *view());
+    });
 }
 
 void OrderConfirmViewController::loadData()
@@ -124,12 +119,11 @@ void OrderConfirmViewController::updateTotal()
 
 void OrderConfirmViewController::submitOrder()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->submitOrder([weakSelf, this](std::optional<int64_t> orderId) {
-        if (!weakSelf.lock() || !orderId)
+    viewModel->submitOrder(whileAlive(*this, [this](std::optional<int64_t> orderId) {
+        if (!orderId)
             return;
         showOrderList();
-    });
+    }));
 }
 
 void OrderConfirmViewController::showOrderList()
@@ -187,11 +181,10 @@ std::shared_ptr<ui::TableViewCell> OrderConfirmViewController::cellForRowAt(ui::
         auto cell = std::static_pointer_cast<TradeOrderPointsCell>(
             table.dequeueReusableCell(TradeOrderPointsCell::reuseIdentifier, indexPath));
         cell->configure(viewModel->availablePoints, viewModel->usesPoints());
-        std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-        cell->onSwitchChanged = [weakSelf, this](bool isOn) {
-            if (weakSelf.lock() && !viewModel->setUsePoints(isOn))
+        cell->onSwitchChanged = whileAlive(*this, [this](bool isOn) {
+            if (!viewModel->setUsePoints(isOn))
                 Toast::showInfo("暂无可用积分", *view());
-        };
+        });
         return cell;
     }
     }
@@ -226,13 +219,9 @@ void OrderConfirmViewController::chooseAddress()
     ui::NavigationController* navigation = navigationController();
     if (!navigation)
         return;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     choosingAddress = true;
-    navigation->pushViewController(std::make_shared<AddressListViewController>([weakSelf, this](const AddressItem& address) {
-                                       if (weakSelf.lock())
-                                           viewModel->chooseAddress(address);
-                                   }),
-                                   true);
+    auto chosen = whileAlive(*this, [this](const AddressItem& address) { viewModel->chooseAddress(address); });
+    navigation->pushViewController(std::make_shared<AddressListViewController>(chosen), true);
 }
 
 void OrderConfirmViewController::chooseCoupon()
@@ -243,18 +232,15 @@ void OrderConfirmViewController::chooseCoupon()
         return;
     }
     auto sheet = ui::AlertController::make("选择优惠券", std::nullopt, ui::AlertControllerStyle::ActionSheet);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     for (const CouponItem& coupon : usable) {
         sheet->addAction(ui::AlertAction::make(coupon.name + " " + couponValueText(coupon), ui::AlertActionStyle::Default,
-                                               [weakSelf, this, id = coupon.id](ui::AlertAction&) {
-                                                   if (weakSelf.lock())
-                                                       viewModel->chooseCoupon(id);
-                                               }));
+                                               whileAlive(*this, [this, id = coupon.id](ui::AlertAction&) {
+                                                   viewModel->chooseCoupon(id);
+                                               })));
     }
-    sheet->addAction(ui::AlertAction::make("不使用优惠券", ui::AlertActionStyle::Default, [weakSelf, this](ui::AlertAction&) {
-        if (weakSelf.lock())
-            viewModel->chooseCoupon(std::nullopt);
-    }));
+    sheet->addAction(ui::AlertAction::make("不使用优惠券", ui::AlertActionStyle::Default, whileAlive(*this, [this](ui::AlertAction&) {
+        viewModel->chooseCoupon(std::nullopt);
+    })));
     sheet->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     sheet->popoverPresentationController()->setSourceView(view());
     present(sheet, true);

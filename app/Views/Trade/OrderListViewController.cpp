@@ -6,6 +6,7 @@
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Trade/OrderDetailViewController.h"
 #include "Views/Trade/TradeOrderCardCell.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -151,29 +152,21 @@ void OrderListViewController::finishAction(bool succeeded, const char* message)
 
 void OrderListViewController::payOrder(int64_t orderId)
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->payOrder(orderId, [weakSelf, this](bool paid) {
-        if (weakSelf.lock())
-            finishAction(paid, "支付成功");
-    });
+    viewModel->payOrder(orderId, whileAlive(*this, [this](bool paid) { finishAction(paid, "支付成功"); }));
 }
 
 void OrderListViewController::cancelOrder(int64_t orderId)
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->cancelOrder(orderId, std::nullopt, [weakSelf, this](bool cancelled) {
-        if (weakSelf.lock())
-            finishAction(cancelled, "订单已取消");
-    });
+    viewModel->cancelOrder(orderId, std::nullopt, whileAlive(*this, [this](bool cancelled) {
+        finishAction(cancelled, "订单已取消");
+    }));
 }
 
 void OrderListViewController::applyRefund(int64_t orderId)
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->applyRefund(orderId, "申请退款", [weakSelf, this](bool applied) {
-        if (weakSelf.lock())
-            finishAction(applied, "退款申请已提交");
-    });
+    viewModel->applyRefund(orderId, "申请退款", whileAlive(*this, [this](bool applied) {
+        finishAction(applied, "退款申请已提交");
+    }));
 }
 
 // ---- Table ---------------------------------------------------------------------------------------
@@ -191,19 +184,9 @@ std::shared_ptr<ui::TableViewCell> OrderListViewController::cellForRowAt(ui::Tab
     if (!order)
         return cell;
     cell->configure(*order);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    cell->onPay = [weakSelf, this](int64_t orderId) {
-        if (weakSelf.lock())
-            payOrder(orderId);
-    };
-    cell->onCancel = [weakSelf, this](int64_t orderId) {
-        if (weakSelf.lock())
-            cancelOrder(orderId);
-    };
-    cell->onRefund = [weakSelf, this](int64_t orderId) {
-        if (weakSelf.lock())
-            applyRefund(orderId);
-    };
+    cell->onPay = whileAlive(*this, [this](int64_t orderId) { payOrder(orderId); });
+    cell->onCancel = whileAlive(*this, [this](int64_t orderId) { cancelOrder(orderId); });
+    cell->onRefund = whileAlive(*this, [this](int64_t orderId) { applyRefund(orderId); });
     return cell;
 }
 

@@ -9,6 +9,7 @@
 #include "ViewModels/TradeViewModel.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Trade/OrderConfirmViewController.h"
 #include "Views/Trade/TradeStyle.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -112,11 +113,7 @@ void ProductDetailViewController::setupUI()
 
     emptyStateView = std::make_shared<EmptyStateView>();
     emptyStateView->configure(ui::Image::systemName("exclamationmark.triangle"), "加载失败", "请重试", true);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    emptyStateView->action = [weakSelf, this] {
-        if (weakSelf.lock())
-            loadData();
-    };
+    emptyStateView->action = whileAlive(*this, [this] { loadData(); });
     emptyStateView->setHidden(true);
     root.addSubview(emptyStateView);
     // It spans the page above the bar, so that its retry button lies inside it and takes taps.
@@ -250,15 +247,10 @@ void ProductDetailViewController::setupBottomBar()
 
 void ProductDetailViewController::setupViewModel()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->onSuccess = [weakSelf, this] {
-        if (weakSelf.lock())
-            updateUI();
-    };
-    viewModel->onError = [weakSelf, this](const NetworkError& error) {
-        if (weakSelf.lock())
-            Toast::showError(error.localizedDescription(), *view());
-    };
+    viewModel->onSuccess = whileAlive(*this, [this] { updateUI(); });
+    viewModel->onError = whileAlive(*this, [this](const NetworkError& error) {
+        Toast::showError(error.localizedDescription(), *view());
+    });
 }
 
 void ProductDetailViewController::loadData()
@@ -266,16 +258,15 @@ void ProductDetailViewController::loadData()
     emptyStateView->setHidden(true);
     scrollView->setHidden(false);
     bottomBar->setHidden(false);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->loadProductDetail(productId, [weakSelf, this](bool loaded) {
+    viewModel->loadProductDetail(productId, whileAlive(*this, [this](bool loaded) {
         // The placeholder is for the product only: a failed add to the cart shows its error alone.
         // It takes the page: no empty cards behind it, no bar for a product that is not there.
-        if (weakSelf.lock() && !loaded) {
+        if (!loaded) {
             scrollView->setHidden(true);
             bottomBar->setHidden(true);
             emptyStateView->setHidden(false);
         }
-    });
+    }));
 }
 
 void ProductDetailViewController::updateUI()
@@ -340,15 +331,12 @@ void ProductDetailViewController::addCurrentProduct(std::function<void()> then)
     if (!viewModel->currentProduct || isAdding)
         return;
     isAdding = true;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     viewModel->addToCart(viewModel->currentProduct->id, currentQuantity,
-                         [weakSelf, this, then = std::move(then)](bool added) {
-                             if (!weakSelf.lock())
-                                 return;
+                         whileAlive(*this, [this, then = std::move(then)](bool added) {
                              isAdding = false;
                              if (added)
                                  then();
-                         });
+                         }));
 }
 
 void ProductDetailViewController::addToCart()

@@ -8,6 +8,7 @@
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Trade/ProductDetailViewController.h"
 #include "Views/Trade/TradeProductCell.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -30,14 +31,19 @@ namespace {
 constexpr int allCategoriesTag = -1;
 // A page is asked for when one of the last this many cards comes into view.
 constexpr int pagingDistance = 4;
+// The grid: two columns of cards inside an inset on every side.
+constexpr double gridInset = 12;
+constexpr double gridColumnSpacing = 8;
+constexpr double gridRowSpacing = 12;
+constexpr double productCardHeight = 260;
 
 std::shared_ptr<ui::CollectionViewFlowLayout> makeGridLayout()
 {
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
     layout->setScrollDirection(ui::CollectionViewScrollDirection::Vertical);
-    layout->setMinimumInteritemSpacing(8);
-    layout->setMinimumLineSpacing(12);
-    layout->setSectionInset({12, 12, 12, 12});
+    layout->setMinimumInteritemSpacing(gridColumnSpacing);
+    layout->setMinimumLineSpacing(gridRowSpacing);
+    layout->setSectionInset({gridInset, gridInset, gridInset, gridInset});
     return layout;
 }
 
@@ -157,11 +163,7 @@ void ProductListViewController::setupViewModel()
                  .hasMore = [this] { return viewModel->hasMoreData; }},
                 {.emptyView = emptyStateView, .errorView = errorView, .loadMoreRows = pagingDistance});
     list.bind(*viewModel);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->onSuccess = [weakSelf, this] {
-        if (weakSelf.lock())
-            updateCategoryButtons();
-    };
+    viewModel->onSuccess = whileAlive(*this, [this] { updateCategoryButtons(); });
 }
 
 void ProductListViewController::loadInitialData()
@@ -229,14 +231,11 @@ void ProductListViewController::handleAddToCart(int64_t productId)
 {
     if (!addingProductIds.insert(productId).second)
         return;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->addToCart(productId, 1, [weakSelf, this, productId](bool added) {
-        if (!weakSelf.lock())
-            return;
+    viewModel->addToCart(productId, 1, whileAlive(*this, [this, productId](bool added) {
         addingProductIds.erase(productId);
         if (added)
             Toast::showSuccess("已加入购物车", *view());
-    });
+    }));
 }
 
 // ---- Grid ----------------------------------------------------------------------------------------
@@ -258,17 +257,13 @@ std::shared_ptr<ui::CollectionViewCell> ProductListViewController::cellForItemAt
     }
     const ProductItem& product = *shown;
     cell->configure(product);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    cell->onAddToCart = [weakSelf, this, productId = product.id] {
-        if (weakSelf.lock())
-            handleAddToCart(productId);
-    };
+    cell->onAddToCart = whileAlive(*this, [this, productId = product.id] { handleAddToCart(productId); });
     return cell;
 }
 
 ui::Size ProductListViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&, ui::IndexPath)
 {
-    return {(grid.bounds().width() - 32) / 2, 260};
+    return {(grid.bounds().width() - 2 * gridInset - gridColumnSpacing) / 2, productCardHeight};
 }
 
 void ProductListViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath)
