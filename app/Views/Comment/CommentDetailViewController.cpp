@@ -8,6 +8,7 @@
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/LayoutGuide.h"
@@ -77,11 +78,7 @@ void CommentDetailViewController::setupTableView()
 void CommentDetailViewController::setupReplyBar()
 {
     ui::View& root = *view();
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    replyBar->onSend = [weakSelf, this](const std::string& text) {
-        if (auto self = weakSelf.lock())
-            sendComment(text);
-    };
+    replyBar->onSend = whileAlive(*this, [this](const std::string& text) { sendComment(text); });
     replyBar->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(replyBar);
     replyBarBottom = replyBar->bottomAnchor().constraintEqualTo(root.safeAreaLayoutGuide().bottomAnchor());
@@ -99,11 +96,7 @@ void CommentDetailViewController::setupEmptyState()
     emptyStateView = std::make_shared<EmptyStateView>();
     // Without a list there is nothing to pull, so the placeholder offers the reload itself.
     emptyStateView->configure(ui::Image::systemName("bubble.left"), "暂无评论", "来说说你的看法吧", true);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    emptyStateView->action = [weakSelf, this] {
-        if (auto self = weakSelf.lock())
-            loadData();
-    };
+    emptyStateView->action = whileAlive(*this, [this] { loadData(); });
     emptyStateView->setHidden(true);
     emptyStateView->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(emptyStateView);
@@ -136,11 +129,7 @@ void CommentDetailViewController::loadData()
         return;
     isLoading = true;
     list.setLoading(true);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::getComments(postId, [weakSelf, this](Result<std::vector<Comment>> result) {
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
+    NetworkService::getComments(postId, whileAlive(*this, [this](Result<std::vector<Comment>> result) {
         isLoading = false;
         // A failed load keeps the list the user was reading.
         if (result)
@@ -148,7 +137,7 @@ void CommentDetailViewController::loadData()
         else
             Toast::showError("评论加载失败: " + result.error().localizedDescription(), *view());
         list.loaded();
-    });
+    }));
 }
 
 void CommentDetailViewController::refreshData()
@@ -190,11 +179,7 @@ void CommentDetailViewController::sendComment(const std::string& content)
     if (content.empty() || isSending)
         return;
     isSending = true;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::addComment(postId, content, [weakSelf, this](Result<Comment> result) {
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
+    NetworkService::addComment(postId, content, whileAlive(*this, [this](Result<Comment> result) {
         isSending = false;
         if (!result) {
             Toast::showError("评论发送失败: " + result.error().localizedDescription(), *view());
@@ -204,6 +189,6 @@ void CommentDetailViewController::sendComment(const std::string& content)
         list.loaded();
         replyBar->clearText();
         Toast::showSuccess("评论发送成功", *view());
-    });
+    }));
 }
 

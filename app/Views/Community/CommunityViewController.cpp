@@ -7,6 +7,7 @@
 #include "Navigation/Screens/Community.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Community/CommunityPostCell.h"
 #include "Views/Community/CommunityTeamPostCell.h"
 #include "Views/Community/TopicItemCell.h"
@@ -235,15 +236,12 @@ void CommunityViewController::setupViewModel()
                 {.emptyView = emptyStateView, .loadingOverlay = true});
     list.bind(viewModel);
     viewModel.onUpdate = nullptr;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel.onSuccess = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
+    viewModel.onSuccess = whileAlive(*this, [this] {
         posts = viewModel.posts;
         teamPosts = viewModel.teamPosts;
         list.loaded();
         updateEmptyState();
-    };
+    });
 }
 
 void CommunityViewController::loadData()
@@ -278,10 +276,7 @@ void CommunityViewController::refreshData()
 
 void CommunityViewController::loadTopics(bool endsRefreshing)
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel.loadTopics([weakSelf, this, endsRefreshing](Result<std::vector<TopicItem>> result) {
-        if (!weakSelf.lock())
-            return;
+    viewModel.loadTopics(whileAlive(*this, [this, endsRefreshing](Result<std::vector<TopicItem>> result) {
         if (endsRefreshing)
             refreshControl->endRefreshing();
         if (!result) {
@@ -290,7 +285,7 @@ void CommunityViewController::loadTopics(bool endsRefreshing)
         }
         topics = std::move(*result);
         topicCollectionView->reloadData();
-    });
+    }));
 }
 
 // The list of the new segment shows at once from what the screen holds; its load follows.
@@ -327,26 +322,19 @@ int CommunityViewController::numberOfRowsInSection(ui::TableView&, int)
 std::shared_ptr<ui::TableViewCell> CommunityViewController::cellForRowAt(ui::TableView& table,
                                                                          ui::IndexPath indexPath)
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     if (currentSegment == teamUpSegment) {
         auto cell = std::static_pointer_cast<CommunityTeamPostCell>(
             table.dequeueReusableCell(CommunityTeamPostCell::reuseIdentifier, indexPath));
         if (const TeamPostItem* post = ListBinding::row(teamPosts, indexPath.row))
             cell->configure(*post);
-        cell->onJoin = [weakSelf, this] {
-            if (weakSelf.lock())
-                joinTeam();
-        };
+        cell->onJoin = whileAlive(*this, [this] { joinTeam(); });
         return cell;
     }
     auto cell = std::static_pointer_cast<CommunityPostCell>(
         table.dequeueReusableCell(CommunityPostCell::reuseIdentifier, indexPath));
     if (const Post* post = ListBinding::row(posts, indexPath.row))
         cell->configure(*post);
-    cell->onLike = [weakSelf, this] {
-        if (weakSelf.lock())
-            likePost();
-    };
+    cell->onLike = whileAlive(*this, [this] { likePost(); });
     return cell;
 }
 
@@ -401,11 +389,9 @@ void CommunityViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath
 // Posting needs a verified account: the gate offers sign-in or verification otherwise.
 void CommunityViewController::createPost()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    PermissionHelper::shared().checkPermission(PermissionHelper::PermissionLevel::verified, *this, [weakSelf, this] {
-        if (weakSelf.lock())
-            present(std::make_shared<ui::NavigationController>(Screens::makePostEditor()), true);
-    });
+    PermissionHelper::shared().checkPermission(PermissionHelper::PermissionLevel::verified, *this, whileAlive(*this, [this] {
+        present(std::make_shared<ui::NavigationController>(Screens::makePostEditor()), true);
+    }));
 }
 
 // Answered here: nothing is sent and the post keeps its counts.
@@ -417,11 +403,9 @@ void CommunityViewController::likePost()
 // Answered here once the account may join: nothing is sent.
 void CommunityViewController::joinTeam()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    PermissionHelper::shared().checkPermission(PermissionHelper::PermissionLevel::verified, *this, [weakSelf, this] {
-        if (weakSelf.lock())
-            Toast::showSuccess("已申请加入组队", *view());
-    });
+    PermissionHelper::shared().checkPermission(PermissionHelper::PermissionLevel::verified, *this, whileAlive(*this, [this] {
+        Toast::showSuccess("已申请加入组队", *view());
+    }));
 }
 
 void CommunityViewController::push(std::shared_ptr<ui::ViewController> screen)

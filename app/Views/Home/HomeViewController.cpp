@@ -18,6 +18,7 @@
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/PostCardCell.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Home/BannerCell.h"
 #include "Views/Home/QuickEntryCell.h"
 #include "platform/core/Timer.h"
@@ -353,10 +354,7 @@ void HomeViewController::setupViewModel()
                  .scrollHost = scrollView});
     list.bind(viewModel);
     viewModel.onUpdate = nullptr;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel.onSuccess = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
+    viewModel.onSuccess = whileAlive(*this, [this] {
         banners = viewModel.banners;
         posts = viewModel.posts;
         games = viewModel.games;
@@ -371,7 +369,7 @@ void HomeViewController::setupViewModel()
             emptyStateView->setHidden(true);
             errorView->setHidden(false);
         }
-    };
+    });
 }
 
 void HomeViewController::loadData()

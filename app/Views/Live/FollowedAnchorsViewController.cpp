@@ -4,6 +4,7 @@
 #include "Navigation/Screens/Live.h"
 #include "Navigation/Screens/People.h"
 #include "Services/NetworkService.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -141,15 +142,14 @@ void FollowedAnchorsViewController::setupViews()
 
 void FollowedAnchorsViewController::loadAnchors()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::request<std::vector<AnchorInfo>>(
         "/live/followed-anchors", "GET", std::nullopt, listOf(FollowedAnchors::readAnchorInfo),
-        [weakSelf, this](Result<std::vector<AnchorInfo>> result) {
-            if (!weakSelf.lock() || !result)
+        whileAlive(*this, [this](Result<std::vector<AnchorInfo>> result) {
+            if (!result)
                 return;
             anchors = std::move(*result);
             tableView->reloadData();
-        });
+        }));
 }
 
 int FollowedAnchorsViewController::numberOfRowsInSection(ui::TableView&, int)

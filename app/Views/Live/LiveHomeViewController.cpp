@@ -7,6 +7,7 @@
 #include "Navigation/Screens/Live.h"
 #include "ViewModels/LiveEnhancedViewModel.h"
 #include "Views/Common/EmptyStateView.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Live/HomeLiveFollowingCell.h"
 #include "Views/Live/HomeLiveRoomCell.h"
 #include "Views/Live/HomeLiveSectionHeaderView.h"
@@ -34,6 +35,7 @@ constexpr double chipBarHeight = 48;
 constexpr double gridSpacing = 10;
 constexpr double gridInset = 12;
 constexpr ui::Size anchorSize{80, 100};
+constexpr double roomCardHeight = 260;
 
 std::shared_ptr<ui::CollectionViewFlowLayout> makeGridLayout()
 {
@@ -170,11 +172,7 @@ void LiveHomeViewController::setupViewModel()
                  .refresh = [this] { refreshData(); }},
                 {.emptyView = emptyStateView});
     list.bind(*viewModel);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->onSuccess = [weakSelf, this] {
-        if (weakSelf.lock())
-            updateCategoryButtons();
-    };
+    viewModel->onSuccess = whileAlive(*this, [this] { updateCategoryButtons(); });
 }
 
 // ---- Data --------------------------------------------------------------------------------------
@@ -278,7 +276,8 @@ ui::Size LiveHomeViewController::sizeForItemAt(ui::CollectionView& grid, ui::Col
 {
     if (indexPath.section == followingSection)
         return anchorSize;
-    return {(grid.bounds().size.width - 34) / 2, 260};
+    // Two rooms a row, between the section's insets.
+    return {(grid.bounds().size.width - 2 * gridInset - gridSpacing) / 2, roomCardHeight};
 }
 
 std::shared_ptr<ui::CollectionReusableView> LiveHomeViewController::viewForSupplementaryElementOfKind(

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Services/NetworkService.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/layout/Anchors.h"
@@ -91,17 +92,16 @@ void LiveRankViewController::segmentChanged()
 
 void LiveRankViewController::loadRank()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    const std::string type = currentRankType;
     NetworkService::request<std::vector<RankItem>>(
-        "/live/rank?type=" + type, "GET", std::nullopt, listOf(LiveRank::readRankItem),
-        [weakSelf, this, type](Result<std::vector<RankItem>> result) {
-            // A reply for a ranking no longer selected is dropped; a failure is silent.
-            if (!weakSelf.lock() || type != currentRankType || !result)
+        "/live/rank?type=" + currentRankType, "GET", std::nullopt, listOf(LiveRank::readRankItem),
+        whileAlive(*this, load.begin([this](Result<std::vector<RankItem>> result) {
+            // Only the latest ranking asked for shows (a reply for one since left, or asked for
+            // again, is dropped); a failure is silent.
+            if (!result)
                 return;
             rankItems = std::move(*result);
             tableView->reloadData();
-        });
+        })));
 }
 
 int LiveRankViewController::numberOfRowsInSection(ui::TableView&, int)

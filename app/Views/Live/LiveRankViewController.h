@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Models/Coding/JsonObjectReader.h"
+#include "ViewModels/LoadTicket.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
@@ -56,4 +57,5 @@ private:
     std::shared_ptr<ui::TableView> tableView;
     std::vector<LiveRank::RankItem> rankItems;
     std::string currentRankType = "popularity";
+    LoadTicket load;
 };

@@ -2,6 +2,7 @@
 
 #include "Services/NetworkService.h"
 #include "Views/Live/LiveReplayViewController.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -144,17 +145,16 @@ void LiveReplayListViewController::loadReplays()
     const std::optional<PageTicket> ticket = paging.begin(PageLoad::next);
     if (!ticket)
         return;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::request<std::vector<LiveReplayList::LiveReplay>>(
         "/live/replays?page=" + std::to_string(ticket->page), "GET", std::nullopt,
         listOf(LiveReplayList::readLiveReplay),
-        [weakSelf, this, ticket = *ticket](Result<std::vector<LiveReplayList::LiveReplay>> result) {
+        whileAlive(*this, [this, ticket = *ticket](Result<std::vector<LiveReplayList::LiveReplay>> result) {
             // A failure is silent and keeps the page to ask for.
-            if (!weakSelf.lock() || !paging.accept(ticket) || !result)
+            if (!paging.accept(ticket) || !result)
                 return;
             paging.arrived(ticket, std::move(*result));
             list.loaded();
-        });
+        }));
 }
 
 int LiveReplayListViewController::numberOfRowsInSection(ui::TableView&, int)

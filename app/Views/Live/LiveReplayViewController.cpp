@@ -4,6 +4,7 @@
 
 #include "Services/NetworkService.h"
 #include "Utils/WebURL.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/core/URL.h"
 #include "platform/media/playback/Player.h"
 #include "platform/media/playback/PlayerViewController.h"
@@ -100,16 +101,15 @@ void LiveReplayViewController::setupViews()
 
 void LiveReplayViewController::loadReplay()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::request<LiveReplay::LiveReplay>(
         "/live/replays/" + std::to_string(replayId), "GET", std::nullopt, LiveReplay::readLiveReplay,
-        [weakSelf, this](Result<LiveReplay::LiveReplay> result) {
+        whileAlive(*this, [this](Result<LiveReplay::LiveReplay> result) {
             // A failed load leaves the screen as it was built, without a word.
-            if (!weakSelf.lock() || !result)
+            if (!result)
                 return;
             replay = *result;
             configure(*replay);
-        });
+        }));
 }
 
 void LiveReplayViewController::configure(const LiveReplay::LiveReplay& loaded)

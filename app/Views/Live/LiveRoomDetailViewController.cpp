@@ -3,8 +3,8 @@
 #include "Constants/AppColors.h"
 #include "Services/Endpoints/LiveStreamEndpoints.h"
 #include "Utils/WebURL.h"
-#include "Views/Common/LoadingView.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Live/DanmakuCell.h"
 #include "Views/Live/LiveGiftPanel.h"
 #include "platform/core/Date.h"
@@ -19,6 +19,9 @@
 #include "platform/ui/layout/StackView.h"
 
 namespace {
+
+// The back end's status of a room on air (what LiveRoomItem::isLive reads).
+constexpr int64_t onAirStatus = 1;
 
 std::shared_ptr<ui::Button> makeOverlayButton(const char* symbol, const ui::Color& tint)
 {
@@ -62,6 +65,7 @@ void LiveRoomDetailViewController::viewDidLoad()
 {
     ui::ViewController::viewDidLoad();
     setupUI();
+    load.attach(*this, {}, {.failureToast = false});
     loadData();
 }
 
@@ -194,11 +198,7 @@ void LiveRoomDetailViewController::setupChat()
 void LiveRoomDetailViewController::setupGiftPanel()
 {
     giftPanel->setHidden(true);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    giftPanel->onSendGift = [weakSelf, this](const std::string& name, int count) {
-        if (auto self = weakSelf.lock())
-            sendGift(name, count);
-    };
+    giftPanel->onSendGift = whileAlive(*this, [this](const std::string& name, int count) { sendGift(name, count); });
     view()->addSubview(giftPanel);
     giftPanel->snp().makeConstraints([](ui::ConstraintMaker& make) {
         make.leading.trailing.bottom.equalToSuperview();
@@ -215,7 +215,7 @@ LiveRoomItem LiveRoomDetailViewController::placeholderRoom() const
     placeholder.title = "直播间";
     placeholder.userId = roomId;
     placeholder.username = "主播";
-    placeholder.status = 1;
+    placeholder.status = onAirStatus;
     placeholder.statusText = "直播中";
     placeholder.startTime = core::Date::now();
     return placeholder;
@@ -223,36 +223,29 @@ LiveRoomItem LiveRoomDetailViewController::placeholderRoom() const
 
 void LiveRoomDetailViewController::loadData()
 {
-    loadingView = LoadingView::show(*view());
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::getLiveRoomDetail(roomId, [weakSelf, this](Result<LiveRoomItem> result) {
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
-        if (loadingView) {
-            loadingView->stopLoading();
-            loadingView->removeFromSuperview();
-            loadingView.reset();
-        }
+    load.setLoading(true);
+    NetworkService::getLiveRoomDetail(roomId, whileAlive(*this, [this](Result<LiveRoomItem> result) {
+        if (result)
+            load.loaded();
+        else
+            load.failed(result.error());
         const bool loaded = result.has_value();
         room = loaded ? std::move(*result) : placeholderRoom();
         updateUI();
         if (loaded)
             NetworkService::enterLiveStream(roomId, [](Result<bool>) {});
         loadDanmakus();
-    });
+    }));
 }
 
 void LiveRoomDetailViewController::loadDanmakus()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::getLiveDanmakus(roomId, 1, danmakuPageSize, [weakSelf, this](Result<std::vector<LiveDanmakuItem>> result) {
-        auto self = weakSelf.lock();
-        if (!self || !result)
+    NetworkService::getLiveDanmakus(roomId, 1, danmakuPageSize, whileAlive(*this, [this](Result<std::vector<LiveDanmakuItem>> result) {
+        if (!result)
             return;
         danmakus = std::move(*result);
         chatTableView->reloadData();
-    });
+    }));
 }
 
 void LiveRoomDetailViewController::updateUI()

@@ -7,12 +7,12 @@
 
 #include "Models/LiveDanmakuModels.h"
 #include "Models/LiveModels.h"
+#include "Views/Common/LoadBinding.h"
 #include "platform/core/URL.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
 class LiveGiftPanel;
-class LoadingView;
 
 namespace media {
 class Player;
@@ -63,7 +63,8 @@ private:
     const int64_t roomId;
     std::optional<LiveRoomItem> room;
     std::vector<LiveDanmakuItem> danmakus;
-    std::shared_ptr<LoadingView> loadingView;
+    // The overlay while the room loads; a failure shows a stand-in room without a word.
+    LoadBinding load;
     std::shared_ptr<media::Player> player;
     std::shared_ptr<media::PlayerLayer> playerLayer;
 

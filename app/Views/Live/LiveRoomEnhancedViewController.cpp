@@ -8,6 +8,7 @@
 #include "Utils/ServerRoot.h"
 #include "Utils/WebURL.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Live/LiveGiftPanel.h"
 #include "Views/Live/LiveRoomNotices.h"
 #include "platform/core/DispatchQueue.h"
@@ -24,6 +25,12 @@
 namespace {
 
 constexpr double barSymbolPointSize = 22;
+
+// Why the danmaku socket ended: the room's own close codes, and the answers of the upgrade request.
+constexpr int removedFromRoomCloseCode = 4003;
+constexpr int roomEndedCloseCode = 4004;
+constexpr int signedOutHttpStatus = 401;
+constexpr int noSuchRoomHttpStatus = 404;
 
 std::shared_ptr<ui::Button> makeBarButton(const char* symbol, const ui::Color& tint)
 {
@@ -250,17 +257,10 @@ void LiveRoomEnhancedViewController::updateFollowButton()
 
 void LiveRoomEnhancedViewController::connectToDanmakuWebSocket()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     connection = LiveWebSocketService::connect(
         roomId,
-        [weakSelf, this](const LiveWSMessage& message) {
-            if (auto self = weakSelf.lock())
-                receive(message);
-        },
-        [weakSelf, this](const LiveWebSocketService::SocketEnd& end) {
-            if (auto self = weakSelf.lock())
-                socketEnded(end);
-        });
+        whileAlive(*this, [this](const LiveWSMessage& message) { receive(message); }),
+        whileAlive(*this, [this](const LiveWebSocketService::SocketEnd& end) { socketEnded(end); }));
 }
 
 void LiveRoomEnhancedViewController::receive(const LiveWSMessage& message)
@@ -277,13 +277,13 @@ void LiveRoomEnhancedViewController::receive(const LiveWSMessage& message)
 void LiveRoomEnhancedViewController::socketEnded(const LiveWebSocketService::SocketEnd& end)
 {
     std::string text = "弹幕连接已断开";
-    if (end.closeCode == 4003)
+    if (end.closeCode == removedFromRoomCloseCode)
         text = "你已被移出直播间";
-    else if (end.closeCode == 4004)
+    else if (end.closeCode == roomEndedCloseCode)
         text = "直播已结束";
-    else if (end.httpStatus == 401)
+    else if (end.httpStatus == signedOutHttpStatus)
         text = "登录已过期，请重新登录";
-    else if (end.httpStatus == 404)
+    else if (end.httpStatus == noSuchRoomHttpStatus)
         text = "直播间不存在";
     Toast::showError(text, *view());
 }
@@ -317,17 +317,12 @@ void LiveRoomEnhancedViewController::sendTypedDanmaku(const std::string& text)
     sentDanmaku.push_back(text);
     if (sentDanmaku.size() > maxKeptDanmaku)
         sentDanmaku.pop_front();
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    LiveWebSocketService::sendDanmaku(roomId, text, [weakSelf, this, text] {
-        core::DispatchQueue::main().async([weakSelf, this, text] {
-            auto self = weakSelf.lock();
-            if (!self)
-                return;
-            if (auto sent = std::ranges::find(sentDanmaku, text); sent != sentDanmaku.end())
-                sentDanmaku.erase(sent);
-            typedDanmakuNotSent(text, "弹幕发送失败,请稍后再试");
-        });
+    auto notSent = whileAlive(*this, [this, text] {
+        if (auto sent = std::ranges::find(sentDanmaku, text); sent != sentDanmaku.end())
+            sentDanmaku.erase(sent);
+        typedDanmakuNotSent(text, "弹幕发送失败,请稍后再试");
     });
+    LiveWebSocketService::sendDanmaku(roomId, text, [notSent] { core::DispatchQueue::main().async(notSent); });
 }
 
 void LiveRoomEnhancedViewController::typedDanmakuNotSent(const std::string& text, const std::string& reason)
@@ -343,11 +338,9 @@ void LiveRoomEnhancedViewController::typedDanmakuNotSent(const std::string& text
 void LiveRoomEnhancedViewController::addDanmaku(const std::string& username, const std::string& content,
                                                 DanmakuOrigin origin)
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    core::DispatchQueue::main().async([weakSelf, this, username, content, origin] {
-        if (auto self = weakSelf.lock())
-            flyDanmaku(username, content, origin);
-    });
+    core::DispatchQueue::main().async(whileAlive(*this, [this, username, content, origin] {
+        flyDanmaku(username, content, origin);
+    }));
 }
 
 int64_t LiveRoomEnhancedViewController::danmakuLaneCount(double containerHeight)
@@ -382,7 +375,6 @@ void LiveRoomEnhancedViewController::flyDanmaku(const std::string& username, con
     danmakuContainerView->addSubview(label);
     ++danmakuInFlightCount;
 
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     ui::View::animate(
         danmakuFlightDuration, 0, ui::AnimationOptions::CurveLinear,
         [label, width] {
@@ -390,10 +382,9 @@ void LiveRoomEnhancedViewController::flyDanmaku(const std::string& username, con
             frame.origin.x = -width - 20;
             label->setFrame(frame);
         },
-        [label, weakSelf, this](bool) {
+        [label, landed = whileAlive(*this, [this] { --danmakuInFlightCount; })](bool) mutable {
             label->removeFromSuperview();
-            if (auto self = weakSelf.lock())
-                --danmakuInFlightCount;
+            landed();
         });
 }
 
@@ -441,11 +432,9 @@ void LiveRoomEnhancedViewController::giftTapped()
     }
     const core::Rect bounds = view()->bounds();
     giftPanel = LiveGiftPanel::make({0, bounds.height(), bounds.width(), giftPanelHeight});
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    giftPanel->onSendGift = [weakSelf, this](const std::string& giftName, int count) {
-        if (auto self = weakSelf.lock())
-            sendGift(giftName, count);
-    };
+    giftPanel->onSendGift = whileAlive(*this, [this](const std::string& giftName, int count) {
+        sendGift(giftName, count);
+    });
     view()->addSubview(giftPanel);
     ui::View::animate(giftPanelSlideDuration, [panel = giftPanel, bounds] {
         core::Rect frame = panel->frame();
@@ -460,7 +449,6 @@ void LiveRoomEnhancedViewController::hideGiftPanel()
         return;
     const double height = view()->bounds().height();
     std::shared_ptr<LiveGiftPanel> panel = giftPanel;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     ui::View::animate(
         giftPanelSlideDuration,
         [panel, height] {
@@ -468,10 +456,12 @@ void LiveRoomEnhancedViewController::hideGiftPanel()
             frame.origin.y = height;
             panel->setFrame(frame);
         },
-        [weakSelf, this, panel](bool) {
+        [panel, gone = whileAlive(*this, [this, panel] {
+             if (giftPanel == panel)
+                 giftPanel.reset();
+         })](bool) mutable {
             panel->removeFromSuperview();
-            if (auto self = weakSelf.lock(); self && giftPanel == panel)
-                giftPanel.reset();
+            gone();
         });
 }
 

@@ -8,8 +8,8 @@
 #include "Services/Endpoints/LiveStreamEndpoints.h"
 #include "Services/Endpoints/SettingsEndpoints.h"
 #include "Views/Common/LiquidGlassView.h"
-#include "Views/Common/LoadingView.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Live/LiveAudienceCell.h"
 #include "platform/ui/controllers/ActivityViewController.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -62,6 +62,8 @@ void LiveRoomViewController::viewDidLoad()
 {
     ui::ViewController::viewDidLoad();
     setupUI();
+    // The overlay while the stream loads, and a toast when it could not be had.
+    load.attach(*this, {});
     loadStreamData();
     enterStream();
 }
@@ -309,20 +311,16 @@ std::shared_ptr<ui::CollectionViewCell> LiveRoomViewController::cellForItemAt(ui
 
 void LiveRoomViewController::loadStreamData()
 {
-    LoadingView::show(*view());
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::getLiveStreamDetail(streamId, [weakSelf, this](Result<LiveStreamItem> result) {
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
-        LoadingView::hide(*view());
+    load.setLoading(true);
+    NetworkService::getLiveStreamDetail(streamId, whileAlive(*this, [this](Result<LiveStreamItem> result) {
         if (!result) {
-            Toast::showError(result.error().localizedDescription(), *view());
+            load.failed(result.error());
             return;
         }
+        load.loaded();
         stream = std::move(*result);
         updateUI();
-    });
+    }));
 }
 
 void LiveRoomViewController::enterStream()
@@ -359,11 +357,7 @@ void LiveRoomViewController::followTapped()
         return;
     }
     isFollowPending = true;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::followStreamer(stream->streamerId, [weakSelf, this](Result<bool> result) {
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
+    NetworkService::followStreamer(stream->streamerId, whileAlive(*this, [this](Result<bool> result) {
         isFollowPending = false;
         if (!result) {
             Toast::showError(result.error().localizedDescription(), *view());
@@ -372,7 +366,7 @@ void LiveRoomViewController::followTapped()
         isFollowing = true;
         followButton->setSelected(true);
         Toast::showSuccess("已关注", *view());
-    });
+    }));
 }
 
 void LiveRoomViewController::likeTapped()
@@ -383,11 +377,7 @@ void LiveRoomViewController::likeTapped()
     isLikePending = true;
     const bool wasLiked = likeButton->isSelected();
     likeButton->setSelected(true);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::likeLiveStream(streamId, [weakSelf, this, wasLiked](Result<std::map<std::string, bool>> result) {
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
+    NetworkService::likeLiveStream(streamId, whileAlive(*this, [this, wasLiked](Result<std::map<std::string, bool>> result) {
         isLikePending = false;
         if (!result) {
             likeButton->setSelected(wasLiked);
@@ -401,7 +391,7 @@ void LiveRoomViewController::likeTapped()
             Toast::showSuccess("点赞成功", *view());
         else
             Toast::showInfo("已取消点赞", *view());
-    });
+    }));
 }
 
 void LiveRoomViewController::sendDanmakuTapped()
@@ -411,11 +401,7 @@ void LiveRoomViewController::sendDanmakuTapped()
     if (text.empty() || isSendingDanmaku)
         return;
     isSendingDanmaku = true;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::sendDanmaku(streamId, text, std::nullopt, [weakSelf, this, text](Result<bool> result) {
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
+    NetworkService::sendDanmaku(streamId, text, std::nullopt, whileAlive(*this, [this, text](Result<bool> result) {
         isSendingDanmaku = false;
         if (!result) {
             Toast::showError("弹幕发送失败: " + result.error().localizedDescription(), *view());
@@ -425,7 +411,7 @@ void LiveRoomViewController::sendDanmakuTapped()
             danmakuTextField->setText("");
         danmakuTextField->resignFirstResponder();
         Toast::showSuccess("弹幕已发送", *view());
-    });
+    }));
 }
 
 void LiveRoomViewController::shareTapped()

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "Models/LiveModels.h"
+#include "Views/Common/LoadBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/CollectionView.h"
 
@@ -75,4 +76,5 @@ private:
     std::shared_ptr<ui::Button> sendDanmakuButton;
     std::shared_ptr<ui::Button> likeButton;
     std::shared_ptr<ui::Button> shareButton;
+    LoadBinding load;
 };

@@ -4,6 +4,7 @@
 #include "Services/Endpoints/LiveRoomEndpoints.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Log.h"
 #include "platform/core/URL.h"
@@ -151,11 +152,8 @@ void LiveStartViewController::setupUI()
 {
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::deepSpaceBlack());
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    auto cancel = std::make_shared<ui::BarButtonItem>(ui::BarButtonItem::SystemItem::Cancel, [weakSelf, this] {
-        if (weakSelf.lock())
-            dismissTapped();
-    });
+    auto cancel = std::make_shared<ui::BarButtonItem>(ui::BarButtonItem::SystemItem::Cancel,
+                                                      whileAlive(*this, [this] { dismissTapped(); }));
     cancel->setTintColor(AppColors::cyberCyan());
     navigationItem().setRightBarButtonItem(cancel);
 
@@ -277,6 +275,7 @@ void LiveStartViewController::setupUI()
         make.trailing.equalToSuperview().offset(-20);
     });
 
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     coverButton->addTarget(weakSelf, [this](ui::Control&) { selectCover(); }, ui::ControlEvent::TouchUpInside);
     startButton->addTarget(weakSelf, [this](ui::Control&) { startLiveTapped(); }, ui::ControlEvent::TouchUpInside);
 }
@@ -310,11 +309,10 @@ void LiveStartViewController::setupCategories()
             make.leading.trailing.equalToSuperview();
         });
 
-        std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-        chip->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weakSelf, this](ui::GestureRecognizer& tap) {
-            if (weakSelf.lock() && tap.view())
+        chip->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(whileAlive(*this, [this](ui::GestureRecognizer& tap) {
+            if (tap.view())
                 categoryTapped(tap.view()->tag());
-        }));
+        })));
         categoryStackView->addArrangedSubview(chip);
     }
     updateCategoryChips();
@@ -436,12 +434,8 @@ void LiveStartViewController::startLiveTapped()
     setState(BroadcastState::creating);
     std::shared_ptr<LoadingView> overlay = LoadingView::show(*view());
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::createLiveRoom(title, std::nullopt, selectedCategoryIndex + 1,
-                                   [weakSelf, this, overlay](Result<LiveRoomItem> created) {
-        overlay->hide();
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
+    // The overlay ends on every outcome, the reply is taken only while the screen exists.
+    auto answered = whileAlive(*this, [weakSelf, this](Result<LiveRoomItem> created) {
         if (!created) {
             Toast::showError("创建房间失败: " + created.error().localizedDescription(), *view());
             setState(BroadcastState::form);
@@ -474,6 +468,11 @@ void LiveStartViewController::startLiveTapped()
             startStreaming(*started);
         });
     });
+    NetworkService::createLiveRoom(title, std::nullopt, selectedCategoryIndex + 1,
+                                   [overlay, answered](Result<LiveRoomItem> created) mutable {
+                                       overlay->hide();
+                                       answered(std::move(created));
+                                   });
 }
 
 std::optional<LiveStart::RtmpTarget> LiveStartViewController::parseRtmp(const std::string& address)
@@ -512,21 +511,18 @@ void LiveStartViewController::startStreaming(const LiveRoomItem& room)
         abandonBroadcast("推流地址无效，请稍后重试");
         return;
     }
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    media::CaptureDevice::requestAccess(media::MediaType::Video, [weakSelf, this, room, target = *target](bool granted) {
-        auto self = weakSelf.lock();
-        if (!self || state != BroadcastState::preparing)
+    media::CaptureDevice::requestAccess(media::MediaType::Video, whileAlive(*this, [this, room, target = *target](bool granted) {
+        if (state != BroadcastState::preparing)
             return;
         if (!granted) {
             abandonBroadcast("需要相机权限才能直播");
             return;
         }
-        media::CaptureDevice::requestAccess(media::MediaType::Audio, [weakSelf, this, room, target](bool micGranted) {
-            auto self = weakSelf.lock();
-            if (self && state == BroadcastState::preparing)
+        media::CaptureDevice::requestAccess(media::MediaType::Audio, whileAlive(*this, [this, room, target](bool micGranted) {
+            if (state == BroadcastState::preparing)
                 beginRTMPStream(room, target, micGranted);
-        });
-    });
+        }));
+    }));
 }
 
 void LiveStartViewController::beginRTMPStream(const LiveRoomItem&, const LiveStart::RtmpTarget& target, bool withAudio)
@@ -567,23 +563,21 @@ void LiveStartViewController::beginRTMPStream(const LiveRoomItem&, const LiveSta
     // A broadcast that is lost while live (the server went away, sending failed) ends here and on
     // the back end, as a failed start does.
     std::weak_ptr<media::RTMPStream> weakStream = stream;
-    auto lost = [weakSelf, this, weakStream, key](const media::StreamingError& error) {
-        auto self = weakSelf.lock();
-        if (!self || state != BroadcastState::live || !rtmpStream || rtmpStream != weakStream.lock())
+    auto lost = whileAlive(*this, [this, weakStream, key](const media::StreamingError& error) {
+        if (state != BroadcastState::live || !rtmpStream || rtmpStream != weakStream.lock())
             return;
         core::log("live: the broadcast was lost: " + withoutKey(error.logText(), key));
         abandonBroadcast("推流失败: " + withoutKey(error.description, key));
-    };
+    });
     stream->setPublishingStoppedHandler(lost);
     connection->setConnectionLostHandler(lost);
     // A broadcast that keeps dropping pictures or sound (the network or the device cannot keep up)
     // goes on, and the broadcaster is told.
-    stream->setFallingBehindHandler([weakSelf, this, weakStream](bool behind) {
-        auto self = weakSelf.lock();
-        if (!self || !behind || state != BroadcastState::live || !rtmpStream || rtmpStream != weakStream.lock())
+    stream->setFallingBehindHandler(whileAlive(*this, [this, weakStream](bool behind) {
+        if (!behind || state != BroadcastState::live || !rtmpStream || rtmpStream != weakStream.lock())
             return;
         Toast::showWarning(fallingBehindMessage, *view());
-    });
+    }));
 
     runSteps(steps, 0, [weakSelf, this, connection, stream, mixer](std::optional<std::string> error) {
         auto self = weakSelf.lock();
@@ -629,29 +623,21 @@ void LiveStartViewController::stopLiveTapped()
     if (state == BroadcastState::stopping)
         return;
     setState(BroadcastState::stopping);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    tearDownStreaming([weakSelf, this] {
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
+    tearDownStreaming(whileAlive(*this, [this] {
         sendStopRequest();
         Toast::showInfo("直播已结束", *view());
         dismiss(true);
-    });
+    }));
 }
 
 void LiveStartViewController::abandonBroadcast(const std::string& message)
 {
     Toast::showError(message, *view());
     setState(BroadcastState::stopping);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    tearDownStreaming([weakSelf, this] {
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
+    tearDownStreaming(whileAlive(*this, [this] {
         sendStopRequest();
         setState(BroadcastState::form);
-    });
+    }));
 }
 
 void LiveStartViewController::sendStopRequest()

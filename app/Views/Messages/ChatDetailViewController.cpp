@@ -9,6 +9,7 @@
 #include "Services/Network/NetworkError.h"
 #include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Messages/ChatInputBar.h"
 #include "Views/Messages/ChatMessageCell.h"
 #include "Views/Messages/SignedInUser.h"
@@ -66,12 +67,10 @@ void ChatDetailViewController::setupUI()
 
 void ChatDetailViewController::setupNavigationBar()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     navigationItem().setRightBarButtonItem(std::make_shared<ui::BarButtonItem>(
-        ui::Image::systemName("ellipsis"), ui::BarButtonItem::Style::Plain, [weakSelf, this] {
-            if (weakSelf.lock())
-                moreTapped();
-        }));
+        ui::Image::systemName("ellipsis"), ui::BarButtonItem::Style::Plain, whileAlive(*this, [this] {
+            moreTapped();
+        })));
 }
 
 void ChatDetailViewController::setupTableView()
@@ -103,11 +102,7 @@ void ChatDetailViewController::setupInputBar()
         make.bottom.equalTo(root.safeAreaLayoutGuide().snp().bottom);
         make.height.equalTo(inputBarHeight);
     });
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    inputBar->onSend = [weakSelf, this](const std::string& text) {
-        if (weakSelf.lock())
-            sendMessage(text);
-    };
+    inputBar->onSend = whileAlive(*this, [this](const std::string& text) { sendMessage(text); });
 }
 
 void ChatDetailViewController::setupKeyboardObservers()
@@ -136,30 +131,24 @@ void ChatDetailViewController::createOrGetConversation()
     if (isAskingForConversation)
         return;
     isAskingForConversation = true;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::createOrGetConversation(userId, [weakSelf, this](Result<ConversationItem> result) {
-        core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)] {
-            if (!weakSelf.lock())
-                return;
+    NetworkService::createOrGetConversation(userId, whileAlive(*this, [this](Result<ConversationItem> result) {
+        core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)] {
             isAskingForConversation = false;
             // Without a conversation there is nothing to load or send to; the next send asks again.
             if (!result)
                 return;
             conversationId = result->id;
             loadData();
-        });
-    });
+        }));
+    }));
 }
 
 void ChatDetailViewController::loadData()
 {
     if (!conversationId)
         return;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::getMessages(*conversationId, 1, 50, [weakSelf, this](Result<std::vector<MessageItem>> result) {
-        core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)] {
-            if (!weakSelf.lock())
-                return;
+    NetworkService::getMessages(*conversationId, 1, 50, whileAlive(*this, [this](Result<std::vector<MessageItem>> result) {
+        core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)] {
             messages.clear();
             if (result) {
                 const core::Date now = core::Date::now();
@@ -171,8 +160,8 @@ void ChatDetailViewController::loadData()
                 });
             }
             tableView->reloadData();
-        });
-    });
+        }));
+    }));
 }
 
 void ChatDetailViewController::sendMessage(const std::string& text)
@@ -194,11 +183,8 @@ void ChatDetailViewController::sendMessage(const std::string& text)
     tableView->reloadData();
     inputBar->clearText();
 
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::sendMessage(*conversationId, text, [weakSelf, this, text, pendingId = pending.id](Result<MessageItem> result) {
-        core::DispatchQueue::main().async([weakSelf, this, text, pendingId, result = std::move(result)] {
-            if (!weakSelf.lock())
-                return;
+    NetworkService::sendMessage(*conversationId, text, whileAlive(*this, [this, text, pendingId = pending.id](Result<MessageItem> result) {
+        core::DispatchQueue::main().async(whileAlive(*this, [this, text, pendingId, result = std::move(result)] {
             if (!result) {
                 Toast::showError("发送失败: " + result.error().localizedDescription(), *view());
                 std::erase_if(messages, [pendingId](const ChatMessage& message) { return message.id == pendingId; });
@@ -214,8 +200,8 @@ void ChatDetailViewController::sendMessage(const std::string& text)
                 return;
             *found = ChatDetail::convertToChatMessage(*result, userId, currentUserId());
             tableView->reloadData();
-        });
-    });
+        }));
+    }));
 }
 
 // ---- Menu and keyboard -------------------------------------------------------------------------
@@ -223,16 +209,14 @@ void ChatDetailViewController::sendMessage(const std::string& text)
 void ChatDetailViewController::moreTapped()
 {
     auto sheet = ui::AlertController::make(std::nullopt, std::nullopt, ui::AlertControllerStyle::ActionSheet);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    auto push = [weakSelf](std::shared_ptr<ui::ViewController> screen) {
-        auto self = weakSelf.lock();
-        if (ui::NavigationController* navigation = self ? self->navigationController() : nullptr)
+    auto push = whileAlive(*this, [this](std::shared_ptr<ui::ViewController> screen) {
+        if (ui::NavigationController* navigation = navigationController())
             navigation->pushViewController(std::move(screen), true);
-    };
+    });
     const int64_t partner = userId;
     sheet->addAction(ui::AlertAction::make("查看个人资料", ui::AlertActionStyle::Default,
-                                           [push, partner](ui::AlertAction&) { push(Screens::makeOtherUserProfile(partner)); }));
-    sheet->addAction(ui::AlertAction::make("举报", ui::AlertActionStyle::Destructive, [push, partner](ui::AlertAction&) {
+                                           [push, partner](ui::AlertAction&) mutable { push(Screens::makeOtherUserProfile(partner)); }));
+    sheet->addAction(ui::AlertAction::make("举报", ui::AlertActionStyle::Destructive, [push, partner](ui::AlertAction&) mutable {
         push(Screens::makeReportContent(ReportContentType::user, partner));
     }));
     sheet->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));

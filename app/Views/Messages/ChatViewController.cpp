@@ -8,6 +8,7 @@
 #include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Messages/ChatMessageBubbleCell.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/TextField.h"
@@ -145,11 +146,7 @@ void ChatViewController::setupKeyboardNotifications()
 void ChatViewController::loadMessages()
 {
     LoadingView::show(*view());
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::getMessages(conversationId, 1, 50, [weakSelf, this](Result<std::vector<MessageItem>> result) {
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
+    NetworkService::getMessages(conversationId, 1, 50, whileAlive(*this, [this](Result<std::vector<MessageItem>> result) {
         LoadingView::hide(*view());
         if (!result) {
             Toast::showError(result.error().localizedDescription(), *view());
@@ -158,7 +155,7 @@ void ChatViewController::loadMessages()
         // The page reads oldest to newest; the list keeps the newest first.
         messages.assign(result->rbegin(), result->rend());
         tableView->reloadData();
-    });
+    }));
 }
 
 void ChatViewController::sendMessage()
@@ -171,11 +168,7 @@ void ChatViewController::sendMessage()
     inputTextField->setText("");
     inputTextField->resignFirstResponder();
     LoadingView::show(*view());
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::sendMessage(conversationId, text, [weakSelf, this, text](Result<MessageItem> result) {
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
+    NetworkService::sendMessage(conversationId, text, whileAlive(*this, [this, text](Result<MessageItem> result) {
         isSending = false;
         LoadingView::hide(*view());
         if (!result) {
@@ -187,7 +180,7 @@ void ChatViewController::sendMessage()
         }
         messages.insert(messages.begin(), std::move(*result));
         tableView->reloadData();
-    });
+    }));
 }
 
 int ChatViewController::numberOfRowsInSection(ui::TableView&, int)

@@ -7,6 +7,7 @@
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/PlaceholderStack.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Messages/ChatViewController.h"
 #include "Views/Messages/ConversationCell.h"
 #include "Views/Messages/MessagesNotificationCell.h"
@@ -65,12 +66,10 @@ void MessagesViewController::setupUI()
 
 void MessagesViewController::setupNavigationBar()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     navigationItem().setRightBarButtonItem(std::make_shared<ui::BarButtonItem>(
-        ui::Image::systemName("person.crop.circle.badge.plus"), ui::BarButtonItem::Style::Plain, [weakSelf, this] {
-            if (auto self = weakSelf.lock())
-                friendRequestsTapped();
-        }));
+        ui::Image::systemName("person.crop.circle.badge.plus"), ui::BarButtonItem::Style::Plain, whileAlive(*this, [this] {
+            friendRequestsTapped();
+        })));
 }
 
 void MessagesViewController::setupTableView()
@@ -120,19 +119,15 @@ void MessagesViewController::setupBindings()
                 {.emptyView = emptyStateView, .errorView = errorView, .loadingOverlay = true});
     list.bind(*viewModel);
     // A failure's placeholder says what went wrong before the binding shows it.
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->onError = [weakSelf, this, failed = viewModel->onError](const NetworkError& error) {
-        if (weakSelf.lock())
-            errorView->configure(error.localizedDescription());
+    viewModel->onError = whileAlive(*this, [this, failed = viewModel->onError](const NetworkError& error) {
+        errorView->configure(error.localizedDescription());
         if (failed)
             failed(error);
-    };
+    });
     // One success callback serves both loads: each reply goes to the list it replaced, whichever
     // segment shows now. The notification copy is taken only from a notification reply, so a
     // local read mark shows nowhere until the server's flags come back.
-    viewModel->onSuccess = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
+    viewModel->onSuccess = whileAlive(*this, [this] {
         if (viewModel->conversationReplies != conversationRepliesTaken) {
             conversationRepliesTaken = viewModel->conversationReplies;
             conversations = viewModel->conversations;
@@ -142,7 +137,7 @@ void MessagesViewController::setupBindings()
             notifications = viewModel->notifications;
         }
         list.loaded();
-    };
+    });
     viewModel->onUpdate = nullptr;
 }
 

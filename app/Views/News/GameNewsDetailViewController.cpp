@@ -7,8 +7,8 @@
 #include "Navigation/Screens/Community.h"
 #include "Services/Endpoints/ContentEndpoints.h"
 #include "Utils/WebURL.h"
-#include "Views/Common/LoadingView.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/core/URL.h"
 #include "platform/ui/controllers/ActivityViewController.h"
@@ -104,6 +104,7 @@ void GameNewsDetailViewController::viewDidLoad()
     view()->setBackgroundColor(AppColors::background());
     setTitle(defaultHeadline);
     setupUI();
+    load.attach(*this, {});
     setupNavigationBar();
     loadNewsDetail();
 }
@@ -358,26 +359,20 @@ void GameNewsDetailViewController::loadNewsDetail()
     if (isLoading)
         return;
     isLoading = true;
-    if (!loadingView)
-        loadingView = LoadingView::show(*view());
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::getPostDetail(postId, [weakSelf, this](Result<Post> result) {
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
+    load.setLoading(true);
+    NetworkService::getPostDetail(postId, whileAlive(*this, [this](Result<Post> result) {
         isLoading = false;
-        LoadingView::hide(*view());
-        loadingView.reset();
         if (!result) {
-            Toast::showError(result.error().localizedDescription(), *view());
+            load.failed(result.error());
             return;
         }
+        load.loaded();
         post = std::move(*result);
         likeCount = post->likeCount;
         commentCount = post->commentCount;
         shareCount = post->shareCount.value_or(0);
         updateUI();
-    });
+    }));
 }
 
 void GameNewsDetailViewController::updateUI()
@@ -427,12 +422,11 @@ bool GameNewsDetailViewController::loadImage(const std::string& link, ui::ImageV
     const std::optional<core::URL> url = webURL(link);
     if (!url)
         return false;
-    std::weak_ptr<ui::View> weakView = imageView.weak_from_this();
-    ui::ImageFetcher::shared().fetch(*url, ui::Screen::main().pixels(shownSize), [weakView](std::shared_ptr<ui::Image> picture) {
-        auto view = std::static_pointer_cast<ui::ImageView>(weakView.lock());
-        if (view && picture)
-            view->setImage(std::move(picture));
-    });
+    ui::ImageFetcher::shared().fetch(*url, ui::Screen::main().pixels(shownSize),
+                                     whileAlive(imageView, [view = &imageView](std::shared_ptr<ui::Image> picture) {
+                                         if (picture)
+                                             view->setImage(std::move(picture));
+                                     }));
     return true;
 }
 
@@ -443,11 +437,7 @@ void GameNewsDetailViewController::likeTapped()
     if (isLiking)
         return;
     isLiking = true;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::togglePostLike(postId, [weakSelf, this](Result<std::map<std::string, bool>> result) {
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
+    NetworkService::togglePostLike(postId, whileAlive(*this, [this](Result<std::map<std::string, bool>> result) {
         isLiking = false;
         if (!result) {
             Toast::showError("操作失败", *view());
@@ -458,7 +448,7 @@ void GameNewsDetailViewController::likeTapped()
         // A count the screen never saw rise is not taken below zero.
         likeCount = isLiked ? likeCount + 1 : std::max<int64_t>(likeCount - 1, 0);
         updateLikeUI();
-    });
+    }));
 }
 
 void GameNewsDetailViewController::updateLikeUI()
@@ -473,11 +463,7 @@ void GameNewsDetailViewController::bookmarkTapped()
     if (isBookmarking)
         return;
     isBookmarking = true;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::togglePostCollect(postId, [weakSelf, this](Result<std::map<std::string, bool>> result) {
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
+    NetworkService::togglePostCollect(postId, whileAlive(*this, [this](Result<std::map<std::string, bool>> result) {
         isBookmarking = false;
         if (!result) {
             Toast::showError("操作失败", *view());
@@ -488,7 +474,7 @@ void GameNewsDetailViewController::bookmarkTapped()
         bookmarkButton->setImage(ui::Image::systemName(isBookmarked ? "bookmark.fill" : "bookmark"));
         bookmarkButton->setTintColor(isBookmarked ? AppColors::accentGold() : AppColors::textPrimary());
         Toast::showSuccess(isBookmarked ? "已收藏" : "已取消收藏", *view());
-    });
+    }));
 }
 
 void GameNewsDetailViewController::shareTapped()

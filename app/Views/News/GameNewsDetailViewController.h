@@ -6,10 +6,10 @@
 #include <string>
 
 #include "Models/PostModels.h"
+#include "Views/Common/LoadBinding.h"
 #include "platform/core/Geometry.h"
 #include "platform/ui/controllers/ViewController.h"
 
-class LoadingView;
 
 namespace ui {
 class BarButtonItem;
@@ -66,7 +66,8 @@ private:
     // Writes under way: a second tap waits for the first reply.
     bool isLiking = false;
     bool isBookmarking = false;
-    std::shared_ptr<LoadingView> loadingView;
+    // The overlay while the article loads, and a toast when it could not be had.
+    LoadBinding load;
 
     std::shared_ptr<ui::ScrollView> scrollView;
     std::shared_ptr<ui::View> contentView;

@@ -15,6 +15,7 @@
 #include "Views/Common/TechCardView.h"
 #include "Views/Common/TechDivider.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Post/PostCommentCell.h"
 #include "Views/Post/PostImageCell.h"
 #include "platform/ui/controllers/ActivityViewController.h"
@@ -307,11 +308,7 @@ void PostDetailViewController::setupComments()
 
     commentsErrorView->setHidden(true);
     commentsErrorView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    commentsErrorView->retryAction = [weakSelf, this] {
-        if (weakSelf.lock())
-            loadComments();
-    };
+    commentsErrorView->retryAction = whileAlive(*this, [this] { loadComments(); });
     contentView->addSubview(commentsErrorView);
 
     commentsTableHeight = commentsTableView->heightAnchor().constraintEqualToConstant(commentRowHeight);
@@ -436,11 +433,7 @@ void PostDetailViewController::loadComments()
     if (isLoadingComments)
         return;
     isLoadingComments = true;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::getComments(post.id, [weakSelf, this](Result<std::vector<Comment>> result) {
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
+    NetworkService::getComments(post.id, whileAlive(*this, [this](Result<std::vector<Comment>> result) {
         isLoadingComments = false;
         commentsLoadFailed = !result;
         if (result)
@@ -448,16 +441,12 @@ void PostDetailViewController::loadComments()
         else
             commentsErrorView->configure(result.error().localizedDescription());
         updateCommentsSection();
-    });
+    }));
 }
 
 void PostDetailViewController::refreshPostDetail()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::getPostDetail(post.id, [weakSelf, this](Result<Post> result) {
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
+    NetworkService::getPostDetail(post.id, whileAlive(*this, [this](Result<Post> result) {
         if (!result) {
             Toast::showError("加载帖子详情失败:" + result.error().localizedDescription(), *view());
             // A post known only by its id has nothing to show: its card says why, not nothing.
@@ -477,7 +466,7 @@ void PostDetailViewController::refreshPostDetail()
         configureWithPost();
         commentsTableView->reloadData();
         imagesCollectionView->reloadData();
-    });
+    }));
 }
 
 // ---- Lists -------------------------------------------------------------------------------------
@@ -532,11 +521,7 @@ void PostDetailViewController::likeTapped()
     if (isLiking)
         return;
     isLiking = true;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::togglePostLike(post.id, [weakSelf, this](Result<std::map<std::string, bool>> result) {
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
+    NetworkService::togglePostLike(post.id, whileAlive(*this, [this](Result<std::map<std::string, bool>> result) {
         isLiking = false;
         if (!result) {
             Toast::showError("点赞失败: " + result.error().localizedDescription(), *view());
@@ -545,7 +530,7 @@ void PostDetailViewController::likeTapped()
         isLiked = toggledState(*result, "liked", isLiked);
         updateLikeUI();
         Toast::showSuccess(isLiked ? "点赞成功" : "已取消点赞", *view());
-    });
+    }));
 }
 
 void PostDetailViewController::updateLikeUI()
@@ -570,16 +555,11 @@ void PostDetailViewController::shareTapped()
 void PostDetailViewController::moreTapped()
 {
     auto sheet = ui::AlertController::make(std::nullopt, std::nullopt, ui::AlertControllerStyle::ActionSheet);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     sheet->addAction(ui::AlertAction::make(isCollected ? "取消收藏" : "收藏", ui::AlertActionStyle::Default,
-                                           [weakSelf, this](ui::AlertAction&) {
-                                               if (auto self = weakSelf.lock())
-                                                   toggleCollect();
-                                           }));
-    sheet->addAction(ui::AlertAction::make("举报", ui::AlertActionStyle::Destructive, [weakSelf, this](ui::AlertAction&) {
-        if (auto self = weakSelf.lock())
-            showReportAlert();
-    }));
+                                           whileAlive(*this, [this](ui::AlertAction&) { toggleCollect(); })));
+    sheet->addAction(ui::AlertAction::make("举报", ui::AlertActionStyle::Destructive, whileAlive(*this, [this](ui::AlertAction&) {
+        showReportAlert();
+    })));
     sheet->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     present(sheet, true);
 }
@@ -589,11 +569,7 @@ void PostDetailViewController::toggleCollect()
     if (isCollecting)
         return;
     isCollecting = true;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::togglePostCollect(post.id, [weakSelf, this](Result<std::map<std::string, bool>> result) {
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
+    NetworkService::togglePostCollect(post.id, whileAlive(*this, [this](Result<std::map<std::string, bool>> result) {
         isCollecting = false;
         if (!result) {
             Toast::showError("操作失败: " + result.error().localizedDescription(), *view());
@@ -601,19 +577,17 @@ void PostDetailViewController::toggleCollect()
         }
         isCollected = toggledState(*result, "collected", isCollected);
         Toast::showSuccess(isCollected ? "收藏成功" : "已取消收藏", *view());
-    });
+    }));
 }
 
 void PostDetailViewController::showReportAlert()
 {
     auto alert = ui::AlertController::make("举报帖子", "请选择举报原因", ui::AlertControllerStyle::Alert);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     for (const std::string& reason : reportReasons()) {
         alert->addAction(ui::AlertAction::make(reason, ui::AlertActionStyle::Default,
-                                               [weakSelf, this, reason](ui::AlertAction&) {
-                                                   if (auto self = weakSelf.lock())
-                                                       submitReport(reason);
-                                               }));
+                                               whileAlive(*this, [this, reason](ui::AlertAction&) {
+                                                   submitReport(reason);
+                                               })));
     }
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     present(alert, true);
@@ -624,18 +598,14 @@ void PostDetailViewController::submitReport(const std::string& reason)
     if (isReporting)
         return;
     isReporting = true;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::reportPost(post.id, reason, [weakSelf, this](Result<bool> result) {
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
+    NetworkService::reportPost(post.id, reason, whileAlive(*this, [this](Result<bool> result) {
         isReporting = false;
         // The reply's own flag says nothing the user needs: an accepted request is a filed report.
         if (result)
             Toast::showSuccess("举报已提交，我们会尽快处理", *view());
         else
             Toast::showError("举报失败: " + result.error().localizedDescription(), *view());
-    });
+    }));
 }
 
 void PostDetailViewController::sendComment()
@@ -645,11 +615,7 @@ void PostDetailViewController::sendComment()
         return;
     commentTextField->resignFirstResponder();
     isSendingComment = true;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::addComment(post.id, text, [weakSelf, this](Result<Comment> result) {
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
+    NetworkService::addComment(post.id, text, whileAlive(*this, [this](Result<Comment> result) {
         isSendingComment = false;
         if (!result) {
             Toast::showError("评论发送失败: " + result.error().localizedDescription(), *view());
@@ -663,6 +629,6 @@ void PostDetailViewController::sendComment()
         updateCommentsSection();
         commentTextField->setText("");
         Toast::showSuccess("评论发送成功", *view());
-    });
+    }));
 }
 

@@ -7,6 +7,7 @@
 #include "Views/Common/NeonTextField.h"
 #include "Views/Common/TechCardView.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Post/PostAddImageCell.h"
 #include "Views/Post/PostImageSelectorCell.h"
 #include "platform/core/DispatchQueue.h"
@@ -156,11 +157,9 @@ void PostEditorViewController::setupScrollView()
     });
 
     // Taps anywhere end editing; the views below still get them.
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    auto tap = std::make_shared<ui::TapGestureRecognizer>([weakSelf, this](ui::GestureRecognizer&) {
-        if (auto self = weakSelf.lock())
-            dismissKeyboard();
-    });
+    auto tap = std::make_shared<ui::TapGestureRecognizer>(whileAlive(*this, [this](ui::GestureRecognizer&) {
+        dismissKeyboard();
+    }));
     tap->setCancelsTouchesInView(false);
     root.addGestureRecognizer(tap);
 }
@@ -332,11 +331,7 @@ std::shared_ptr<ui::CollectionViewCell> PostEditorViewController::cellForItemAt(
     auto cell = std::static_pointer_cast<PostImageSelectorCell>(
         collectionView.dequeueReusableCell(PostImageSelectorCell::reuseIdentifier, indexPath));
     cell->configure(selectedImages[index]);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    cell->onDelete = [weakSelf, this, index] {
-        if (auto self = weakSelf.lock())
-            removeImage(index);
-    };
+    cell->onDelete = whileAlive(*this, [this, index] { removeImage(index); });
     return cell;
 }
 
@@ -373,23 +368,18 @@ void PostEditorViewController::closeTapped()
 {
     auto alert = ui::AlertController::make("确定退出编辑？", "未保存的内容将丢失", ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    alert->addAction(ui::AlertAction::make("退出", ui::AlertActionStyle::Destructive, [weakSelf](ui::AlertAction&) {
-        if (auto self = weakSelf.lock())
-            self->dismiss(true);
-    }));
+    alert->addAction(ui::AlertAction::make("退出", ui::AlertActionStyle::Destructive,
+                                           whileAlive(*this, [this](ui::AlertAction&) { dismiss(true); })));
     present(alert, true);
 }
 
 void PostEditorViewController::selectGameTapped()
 {
     auto sheet = ui::AlertController::make("选择关联游戏", std::nullopt, ui::AlertControllerStyle::ActionSheet);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     for (const std::string& game : gameNames()) {
-        sheet->addAction(ui::AlertAction::make(game, ui::AlertActionStyle::Default, [weakSelf, this, game](ui::AlertAction&) {
-            if (auto self = weakSelf.lock())
-                showChoice(*selectedGameLabel, game);
-        }));
+        sheet->addAction(ui::AlertAction::make(game, ui::AlertActionStyle::Default, whileAlive(*this, [this, game](ui::AlertAction&) {
+            showChoice(*selectedGameLabel, game);
+        })));
     }
     sheet->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     sheet->popoverPresentationController()->setSourceView(selectGameButton);
@@ -401,23 +391,18 @@ void PostEditorViewController::selectTopicTapped()
 {
     auto alert = ui::AlertController::make("选择话题", "选择已有话题或输入新话题(以 # 开头)", ui::AlertControllerStyle::Alert);
     alert->addTextField([](ui::TextField& field) { field.setPlaceholder("#日常分享"); });
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     for (const std::string& topic : presetTopics()) {
-        alert->addAction(ui::AlertAction::make(topic, ui::AlertActionStyle::Default, [weakSelf, this, topic](ui::AlertAction&) {
-            if (auto self = weakSelf.lock())
-                showChoice(*selectedTopicLabel, topic);
-        }));
+        alert->addAction(ui::AlertAction::make(topic, ui::AlertActionStyle::Default, whileAlive(*this, [this, topic](ui::AlertAction&) {
+            showChoice(*selectedTopicLabel, topic);
+        })));
     }
     // The handler runs once the alert has closed, so it keeps the field it reads.
     std::shared_ptr<ui::TextField> input = alert->textFields().front();
     alert->addAction(ui::AlertAction::make("使用输入框内容", ui::AlertActionStyle::Default,
-                                           [weakSelf, input, this](ui::AlertAction&) {
-                                               auto self = weakSelf.lock();
-                                               if (!self)
-                                                   return;
+                                           whileAlive(*this, [input, this](ui::AlertAction&) {
                                                if (auto topic = topicFromInput(input->text()))
                                                    showChoice(*selectedTopicLabel, *topic);
-                                           }));
+                                           })));
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     present(alert, true);
 }
@@ -434,19 +419,12 @@ void PostEditorViewController::publishTapped()
         return;
     }
     publishButton->setLoading(true);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    core::DispatchQueue::main().asyncAfter(publishDelay, [weakSelf, this] {
-        // A composer closed meanwhile shows nothing more.
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
+    // A composer closed meanwhile shows nothing more.
+    core::DispatchQueue::main().asyncAfter(publishDelay, whileAlive(*this, [this] {
         publishButton->setLoading(false);
         Toast::showSuccess("发布成功", *view());
-        core::DispatchQueue::main().asyncAfter(closeDelay, [weakSelf] {
-            if (auto composer = weakSelf.lock())
-                composer->dismiss(true);
-        });
-    });
+        core::DispatchQueue::main().asyncAfter(closeDelay, whileAlive(*this, [this] { dismiss(true); }));
+    }));
 }
 
 void PostEditorViewController::draftTapped()
@@ -463,15 +441,12 @@ void PostEditorViewController::dismissKeyboard()
 void PostEditorViewController::addImageTapped()
 {
     auto sheet = ui::AlertController::make(std::nullopt, std::nullopt, ui::AlertControllerStyle::ActionSheet);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    sheet->addAction(ui::AlertAction::make("拍照", ui::AlertActionStyle::Default, [weakSelf, this](ui::AlertAction&) {
-        if (auto self = weakSelf.lock())
-            openCamera();
-    }));
-    sheet->addAction(ui::AlertAction::make("从相册选择", ui::AlertActionStyle::Default, [weakSelf, this](ui::AlertAction&) {
-        if (auto self = weakSelf.lock())
-            openPhotoLibrary();
-    }));
+    sheet->addAction(ui::AlertAction::make("拍照", ui::AlertActionStyle::Default, whileAlive(*this, [this](ui::AlertAction&) {
+        openCamera();
+    })));
+    sheet->addAction(ui::AlertAction::make("从相册选择", ui::AlertActionStyle::Default, whileAlive(*this, [this](ui::AlertAction&) {
+        openPhotoLibrary();
+    })));
     sheet->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     present(sheet, true);
 }

@@ -9,6 +9,7 @@
 #include "Navigation/Screens/People.h"
 #include "Services/Endpoints/EngagementEndpoints.h"
 #include "Views/Common/EmptyStateView.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Search/SearchResultCells.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -146,23 +147,23 @@ void SearchResultsViewController::refreshData()
 void SearchResultsViewController::loadData()
 {
     list.setLoading(true);
-    const uint64_t generation = ++loadGeneration;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::search(keyword, std::nullopt, [weakSelf, this, generation](Result<SearchResultItem> result) {
-        core::DispatchQueue::main().async([weakSelf, this, generation, result = std::move(result)]() mutable {
-            if (!weakSelf.lock() || generation != loadGeneration)
-                return;
-            if (result) {
-                results = std::move(*result);
-                list.loaded();
-            } else {
-                results.reset();
-                list.reload();
-                list.failed(result.error());
-            }
-            updateEmptyState();
-        });
+    // Only the latest search's reply shows.
+    auto answered = load.begin([this](Result<SearchResultItem> result) {
+        if (result) {
+            results = std::move(*result);
+            list.loaded();
+        } else {
+            results.reset();
+            list.reload();
+            list.failed(result.error());
+        }
+        updateEmptyState();
     });
+    NetworkService::search(keyword, std::nullopt, whileAlive(*this, [this, answered](Result<SearchResultItem> result) mutable {
+        core::DispatchQueue::main().async(whileAlive(*this, [answered, result = std::move(result)]() mutable {
+            answered(std::move(result));
+        }));
+    }));
 }
 
 void SearchResultsViewController::segmentChanged()

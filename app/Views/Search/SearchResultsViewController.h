@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Models/SearchModels.h"
+#include "ViewModels/LoadTicket.h"
 #include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
@@ -66,6 +67,6 @@ private:
     std::shared_ptr<ui::RefreshControl> refreshControl;
     std::shared_ptr<EmptyStateView> emptyStateView;
     ListBinding list;
-    // Raised by every search: the answer of one a later search superseded is dropped.
-    uint64_t loadGeneration = 0;
+    // Each search takes a ticket: the answer of one a later search superseded is dropped.
+    LoadTicket load;
 };

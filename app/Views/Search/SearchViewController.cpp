@@ -7,6 +7,7 @@
 #include "Navigation/Screens/People.h"
 #include "Services/Endpoints/EngagementEndpoints.h"
 #include "Views/Common/LiquidGlassView.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Search/GlobalSearchIconCell.h"
 #include "Views/Search/GlobalSearchPostCell.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -158,12 +159,9 @@ void SearchViewController::performSearch(const std::string& query)
         return;
     isLoading = true;
     list.setLoading(true);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     // Each reply fills the list of the tab it was asked for, whichever tab shows by then.
-    const auto answered = [weakSelf, this]<class T>(std::vector<T>& rows) {
-        return [weakSelf, this, &rows](Result<std::vector<T>> result) {
-            if (!weakSelf.lock())
-                return;
+    const auto answered = [this]<class T>(std::vector<T>& rows) {
+        return whileAlive(*this, [this, &rows](Result<std::vector<T>> result) {
             isLoading = false;
             if (!result) {
                 list.failed(result.error());
@@ -171,7 +169,7 @@ void SearchViewController::performSearch(const std::string& query)
             }
             rows = std::move(*result);
             list.loaded();
-        };
+        });
     };
     switch (currentTab) {
     case postsTab:

@@ -8,6 +8,7 @@
 #include "Services/Endpoints/EngagementEndpoints.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Topic/PostListCell.h"
 #include "platform/core/DispatchGroup.h"
 #include "platform/core/DispatchQueue.h"
@@ -190,11 +191,7 @@ void TopicDetailViewController::setupEmptyState()
 {
     emptyStateView->configure(ui::Image::systemName("doc.text"), EmptyStateStrings::noHotPosts,
                               std::string(EmptyStateStrings::tryAgain), true);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    emptyStateView->action = [weakSelf, this] {
-        if (weakSelf.lock())
-            refreshData();
-    };
+    emptyStateView->action = whileAlive(*this, [this] { refreshData(); });
     emptyStateView->setHidden(true);
     emptyStateView->setTranslatesAutoresizingMaskIntoConstraints(false);
     view()->addSubview(emptyStateView);
@@ -220,40 +217,38 @@ void TopicDetailViewController::loadData()
     // What the list showed before this load: a failed pull keeps it instead of emptying the list.
     auto shown = std::make_shared<const std::vector<Post>>(posts);
     auto group = std::make_shared<core::DispatchGroup>();
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
 
+    // Each reply leaves the group, whether or not the screen still exists to take it.
+    const auto leaving = [group](auto handler) {
+        return [group, handler = std::move(handler)](auto result) mutable {
+            handler(std::move(result));
+            group->leave();
+        };
+    };
     group->enter();
-    NetworkService::getTopicDetail(topicId, [weakSelf, this, rows, group](Result<TopicDetailItem> result) {
-        if (weakSelf.lock()) {
-            if (result) {
-                topicDetail = *result;
-                isFollowing = result->isFollowing;
-                applyTopicDetail(*result, *rows);
-            } else {
-                Toast::showError(result.error().localizedDescription(), *view());
-            }
+    NetworkService::getTopicDetail(topicId, leaving(whileAlive(*this, [this, rows](Result<TopicDetailItem> result) {
+        if (result) {
+            topicDetail = *result;
+            isFollowing = result->isFollowing;
+            applyTopicDetail(*result, *rows);
+        } else {
+            Toast::showError(result.error().localizedDescription(), *view());
         }
-        group->leave();
-    });
+    })));
     group->enter();
-    NetworkService::getTopicPosts(topicId, 1, pageSize, [weakSelf, this, rows, shown, group](Result<std::vector<Post>> result) {
-        if (weakSelf.lock()) {
-            if (result) {
-                *rows = std::move(*result);
-            } else {
-                Toast::showError(result.error().localizedDescription(), *view());
-                *rows = *shown;
-            }
+    NetworkService::getTopicPosts(topicId, 1, pageSize, leaving(whileAlive(*this, [this, rows, shown](Result<std::vector<Post>> result) {
+        if (result) {
+            *rows = std::move(*result);
+        } else {
+            Toast::showError(result.error().localizedDescription(), *view());
+            *rows = *shown;
         }
-        group->leave();
-    });
-    group->notify(core::DispatchQueue::main(), [weakSelf, this, rows] {
-        if (!weakSelf.lock())
-            return;
+    })));
+    group->notify(core::DispatchQueue::main(), whileAlive(*this, [this, rows] {
         isLoading = false;
         posts = std::move(*rows);
         list.loaded();
-    });
+    }));
 }
 
 void TopicDetailViewController::refreshData()
@@ -288,11 +283,10 @@ void TopicDetailViewController::loadTopicIcon(const core::URL& url)
 {
     if (iconFetch)
         iconFetch->cancel();
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    iconFetch = ui::ImageFetcher::shared().fetch(url, ui::Screen::main().pixels({topicIconSize, topicIconSize}), [weakSelf, this](std::shared_ptr<ui::Image> image) {
-        if (weakSelf.lock() && image)
+    iconFetch = ui::ImageFetcher::shared().fetch(url, ui::Screen::main().pixels({topicIconSize, topicIconSize}), whileAlive(*this, [this](std::shared_ptr<ui::Image> image) {
+        if (image)
             iconImageView->setImage(std::move(image));
-    });
+    }));
 }
 
 void TopicDetailViewController::updateFollowButton()
@@ -314,10 +308,7 @@ void TopicDetailViewController::followButtonTapped()
     isFollowActionInProgress = true;
     followButton->setEnabled(false);
     const bool follow = !isFollowing;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    auto done = [weakSelf, this, follow](Result<bool> result) {
-        if (!weakSelf.lock())
-            return;
+    auto done = whileAlive(*this, [this, follow](Result<bool> result) {
         isFollowActionInProgress = false;
         followButton->setEnabled(true);
         if (!result) {
@@ -327,7 +318,7 @@ void TopicDetailViewController::followButtonTapped()
         isFollowing = follow;
         updateFollowButton();
         Toast::showSuccess(follow ? ToastMessages::followSuccess : ToastMessages::unfollowSuccess, *view());
-    };
+    });
     if (follow)
         NetworkService::followTopic(topicId, std::move(done));
     else

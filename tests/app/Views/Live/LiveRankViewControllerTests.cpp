@@ -127,6 +127,36 @@ TEST_F(LiveRankTest, ALateReplyOfThePreviousSegmentIsDropped)
     EXPECT_FALSE(harness->findByText("1. revenue"));
 }
 
+TEST_F(LiveRankTest, ALateReplyOfARankingChosenAgainIsDropped)
+{
+    // Revenue, gift, then revenue again: the first revenue reply lands last and must not replace
+    // the second one's rows.
+    auto firstRevenue = std::make_shared<testsupport::MockGate>();
+    auto revenueAsked = std::make_shared<int>(0);
+    backend().on("GET", "/live/rank", [firstRevenue, revenueAsked](const testsupport::RecordedRequest& request) {
+        const std::string type = request.queryValue("type").value_or("");
+        if (type != "revenue")
+            return MockReply::envelope(json::array({rankRow(1, type, 1, 1)}));
+        const bool first = ++*revenueAsked == 1;
+        MockReply reply = MockReply::envelope(json::array({rankRow(1, first ? "旧榜" : "新榜", 1, 1)}));
+        return first ? reply.heldUntil(firstRevenue) : reply;
+    });
+    open();
+    waitFor([&] { return table->numberOfRows(0) == 1; }, "the first ranking");
+    choose(1);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    choose(2);
+    waitForRequests("GET", "/live/rank", 3);
+    choose(1);
+    waitForRequests("GET", "/live/rank", 4);
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    ASSERT_TRUE(harness->findByText("1. 新榜"));
+    firstRevenue->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_TRUE(harness->findByText("1. 新榜"));
+    EXPECT_FALSE(harness->findByText("1. 旧榜"));
+}
+
 TEST_F(LiveRankTest, AnUnreadableRankingChangesNothing)
 {
     backend().on("GET", "/live/rank", std::vector{MockReply::envelope(json::array({rankRow(1, "甲", 1, 1)})),
