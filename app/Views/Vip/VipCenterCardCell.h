@@ -12,19 +12,23 @@ class Label;
 
 namespace VipCenter {
 
-// A membership benefit on a rounded card: its symbol, its name over one line of description, and
-// a chevron, since the row opens the benefit's own page.
-class VipCenterBenefitCell : public ui::TableViewCell {
+// A row of the centre on a rounded card: its symbol, its name and a chevron. Registered under
+// benefitIdentifier it is a membership benefit: a larger symbol and a bolder name over one line of
+// description, since the row opens the benefit's own page. Under actionIdentifier it is one of the
+// centre's further functions: the name alone, in the middle of the card.
+class VipCenterCardCell : public ui::TableViewCell {
 public:
-    static constexpr const char* reuseIdentifier = "VipCenterBenefitCell";
+    static constexpr const char* benefitIdentifier = "VipCenterBenefitCell";
+    static constexpr const char* actionIdentifier = "VipCenterActionCell";
 
-    VipCenterBenefitCell(ui::TableViewCellStyle style, std::string reuseIdentifier);
-    ~VipCenterBenefitCell() override;
+    VipCenterCardCell(ui::TableViewCellStyle style, std::string reuseIdentifier);
+    ~VipCenterCardCell() override;
 
-    void configure(const std::string& icon, const std::string& title, const std::string& desc);
+    // `desc` shows on a benefit row only.
+    void configure(const std::string& icon, const std::string& title, const std::string& desc = {});
 
 private:
-    void setupUI();
+    void setupUI(bool isBenefit);
 
     std::shared_ptr<ui::View> containerView;
     std::shared_ptr<ui::ImageView> iconImageView;
