@@ -7,17 +7,12 @@
 #include "Services/NetworkService.h"
 #include "Views/AI/AssistantChat.h"
 #include "Views/AI/AssistantForm.h"
-#include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/ListBinding.h"
 #include "Views/Common/Toast.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/controls/TextView.h"
-#include "platform/ui/layout/Anchors.h"
-#include "platform/ui/layout/LayoutConstraint.h"
-#include "platform/ui/layout/LayoutGuide.h"
-#include "platform/ui/layout/StackView.h"
 #include "platform/ui/lists/TableViewCell.h"
 
 using AIChatBot::ChatBotMessage;
@@ -90,25 +85,7 @@ void AIChatBotViewController::setupViews()
 
     sendButton->addTarget(weak_from_this(), [this](ui::Control&) { sendMessage(); }, ui::ControlEvent::TouchUpInside);
 
-    auto inputRow = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{inputTextView, sendButton});
-    inputRow->setAxis(ui::LayoutAxis::Horizontal);
-    inputRow->setSpacing(8);
-    inputRow->setAlignment(ui::StackView::Alignment::Center);
-    auto column = AssistantForm::makeColumn({characterSegmented, tableView, inputRow}, 8);
-    column->setTranslatesAutoresizingMaskIntoConstraints(false);
-    root.addSubview(column);
-    ui::LayoutGuide& safeArea = root.safeAreaLayoutGuide();
-    auto bottom = column->bottomAnchor().constraintEqualTo(safeArea.bottomAnchor(), -16);
-    ui::LayoutConstraint::activate({
-        column->topAnchor().constraintEqualTo(safeArea.topAnchor(), 16),
-        column->leadingAnchor().constraintEqualTo(root.leadingAnchor(), 16),
-        column->trailingAnchor().constraintEqualTo(root.trailingAnchor(), -16),
-        bottom,
-        inputTextView->heightAnchor().constraintEqualToConstant(40),
-        sendButton->widthAnchor().constraintEqualToConstant(40),
-        sendButton->heightAnchor().constraintEqualToConstant(40),
-    });
-    KeyboardAvoidance::keepAbove(*this, bottom);
+    AssistantChat::layOutConversation(*this, characterSegmented, tableView, inputTextView, sendButton);
 }
 
 void AIChatBotViewController::characterChanged()

@@ -8,6 +8,7 @@
 #include "Services/NetworkService.h"
 #include "Views/AI/AssistantForm.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/SegmentedControl.h"
@@ -81,7 +82,8 @@ void AIDrawingViewController::generate()
         return;
     generateButton->setEnabled(false);
     generateButton->setTitle(drawingTitle);
-    ++latestRequest;
+    // A new request: the picture of an earlier one no longer counts.
+    pictureLoad.cancel();
 
     NetworkService::request<ImageResponse>(
         drawingPath, "POST", Params{{"prompt", prompt}, {"style", *style}}, readImageResponse,
@@ -100,11 +102,9 @@ void AIDrawingViewController::showPicture(const std::string& address)
 {
     // A plain download (http and https only, no credentials); an address or bytes that give no
     // picture end without a word.
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    const uint64_t request = latestRequest;
-    ui::ImageFetcher::shared().fetch(address, [weakSelf, this, request](std::shared_ptr<ui::Image> picture) {
-        if (!weakSelf.lock() || !picture || request != latestRequest)
+    ui::ImageFetcher::shared().fetch(address, whileAlive(*this, pictureLoad.begin([this](std::shared_ptr<ui::Image> picture) {
+        if (!picture)
             return;
         imageView->setImage(std::move(picture));
-    });
+    })));
 }

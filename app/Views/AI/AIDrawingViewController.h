@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "ViewModels/LoadTicket.h"
 #include "platform/ui/controllers/ViewController.h"
 
 namespace ui {
@@ -32,6 +33,6 @@ private:
     std::shared_ptr<ui::SegmentedControl> styleSegmented;
     std::shared_ptr<ui::Button> generateButton;
     std::shared_ptr<ui::ImageView> imageView;
-    // Counts requests: a picture counts only for the latest one.
-    uint64_t latestRequest = 0;
+    // A picture counts only for the latest request.
+    LoadTicket pictureLoad;
 };

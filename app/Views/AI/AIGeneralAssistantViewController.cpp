@@ -8,7 +8,6 @@
 #include "Services/NetworkService.h"
 #include "Views/AI/AssistantChat.h"
 #include "Views/AI/AssistantForm.h"
-#include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/ListBinding.h"
 #include "Views/Common/Toast.h"
 #include "platform/ui/controls/Button.h"
@@ -17,7 +16,6 @@
 #include "platform/ui/images/Image.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/LayoutConstraint.h"
-#include "platform/ui/layout/LayoutGuide.h"
 #include "platform/ui/layout/StackView.h"
 #include "platform/ui/lists/TableViewCell.h"
 
@@ -101,26 +99,8 @@ void AIGeneralAssistantViewController::setupViews()
 
     sendButton->addTarget(weak_from_this(), [this](ui::Control&) { sendMessage(); }, ui::ControlEvent::TouchUpInside);
 
-    auto inputRow = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{inputTextView, sendButton});
-    inputRow->setAxis(ui::LayoutAxis::Horizontal);
-    inputRow->setSpacing(8);
-    inputRow->setAlignment(ui::StackView::Alignment::Center);
-    auto column = AssistantForm::makeColumn({quickActionStack, tableView, inputRow}, 8);
-    column->setTranslatesAutoresizingMaskIntoConstraints(false);
-    root.addSubview(column);
-    ui::LayoutGuide& safeArea = root.safeAreaLayoutGuide();
-    auto bottom = column->bottomAnchor().constraintEqualTo(safeArea.bottomAnchor(), -16);
-    ui::LayoutConstraint::activate({
-        column->topAnchor().constraintEqualTo(safeArea.topAnchor(), 16),
-        column->leadingAnchor().constraintEqualTo(root.leadingAnchor(), 16),
-        column->trailingAnchor().constraintEqualTo(root.trailingAnchor(), -16),
-        bottom,
-        quickActionStack->heightAnchor().constraintEqualToConstant(44),
-        inputTextView->heightAnchor().constraintEqualToConstant(40),
-        sendButton->widthAnchor().constraintEqualToConstant(40),
-        sendButton->heightAnchor().constraintEqualToConstant(40),
-    });
-    KeyboardAvoidance::keepAbove(*this, bottom);
+    AssistantChat::layOutConversation(*this, quickActionStack, tableView, inputTextView, sendButton);
+    quickActionStack->heightAnchor().constraintEqualToConstant(44)->setActive(true);
 
     appendMessage("assistant", assistantGreeting);
 }

@@ -8,6 +8,7 @@
 #include "Views/AI/AssistantForm.h"
 #include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
@@ -94,7 +95,8 @@ void AIImageGenerateViewController::generate()
     activityIndicator->startAnimating();
     resultImageView->setImage(nullptr);
     generateButton->setEnabled(false);
-    ++latestRequest;
+    // A new request: the picture of an earlier one no longer counts.
+    pictureLoad.cancel();
 
     NetworkService::request<AIImageResponse>(
         imageGeneratePath, "POST", Params{{"prompt", prompt}, {"style", *style}}, readAIImageResponse,
@@ -113,13 +115,11 @@ void AIImageGenerateViewController::showPicture(const std::string& address)
 {
     // A plain download (http and https only, no credentials); an address or bytes that give no
     // picture end without a word.
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    const uint64_t request = latestRequest;
-    ui::ImageFetcher::shared().fetch(address, [weakSelf, this, request](std::shared_ptr<ui::Image> picture) {
-        if (!weakSelf.lock() || !picture || request != latestRequest)
+    ui::ImageFetcher::shared().fetch(address, whileAlive(*this, pictureLoad.begin([this](std::shared_ptr<ui::Image> picture) {
+        if (!picture)
             return;
         resultImageView->setImage(std::move(picture));
-    });
+    })));
 }
 
 void AIImageGenerateViewController::saveImage(ui::GestureRecognizer& recognizer)
@@ -130,13 +130,10 @@ void AIImageGenerateViewController::saveImage(ui::GestureRecognizer& recognizer)
     std::shared_ptr<ui::Image> picture = resultImageView->image();
     if (!picture)
         return;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    ui::PhotoAlbum::save(std::move(picture), [weakSelf, this](const ui::PhotoAlbum::Result& saved) {
-        if (!weakSelf.lock())
-            return;
+    ui::PhotoAlbum::save(std::move(picture), whileAlive(*this, [this](const ui::PhotoAlbum::Result& saved) {
         if (saved)
             Toast::showSuccess("已保存到相册", *view());
         else
             Toast::showError(saved.error(), *view());
-    });
+    }));
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "ViewModels/LoadTicket.h"
 #include "platform/ui/controllers/ViewController.h"
 
 namespace ui {
@@ -40,6 +41,6 @@ private:
     std::shared_ptr<ui::Button> generateButton;
     std::shared_ptr<ui::ImageView> resultImageView;
     std::shared_ptr<ui::ActivityIndicatorView> activityIndicator;
-    // Counts requests: a picture counts only for the latest one.
-    uint64_t latestRequest = 0;
+    // A picture counts only for the latest request.
+    LoadTicket pictureLoad;
 };

@@ -12,6 +12,7 @@
 #include "Views/AI/AssistantForm.h"
 #include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/URLRequest.h"
 #include "platform/core/URLSession.h"
@@ -169,19 +170,17 @@ void AIMusicGenerateViewController::playTapped()
     }
     // The whole track is read anew on the URL session's thread; playback starts on the main queue.
     isLoadingTrack = true;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    // The reply is made on the main queue, where it runs only while the screen exists.
+    auto play = whileAlive(*this, [this](std::optional<std::string> track) {
+        isLoadingTrack = false;
+        startPlayback(std::move(track));
+    });
     auto task = core::URLSession::shared().dataTask(
         core::URLRequest(*generatedUrl),
-        [weakSelf, this](std::optional<std::string> data, std::optional<core::HTTPURLResponse> response,
-                         std::optional<core::URLError>) {
+        [play](std::optional<std::string> data, std::optional<core::HTTPURLResponse> response, std::optional<core::URLError>) {
             const bool fetched = data && response && response->statusCode >= 200 && response->statusCode < 300;
             std::optional<std::string> track = fetched ? std::move(data) : std::nullopt;
-            core::DispatchQueue::main().async([weakSelf, this, track = std::move(track)]() mutable {
-                if (!weakSelf.lock())
-                    return;
-                isLoadingTrack = false;
-                startPlayback(std::move(track));
-            });
+            core::DispatchQueue::main().async([play, track = std::move(track)]() mutable { play(std::move(track)); });
         });
     task->resume();
 }

@@ -1,10 +1,17 @@
 #include "Views/AI/AssistantChat.h"
 
 #include "Constants/AppColors.h"
+#include "Views/AI/AssistantForm.h"
+#include "Views/Common/KeyboardAvoidance.h"
+#include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/TextView.h"
 #include "platform/ui/images/Image.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutConstraint.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/layout/StackView.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
 
@@ -87,6 +94,32 @@ void scrollToBottom(ui::TableView& tableView, std::size_t count)
         return;
     tableView.layoutIfNeeded();
     tableView.scrollToRow({0, static_cast<int>(count) - 1}, ui::TableView::ScrollPosition::Bottom, true);
+}
+
+void layOutConversation(ui::ViewController& screen, const std::shared_ptr<ui::View>& header,
+                        const std::shared_ptr<ui::TableView>& tableView, const std::shared_ptr<ui::TextView>& input,
+                        const std::shared_ptr<ui::Button>& sendButton)
+{
+    ui::View& root = *screen.view();
+    auto inputRow = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{input, sendButton});
+    inputRow->setAxis(ui::LayoutAxis::Horizontal);
+    inputRow->setSpacing(8);
+    inputRow->setAlignment(ui::StackView::Alignment::Center);
+    auto column = AssistantForm::makeColumn({header, tableView, inputRow}, 8);
+    column->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(column);
+    ui::LayoutGuide& safeArea = root.safeAreaLayoutGuide();
+    auto bottom = column->bottomAnchor().constraintEqualTo(safeArea.bottomAnchor(), -16);
+    ui::LayoutConstraint::activate({
+        column->topAnchor().constraintEqualTo(safeArea.topAnchor(), 16),
+        column->leadingAnchor().constraintEqualTo(root.leadingAnchor(), 16),
+        column->trailingAnchor().constraintEqualTo(root.trailingAnchor(), -16),
+        bottom,
+        input->heightAnchor().constraintEqualToConstant(40),
+        sendButton->widthAnchor().constraintEqualToConstant(40),
+        sendButton->heightAnchor().constraintEqualToConstant(40),
+    });
+    KeyboardAvoidance::keepAbove(screen, bottom);
 }
 
 } // namespace AssistantChat

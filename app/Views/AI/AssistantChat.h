@@ -12,6 +12,8 @@ class Label;
 class TableView;
 class TableViewCell;
 class TextView;
+class View;
+class ViewController;
 } // namespace ui
 
 // What the companion and the general assistant chats share: the message input, the round send
@@ -39,6 +41,12 @@ ui::Color answerMarkColor();
 // The words an empty conversation shows in its middle, saying how to begin; set as the table's
 // background, and hidden once there are rows.
 std::shared_ptr<ui::Label> makeConversationHint(const std::string& text);
+// The chat's page: `header` over the conversation over the input row (the input beside the send
+// button, 40 points high), 8 points apart, 16 inside the safe area; the column's foot rises above
+// the keyboard.
+void layOutConversation(ui::ViewController& screen, const std::shared_ptr<ui::View>& header,
+                        const std::shared_ptr<ui::TableView>& tableView, const std::shared_ptr<ui::TextView>& input,
+                        const std::shared_ptr<ui::Button>& sendButton);
 // Scrolls, animated, so that the last of `count` rows sits at the bottom; nothing with no rows.
 void scrollToBottom(ui::TableView& tableView, std::size_t count);
 

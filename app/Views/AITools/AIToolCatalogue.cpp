@@ -8,13 +8,21 @@
 
 namespace AIToolCatalogue {
 
+namespace {
+// Between the cards, and around the grid.
+constexpr double gridSpacing = 12;
+constexpr double gridInset = 16;
+// What a card's width leaves beyond the insets and the spacing.
+constexpr double cardSlack = 4;
+} // namespace
+
 std::shared_ptr<ui::CollectionView> makeGrid()
 {
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
     layout->setScrollDirection(ui::CollectionViewScrollDirection::Vertical);
-    layout->setMinimumInteritemSpacing(12);
-    layout->setMinimumLineSpacing(12);
-    layout->setSectionInset({16, 16, 16, 16});
+    layout->setMinimumInteritemSpacing(gridSpacing);
+    layout->setMinimumLineSpacing(gridSpacing);
+    layout->setSectionInset({gridInset, gridInset, gridInset, gridInset});
     auto grid = std::make_shared<ui::CollectionView>(ui::Rect{}, layout);
     grid->setBackgroundColor(ui::Color::systemBackground());
     return grid;
@@ -32,10 +40,10 @@ void placeGrid(ui::View& root, const std::shared_ptr<ui::CollectionView>& grid)
     });
 }
 
-// 48 leaves a little more than the two insets and the spacing need, so two always fit.
+// A little more than the two insets and the spacing need is left, so two always fit.
 double cardWidth(const ui::CollectionView& grid)
 {
-    return (grid.bounds().size.width - 48) / 2;
+    return (grid.bounds().size.width - 2 * gridInset - gridSpacing - cardSlack) / 2;
 }
 
 void layOutCard(ui::CollectionViewCell& cell, const std::vector<std::shared_ptr<ui::View>>& views, double spacing,

@@ -1,56 +1,19 @@
 #include "Views/AITools/AIToolSelectorViewController.h"
 
+#include "Views/AITools/AIToolCardCell.h"
 #include "Views/AITools/AIToolCatalogue.h"
 #include "Views/AITools/AIToolWorkbenchViewController.h"
 #include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/controls/ImageView.h"
-#include "platform/ui/controls/Label.h"
-#include "platform/ui/images/Image.h"
-#include "platform/ui/layout/Anchors.h"
 #include "platform/ui/lists/CollectionViewCell.h"
 
 namespace AIToolSelector {
 namespace {
 
-// A card: a blue symbol, the tool's name and one line on it, from the leading edge.
-class AIToolCell : public ui::CollectionViewCell {
+// The catalogue's card.
+class AIToolCell final : public AIToolCardCell {
 public:
-    static constexpr const char* reuseIdentifier = "AIToolCell";
-
-    AIToolCell()
-        : iconView(std::make_shared<ui::ImageView>()), nameLabel(std::make_shared<ui::Label>()),
-          descLabel(std::make_shared<ui::Label>())
-    {
-        setupViews();
-    }
-
-    void configure(const AIToolSelectorViewController::AITool& tool)
-    {
-        iconView->setImage(ui::Image::systemName(tool.icon));
-        nameLabel->setText(tool.name);
-        descLabel->setText(tool.desc);
-    }
-
-private:
-    void setupViews()
-    {
-        iconView->setContentMode(ui::ContentMode::ScaleAspectFit);
-        iconView->setTintColor(ui::Color::systemBlue());
-        // The symbol gives way first where a narrow card wraps the description onto its second line.
-        auto iconHeight = iconView->heightAnchor().constraintEqualToConstant(28);
-        iconHeight->setPriority(700);
-        iconHeight->setActive(true);
-        nameLabel->setFont(ui::Font::systemFont(15, ui::FontWeight::Medium));
-        descLabel->setFont(ui::Font::systemFont(12));
-        descLabel->setTextColor(ui::Color::secondaryLabel());
-        descLabel->setNumberOfLines(2);
-        AIToolCatalogue::layOutCard(*this, {iconView, nameLabel, descLabel}, 6, ui::StackView::Alignment::Leading);
-    }
-
-    std::shared_ptr<ui::ImageView> iconView;
-    std::shared_ptr<ui::Label> nameLabel;
-    std::shared_ptr<ui::Label> descLabel;
+    AIToolCell() : AIToolCardCell({.iconHeight = 28, .spacing = 6}) {}
 };
 
 } // namespace
@@ -105,7 +68,7 @@ std::shared_ptr<ui::CollectionViewCell> AIToolSelectorViewController::cellForIte
     auto cell = std::static_pointer_cast<AIToolSelector::AIToolCell>(
         grid.dequeueReusableCell(AIToolSelector::AIToolCell::reuseIdentifier, indexPath));
     if (const AITool* tool = ListBinding::row(tools, indexPath.item()))
-        cell->configure(*tool);
+        cell->configure(tool->icon, tool->name, tool->desc);
     return cell;
 }
 

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "Navigation/Screens/AI.h"
+#include "Views/AITools/AIToolCardCell.h"
 #include "Views/AITools/AIToolCatalogue.h"
 #include "Views/AITools/AITranslateProViewController.h"
 #include "Views/AITools/AITranslateViewController.h"
@@ -11,10 +12,6 @@
 #include "Views/AITools/AIWritingViewController.h"
 #include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/controls/ImageView.h"
-#include "platform/ui/controls/Label.h"
-#include "platform/ui/images/Image.h"
-#include "platform/ui/layout/Anchors.h"
 #include "platform/ui/lists/CollectionViewCell.h"
 
 namespace AIToolLauncher {
@@ -47,44 +44,10 @@ const std::map<int64_t, ScreenMaker>& screensByNumber()
     return screens;
 }
 
-// A card: a blue symbol, the tool's name and one line on it, from the leading edge.
-class AIToolCell : public ui::CollectionViewCell {
+// The catalogue's card.
+class AIToolCell final : public AIToolCardCell {
 public:
-    static constexpr const char* reuseIdentifier = "AIToolCell";
-
-    AIToolCell()
-        : iconView(std::make_shared<ui::ImageView>()), nameLabel(std::make_shared<ui::Label>()),
-          descLabel(std::make_shared<ui::Label>())
-    {
-        setupViews();
-    }
-
-    void configure(const AIToolViewController::AITool& tool)
-    {
-        iconView->setImage(ui::Image::systemName(tool.icon));
-        nameLabel->setText(tool.name);
-        descLabel->setText(tool.description);
-    }
-
-private:
-    void setupViews()
-    {
-        iconView->setContentMode(ui::ContentMode::ScaleAspectFit);
-        iconView->setTintColor(ui::Color::systemBlue());
-        // The symbol gives way first where a narrow card wraps the description onto its second line.
-        auto iconHeight = iconView->heightAnchor().constraintEqualToConstant(36);
-        iconHeight->setPriority(700);
-        iconHeight->setActive(true);
-        nameLabel->setFont(ui::Font::systemFont(15, ui::FontWeight::Medium));
-        descLabel->setFont(ui::Font::systemFont(12));
-        descLabel->setTextColor(ui::Color::secondaryLabel());
-        descLabel->setNumberOfLines(2);
-        AIToolCatalogue::layOutCard(*this, {iconView, nameLabel, descLabel}, 4, ui::StackView::Alignment::Leading);
-    }
-
-    std::shared_ptr<ui::ImageView> iconView;
-    std::shared_ptr<ui::Label> nameLabel;
-    std::shared_ptr<ui::Label> descLabel;
+    AIToolCell() : AIToolCardCell({.iconHeight = 36, .spacing = 4}) {}
 };
 
 } // namespace
@@ -141,7 +104,7 @@ std::shared_ptr<ui::CollectionViewCell> AIToolViewController::cellForItemAt(ui::
     auto cell = std::static_pointer_cast<AIToolLauncher::AIToolCell>(
         grid.dequeueReusableCell(AIToolLauncher::AIToolCell::reuseIdentifier, indexPath));
     if (const AITool* tool = ListBinding::row(tools, indexPath.item()))
-        cell->configure(*tool);
+        cell->configure(tool->icon, tool->name, tool->description);
     return cell;
 }
 

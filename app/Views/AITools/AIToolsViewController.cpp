@@ -16,6 +16,7 @@
 #include "Views/AITools/AIVoiceViewController.h"
 #include "Views/AITools/AIWritingViewController.h"
 #include "Views/Common/EmptyStateView.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -33,6 +34,8 @@ namespace AIToolsHub {
 namespace {
 
 constexpr const char* noToolsText = "暂无可用的AI工具";
+// Between the grid's two columns, its rows and around it.
+constexpr double toolGridSpacing = 16;
 
 // One tool type: its symbol, its colour, the name its badge shows and the screen a card of it opens.
 struct ToolRoute {
@@ -232,16 +235,15 @@ private:
         iconView->setImage(ui::Image::systemName(picture ? AIToolsViewController::icon(tool.category) : tool.icon));
         if (!picture)
             return;
-        std::weak_ptr<ui::View> weakSelf = weak_from_this();
         pictureFetch = ui::ImageFetcher::shared().fetch(
             *picture, ui::Screen::main().pixels({iconWellSize, iconWellSize}),
-            [weakSelf, this](std::shared_ptr<ui::Image> image) {
-                if (!weakSelf.lock() || !image)
+            whileAlive(*this, [this](std::shared_ptr<ui::Image> image) {
+                if (!image)
                     return;
                 pictureView->setImage(std::move(image));
                 pictureView->setHidden(false);
                 iconView->setHidden(true);
-            });
+            }));
     }
 
     void setupViews()
@@ -320,9 +322,9 @@ private:
 std::shared_ptr<ui::CollectionViewFlowLayout> makeGridLayout()
 {
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
-    layout->setMinimumLineSpacing(16);
-    layout->setMinimumInteritemSpacing(16);
-    layout->setSectionInset({16, 16, 16, 16});
+    layout->setMinimumLineSpacing(toolGridSpacing);
+    layout->setMinimumInteritemSpacing(toolGridSpacing);
+    layout->setSectionInset({toolGridSpacing, toolGridSpacing, toolGridSpacing, toolGridSpacing});
     return layout;
 }
 
@@ -452,11 +454,7 @@ void AIToolsViewController::setupCollectionView()
 void AIToolsViewController::setupEmptyState()
 {
     emptyStateView->configure(ui::Image::systemName("sparkles"), AIToolsHub::noToolsText, std::nullopt, true, "刷新");
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    emptyStateView->action = [weakSelf, this] {
-        if (weakSelf.lock())
-            refreshData();
-    };
+    emptyStateView->action = whileAlive(*this, [this] { refreshData(); });
     emptyStateView->setHidden(true);
     emptyStateView->setTranslatesAutoresizingMaskIntoConstraints(false);
     view()->addSubview(emptyStateView);
@@ -472,15 +470,11 @@ void AIToolsViewController::setupEmptyState()
 
 void AIToolsViewController::loadData()
 {
-    const uint64_t generation = ++loadGeneration;
     list.setLoading(true);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::request<std::vector<AIToolsHub::AIToolsItem>>(
         "/ai-tools/list", "GET", std::nullopt,
         ValueReader<std::vector<AIToolsHub::AIToolsItem>>(AIToolsHub::readToolList),
-        [weakSelf, this, generation](Result<std::vector<AIToolsHub::AIToolsItem>> result) {
-            if (!weakSelf.lock() || generation != loadGeneration)
-                return;
+        whileAlive(*this, load.begin([this](Result<std::vector<AIToolsHub::AIToolsItem>> result) {
             tools.clear();
             if (result) {
                 for (const AIToolsHub::AIToolsItem& tool : *result)
@@ -489,7 +483,7 @@ void AIToolsViewController::loadData()
                 tools = builtinTools();
             }
             list.loaded();
-        });
+        })));
 }
 
 void AIToolsViewController::refreshData()
@@ -517,7 +511,7 @@ std::shared_ptr<ui::CollectionViewCell> AIToolsViewController::cellForItemAt(ui:
 // Two columns between 16-point insets and spacing; a card is a little taller than wide.
 ui::Size AIToolsViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&, ui::IndexPath)
 {
-    const double width = (grid.bounds().size.width - 48) / 2;
+    const double width = (grid.bounds().size.width - 3 * AIToolsHub::toolGridSpacing) / 2;
     return {width, width * 1.2};
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ViewModels/LoadTicket.h"
 #include "Views/AITools/AIToolListItem.h"
 #include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/ViewController.h"
@@ -63,6 +64,6 @@ private:
     // Said in place of the grid when the back end lists no tools.
     std::shared_ptr<EmptyStateView> emptyStateView;
     ListBinding list;
-    // Counts loads, so that the reply of one a pull superseded is dropped.
-    uint64_t loadGeneration = 0;
+    // The latest load wins: the reply of one a pull superseded is dropped.
+    LoadTicket load;
 };

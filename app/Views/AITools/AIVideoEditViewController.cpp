@@ -7,6 +7,7 @@
 #include "Utils/WebURL.h"
 #include "Views/AITools/AIToolForm.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/media/playback/Player.h"
 #include "platform/media/playback/PlayerViewController.h"
 #include "platform/ui/controllers/ActivityViewController.h"
@@ -208,11 +209,9 @@ void AIVideoEditViewController::subtitle()
 void AIVideoEditViewController::trim()
 {
     auto alert = ui::AlertController::make("智能裁剪", "AI 将自动裁剪精彩片段", ui::AlertControllerStyle::Alert);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    alert->addAction(ui::AlertAction::make("开始", ui::AlertActionStyle::Default, [weakSelf, this](ui::AlertAction&) {
-        if (weakSelf.lock())
-            startTrim();
-    }));
+    alert->addAction(ui::AlertAction::make("开始", ui::AlertActionStyle::Default, whileAlive(*this, [this](ui::AlertAction&) {
+        startTrim();
+    })));
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     present(alert, true);
 }

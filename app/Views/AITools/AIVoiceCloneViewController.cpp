@@ -13,6 +13,7 @@
 #include "Views/AITools/AIToolForm.h"
 #include "Views/Common/TextViewPlaceholder.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Date.h"
 #include "platform/core/DispatchQueue.h"
@@ -178,15 +179,12 @@ void AIVoiceCloneViewController::recordTapped()
         startRecording();
         return;
     }
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    session.requestRecordPermission([weakSelf, this](bool granted) {
-        if (!weakSelf.lock())
-            return;
+    session.requestRecordPermission(whileAlive(*this, [this](bool granted) {
         if (granted)
             startRecording();
         else
             Toast::showError(recordFailedText, *view());
-    });
+    }));
 }
 
 void AIVoiceCloneViewController::startRecording()
@@ -277,22 +275,20 @@ void AIVoiceCloneViewController::playDownloadedSpeech(const std::string& audioUr
     // A plain fetch: the API's token stays with the API.
     core::URLRequest request(*url);
     request.redirectPolicy = core::RedirectPolicy::anyHTTP;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    // Played on the main queue, and only while the screen exists.
+    auto play = whileAlive(*this, [this](const std::string& bytes) {
+        // Only this reply's sound plays: bytes that are no sound leave every player silent.
+        auto made = media::AudioPlayer::make(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        if (!made)
+            return;
+        audioPlayer = std::move(*made);
+        audioPlayer->play();
+    });
     auto task = core::URLSession::shared().dataTask(
-        std::move(request), [weakSelf, this](std::optional<std::string> data, std::optional<core::HTTPURLResponse>,
-                                             std::optional<core::URLError>) {
+        std::move(request), [play](std::optional<std::string> data, std::optional<core::HTTPURLResponse>, std::optional<core::URLError>) {
             if (!data || data->empty())
                 return;
-            core::DispatchQueue::main().async([weakSelf, this, bytes = std::move(*data)] {
-                if (!weakSelf.lock())
-                    return;
-                // Only this reply's sound plays: bytes that are no sound leave every player silent.
-                auto made = media::AudioPlayer::make(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-                if (!made)
-                    return;
-                audioPlayer = std::move(*made);
-                audioPlayer->play();
-            });
+            core::DispatchQueue::main().async([play, bytes = std::move(*data)]() mutable { play(bytes); });
         });
     task->resume();
 }

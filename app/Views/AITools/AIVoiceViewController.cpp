@@ -6,6 +6,7 @@
 #include "Utils/ColorHelpers.h"
 #include "Views/AITools/AIToolForm.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -91,15 +92,12 @@ void AIVoiceViewController::modeChanged()
 void AIVoiceViewController::recordTapped()
 {
     recordButton->setTitle("录音中...");
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    core::DispatchQueue::main().asyncAfter(demonstrationSeconds, [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
+    core::DispatchQueue::main().asyncAfter(demonstrationSeconds, whileAlive(*this, [this] {
         recordButton->setTitle(recordIdleTitle);
         outputLabel->setText("这是语音识别的示例文本");
         outputLabel->setHidden(false);
         recordButton->setHidden(true);
-    });
+    }));
 }
 
 void AIVoiceViewController::synthesize()

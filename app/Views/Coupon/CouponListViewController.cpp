@@ -3,6 +3,7 @@
 #include "Constants/AppColors.h"
 #include "Services/Endpoints/MallEndpoints.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Coupon/CouponCell.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/ui/controls/SegmentedControl.h"
@@ -87,11 +88,10 @@ void CouponListViewController::refreshData()
 
 void CouponListViewController::loadData()
 {
-    const uint64_t generation = ++couponsGeneration;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::getCoupons(std::nullopt, [weakSelf, this, generation](Result<std::vector<CouponItem>> result) {
-        core::DispatchQueue::main().async([weakSelf, this, generation, result = std::move(result)]() mutable {
-            if (!weakSelf.lock() || generation != couponsGeneration)
+    const uint64_t ticket = couponsLoad.begin();
+    NetworkService::getCoupons(std::nullopt, whileAlive(*this, [this, ticket](Result<std::vector<CouponItem>> result) {
+        core::DispatchQueue::main().async(whileAlive(*this, [this, ticket, result = std::move(result)]() mutable {
+            if (!couponsLoad.accept(ticket))
                 return;
             if (!result) {
                 list.failed(result.error());
@@ -99,8 +99,8 @@ void CouponListViewController::loadData()
             }
             coupons = std::move(*result);
             list.loaded();
-        });
-    });
+        }));
+    }));
 }
 
 void CouponListViewController::loadAvailableCoupons()
@@ -109,11 +109,8 @@ void CouponListViewController::loadAvailableCoupons()
     if (isLoadingAvailable)
         return;
     isLoadingAvailable = true;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::getCoupons("available", [weakSelf, this](Result<std::vector<CouponItem>> result) {
-        core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)]() mutable {
-            if (!weakSelf.lock())
-                return;
+    NetworkService::getCoupons("available", whileAlive(*this, [this](Result<std::vector<CouponItem>> result) {
+        core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)]() mutable {
             isLoadingAvailable = false;
             if (!result) {
                 list.failed(result.error());
@@ -121,8 +118,8 @@ void CouponListViewController::loadAvailableCoupons()
             }
             availableCoupons = std::move(*result);
             list.loaded();
-        });
-    });
+        }));
+    }));
 }
 
 void CouponListViewController::receiveCoupon(const CouponItem& coupon)
@@ -130,11 +127,8 @@ void CouponListViewController::receiveCoupon(const CouponItem& coupon)
     const int64_t couponId = coupon.id;
     if (!receivingCouponIds.insert(couponId).second)
         return;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::receiveCoupon(couponId, [weakSelf, this, couponId](Result<bool> result) {
-        core::DispatchQueue::main().async([weakSelf, this, couponId, result = std::move(result)] {
-            if (!weakSelf.lock())
-                return;
+    NetworkService::receiveCoupon(couponId, whileAlive(*this, [this, couponId](Result<bool> result) {
+        core::DispatchQueue::main().async(whileAlive(*this, [this, couponId, result = std::move(result)] {
             receivingCouponIds.erase(couponId);
             if (!result) {
                 Toast::showError(result.error().localizedDescription(), *view());
@@ -142,8 +136,8 @@ void CouponListViewController::receiveCoupon(const CouponItem& coupon)
             }
             Toast::showSuccess("优惠券领取成功", *view());
             loadData();
-        });
-    });
+        }));
+    }));
 }
 
 // ---- Table ---------------------------------------------------------------------------------------
@@ -169,11 +163,7 @@ std::shared_ptr<ui::TableViewCell> CouponListViewController::cellForRowAt(ui::Ta
     }
     const CouponItem& coupon = *shown;
     cell->configure(coupon, currentSegment == claimSegment);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    cell->onReceive = [weakSelf, this, coupon] {
-        if (weakSelf.lock())
-            receiveCoupon(coupon);
-    };
+    cell->onReceive = whileAlive(*this, [this, coupon] { receiveCoupon(coupon); });
     return cell;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Models/CouponModels.h"
+#include "ViewModels/LoadTicket.h"
 #include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
@@ -49,8 +50,8 @@ private:
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::RefreshControl> refreshControl;
     ListBinding list;
-    // Raised by every load of the own coupons: the reply of an earlier one is dropped.
-    uint64_t couponsGeneration = 0;
+    // The latest load of the own coupons wins: the reply of an earlier one is dropped.
+    LoadTicket couponsLoad;
     bool isLoadingAvailable = false;
     std::set<int64_t> receivingCouponIds;
 };

@@ -8,11 +8,11 @@
 #include "Services/Endpoints/DashboardEndpoints.h"
 #include "Services/Network/NetworkError.h"
 #include "Utils/DashboardText.h"
+#include "Views/Common/LoadGroup.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/ScrollColumn.h"
 #include "Views/Common/Toast.h"
-#include "platform/core/DispatchGroup.h"
-#include "platform/core/DispatchQueue.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/ConstraintMaker.h"
@@ -261,24 +261,15 @@ void DataDashboardViewController::loadAllData()
 {
     if (!loadingView)
         loadingView = LoadingView::show(*view());
-    const uint64_t load = ++loadCount;
-    auto group = std::make_shared<core::DispatchGroup>();
-    auto firstFailure = std::make_shared<std::optional<std::string>>();
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    auto current = [weakSelf, this, load] { return weakSelf.lock() && load == loadCount; };
+    const uint64_t ticket = load.begin();
+    LoadGroup group;
     // Each request reads its reply into its member's own record type.
     auto into = [&]<class Member>(Member DataDashboardViewController::*member) {
         using Reply = typename ReplyOf<Member>::type;
-        group->enter();
-        return [current, this, group, firstFailure, member](Result<Reply> result) {
-            if (result) {
-                if (current())
-                    this->*member = std::move(*result);
-            } else if (!*firstFailure) {
-                *firstFailure = result.error().localizedDescription();
-            }
-            group->leave();
-        };
+        return group.add(whileAlive(*this, [this, ticket, member](Result<Reply> result) {
+            if (result && load.isCurrent(ticket))
+                this->*member = std::move(*result);
+        }));
     };
     NetworkService::getDashboardOverview(into(&DataDashboardViewController::overview));
     NetworkService::getActivityData(into(&DataDashboardViewController::activityData));
@@ -287,8 +278,8 @@ void DataDashboardViewController::loadAllData()
     NetworkService::getRevenueData(into(&DataDashboardViewController::revenueData));
     NetworkService::getAISuggestions(into(&DataDashboardViewController::aiSuggestions));
 
-    group->notify(core::DispatchQueue::main(), [current, this, firstFailure] {
-        if (!current())
+    group.notify(whileAlive(*this, [this, ticket](const std::optional<NetworkError>& firstFailure) {
+        if (!load.accept(ticket))
             return;
         if (loadingView) {
             loadingView->stopLoading();
@@ -297,9 +288,9 @@ void DataDashboardViewController::loadAllData()
         }
         refreshControl->endRefreshing();
         updateUI();
-        if (*firstFailure)
-            Toast::showError(**firstFailure, *view());
-    });
+        if (firstFailure)
+            Toast::showError(firstFailure->localizedDescription(), *view());
+    }));
 }
 
 // ---- Cards -------------------------------------------------------------------------------------
@@ -431,12 +422,14 @@ std::shared_ptr<ui::View> DataDashboardViewController::createSuggestionItem(cons
 
 PriorityStyle DataDashboardViewController::priorityStyle(int64_t priority) const
 {
+    // A suggestion's priority, by the numbers the back end sends.
+    enum : int64_t { high = 1, medium = 2, low = 3 };
     switch (priority) {
-    case 1:
+    case high:
         return {"高", AppColors::danger()};
-    case 2:
+    case medium:
         return {"中", AppColors::accentOrange()};
-    case 3:
+    case low:
         return {"低", AppColors::accentGreen()};
     default:
         return {"普通", AppColors::textTertiary()};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Models/DashboardModels.h"
+#include "ViewModels/LoadTicket.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/drawing/Color.h"
 
@@ -102,6 +103,6 @@ private:
     std::shared_ptr<ui::StackView> contentGrid;
     std::shared_ptr<ui::StackView> interactionGrid;
     std::shared_ptr<ui::StackView> aiSuggestionsStack;
-    // Counts loads: the replies of a load that a later one superseded change nothing.
-    uint64_t loadCount = 0;
+    // The latest load wins: the replies of a load that a later one superseded change nothing.
+    LoadTicket load;
 };

@@ -10,6 +10,7 @@
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/MyGifts/MyGiftCell.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/ui/controls/SegmentedControl.h"
@@ -100,11 +101,7 @@ void MyGiftsViewController::setupEmptyState()
     errorView = std::make_shared<ErrorView>();
     errorView->configure(EmptyStateStrings::loadingFailed);
     errorView->setHidden(true);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    errorView->retryAction = [weakSelf, this] {
-        if (weakSelf.lock())
-            loadData();
-    };
+    errorView->retryAction = whileAlive(*this, [this] { loadData(); });
     root.addSubview(errorView);
     errorView->snp().makeConstraints([](ui::ConstraintMaker& make) {
         make.center.equalToSuperview();
@@ -127,11 +124,10 @@ void MyGiftsViewController::loadData()
     // One overlay covers however many loads are out; the last one's reply takes it down.
     if (!loadingView)
         loadingView = LoadingView::show(*view());
-    const uint64_t generation = ++loadGeneration;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::getMyGifts([weakSelf, this, generation](Result<std::vector<MyGiftItem>> result) {
-        core::DispatchQueue::main().async([weakSelf, this, generation, result = std::move(result)]() mutable {
-            if (!weakSelf.lock() || generation != loadGeneration)
+    const uint64_t ticket = load.begin();
+    NetworkService::getMyGifts(whileAlive(*this, [this, ticket](Result<std::vector<MyGiftItem>> result) {
+        core::DispatchQueue::main().async(whileAlive(*this, [this, ticket, result = std::move(result)]() mutable {
+            if (!load.accept(ticket))
                 return;
             if (loadingView) {
                 loadingView->stopLoading();
@@ -147,8 +143,8 @@ void MyGiftsViewController::loadData()
                 gifts.clear();
             }
             filterGifts();
-        });
-    });
+        }));
+    }));
 }
 
 std::vector<MyGiftItem> MyGiftsViewController::shownGifts() const
@@ -197,11 +193,7 @@ std::shared_ptr<ui::TableViewCell> MyGiftsViewController::cellForRowAt(ui::Table
         return cell;
     }
     cell->configure(shown[static_cast<std::size_t>(indexPath.row)]);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    cell->onCopyCode = [weakSelf, this](const std::string& code) {
-        if (weakSelf.lock())
-            copyCode(code);
-    };
+    cell->onCopyCode = whileAlive(*this, [this](const std::string& code) { copyCode(code); });
     return cell;
 }
 

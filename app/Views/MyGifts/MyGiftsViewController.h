@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Models/GiftPackModels.h"
+#include "ViewModels/LoadTicket.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
@@ -58,5 +59,6 @@ private:
     // The last load failed: the page says so, with a retry, instead of calling itself empty.
     std::shared_ptr<ErrorView> errorView;
     bool loadFailed = false;
-    uint64_t loadGeneration = 0;
+    // The latest load wins: the reply of an earlier one is dropped.
+    LoadTicket load;
 };

@@ -7,8 +7,10 @@
 #include "Services/NetworkService.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
+#include "Views/Common/ListBinding.h"
 #include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Points/PointsProductCell.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/ui/controllers/AlertController.h"
@@ -25,6 +27,12 @@ constexpr const char* productsPath = "/points/products";
 constexpr const char* redeemPath = "/points/redeem";
 // Shown when the back end answers a redemption with false: it did not redeem.
 constexpr const char* redeemRefusedMessage = "兑换失败，请稍后再试";
+// The grid: two columns, `mallGridSpacing` apart inside `mallGridInset` on every side; a card's width
+// leaves `mallCardSlack` more, so two always fit.
+constexpr double mallGridInset = 16;
+constexpr double mallGridSpacing = 12;
+constexpr double mallCardSlack = 4;
+constexpr double mallCardHeight = 180;
 
 } // namespace
 
@@ -32,9 +40,9 @@ PointsMallViewController::PointsMallViewController()
     : pointsLabel(std::make_shared<ui::Label>()), layout(std::make_shared<ui::CollectionViewFlowLayout>())
 {
     layout->setScrollDirection(ui::CollectionViewScrollDirection::Vertical);
-    layout->setMinimumInteritemSpacing(12);
-    layout->setMinimumLineSpacing(12);
-    layout->setSectionInset({16, 16, 16, 16});
+    layout->setMinimumInteritemSpacing(mallGridSpacing);
+    layout->setMinimumLineSpacing(mallGridSpacing);
+    layout->setSectionInset({mallGridInset, mallGridInset, mallGridInset, mallGridInset});
     collectionView = std::make_shared<ui::CollectionView>(ui::Rect{}, layout);
 }
 
@@ -79,77 +87,63 @@ void PointsMallViewController::setupUI()
     emptyStateView = std::make_shared<EmptyStateView>();
     emptyStateView->useSystemColours();
     emptyStateView->configure(ui::Image::systemName("gift"), "暂无可兑换的商品", std::string("敬请期待更多好物"));
-    emptyStateView->setHidden(true);
     errorView = std::make_shared<ErrorView>();
     errorView->useSystemColours();
     errorView->configure(EmptyStateStrings::loadingFailed);
-    errorView->setHidden(true);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    errorView->retryAction = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
-        errorView->setHidden(true);
-        loadCurrentPoints();
-        loadProducts();
-    };
     PlaceholderStack::centreOver(root, *collectionView, {emptyStateView, errorView});
+    // With no product to show: why, an empty shop or a list that could not be read (its retry
+    // reads the balance again too). A list that did not come keeps the grid as it was.
+    list.attach(*this, collectionView, nullptr,
+                {.rowCount = [this] { return products.size(); },
+                 .refresh =
+                     [this] {
+                         loadCurrentPoints();
+                         loadProducts();
+                     }},
+                {.emptyView = emptyStateView, .errorView = errorView, .failureToast = false});
     loadCurrentPoints();
 }
 
 void PointsMallViewController::loadCurrentPoints()
 {
-    const uint64_t generation = ++pointsGeneration;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::request<int64_t>(balancePath, "GET", std::nullopt,
-                                     [weakSelf, this, generation](Result<int64_t> result) {
-        core::DispatchQueue::main().async([weakSelf, this, generation, result = std::move(result)] {
+    const uint64_t ticket = pointsLoad.begin();
+    NetworkService::request<int64_t>(balancePath, "GET", std::nullopt, whileAlive(*this, [this, ticket](Result<int64_t> result) {
+        core::DispatchQueue::main().async(whileAlive(*this, [this, ticket, result = std::move(result)] {
             // A balance that did not come keeps the line as it was.
-            if (!weakSelf.lock() || generation != pointsGeneration || !result)
+            if (!pointsLoad.accept(ticket) || !result)
                 return;
             pointsLabel->setText("当前积分: " + std::to_string(*result));
-        });
-    });
+        }));
+    }));
 }
 
 void PointsMallViewController::loadProducts()
 {
-    const uint64_t generation = ++productsGeneration;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    const uint64_t ticket = productsLoad.begin();
     NetworkService::request<std::vector<PointsMall::PointsProduct>>(
         productsPath, "GET", std::nullopt, listOf(PointsMall::readPointsProduct),
-        [weakSelf, this, generation](Result<std::vector<PointsMall::PointsProduct>> result) {
-            core::DispatchQueue::main().async([weakSelf, this, generation, result = std::move(result)]() mutable {
-                // A list that did not come keeps the grid as it was.
-                if (!weakSelf.lock() || generation != productsGeneration)
+        whileAlive(*this, [this, ticket](Result<std::vector<PointsMall::PointsProduct>> result) {
+            core::DispatchQueue::main().async(whileAlive(*this, [this, ticket, result = std::move(result)]() mutable {
+                if (!productsLoad.accept(ticket))
                     return;
                 if (!result) {
-                    showPlaceholders(true);
+                    list.failed(result.error());
                     return;
                 }
                 products = std::move(*result);
-                collectionView->reloadData();
-                showPlaceholders(false);
-            });
-        });
-}
-
-// With no product to show: why, an empty shop or a list that could not be read.
-void PointsMallViewController::showPlaceholders(bool failed)
-{
-    emptyStateView->setHidden(failed || !products.empty());
-    errorView->setHidden(!failed || !products.empty());
+                list.loaded();
+            }));
+        }));
 }
 
 void PointsMallViewController::confirmRedeem(const PointsMall::PointsProduct& product)
 {
     auto alert = ui::AlertController::make(product.name, "确定用 " + std::to_string(product.points) + " 积分兑换？");
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     alert->addAction(ui::AlertAction::make("兑换", ui::AlertActionStyle::Default,
-                                           [weakSelf, this, productId = product.id](ui::AlertAction&) {
-                                               if (weakSelf.lock())
-                                                   redeemProduct(productId);
-                                           }));
+                                           whileAlive(*this, [this, productId = product.id](ui::AlertAction&) {
+                                               redeemProduct(productId);
+                                           })));
     present(alert, true);
 }
 
@@ -158,12 +152,9 @@ void PointsMallViewController::redeemProduct(int64_t productId)
     if (isRedeeming)
         return;
     isRedeeming = true;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::request<bool>(redeemPath, "POST", Params{{"product_id", productId}},
-                                  [weakSelf, this](Result<bool> result) {
-        core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)] {
-            if (!weakSelf.lock())
-                return;
+                                  whileAlive(*this, [this](Result<bool> result) {
+        core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)] {
             isRedeeming = false;
             if (!result) {
                 Toast::showError(result.error().localizedDescription(), *view());
@@ -176,8 +167,8 @@ void PointsMallViewController::redeemProduct(int64_t productId)
             Toast::showSuccess("兑换成功", *view());
             loadProducts();
             loadCurrentPoints();
-        });
-    });
+        }));
+    }));
 }
 
 // ---- Grid ----------------------------------------------------------------------------------------
@@ -199,7 +190,7 @@ std::shared_ptr<ui::CollectionViewCell> PointsMallViewController::cellForItemAt(
 
 ui::Size PointsMallViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&, ui::IndexPath)
 {
-    return {(grid.bounds().width() - 48) / 2, 180};
+    return {(grid.bounds().width() - 2 * mallGridInset - mallGridSpacing - mallCardSlack) / 2, mallCardHeight};
 }
 
 void PointsMallViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath)

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "ViewModels/LoadTicket.h"
+#include "Views/Common/ListBinding.h"
 #include "Views/Points/PointsProduct.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/CollectionView.h"
@@ -42,7 +44,6 @@ private:
     void setupUI();
     void loadCurrentPoints();
     void loadProducts();
-    void showPlaceholders(bool failed);
     void confirmRedeem(const PointsMall::PointsProduct& product);
     void redeemProduct(int64_t productId);
 
@@ -51,8 +52,10 @@ private:
     std::shared_ptr<ui::CollectionView> collectionView;
     std::shared_ptr<EmptyStateView> emptyStateView;
     std::shared_ptr<ErrorView> errorView;
+    ListBinding list;
     std::vector<PointsMall::PointsProduct> products;
-    uint64_t pointsGeneration = 0;
-    uint64_t productsGeneration = 0;
+    // The latest load of each wins: the reply of an earlier one is dropped.
+    LoadTicket pointsLoad;
+    LoadTicket productsLoad;
     bool isRedeeming = false;
 };

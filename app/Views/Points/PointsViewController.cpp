@@ -10,6 +10,7 @@
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Points/PointsRecordsViewController.h"
 #include "Views/Points/PointsStoreProductCell.h"
 #include "platform/ui/controllers/AlertController.h"
@@ -24,6 +25,10 @@
 using PointsCentre::PointsStoreProductCell;
 
 namespace {
+
+// The products' grid: two columns `productGridSpacing` apart, `productGridSideInset` from the sides.
+constexpr double productGridSpacing = 12;
+constexpr double productGridSideInset = 16;
 
 std::shared_ptr<ui::Label> makeCardLabel(const std::string& text, const ui::Font& font, const ui::Color& color)
 {
@@ -48,9 +53,9 @@ PointsViewController::PointsViewController()
       layout(std::make_shared<ui::CollectionViewFlowLayout>())
 {
     layout->setScrollDirection(ui::CollectionViewScrollDirection::Vertical);
-    layout->setMinimumInteritemSpacing(12);
-    layout->setMinimumLineSpacing(12);
-    layout->setSectionInset({12, 16, 12, 16});
+    layout->setMinimumInteritemSpacing(productGridSpacing);
+    layout->setMinimumLineSpacing(productGridSpacing);
+    layout->setSectionInset({productGridSpacing, productGridSideInset, productGridSpacing, productGridSideInset});
     collectionView = std::make_shared<ui::CollectionView>(ui::Rect{}, layout);
 }
 
@@ -174,19 +179,13 @@ void PointsViewController::setupViewModel()
                 {.rowCount = [this] { return viewModel->pointsProducts.size(); }, .refresh = [this] { loadData(); }},
                 {.emptyView = emptyStateView, .errorView = errorView});
     list.bind(*viewModel);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->onUpdate = [weakSelf, this] {
-        if (weakSelf.lock())
-            updateUI();
-    };
-    viewModel->onError = [weakSelf, this](const NetworkError& error) {
-        if (!weakSelf.lock())
-            return;
+    viewModel->onUpdate = whileAlive(*this, [this] { updateUI(); });
+    viewModel->onError = whileAlive(*this, [this](const NetworkError& error) {
         list.failed(error);
         // Products still on their way wait for their answer; else the failure stands.
         if (viewModel->isLoadingPage())
             list.reload();
-    };
+    });
 }
 
 void PointsViewController::loadData()
@@ -232,7 +231,7 @@ std::shared_ptr<ui::CollectionViewCell> PointsViewController::cellForItemAt(ui::
 
 ui::Size PointsViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&, ui::IndexPath)
 {
-    return {(grid.bounds().width() - 44) / 2, productCardHeight};
+    return {(grid.bounds().width() - 2 * productGridSideInset - productGridSpacing) / 2, productCardHeight};
 }
 
 void PointsViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath)
@@ -248,12 +247,10 @@ void PointsViewController::confirmExchange(const PointsProductItem& product)
     auto alert = ui::AlertController::make(
         "确认兑换", "使用 " + std::to_string(product.pointsPrice) + " 积分兑换 \"" + product.name + "\"？");
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     alert->addAction(ui::AlertAction::make("确认兑换", ui::AlertActionStyle::Default,
-                                           [weakSelf, this, productId = product.id](ui::AlertAction&) {
-                                               if (weakSelf.lock())
-                                                   exchange(productId);
-                                           }));
+                                           whileAlive(*this, [this, productId = product.id](ui::AlertAction&) {
+                                               exchange(productId);
+                                           })));
     present(alert, true);
 }
 
@@ -262,17 +259,14 @@ void PointsViewController::exchange(int64_t productId)
     if (isExchanging)
         return;
     isExchanging = true;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->exchangeProduct(productId, 1, [weakSelf, this](bool success) {
-        if (!weakSelf.lock())
-            return;
+    viewModel->exchangeProduct(productId, 1, whileAlive(*this, [this](bool success) {
         isExchanging = false;
         // A refusal reaches the user through the view model's error.
         if (!success)
             return;
         Toast::showSuccess("兑换成功", *view());
         loadData();
-    });
+    }));
 }
 
 void PointsViewController::showRecords()

@@ -6,8 +6,10 @@
 #include "Utils/WebURL.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
+#include "Views/Common/LoadBinding.h"
 #include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/URL.h"
 #include "platform/ui/controllers/SafariViewController.h"
@@ -78,44 +80,32 @@ void PaymentMethodViewController::setupViews()
     noMethodsView->setHidden(true);
     methodsErrorView->useSystemColours();
     methodsErrorView->configure(EmptyStateStrings::loadingFailed);
-    methodsErrorView->setHidden(true);
-    methodsErrorView->retryAction = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
-        methodsErrorView->setHidden(true);
-        loadPaymentMethods();
-    };
+    // Items shown earlier stay on a failure; without any, the failure and its retry take their place.
+    load.attach(*this, {.reload = [this] { loadPaymentMethods(); }, .hasContent = [this] { return !paymentMethods.empty(); }},
+                {.errorView = methodsErrorView, .loadingOverlay = false, .failureToast = false});
     PlaceholderStack::centreOver(root, *scrollView, {noMethodsView, methodsErrorView});
 }
 
 void PaymentMethodViewController::loadPaymentMethods()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::getWebPaymentMethods([weakSelf, this](Result<std::vector<PaymentMethod>> result) {
+    NetworkService::getWebPaymentMethods(whileAlive(*this, [this](Result<std::vector<PaymentMethod>> result) {
         // A failure says so in place of the options, unless some show already.
-        core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)]() mutable {
-            if (!weakSelf.lock())
-                return;
+        core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)]() mutable {
             if (!result) {
-                showMethodsFailed();
+                noMethodsView->setHidden(true);
+                load.failed(result.error());
                 return;
             }
             paymentMethods = std::move(*result);
+            load.loaded();
             renderPaymentMethods();
-        });
-    });
-}
-
-void PaymentMethodViewController::showMethodsFailed()
-{
-    noMethodsView->setHidden(true);
-    methodsErrorView->setHidden(!paymentMethods.empty());
+        }));
+    }));
 }
 
 void PaymentMethodViewController::renderPaymentMethods()
 {
     noMethodsView->setHidden(!paymentMethods.empty());
-    methodsErrorView->setHidden(true);
     for (const std::shared_ptr<ui::View>& option : std::vector(paymentOptionsStack->arrangedSubviews())) {
         paymentOptionsStack->removeArrangedSubview(*option);
         option->removeFromSuperview();
@@ -149,12 +139,10 @@ std::shared_ptr<ui::View> PaymentMethodViewController::createPaymentOption(const
     icon->snp().makeConstraints([](ui::ConstraintMaker& make) { make.size.equalTo(core::Size{30, 30}); });
     check->snp().makeConstraints([](ui::ConstraintMaker& make) { make.size.equalTo(core::Size{24, 24}); });
 
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     option->addGestureRecognizer(
-        std::make_shared<ui::TapGestureRecognizer>([weakSelf, this, id = method.id](ui::GestureRecognizer&) {
-            if (weakSelf.lock())
-                optionTapped(id);
-        }));
+        std::make_shared<ui::TapGestureRecognizer>(whileAlive(*this, [this, id = method.id](ui::GestureRecognizer&) {
+            optionTapped(id);
+        })));
     return option;
 }
 
@@ -177,19 +165,16 @@ void PaymentMethodViewController::payTapped()
     if (!selectedMethod || !package || isCreatingOrder)
         return;
     isCreatingOrder = true;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::createPayOrder(package->id, selectedMethod->id, package->amount, [weakSelf, this](Result<OrderResponse> result) {
-        core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)] {
-            if (!weakSelf.lock())
-                return;
+    NetworkService::createPayOrder(package->id, selectedMethod->id, package->amount, whileAlive(*this, [this](Result<OrderResponse> result) {
+        core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)] {
             isCreatingOrder = false;
             if (!result) {
                 Toast::showError(result.error().localizedDescription(), *view());
                 return;
             }
             handlePayment(*result);
-        });
-    });
+        }));
+    }));
 }
 
 // Only an http or https page opens; any other address opens nothing, silently.

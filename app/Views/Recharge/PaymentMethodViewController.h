@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Models/RechargePayModels.h"
+#include "Views/Common/LoadBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 
 class EmptyStateView;
@@ -38,7 +39,6 @@ private:
     void setupViews();
     void loadPaymentMethods();
     void renderPaymentMethods();
-    void showMethodsFailed();
     std::shared_ptr<ui::View> createPaymentOption(const PaymentMethod& method);
     void optionTapped(const std::string& methodId);
     void payTapped();
@@ -47,6 +47,7 @@ private:
     std::shared_ptr<ui::StackView> paymentOptionsStack;
     std::shared_ptr<EmptyStateView> noMethodsView;
     std::shared_ptr<ErrorView> methodsErrorView;
+    LoadBinding load;
     std::shared_ptr<ui::Button> payButton;
     std::vector<PaymentMethod> paymentMethods;
     std::optional<PaymentMethod> selectedMethod;

@@ -9,6 +9,8 @@
 #include "Utils/NumberText.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
+#include "Views/Common/LoadBinding.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Recharge/PaymentMethodViewController.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -97,13 +99,9 @@ void RechargeAmountViewController::setupViews()
     noPackagesView->setHidden(true);
     packagesErrorView->useSystemColours();
     packagesErrorView->configure("套餐加载失败，可重试或输入自定义金额");
-    packagesErrorView->setHidden(true);
-    packagesErrorView->retryAction = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
-        packagesErrorView->setHidden(true);
-        loadPackages();
-    };
+    // Items shown earlier stay on a failure; without any, the failure and its retry take their place.
+    load.attach(*this, {.reload = [this] { loadPackages(); }, .hasContent = [this] { return !packages.empty(); }},
+                {.errorView = packagesErrorView, .loadingOverlay = false, .failureToast = false});
     contentStack->addArrangedSubview(noPackagesView);
     contentStack->addArrangedSubview(packagesErrorView);
     contentStack->addArrangedSubview(packagesGrid);
@@ -121,33 +119,24 @@ void RechargeAmountViewController::setupViews()
 
 void RechargeAmountViewController::loadPackages()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::getRechargePackages([weakSelf, this](Result<std::vector<RechargePackage>> result) {
+    NetworkService::getRechargePackages(whileAlive(*this, [this](Result<std::vector<RechargePackage>> result) {
         // A failure says so where the cards go; a typed amount still goes on.
-        core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)]() mutable {
-            if (!weakSelf.lock())
-                return;
+        core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)]() mutable {
             if (!result) {
-                showPackagesFailed();
+                noPackagesView->setHidden(true);
+                load.failed(result.error());
                 return;
             }
             packages = std::move(*result);
+            load.loaded();
             renderPackages();
-        });
-    });
-}
-
-// Cards shown earlier stay; without any, the failure and its retry take their place.
-void RechargeAmountViewController::showPackagesFailed()
-{
-    noPackagesView->setHidden(true);
-    packagesErrorView->setHidden(!packages.empty());
+        }));
+    }));
 }
 
 void RechargeAmountViewController::renderPackages()
 {
     noPackagesView->setHidden(!packages.empty());
-    packagesErrorView->setHidden(true);
     for (const std::shared_ptr<ui::View>& row : std::vector(packagesGrid->arrangedSubviews())) {
         packagesGrid->removeArrangedSubview(*row);
         row->removeFromSuperview();
@@ -194,11 +183,9 @@ std::shared_ptr<ui::View> RechargeAmountViewController::createPackageCard(const 
         make.leading.trailing.equalToSuperview().inset(8);
     });
 
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    card->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weakSelf, this, id = package.id](ui::GestureRecognizer&) {
-        if (weakSelf.lock())
-            packageTapped(id);
-    }));
+    card->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(whileAlive(*this, [this, id = package.id](ui::GestureRecognizer&) {
+        packageTapped(id);
+    })));
     return card;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Models/RechargePayModels.h"
+#include "Views/Common/LoadBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 
 class EmptyStateView;
@@ -43,7 +44,6 @@ private:
     void setupViews();
     void loadPackages();
     void renderPackages();
-    void showPackagesFailed();
     std::shared_ptr<ui::View> createPackageCard(const RechargePackage& package);
     void packageTapped(int64_t packageId);
     void customAmountChanged();
@@ -56,6 +56,7 @@ private:
     std::shared_ptr<ui::StackView> packagesGrid;
     std::shared_ptr<EmptyStateView> noPackagesView;
     std::shared_ptr<ErrorView> packagesErrorView;
+    LoadBinding load;
     std::shared_ptr<ui::TextField> customAmountField;
     std::shared_ptr<ui::Button> continueButton;
     std::vector<RechargePackage> packages;

@@ -7,6 +7,7 @@
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/PlaceholderStack.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
@@ -75,11 +76,10 @@ void RechargeRecordsViewController::loadRecords()
     const std::optional<PageTicket> ticket = paging.begin(PageLoad::next);
     if (!ticket)
         return;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::getRechargeRecordPage(static_cast<int>(ticket->page), [weakSelf, this, ticket = *ticket](
+    NetworkService::getRechargeRecordPage(static_cast<int>(ticket->page), whileAlive(*this, [this, ticket = *ticket](
                                                                                  Result<std::vector<RechargeRecord>> result) {
-        core::DispatchQueue::main().async([weakSelf, this, ticket, result = std::move(result)]() mutable {
-            if (!weakSelf.lock() || !paging.accept(ticket))
+        core::DispatchQueue::main().async(whileAlive(*this, [this, ticket, result = std::move(result)]() mutable {
+            if (!paging.accept(ticket))
                 return;
             if (!result) {
                 list.failed(result.error());
@@ -87,8 +87,8 @@ void RechargeRecordsViewController::loadRecords()
             }
             paging.arrived(ticket, std::move(*result));
             list.loaded();
-        });
-    });
+        }));
+    }));
 }
 
 // ---- Table -------------------------------------------------------------------------------------

@@ -11,10 +11,11 @@
 #include "Utils/NumberText.h"
 #include "Utils/ServerRoot.h"
 #include "Utils/WebURL.h"
+#include "Views/Common/LoadGroup.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Recharge/CoinPackageCell.h"
-#include "platform/core/DispatchGroup.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/NumberFormatter.h"
 #include "platform/core/Text.h"
@@ -383,11 +384,9 @@ void RechargeViewController::paymentRowTapped(int64_t methodId)
         "提示", "根据 App Store 规则,iOS App 内仅支持 Apple Pay。\n如需使用其他支付渠道,请前往网页端充值中心操作。",
         ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::make("知道了", ui::AlertActionStyle::Cancel));
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    alert->addAction(ui::AlertAction::make("打开网页", ui::AlertActionStyle::Default, [weakSelf, this](ui::AlertAction&) {
-        if (weakSelf.lock())
-            openExternalRechargePage();
-    }));
+    alert->addAction(ui::AlertAction::make("打开网页", ui::AlertActionStyle::Default, whileAlive(*this, [this](ui::AlertAction&) {
+        openExternalRechargePage();
+    })));
     present(alert, true);
 }
 
@@ -419,39 +418,28 @@ void RechargeViewController::updateConfirmButton()
 // shown, else a balance that could not be read.
 void RechargeViewController::loadRemoteData(bool pulled)
 {
-    const uint64_t load = ++loadCount;
-    if (!pulled)
+    const uint64_t ticket = load.begin();
+    if (!pulled) {
         loadingView().show();
-    auto group = std::make_shared<core::DispatchGroup>();
-    auto firstFailure = std::make_shared<std::optional<NetworkError>>();
+        loadShowsOverlay = true;
+    }
+    LoadGroup group;
     auto balanceFailure = std::make_shared<std::optional<NetworkError>>();
-    auto keep = [firstFailure](const NetworkError& error) {
-        if (!*firstFailure)
-            *firstFailure = error;
-    };
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    auto current = [weakSelf, this, load] { return weakSelf.lock() && load == loadCount; };
+    auto current = [this, ticket] { return load.isCurrent(ticket); };
 
-    group->enter();
-    NetworkService::getBalance([current, this, group, keep, balanceFailure](Result<BalanceInfoItem> result) {
-        if (!result) {
-            keep(result.error());
+    NetworkService::getBalance(group.add(whileAlive(*this, [this, current, balanceFailure](Result<BalanceInfoItem> result) {
+        if (!current())
+            return;
+        if (result) {
+            showBalance(result->balance);
+        } else {
             *balanceFailure = result.error();
+            balanceLabel->setText(unknownBalance);
         }
-        if (current()) {
-            if (result)
-                showBalance(result->balance);
-            else
-                balanceLabel->setText(unknownBalance);
-        }
-        group->leave();
-    });
+    })));
 
-    group->enter();
-    NetworkService::getRechargeAmounts([current, this, group, keep](Result<std::vector<RechargeAmountItem>> result) {
-        if (!result) {
-            keep(result.error());
-        } else if (current()) {
+    NetworkService::getRechargeAmounts(group.add(whileAlive(*this, [this, current](Result<std::vector<RechargeAmountItem>> result) {
+        if (result && current()) {
             std::vector<RechargeAmountItem> positive;
             std::ranges::copy_if(*result, std::back_inserter(positive), [](const auto& a) { return a.amount > 0; });
             amounts = positive.empty() ? std::move(*result) : std::move(positive);
@@ -460,22 +448,18 @@ void RechargeViewController::loadRemoteData(bool pulled)
                 const auto still = std::ranges::find(amounts, selectedAmount->id, &RechargeAmountItem::id);
                 selectedAmount = still == amounts.end() ? std::nullopt : std::optional<RechargeAmountItem>(*still);
             }
-            core::DispatchQueue::main().async([current, this] {
+            core::DispatchQueue::main().async(whileAlive(*this, [this, current] {
                 if (!current())
                     return;
                 coinCollectionView->reloadData();
                 coinGridHeight->setConstant(gridHeight(amounts.size()));
                 updateConfirmButton();
-            });
+            }));
         }
-        group->leave();
-    });
+    })));
 
-    group->enter();
-    NetworkService::getPaymentMethods([current, this, group, keep](Result<std::vector<PaymentMethodItem>> result) {
-        if (!result) {
-            keep(result.error());
-        } else if (current()) {
+    NetworkService::getPaymentMethods(group.add(whileAlive(*this, [this, current](Result<std::vector<PaymentMethodItem>> result) {
+        if (result && current()) {
             std::vector<PaymentMethodItem> methods = std::move(*result);
             if (methods.empty())
                 methods.push_back(PaymentMethodItem::make(1, "Apple Pay", true, 0));
@@ -490,31 +474,31 @@ void RechargeViewController::loadRemoteData(bool pulled)
                 preferred = std::ranges::find_if(paymentMethods, &PaymentMethodItem::isEnabled);
             if (preferred != paymentMethods.end())
                 selectedPayment = *preferred;
-            core::DispatchQueue::main().async([current, this] {
+            core::DispatchQueue::main().async(whileAlive(*this, [this, current] {
                 if (!current())
                     return;
                 renderPaymentMethods();
                 updateConfirmButton();
-            });
+            }));
         }
-        group->leave();
-    });
+    })));
 
-    group->notify(core::DispatchQueue::main(), [weakSelf, this, current, pulled, firstFailure, balanceFailure] {
-        if (!weakSelf.lock())
+    // Only the latest load ends the overlay (shown by it or by a load it replaced) and the pull.
+    group.notify(whileAlive(*this, [this, ticket, balanceFailure](const std::optional<NetworkError>& firstFailure) {
+        if (!load.accept(ticket))
             return;
-        if (!pulled)
+        if (loadShowsOverlay) {
+            loadShowsOverlay = false;
             loadingView().hide();
-        if (!current())
-            return;
+        }
         refreshControl->endRefreshing();
-        amountsNoticeLabel->setText(*firstFailure ? "充值金额加载失败，下拉刷新重试" : "暂无可选的充值金额");
+        amountsNoticeLabel->setText(firstFailure ? "充值金额加载失败，下拉刷新重试" : "暂无可选的充值金额");
         amountsNoticeLabel->setHidden(!amounts.empty());
-        if (*firstFailure && amounts.empty())
-            Toast::showError("充值功能暂时不可用:" + (*firstFailure)->localizedDescription(), *view());
+        if (firstFailure && amounts.empty())
+            Toast::showError("充值功能暂时不可用:" + firstFailure->localizedDescription(), *view());
         else if (*balanceFailure)
             Toast::showError("金币余额加载失败:" + (*balanceFailure)->localizedDescription(), *view());
-    });
+    }));
 }
 
 void RechargeViewController::showBalance(double balance)
@@ -582,10 +566,7 @@ void RechargeViewController::confirmTapped()
     }
     loadingView().show();
     confirmButton->setEnabled(false);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::createRechargeOrder(amount.id, method.id, [weakSelf, this, amount, method](Result<RechargeOrderItem> result) {
-        if (!weakSelf.lock())
-            return;
+    NetworkService::createRechargeOrder(amount.id, method.id, whileAlive(*this, [this, amount, method](Result<RechargeOrderItem> result) {
         if (!result) {
             loadingView().hide();
             confirmButton->setEnabled(true);
@@ -596,11 +577,8 @@ void RechargeViewController::confirmTapped()
         Toast::showInfo("订单创建成功,正在调起 Apple Pay…", *view());
         StoreKitIAPService::shared().purchase(
             PaymentMethodItem::iapProductIdentifier(amount.amount, method.name), amount.amount, order.id,
-            [weakSelf, this, order](IAPPurchaseResult purchase) {
-                if (weakSelf.lock())
-                    purchaseReported(order, purchase);
-            });
-    });
+            whileAlive(*this, [this, order](IAPPurchaseResult purchase) { purchaseReported(order, purchase); }));
+    }));
 }
 
 void RechargeViewController::purchaseReported(const RechargeOrderItem& order, const IAPPurchaseResult& result)
@@ -629,44 +607,41 @@ void RechargeViewController::pollOrderUntilFinish(int64_t orderId)
 {
     stopPolling();
     pollTicks = 0;
-    const uint64_t poll = pollCount;
+    const uint64_t ticket = poll.begin();
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    pollingTimer = core::Timer::scheduledTimer(pollInterval, true, weakSelf, [weakSelf, orderId, poll](core::Timer&) {
-        if (auto self = weakSelf.lock())
-            static_cast<RechargeViewController&>(*self).pollTick(orderId, poll);
-    });
+    pollingTimer = core::Timer::scheduledTimer(pollInterval, true, weakSelf, whileAlive(*this, [this, orderId, ticket](core::Timer&) {
+        pollTick(orderId, ticket);
+    }));
 }
 
-void RechargeViewController::pollTick(int64_t orderId, uint64_t poll)
+void RechargeViewController::pollTick(int64_t orderId, uint64_t ticket)
 {
-    if (poll != pollCount || !pollingTimer)
+    if (!poll.isCurrent(ticket) || !pollingTimer)
         return;
     if (++pollTicks >= pollTickLimit) {
         stopPolling();
         Toast::showWarning("支付结果未返回,请到订单列表查看状态", *view());
         return;
     }
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::getRechargeOrderStatus(orderId, [weakSelf, this, poll, orderId](Result<RechargeOrderItem> result) {
-        if (weakSelf.lock() && result)
-            statusArrived(poll, orderId, *result);
-    });
+    NetworkService::getRechargeOrderStatus(orderId, whileAlive(*this, [this, ticket, orderId](Result<RechargeOrderItem> result) {
+        if (result)
+            statusArrived(ticket, orderId, *result);
+    }));
 }
 
 // A reply of a poll that has ended or been replaced changes nothing, and neither does one that
 // names another order: only this order's own state counts.
-void RechargeViewController::statusArrived(uint64_t poll, int64_t orderId, const RechargeOrderItem& order)
+void RechargeViewController::statusArrived(uint64_t ticket, int64_t orderId, const RechargeOrderItem& order)
 {
-    if (poll != pollCount || !pollingTimer || order.id != orderId)
+    if (!poll.isCurrent(ticket) || !pollingTimer || order.id != orderId)
         return;
     if (order.status == RechargeStatus::completed) {
         stopPolling();
         Toast::showSuccess("充值成功", *view());
-        std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-        NetworkService::getBalance([weakSelf, this](Result<BalanceInfoItem> result) {
-            if (weakSelf.lock() && result)
+        NetworkService::getBalance(whileAlive(*this, [this](Result<BalanceInfoItem> result) {
+            if (result)
                 showBalance(result->balance);
-        });
+        }));
     } else if (order.status == RechargeStatus::cancelled) {
         stopPolling();
         Toast::showError("支付失败", *view());
@@ -678,5 +653,5 @@ void RechargeViewController::stopPolling()
     if (pollingTimer)
         pollingTimer->invalidate();
     pollingTimer.reset();
-    ++pollCount;
+    poll.cancel();
 }

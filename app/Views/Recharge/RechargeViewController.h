@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Models/RechargeModels.h"
+#include "ViewModels/LoadTicket.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/CollectionView.h"
 
@@ -76,8 +77,8 @@ private:
     void loadRemoteData(bool pulled = false);
     void purchaseReported(const RechargeOrderItem& order, const IAPPurchaseResult& result);
     void pollOrderUntilFinish(int64_t orderId);
-    void pollTick(int64_t orderId, uint64_t poll);
-    void statusArrived(uint64_t poll, int64_t orderId, const RechargeOrderItem& order);
+    void pollTick(int64_t orderId, uint64_t ticket);
+    void statusArrived(uint64_t ticket, int64_t orderId, const RechargeOrderItem& order);
     void stopPolling();
     void showBalance(double balance);
     LoadingView& loadingView();
@@ -89,12 +90,14 @@ private:
     std::optional<RechargeAmountItem> selectedAmount;
     std::optional<PaymentMethodItem> selectedPayment;
     std::shared_ptr<core::Timer> pollingTimer;
-    // Counts polls: a status reply of a poll that has ended or been replaced is not this one's.
-    uint64_t pollCount = 0;
+    // The running poll: a status reply of a poll that has ended or been replaced is not this one's.
+    LoadTicket poll;
     int pollTicks = 0;
     std::shared_ptr<LoadingView> loadingOverlay;
-    // Counts loads: the replies of a load that a later one replaced change nothing.
-    uint64_t loadCount = 0;
+    // The latest load wins: the replies of a load that a later one replaced change nothing.
+    LoadTicket load;
+    // A load of the latest chain covers the page: the latest one's end takes the overlay away.
+    bool loadShowsOverlay = false;
     std::shared_ptr<ui::ScrollView> scrollView;
     std::shared_ptr<ui::RefreshControl> refreshControl;
     std::shared_ptr<ui::View> contentView;

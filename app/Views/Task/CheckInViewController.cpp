@@ -7,6 +7,7 @@
 #include "Constants/AppColors.h"
 #include "Services/NetworkService.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Task/CheckInStatusResponse.h"
 #include "platform/core/Calendar.h"
 #include "platform/core/DispatchQueue.h"
@@ -94,18 +95,17 @@ void CheckInViewController::setupUI()
 
 void CheckInViewController::loadCheckInStatus()
 {
-    const uint64_t generation = ++statusGeneration;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    const uint64_t ticket = statusLoad.begin();
     NetworkService::request<CheckIn::CheckInStatusResponse>(
         statusPath, "GET", std::nullopt, CheckIn::readCheckInStatusResponse,
-        [weakSelf, this, generation](Result<CheckIn::CheckInStatusResponse> result) {
-            core::DispatchQueue::main().async([weakSelf, this, generation, result = std::move(result)] {
+        whileAlive(*this, [this, ticket](Result<CheckIn::CheckInStatusResponse> result) {
+            core::DispatchQueue::main().async(whileAlive(*this, [this, ticket, result = std::move(result)] {
                 // A failed status shows nothing: the user may still check in.
-                if (!weakSelf.lock() || generation != statusGeneration || !result)
+                if (!statusLoad.accept(ticket) || !result)
                     return;
                 applyStatus(*result);
-            });
-        });
+            }));
+        }));
 }
 
 void CheckInViewController::applyStatus(const CheckIn::CheckInStatusResponse& status)
@@ -123,21 +123,18 @@ void CheckInViewController::checkIn()
     if (isCheckingIn)
         return;
     isCheckingIn = true;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::request<CheckIn::CheckInResponse>(
         checkInPath, "POST", std::nullopt, CheckIn::readCheckInResponse,
-        [weakSelf, this](Result<CheckIn::CheckInResponse> result) {
-            core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)] {
-                if (!weakSelf.lock())
-                    return;
+        whileAlive(*this, [this](Result<CheckIn::CheckInResponse> result) {
+            core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)] {
                 isCheckingIn = false;
                 if (!result) {
                     Toast::showError(result.error().localizedDescription(), *view());
                     return;
                 }
                 applyCheckIn(*result);
-            });
-        });
+            }));
+        }));
 }
 
 void CheckInViewController::applyCheckIn(const CheckIn::CheckInResponse& checkIn)

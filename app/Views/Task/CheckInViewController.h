@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 
+#include "ViewModels/LoadTicket.h"
 #include "platform/core/Date.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/drawing/Color.h"
@@ -51,7 +52,7 @@ private:
     std::shared_ptr<ui::Label> rewardLabel;
     std::shared_ptr<ui::StackView> daysStack;
     std::shared_ptr<ui::Button> todayButton;
-    // Raised by every status request: the reply of an earlier one is dropped.
-    uint64_t statusGeneration = 0;
+    // The latest status request wins: the reply of an earlier one is dropped.
+    LoadTicket statusLoad;
     bool isCheckingIn = false;
 };

@@ -12,6 +12,7 @@
 #include "Views/Common/NeonProgressView.h"
 #include "Views/Common/TechCardView.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Task/ProfileTaskCell.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -259,32 +260,21 @@ std::shared_ptr<ui::View> TaskCenterViewController::createDayView(const std::str
 
 void TaskCenterViewController::setupViewModel()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->onLoading = [weakSelf, this](bool loading) {
-        if (!weakSelf.lock())
-            return;
+    viewModel->onLoading = whileAlive(*this, [this](bool loading) {
         if (loading) {
             tasksFailed = false;
             LoadingView::show(*view());
         } else {
             LoadingView::hide(*view());
         }
-    };
-    viewModel->onSuccess = [weakSelf, this] {
-        if (weakSelf.lock())
-            Toast::showSuccess("操作成功", *view());
-    };
-    viewModel->onError = [weakSelf, this](const NetworkError& error) {
-        if (!weakSelf.lock())
-            return;
+    });
+    viewModel->onSuccess = whileAlive(*this, [this] { Toast::showSuccess("操作成功", *view()); });
+    viewModel->onError = whileAlive(*this, [this](const NetworkError& error) {
         Toast::showError(error.localizedDescription(), *view());
         tasksFailed = true;
         updateTaskNotices();
-    };
-    viewModel->onUpdate = [weakSelf, this] {
-        if (weakSelf.lock())
-            updateUI();
-    };
+    });
+    viewModel->onUpdate = whileAlive(*this, [this] { updateUI(); });
 }
 
 void TaskCenterViewController::updateUI()
@@ -338,28 +328,22 @@ void TaskCenterViewController::checkInButtonTapped()
     if (isCheckingIn)
         return;
     isCheckingIn = true;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->checkIn([weakSelf, this](bool success, int64_t pointsEarned) {
-        if (!weakSelf.lock())
-            return;
+    viewModel->checkIn(whileAlive(*this, [this](bool success, int64_t pointsEarned) {
         isCheckingIn = false;
         if (success)
             Toast::showSuccess("签到成功！获得 " + std::to_string(pointsEarned) + " 积分", *view());
-    });
+    }));
 }
 
 void TaskCenterViewController::claim(const TaskItem& task)
 {
     if (!claimingTaskIds.insert(task.id).second)
         return;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->claimTaskReward(task.id, [weakSelf, this, taskId = task.id, points = task.points](bool success) {
-        if (!weakSelf.lock())
-            return;
+    viewModel->claimTaskReward(task.id, whileAlive(*this, [this, taskId = task.id, points = task.points](bool success) {
         claimingTaskIds.erase(taskId);
         if (success)
             Toast::showSuccess("领取成功！获得 " + std::to_string(points) + " 积分", *view());
-    });
+    }));
 }
 
 // ---- Tables --------------------------------------------------------------------------------------
@@ -384,11 +368,7 @@ std::shared_ptr<ui::TableViewCell> TaskCenterViewController::cellForRowAt(ui::Ta
     }
     const TaskItem& task = tasks[static_cast<std::size_t>(indexPath.row)];
     cell->configure(task);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    cell->onClaim = [weakSelf, this, task] {
-        if (weakSelf.lock())
-            claim(task);
-    };
+    cell->onClaim = whileAlive(*this, [this, task] { claim(task); });
     return cell;
 }
 

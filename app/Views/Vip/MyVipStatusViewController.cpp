@@ -4,6 +4,7 @@
 
 #include "Constants/AppColors.h"
 #include "Services/NetworkService.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Vip/VipRenewViewController.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -65,13 +66,10 @@ void MyVipStatusViewController::setupViews()
 // Bare or in the envelope; handled one turn after the reply, and only while the page is there.
 void MyVipStatusViewController::loadStatus()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::request<MyVipStatus::VipStatus>(
         "/vip/status", "GET", std::nullopt, MyVipStatus::readVipStatus,
-        [weakSelf, this](Result<MyVipStatus::VipStatus> result) {
-            core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)] {
-                if (!weakSelf.lock())
-                    return;
+        whileAlive(*this, [this](Result<MyVipStatus::VipStatus> result) {
+            core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)] {
                 // A status that could not be read leaves no blank page: the line under the level
                 // says so, and renewing still works.
                 if (!result) {
@@ -80,8 +78,8 @@ void MyVipStatusViewController::loadStatus()
                     return;
                 }
                 show(*result);
-            });
-        });
+            }));
+        }));
 }
 
 void MyVipStatusViewController::show(const MyVipStatus::VipStatus& status)

@@ -5,10 +5,10 @@
 #include "Utils/NumberText.h"
 #include "ViewModels/VipViewModel.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Vip/MyVipStatusViewController.h"
 #include "Views/Vip/VipBenefitDetailViewController.h"
-#include "Views/Vip/VipCenterActionCell.h"
-#include "Views/Vip/VipCenterBenefitCell.h"
+#include "Views/Vip/VipCenterCardCell.h"
 #include "Views/Vip/VipPackagesViewController.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/ui/controllers/AlertController.h"
@@ -37,6 +37,7 @@ struct CentreAction {
 
 // The further functions, in the order of their rows: the status page, the gift codes, the
 // explanation.
+enum CentreActionRow { statusRow, giftsRow, explanationRow };
 constexpr CentreAction centreActions[] = {
     {"clock.arrow.circlepath", "会员记录"},
     {"gift.circle", "领取礼包"},
@@ -136,8 +137,8 @@ void VipCenterViewController::setupUI()
     auto self = std::static_pointer_cast<VipCenterViewController>(shared_from_this());
     tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
     tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
-    tableView->registerClass<VipCenter::VipCenterBenefitCell>(VipCenter::VipCenterBenefitCell::reuseIdentifier);
-    tableView->registerClass<VipCenter::VipCenterActionCell>(VipCenter::VipCenterActionCell::reuseIdentifier);
+    tableView->registerClass<VipCenter::VipCenterCardCell>(VipCenter::VipCenterCardCell::benefitIdentifier);
+    tableView->registerClass<VipCenter::VipCenterCardCell>(VipCenter::VipCenterCardCell::actionIdentifier);
     tableView->setBackgroundColor(AppColors::deepSpaceBlack());
     tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     tableView->setTableHeaderView(createHeaderView());
@@ -254,22 +255,17 @@ std::shared_ptr<ui::View> VipCenterViewController::createBalanceItem(const std::
 
 void VipCenterViewController::setupViewModel()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->onSuccess = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
+    viewModel->onSuccess = whileAlive(*this, [this] {
         updateVipInfo();
         tableView->reloadData();
-    };
-    viewModel->onError = [weakSelf, this](const NetworkError& error) {
-        if (!weakSelf.lock())
-            return;
+    });
+    viewModel->onError = whileAlive(*this, [this](const NetworkError& error) {
         Toast::showError(error.localizedDescription(), *view());
         // A card with no status yet says why, rather than standing empty; a status that comes
         // later replaces the line.
         if (!viewModel->vipStatus)
             statusLabel->setText("会员状态加载失败，请稍后再试");
-    };
+    });
 }
 
 // The status, the balance (with the points) and the coupons, side by side.
@@ -314,14 +310,14 @@ std::shared_ptr<ui::TableViewCell> VipCenterViewController::cellForRowAt(ui::Tab
 {
     const auto row = static_cast<std::size_t>(indexPath.row);
     if (indexPath.section == 0) {
-        auto cell = std::static_pointer_cast<VipCenter::VipCenterBenefitCell>(
-            table.dequeueReusableCell(VipCenter::VipCenterBenefitCell::reuseIdentifier, indexPath));
+        auto cell = std::static_pointer_cast<VipCenter::VipCenterCardCell>(
+            table.dequeueReusableCell(VipCenter::VipCenterCardCell::benefitIdentifier, indexPath));
         if (row < benefits.size())
             cell->configure(benefits[row].icon, benefits[row].title, benefits[row].description);
         return cell;
     }
-    auto cell = std::static_pointer_cast<VipCenter::VipCenterActionCell>(
-        table.dequeueReusableCell(VipCenter::VipCenterActionCell::reuseIdentifier, indexPath));
+    auto cell = std::static_pointer_cast<VipCenter::VipCenterCardCell>(
+        table.dequeueReusableCell(VipCenter::VipCenterCardCell::actionIdentifier, indexPath));
     if (row < std::size(centreActions))
         cell->configure(centreActions[row].icon, centreActions[row].title);
     return cell;
@@ -372,13 +368,13 @@ void VipCenterViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath
         return;
     }
     switch (indexPath.row) {
-    case 0:
+    case statusRow:
         push(std::make_shared<MyVipStatusViewController>());
         break;
-    case 1:
+    case giftsRow:
         push(Screens::makeMyGifts());
         break;
-    case 2:
+    case explanationRow:
         showExplanation();
         break;
     default:
@@ -396,11 +392,9 @@ void VipCenterViewController::showPackages()
 void VipCenterViewController::showExplanation()
 {
     auto alert = ui::AlertController::make("会员说明", explanationMessage, ui::AlertControllerStyle::Alert);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    alert->addAction(ui::AlertAction::make("查看套餐", ui::AlertActionStyle::Default, [weakSelf, this](ui::AlertAction&) {
-        if (weakSelf.lock())
-            showPackages();
-    }));
+    alert->addAction(ui::AlertAction::make("查看套餐", ui::AlertActionStyle::Default, whileAlive(*this, [this](ui::AlertAction&) {
+        showPackages();
+    })));
     alert->addAction(ui::AlertAction::make("我知道了", ui::AlertActionStyle::Cancel));
     present(alert, true);
 }

@@ -11,6 +11,7 @@
 #include "Views/Common/ListBinding.h"
 #include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Vip/VipSubscriptionCell.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -107,40 +108,19 @@ void VipPackagesViewController::setupUI()
     });
 
     emptyStateView->configure(ui::Image::systemName("crown"), "暂无会员套餐", std::string("敬请期待"));
-    emptyStateView->setHidden(true);
     errorView->configure(EmptyStateStrings::loadingFailed);
-    errorView->setHidden(true);
-    errorView->retryAction = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
-        errorView->setHidden(true);
-        loadData();
-    };
     PlaceholderStack::centreOver(root, *tableView, {emptyStateView, errorView});
+    // A failure toasts; with no package to show, the list's place says so too, with a retry.
+    list.attach(*this, tableView, nullptr,
+                {.rowCount = [this] { return viewModel->packages.size(); }, .refresh = [this] { loadData(); }},
+                {.emptyView = emptyStateView, .errorView = errorView});
 }
 
 // ---- Loading -----------------------------------------------------------------------------------
 
 void VipPackagesViewController::setupViewModel()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->onSuccess = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
-        tableView->reloadData();
-        emptyStateView->setHidden(!viewModel->packages.empty());
-        errorView->setHidden(true);
-    };
-    // A failure toasts; with no package to show, the list's place says so too, with a retry.
-    viewModel->onError = [weakSelf, this](const NetworkError& error) {
-        if (!weakSelf.lock())
-            return;
-        Toast::showError(error.localizedDescription(), *view());
-        if (viewModel->packages.empty()) {
-            emptyStateView->setHidden(true);
-            errorView->setHidden(false);
-        }
-    };
+    list.bind(*viewModel);
 }
 
 void VipPackagesViewController::loadData()
@@ -192,12 +172,10 @@ void VipPackagesViewController::subscribe()
         "确认开通", "您确定开通 " + package->name + " 套餐吗？\n费用：" + priceText(package->price),
         ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     alert->addAction(ui::AlertAction::make("确认", ui::AlertActionStyle::Default,
-                                           [weakSelf, this, packageId = package->id](ui::AlertAction&) {
-                                               if (weakSelf.lock())
-                                                   confirmSubscription(packageId);
-                                           }));
+                                           whileAlive(*this, [this, packageId = package->id](ui::AlertAction&) {
+                                               confirmSubscription(packageId);
+                                           })));
     present(alert, true);
 }
 
@@ -206,10 +184,7 @@ void VipPackagesViewController::confirmSubscription(int64_t packageId)
     if (isSubscribing)
         return;
     isSubscribing = true;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->subscribeVip(packageId, [weakSelf, this](bool success) {
-        if (!weakSelf.lock())
-            return;
+    viewModel->subscribeVip(packageId, whileAlive(*this, [this](bool success) {
         // A failure has its toast from the view model; the choice stays for another try. After a
         // success the screen takes no second purchase while it leaves.
         if (!success) {
@@ -221,5 +196,5 @@ void VipPackagesViewController::confirmSubscription(int64_t packageId)
         Toast::showSuccess("开通成功", navigation ? *navigation->view() : *view());
         if (navigation)
             navigation->popViewController(true);
-    });
+    }));
 }

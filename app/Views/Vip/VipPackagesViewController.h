@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
@@ -49,6 +50,7 @@ private:
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<EmptyStateView> emptyStateView;
     std::shared_ptr<ErrorView> errorView;
+    ListBinding list;
     std::shared_ptr<ui::View> bottomBar;
     std::shared_ptr<ui::Label> priceLabel;
     std::shared_ptr<ui::Button> subscribeButton;

@@ -12,8 +12,10 @@
 #include "Utils/WebURL.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
+#include "Views/Common/LoadBinding.h"
 #include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/URL.h"
 #include "platform/ui/controllers/SafariViewController.h"
@@ -100,13 +102,9 @@ void VipRenewViewController::setupViews()
     emptyStateView->setHidden(true);
     errorView->useSystemColours();
     errorView->configure(EmptyStateStrings::loadingFailed);
-    errorView->setHidden(true);
-    errorView->retryAction = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
-        errorView->setHidden(true);
-        loadPlans();
-    };
+    // Items shown earlier stay on a failure; without any, the failure and its retry take their place.
+    load.attach(*this, {.reload = [this] { loadPlans(); }, .hasContent = [this] { return !plans.empty(); }},
+                {.errorView = errorView, .loadingOverlay = false, .failureToast = false});
     PlaceholderStack::centreOver(root, *scrollView, {emptyStateView, errorView});
 }
 
@@ -116,33 +114,25 @@ void VipRenewViewController::setupViews()
 // place while no plan shows.
 void VipRenewViewController::loadPlans()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::request<std::vector<VipRenew::VipPlan>>(
         plansPath, "GET", std::nullopt, listOf(VipRenew::readVipPlan),
-        [weakSelf, this](Result<std::vector<VipRenew::VipPlan>> result) {
-            core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)]() mutable {
-                if (!weakSelf.lock())
-                    return;
+        whileAlive(*this, [this](Result<std::vector<VipRenew::VipPlan>> result) {
+            core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)]() mutable {
                 if (!result) {
-                    showPlansFailed();
+                    emptyStateView->setHidden(true);
+                    load.failed(result.error());
                     return;
                 }
                 plans = std::move(*result);
+                load.loaded();
                 renderPlans();
-            });
-        });
-}
-
-void VipRenewViewController::showPlansFailed()
-{
-    emptyStateView->setHidden(true);
-    errorView->setHidden(!plans.empty());
+            }));
+        }));
 }
 
 void VipRenewViewController::renderPlans()
 {
     emptyStateView->setHidden(!plans.empty());
-    errorView->setHidden(true);
     for (const std::shared_ptr<ui::View>& card : plansStack->arrangedSubviews())
         card->removeFromSuperview();
     for (const VipRenew::VipPlan& plan : plans)
@@ -178,11 +168,9 @@ std::shared_ptr<ui::View> VipRenewViewController::createPlanCard(const VipRenew:
     card->addSubview(row);
     row->snp().makeConstraints([](ui::ConstraintMaker& make) { make.edges.equalToSuperview().inset(16); });
 
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    card->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weakSelf, this](ui::GestureRecognizer& tap) {
-        if (weakSelf.lock())
-            planTapped(tap);
-    }));
+    card->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(whileAlive(*this, [this](ui::GestureRecognizer& tap) {
+        planTapped(tap);
+    })));
     return card;
 }
 
@@ -217,21 +205,18 @@ void VipRenewViewController::payTapped()
     if (!selectedPlan || isPurchasing)
         return;
     isPurchasing = true;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::request<OrderResponse>(
         purchasePath, "POST", Params{{"plan_id", selectedPlan->id}}, readOrderResponse,
-        [weakSelf, this](Result<OrderResponse> result) {
-            core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)] {
-                if (!weakSelf.lock())
-                    return;
+        whileAlive(*this, [this](Result<OrderResponse> result) {
+            core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)] {
                 isPurchasing = false;
                 if (!result) {
                     Toast::showError(result.error().localizedDescription(), *view());
                     return;
                 }
                 openPayPage(result->payUrl);
-            });
-        });
+            }));
+        }));
 }
 
 // Only an http or https page opens in the in-app browser; any other link is dropped quietly.

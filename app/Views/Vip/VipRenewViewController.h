@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "Views/Common/LoadBinding.h"
 #include "Views/Vip/VipPlan.h"
 #include "platform/ui/controllers/ViewController.h"
 
@@ -32,7 +33,6 @@ private:
     void setupViews();
     void loadPlans();
     void renderPlans();
-    void showPlansFailed();
     std::shared_ptr<ui::View> createPlanCard(const VipRenew::VipPlan& plan);
     void planTapped(ui::GestureRecognizer& recognizer);
     void payTapped();
@@ -42,6 +42,7 @@ private:
     std::shared_ptr<ui::StackView> plansStack;
     std::shared_ptr<EmptyStateView> emptyStateView;
     std::shared_ptr<ErrorView> errorView;
+    LoadBinding load;
     std::shared_ptr<ui::Button> payButton;
     std::vector<VipRenew::VipPlan> plans;
     std::optional<VipRenew::VipPlan> selectedPlan;

@@ -62,7 +62,7 @@ WalletRecordItem walletRecord(const RechargeRecordItem& record)
         type = WalletRecordType::pending;
         title += " · " + rechargeStatusText(record.status);
         break;
-    case 3:
+    case RechargeStatus::cancelled:
         type = WalletRecordType::cancelled;
         title += " · " + rechargeStatusText(record.status);
         break;

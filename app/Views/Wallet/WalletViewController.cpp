@@ -8,11 +8,11 @@
 #include "Services/Endpoints/MembershipEndpoints.h"
 #include "Services/Endpoints/RechargeEndpoints.h"
 #include "Utils/NumberText.h"
+#include "Views/Common/LoadGroup.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Wallet/WalletRecordCell.h"
-#include "platform/core/DispatchGroup.h"
-#include "platform/core/DispatchQueue.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
@@ -300,14 +300,10 @@ void WalletViewController::presentContactAlert(const std::string& title, const s
 {
     auto alert = ui::AlertController::make(title, message, ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::make(cancelTitle, ui::AlertActionStyle::Cancel));
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    alert->addAction(ui::AlertAction::make("联系客服", ui::AlertActionStyle::Default, [weakSelf](ui::AlertAction&) {
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
-        if (ui::NavigationController* navigation = self->navigationController())
+    alert->addAction(ui::AlertAction::make("联系客服", ui::AlertActionStyle::Default, whileAlive(*this, [this](ui::AlertAction&) {
+        if (ui::NavigationController* navigation = navigationController())
             navigation->pushViewController(Screens::makeCustomerService(), true);
-    }));
+    })));
     present(alert, true);
 }
 
@@ -320,63 +316,54 @@ void WalletViewController::refreshData()
 
 // The balance and page 1 of the records, side by side; each reply is shown as it comes, and the end
 // of both takes the overlay away, ends the pull and reports the first failure when no row shows.
+// A later load supersedes an earlier one: the earlier one's replies change nothing, and the overlay
+// ends with the latest.
 void WalletViewController::loadData()
 {
-    const uint64_t load = ++loadCount;
-    auto overlay = std::make_shared<LoadingView>(*view());
-    overlay->show();
-    auto group = std::make_shared<core::DispatchGroup>();
-    auto firstFailure = std::make_shared<std::optional<NetworkError>>();
+    const uint64_t ticket = load.begin();
+    if (!loadingOverlay) {
+        loadingOverlay = std::make_shared<LoadingView>(*view());
+        loadingOverlay->show();
+    }
+    LoadGroup group;
     auto balanceFailed = std::make_shared<bool>(false);
-    auto keep = [firstFailure](const NetworkError& error) {
-        if (!*firstFailure)
-            *firstFailure = error;
-    };
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    auto current = [weakSelf, this, load] { return weakSelf.lock() && load == loadCount; };
 
-    group->enter();
-    NetworkService::getBalance([current, this, group, keep, balanceFailed](Result<BalanceInfoItem> result) {
-        if (current()) {
-            if (result) {
-                balanceLabel->setText(priceText(result->balance));
-                pointsLabel->setText(pointsText(result->points));
-            } else {
-                keep(result.error());
-                *balanceFailed = true;
-                balanceLabel->setText(unknownBalanceText);
-                pointsLabel->setText(unknownPointsText);
-            }
-        }
-        group->leave();
-    });
-
-    group->enter();
-    NetworkService::getRechargeRecords(1, 20, [current, this, group, keep](Result<std::vector<RechargeRecordItem>> result) {
-        if (current()) {
-            std::vector<WalletRecordItem> rows;
-            if (result) {
-                rows.reserve(result->size());
-                for (const RechargeRecordItem& record : *result)
-                    rows.push_back(Wallet::walletRecord(record));
-            } else {
-                keep(result.error());
-            }
-            showRecords(std::move(rows), !result);
-        }
-        group->leave();
-    });
-
-    // Every load ends its own overlay; only the latest ends the pull and may report: a failure that
-    // left the list empty, or the balance unknown.
-    group->notify(core::DispatchQueue::main(), [current, this, overlay, firstFailure, balanceFailed] {
-        overlay->hide();
-        if (!current())
+    NetworkService::getBalance(group.add(whileAlive(*this, [this, ticket, balanceFailed](Result<BalanceInfoItem> result) {
+        if (!load.isCurrent(ticket))
             return;
+        if (result) {
+            balanceLabel->setText(priceText(result->balance));
+            pointsLabel->setText(pointsText(result->points));
+        } else {
+            *balanceFailed = true;
+            balanceLabel->setText(unknownBalanceText);
+            pointsLabel->setText(unknownPointsText);
+        }
+    })));
+
+    NetworkService::getRechargeRecords(1, 20, group.add(whileAlive(*this, [this, ticket](Result<std::vector<RechargeRecordItem>> result) {
+        if (!load.isCurrent(ticket))
+            return;
+        std::vector<WalletRecordItem> rows;
+        if (result) {
+            rows.reserve(result->size());
+            for (const RechargeRecordItem& record : *result)
+                rows.push_back(Wallet::walletRecord(record));
+        }
+        showRecords(std::move(rows), !result);
+    })));
+
+    // Only the latest load ends the overlay and the pull, and may report: a failure that left the
+    // list empty, or the balance unknown.
+    group.notify(whileAlive(*this, [this, ticket, balanceFailed](const std::optional<NetworkError>& firstFailure) {
+        if (!load.accept(ticket))
+            return;
+        loadingOverlay->hide();
+        loadingOverlay.reset();
         refreshControl->endRefreshing();
-        if (*firstFailure && (records.empty() || *balanceFailed))
-            Toast::showInfo("钱包数据加载失败:" + (*firstFailure)->localizedDescription(), *view());
-    });
+        if (firstFailure && (records.empty() || *balanceFailed))
+            Toast::showInfo("钱包数据加载失败:" + firstFailure->localizedDescription(), *view());
+    }));
 }
 
 void WalletViewController::showRecords(std::vector<WalletRecordItem> rows, bool failed)

@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "ViewModels/LoadTicket.h"
 #include "Views/Wallet/WalletRecord.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
+
+class LoadingView;
 
 namespace ui {
 class Button;
@@ -72,6 +75,8 @@ private:
     std::shared_ptr<ui::LayoutConstraint> recordsHeight;
     std::shared_ptr<ui::RefreshControl> refreshControl;
     std::vector<Wallet::WalletRecordItem> records;
-    // Counts loads: the replies of a load that a later one replaced change nothing.
-    uint64_t loadCount = 0;
+    // The latest load wins: the replies of a load that a later one replaced change nothing.
+    LoadTicket load;
+    // Over the page while a load runs; the latest load ends it.
+    std::shared_ptr<LoadingView> loadingOverlay;
 };

@@ -1,4 +1,4 @@
-#include "Views/Vip/VipCenterBenefitCell.h"
+#include "Views/Vip/VipCenterCardCell.h"
 
 #include "Constants/AppColors.h"
 #include "platform/ui/controls/ImageView.h"
@@ -8,18 +8,23 @@
 
 namespace VipCenter {
 
-VipCenterBenefitCell::VipCenterBenefitCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), containerView(std::make_shared<ui::View>()),
+namespace {
+constexpr double benefitIconSide = 28;
+constexpr double actionIconSide = 24;
+} // namespace
+
+VipCenterCardCell::VipCenterCardCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
+    : ui::TableViewCell(style, reuseIdentifier), containerView(std::make_shared<ui::View>()),
       iconImageView(std::make_shared<ui::ImageView>()), titleLabel(std::make_shared<ui::Label>()),
       descLabel(std::make_shared<ui::Label>()),
       chevronImageView(std::make_shared<ui::ImageView>(ui::Image::systemName("chevron.right")))
 {
-    setupUI();
+    setupUI(reuseIdentifier == benefitIdentifier);
 }
 
-VipCenterBenefitCell::~VipCenterBenefitCell() = default;
+VipCenterCardCell::~VipCenterCardCell() = default;
 
-void VipCenterBenefitCell::setupUI()
+void VipCenterCardCell::setupUI(bool isBenefit)
 {
     setBackgroundColor(ui::Color::clear());
     contentView().setBackgroundColor(ui::Color::clear());
@@ -34,10 +39,11 @@ void VipCenterBenefitCell::setupUI()
     iconImageView->setTintColor(AppColors::cyberCyan());
     iconImageView->setContentMode(ui::ContentMode::ScaleAspectFit);
     containerView->addSubview(iconImageView);
-    iconImageView->snp().makeConstraints([](ui::ConstraintMaker& make) {
+    const double iconSide = isBenefit ? benefitIconSide : actionIconSide;
+    iconImageView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.leading.equalToSuperview().offset(16);
         make.centerY.equalToSuperview();
-        make.size.equalTo(core::Size{28, 28});
+        make.size.equalTo(core::Size{iconSide, iconSide});
     });
 
     chevronImageView->setTintColor(AppColors::textTertiary());
@@ -49,9 +55,16 @@ void VipCenterBenefitCell::setupUI()
         make.size.equalTo(core::Size{8, 14});
     });
 
-    titleLabel->setFont(ui::Font::systemFont(15, ui::FontWeight::Semibold));
+    titleLabel->setFont(isBenefit ? ui::Font::systemFont(15, ui::FontWeight::Semibold) : ui::Font::systemFont(15));
     titleLabel->setTextColor(AppColors::textPrimary());
     containerView->addSubview(titleLabel);
+    if (!isBenefit) {
+        titleLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+            make.leading.equalTo(iconImageView->snp().trailing).offset(12);
+            make.centerY.equalToSuperview();
+        });
+        return;
+    }
     titleLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.leading.equalTo(iconImageView->snp().trailing).offset(12);
         // The two lines sit in the middle of the card, as the system font's taller lines need.
@@ -69,7 +82,7 @@ void VipCenterBenefitCell::setupUI()
     });
 }
 
-void VipCenterBenefitCell::configure(const std::string& icon, const std::string& title, const std::string& desc)
+void VipCenterCardCell::configure(const std::string& icon, const std::string& title, const std::string& desc)
 {
     iconImageView->setImage(ui::Image::systemName(icon));
     titleLabel->setText(title);
