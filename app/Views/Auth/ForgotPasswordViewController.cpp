@@ -7,6 +7,7 @@
 #include "Views/Auth/AuthForm.h"
 #include "Views/Common/LiquidGlassView.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/images/Image.h"
@@ -191,11 +192,8 @@ void ForgotPasswordViewController::setupConstraints()
 
 void ForgotPasswordViewController::setupViewModel()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->onError = [weakSelf](const NetworkError& error) {
-        if (auto self = weakSelf.lock())
-            Toast::showError(error.errorDescription(), *self->view());
-    };
+    viewModel->onError =
+        whileAlive(*this, [this](const NetworkError& error) { Toast::showError(error.errorDescription(), *view()); });
 }
 
 // Only a tap that ends editing; the screen makes no room for the keyboard.

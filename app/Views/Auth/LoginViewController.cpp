@@ -14,6 +14,7 @@
 #include "Views/Common/NeonTextField.h"
 #include "Views/Common/ScanLineView.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/ui/animation/BasicAnimation.h"
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -80,11 +81,7 @@ void LoginViewController::viewDidLoad()
     setupNavigation();
     setupKeyboard();
 
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->onError = [weakSelf](const NetworkError& error) {
-        if (auto self = weakSelf.lock())
-            static_cast<LoginViewController&>(*self).showSignInError(error);
-    };
+    viewModel->onError = whileAlive(*this, [this](const NetworkError& error) { showSignInError(error); });
 }
 
 void LoginViewController::viewWillAppear(bool animated)
@@ -281,12 +278,8 @@ void LoginViewController::setupButtons()
 void LoginViewController::setupNavigation()
 {
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    auto close = [weakSelf] {
-        if (auto self = weakSelf.lock())
-            static_cast<LoginViewController&>(*self).closeTapped();
-    };
-    auto closeItem = std::make_shared<ui::BarButtonItem>(ui::Image::systemName("xmark"),
-                                                         ui::BarButtonItem::Style::Plain, close);
+    auto closeItem = std::make_shared<ui::BarButtonItem>(ui::Image::systemName("xmark"), ui::BarButtonItem::Style::Plain,
+                                                         whileAlive(*this, [this] { closeTapped(); }));
     closeItem->setTintColor(AppColors::textPrimary());
     navigationItem().setLeftBarButtonItem(closeItem);
 
@@ -333,15 +326,11 @@ void LoginViewController::loginTapped()
     dismissKeyboard();
     loginButton->setLoading(true);
 
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->login(username, password, [weakSelf](bool success) {
-        auto self = std::static_pointer_cast<LoginViewController>(weakSelf.lock());
-        if (!self)
-            return;
-        self->loginButton->setLoading(false);
+    viewModel->login(username, password, whileAlive(*this, [this](bool success) {
+        loginButton->setLoading(false);
         if (success)
-            self->didSignIn();
-    });
+            didSignIn();
+    }));
 }
 
 // Reached through onError, one turn after the failed sign-in.

@@ -11,6 +11,7 @@
 #include "Views/Common/NeonButton.h"
 #include "Views/Common/NeonTextField.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/core/Regex.h"
 #include "platform/core/Text.h"
 #include "platform/core/Timer.h"
@@ -365,12 +366,8 @@ void RegisterViewController::setupButtons()
 void RegisterViewController::setupNavigation()
 {
     setTitle("注册");
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    auto back = std::make_shared<ui::BarButtonItem>(ui::Image::systemName("chevron.left"),
-                                                    ui::BarButtonItem::Style::Plain, [weakSelf] {
-                                                        if (auto self = weakSelf.lock())
-                                                            static_cast<RegisterViewController&>(*self).backTapped();
-                                                    });
+    auto back = std::make_shared<ui::BarButtonItem>(ui::Image::systemName("chevron.left"), ui::BarButtonItem::Style::Plain,
+                                                    whileAlive(*this, [this] { backTapped(); }));
     back->setTintColor(AppColors::textPrimary());
     navigationItem().setLeftBarButtonItem(back);
 }
@@ -441,10 +438,8 @@ void RegisterViewController::startCountdown()
     if (countdownTimer)
         countdownTimer->invalidate();
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    countdownTimer = core::Timer::scheduledTimer(1.0, true, weakSelf, [weakSelf](core::Timer&) {
-        if (auto self = weakSelf.lock())
-            static_cast<RegisterViewController&>(*self).countdownTick();
-    });
+    countdownTimer =
+        core::Timer::scheduledTimer(1.0, true, weakSelf, whileAlive(*this, [this](core::Timer&) { countdownTick(); }));
 }
 
 void RegisterViewController::countdownTick()
@@ -527,25 +522,21 @@ void RegisterViewController::registerTapped()
     if (useEmailVerify)
         email = emailTextField->text();
 
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    // A screen that has gone shows nothing and goes nowhere.
     viewModel->registerUser(usernameTextField->text(), passwordTextField->text(), std::move(phone), std::move(email),
-                            [weakSelf](bool registered) {
-                                auto self = std::static_pointer_cast<RegisterViewController>(weakSelf.lock());
-                                // A screen that has gone shows nothing and goes nowhere.
-                                if (!self)
-                                    return;
-                                self->registerButton->setLoading(false);
+                            whileAlive(*this, [this](bool registered) {
+                                registerButton->setLoading(false);
                                 if (!registered) {
-                                    Toast::showError("注册失败，请稍后重试", AuthForm::toastHost(*self));
+                                    Toast::showError("注册失败，请稍后重试", AuthForm::toastHost(*this));
                                     return;
                                 }
-                                Toast::showSuccess("注册成功", AuthForm::toastHost(*self));
+                                Toast::showSuccess("注册成功", AuthForm::toastHost(*this));
                                 // Back to the sign-in screen, where the new account signs in.
-                                if (ui::NavigationController* navigation = self->navigationController())
+                                if (ui::NavigationController* navigation = navigationController())
                                     navigation->popToRootViewController(true);
                                 else
-                                    self->dismiss(true);
-                            });
+                                    dismiss(true);
+                            }));
 }
 
 void RegisterViewController::showLoginTapped()

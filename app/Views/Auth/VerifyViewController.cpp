@@ -9,6 +9,7 @@
 #include "Views/Common/NeonTextField.h"
 #include "Views/Common/TechCardView.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Text.h"
 #include "platform/ui/controllers/BarButtonItem.h"
@@ -213,12 +214,8 @@ void VerifyViewController::setupButtons()
 void VerifyViewController::setupNavigation()
 {
     setTitle("实名认证");
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     auto close = std::make_shared<ui::BarButtonItem>(ui::Image::systemName("xmark"), ui::BarButtonItem::Style::Plain,
-                                                     [weakSelf] {
-                                                         if (auto self = weakSelf.lock())
-                                                             static_cast<VerifyViewController&>(*self).closeTapped();
-                                                     });
+                                                     whileAlive(*this, [this] { closeTapped(); }));
     close->setTintColor(AppColors::textPrimary());
     navigationItem().setLeftBarButtonItem(close);
 }
@@ -260,18 +257,14 @@ void VerifyViewController::verifyTapped()
     dismissKeyboard();
     verifyButton->setLoading(true);
 
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->verifyRealName(realName, idCard, [weakSelf](bool verified) {
-        auto self = std::static_pointer_cast<VerifyViewController>(weakSelf.lock());
-        // A screen closed meanwhile shows nothing.
-        if (!self)
-            return;
-        self->verifyButton->setLoading(false);
+    // A screen closed meanwhile shows nothing.
+    viewModel->verifyRealName(realName, idCard, whileAlive(*this, [this](bool verified) {
+        verifyButton->setLoading(false);
         if (verified)
-            self->showSuccessAndDismiss();
+            showSuccessAndDismiss();
         else
-            Toast::showError("认证失败，请稍后重试", *self->view());
-    });
+            Toast::showError("认证失败，请稍后重试", *view());
+    }));
 }
 
 void VerifyViewController::showSuccessAndDismiss()
@@ -289,11 +282,7 @@ void VerifyViewController::showSuccessAndDismiss()
     // Shown by the window: the screen closes before the toast has had its time.
     Toast::showSuccess("认证成功", AuthForm::toastHost(*this));
 
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    core::DispatchQueue::main().asyncAfter(closeDelay, [weakSelf] {
-        if (auto self = weakSelf.lock())
-            self->dismiss(true);
-    });
+    core::DispatchQueue::main().asyncAfter(closeDelay, whileAlive(*this, [this] { dismiss(true); }));
 }
 
 void VerifyViewController::dismissKeyboard()

@@ -11,6 +11,7 @@
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/SegmentedControl.h"
@@ -155,10 +156,7 @@ void CollectionsViewController::loadData()
     if (loadingView)
         loadingView->hide();
     loadingView = LoadingView::show(*view());
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    core::DispatchQueue::main().asyncAfter(loadDelay, [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
+    core::DispatchQueue::main().asyncAfter(loadDelay, whileAlive(*this, [this] {
         if (loadingView) {
             loadingView->hide();
             loadingView.reset();
@@ -168,7 +166,7 @@ void CollectionsViewController::loadData()
         collectionView->reloadData();
         updateEmptyState();
         refreshControl->endRefreshing();
-    });
+    }));
 }
 
 void CollectionsViewController::updateEmptyState()

@@ -1,6 +1,7 @@
 #include "Views/Common/ScanLineView.h"
 
 #include "Constants/AppColors.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/core/Timer.h"
 #include "platform/ui/animation/Transaction.h"
 #include "platform/ui/layers/GradientLayer.h"
@@ -53,10 +54,7 @@ void ScanLineView::startAnimation()
     // The link holds the view weakly and the callback does too: a view whose screen is gone is
     // released, and its link ends itself at the next frame.
     std::weak_ptr<ui::View> weakSelf = weak_from_this();
-    displayLink = core::DisplayLink::make(weakSelf, [weakSelf](core::DisplayLink&) {
-        if (auto self = weakSelf.lock())
-            static_cast<ScanLineView&>(*self).animate();
-    });
+    displayLink = core::DisplayLink::make(weakSelf, whileAlive(*this, [this](core::DisplayLink&) { animate(); }));
     displayLink->addToRunLoop();
 }
 

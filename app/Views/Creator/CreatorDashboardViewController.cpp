@@ -15,9 +15,9 @@
 #include "Utils/DashboardText.h"
 #include "Utils/ServerRoot.h"
 #include "Utils/WebURL.h"
-#include "Views/Common/LoadingView.h"
+#include "Views/Common/LoadBinding.h"
 #include "Views/Common/ScrollColumn.h"
-#include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/URL.h"
 #include "platform/ui/controllers/AlertController.h"
@@ -87,6 +87,8 @@ void CreatorDashboardViewController::viewDidLoad()
     view()->setBackgroundColor(AppColors::background());
     setTitle("创作者收益后台");
     setupUI();
+    // A failure says so; figures shown stay, and without any the page says the figures are out.
+    load.attach(*this, {});
     loadData();
 }
 
@@ -395,32 +397,26 @@ void CreatorDashboardViewController::loadData()
     if (isLoading)
         return;
     isLoading = true;
-    if (!loadingView && !refreshControl->isRefreshing())
-        loadingView = LoadingView::show(*view());
+    if (!refreshControl->isRefreshing())
+        load.setLoading(true);
 
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::getCreatorRevenueData([weakSelf, this](Result<CreatorRevenueData> result) {
-        if (!weakSelf.lock())
-            return;
-        core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)] {
-            if (!weakSelf.lock())
-                return;
+    NetworkService::getCreatorRevenueData(whileAlive(*this, [this](Result<CreatorRevenueData> result) {
+        core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)] {
             isLoading = false;
-            LoadingView::hide(*view());
-            loadingView.reset();
             refreshControl->endRefreshing();
             if (result) {
+                load.loaded();
                 revenueData = *result;
                 loadError.reset();
                 updateUI();
             } else {
+                load.failed(result.error());
                 loadError = result.error().localizedDescription();
                 if (!revenueData)
                     showRevenueUnavailable();
-                Toast::showError(*loadError, *view());
             }
-        });
-    });
+        }));
+    }));
 }
 
 void CreatorDashboardViewController::updateUI()
@@ -535,11 +531,9 @@ void CreatorDashboardViewController::withdrawTapped()
     auto alert = ui::AlertController::make("提现功能", "提现需完成实名认证并绑定结算银行卡。若已准备好资料,可联系在线客服开通。",
                                            ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    alert->addAction(ui::AlertAction::make("联系客服", ui::AlertActionStyle::Default, [weakSelf, this](ui::AlertAction&) {
-        if (weakSelf.lock())
-            push(Screens::makeCustomerService());
-    }));
+    alert->addAction(ui::AlertAction::make("联系客服", ui::AlertActionStyle::Default, whileAlive(*this, [this](ui::AlertAction&) {
+        push(Screens::makeCustomerService());
+    })));
     present(alert, true);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Models/CreatorRevenueModels.h"
+#include "Views/Common/LoadBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 
 namespace ui {
@@ -16,8 +17,6 @@ class RefreshControl;
 class ScrollView;
 class StackView;
 } // namespace ui
-
-class LoadingView;
 
 // "创作者收益后台": the creator's withdrawable balance and revenue totals, a bar chart of the last
 // six months of the revenue trend, the revenue sources, four quick actions and the recent
@@ -68,7 +67,7 @@ private:
     std::shared_ptr<ui::ScrollView> scrollView;
     std::shared_ptr<ui::View> contentView;
     std::shared_ptr<ui::RefreshControl> refreshControl;
-    std::shared_ptr<LoadingView> loadingView;
+    LoadBinding load;
 
     std::shared_ptr<ui::View> overviewCard;
     std::shared_ptr<ui::View> trendCard;

@@ -11,6 +11,7 @@
 #include "Views/Common/ScrollColumn.h"
 #include "Views/Common/TextViewPlaceholder.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Text.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -90,11 +91,9 @@ void FeedbackViewController::setupUI()
     setupContactSection();
     setupSubmitButton();
 
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    auto tap = std::make_shared<ui::TapGestureRecognizer>([weakSelf, this](ui::GestureRecognizer&) {
-        if (weakSelf.lock())
-            dismissKeyboard();
-    });
+    auto tap = std::make_shared<ui::TapGestureRecognizer>(whileAlive(*this, [this](ui::GestureRecognizer&) {
+        dismissKeyboard();
+    }));
     tap->setCancelsTouchesInView(false);
     root.addGestureRecognizer(tap);
 }
@@ -252,17 +251,14 @@ void FeedbackViewController::updateChipSelection()
 // Once per visit; an empty list or a failure keeps the form's own types, silently.
 void FeedbackViewController::loadFeedbackTypes()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::getFeedbackTypes([weakSelf, this](Result<std::vector<FeedbackTypeItem>> result) {
-        if (!weakSelf.lock())
-            return;
-        core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)] {
-            if (!weakSelf.lock() || !result || result->empty())
+    NetworkService::getFeedbackTypes(whileAlive(*this, [this](Result<std::vector<FeedbackTypeItem>> result) {
+        core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)] {
+            if (!result || result->empty())
                 return;
             feedbackTypes = *result;
             rebuildTypeChips();
-        });
-    });
+        }));
+    }));
 }
 
 // ---- Actions -----------------------------------------------------------------------------------
@@ -297,16 +293,10 @@ void FeedbackViewController::submitTapped()
     submitButton->setEnabled(false);
     submitButton->setTitle("提交中...");
     LoadingView::show(*view());
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::submitFeedback(
         *selectedType, content, contact.empty() ? std::nullopt : std::optional<std::string>(std::move(contact)),
-        std::nullopt, [weakSelf, this](Result<bool> result) {
-            if (!weakSelf.lock())
-                return;
-            core::DispatchQueue::main().async([weakSelf, this, result = std::move(result)] {
-                auto self = weakSelf.lock();
-                if (!self)
-                    return;
+        std::nullopt, whileAlive(*this, [this](Result<bool> result) {
+            core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)] {
                 LoadingView::hide(*view());
                 isSubmitting = false;
                 if (!result) {
@@ -320,12 +310,12 @@ void FeedbackViewController::submitTapped()
                 submitted = true;
                 submitButton->setTitle(submittedTitle);
                 Toast::showSuccess("提交成功，感谢您的反馈", *view());
-                core::DispatchQueue::main().asyncAfter(1.0, [self] {
+                core::DispatchQueue::main().asyncAfter(1.0, [self = shared_from_this()] {
                     if (ui::NavigationController* navigation = self->navigationController())
                         navigation->popViewController(true);
                 });
-            });
-        });
+            }));
+        }));
 }
 
 void FeedbackViewController::dismissKeyboard()

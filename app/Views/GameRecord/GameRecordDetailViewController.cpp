@@ -11,6 +11,7 @@
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/ScrollColumn.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/GameRecord/GameRecordCell.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
@@ -190,24 +191,16 @@ void GameRecordDetailViewController::setupViewModel()
     list.attach(*this, recordsTableView, refreshControl,
                 {.rowCount = [this] { return records.size(); }, .refresh = [this] { refreshData(); }},
                 {.emptyView = emptyStateView, .errorView = errorView, .loadingOverlay = true, .scrollHost = scrollView});
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->onLoading = [weakSelf, this](bool isLoading) {
-        if (weakSelf.lock())
-            list.setLoading(isLoading);
-    };
-    viewModel->onSuccess = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
+    viewModel->onLoading = whileAlive(*this, [this](bool isLoading) { list.setLoading(isLoading); });
+    viewModel->onSuccess = whileAlive(*this, [this] {
         records = viewModel->records();
         updateStats();
         updateUI();
-    };
-    viewModel->onError = [weakSelf, this](const NetworkError& error) {
-        if (!weakSelf.lock())
-            return;
+    });
+    viewModel->onError = whileAlive(*this, [this](const NetworkError& error) {
         errorView->configure(error.localizedDescription());
         list.failed(error);
-    };
+    });
 }
 
 void GameRecordDetailViewController::loadData()

@@ -5,8 +5,9 @@
 #include "Constants/AppColors.h"
 #include "Services/Endpoints/DeviceEndpoints.h"
 #include "Services/Network/NetworkError.h"
-#include "Views/Common/LoadingView.h"
+#include "Views/Common/LoadBinding.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Notification/NotificationSettingCell.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/controllers/BarButtonItem.h"
@@ -73,6 +74,8 @@ void NotificationSettingsViewController::viewDidLoad()
 {
     ui::ViewController::viewDidLoad();
     setupUI();
+    // The overlay covers the load; a failure falls back to the device's copy without a word.
+    load.attach(*this, {}, {.failureToast = false});
     loadSettingsFromServer();
 }
 
@@ -88,11 +91,9 @@ void NotificationSettingsViewController::setupUI()
 
 void NotificationSettingsViewController::setupNavigationBar()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    auto button = std::make_shared<ui::BarButtonItem>("全部开启", ui::BarButtonItem::Style::Plain, [weakSelf, this] {
-        if (weakSelf.lock())
-            enableAll();
-    });
+    auto button = std::make_shared<ui::BarButtonItem>("全部开启", ui::BarButtonItem::Style::Plain, whileAlive(*this, [this] {
+        enableAll();
+    }));
     button->setTintColor(AppColors::primary());
     navigationItem().setRightBarButtonItem(button);
 }
@@ -124,16 +125,9 @@ void NotificationSettingsViewController::setupTableView()
 
 void NotificationSettingsViewController::loadSettingsFromServer()
 {
-    loadingView = LoadingView::show(*view());
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::getNotificationSettings([weakSelf, this](Result<std::map<std::string, int64_t>> result) {
-        if (!weakSelf.lock())
-            return;
-        if (loadingView) {
-            loadingView->stopLoading();
-            loadingView->removeFromSuperview();
-            loadingView.reset();
-        }
+    load.setLoading(true);
+    NetworkService::getNotificationSettings(whileAlive(*this, [this](Result<std::map<std::string, int64_t>> result) {
+        load.setLoading(false);
         if (!result) {
             readLocalCopy();
         } else {
@@ -144,7 +138,7 @@ void NotificationSettingsViewController::loadSettingsFromServer()
         }
         savedSettings = settings;
         tableView->reloadData();
-    });
+    }));
 }
 
 void NotificationSettingsViewController::saveSettings()
@@ -160,10 +154,7 @@ void NotificationSettingsViewController::saveSettings()
     for (const auto& section : settings)
         for (const SettingItem& item : section)
             values[item.serverKey] = item.isOn ? 1 : 0;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::updateNotificationSettings(std::move(values), [weakSelf, this, sent = settings](Result<bool> result) {
-        if (!weakSelf.lock())
-            return;
+    NetworkService::updateNotificationSettings(std::move(values), whileAlive(*this, [this, sent = settings](Result<bool> result) {
         saving = false;
         if (result)
             savedSettings = sent;
@@ -181,7 +172,7 @@ void NotificationSettingsViewController::saveSettings()
         tableView->reloadData();
         writeLocalCopy();
         Toast::showError("设置保存失败: " + result.error().localizedDescription(), *view());
-    });
+    }));
 }
 
 void NotificationSettingsViewController::writeLocalCopy() const
@@ -249,11 +240,7 @@ std::shared_ptr<ui::TableViewCell> NotificationSettingsViewController::cellForRo
     if (indexPath.row < 0 || indexPath.row >= numberOfRowsInSection(table, indexPath.section))
         return cell;
     cell->configure(settings[static_cast<std::size_t>(indexPath.section)][static_cast<std::size_t>(indexPath.row)]);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    cell->onSwitchChanged = [weakSelf, this, indexPath](bool isOn) {
-        if (weakSelf.lock())
-            switchChanged(indexPath, isOn);
-    };
+    cell->onSwitchChanged = whileAlive(*this, [this, indexPath](bool isOn) { switchChanged(indexPath, isOn); });
     return cell;
 }
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "Views/Common/LoadBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
-class LoadingView;
 
 namespace NotificationSettings {
 
@@ -64,7 +64,7 @@ private:
     void readLocalCopy();
 
     std::shared_ptr<ui::TableView> tableView;
-    std::shared_ptr<LoadingView> loadingView;
+    LoadBinding load;
     std::vector<std::vector<NotificationSettings::SettingItem>> settings;
     // The switches as the back end holds them, as far as this screen knows: the load's (or the
     // device copy's after a failed load), then each state a save stored.

@@ -9,6 +9,7 @@
 #include "Views/Common/LiquidGlassView.h"
 #include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Notification/SystemNotificationTableViewCell.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/images/Image.h"
@@ -116,13 +117,11 @@ void NotificationsViewController::setupBindings()
                 {.emptyView = emptyStateView, .errorView = errorView});
     list.bind(*viewModel);
     // A failure's placeholder says what went wrong before the binding shows it.
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->onError = [weakSelf, this, failed = viewModel->onError](const NetworkError& error) {
-        if (weakSelf.lock())
-            errorView->configure(error.localizedDescription());
+    viewModel->onError = whileAlive(*this, [this, failed = viewModel->onError](const NetworkError& error) {
+        errorView->configure(error.localizedDescription());
         if (failed)
             failed(error);
-    };
+    });
 }
 
 // ---- Actions -----------------------------------------------------------------------------------
@@ -131,14 +130,11 @@ void NotificationsViewController::markAllAsRead()
 {
     // One mark at a time: the button waits for the answer.
     markAllButton->setEnabled(false);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->markAllAsRead([weakSelf, this](bool success) {
-        if (!weakSelf.lock())
-            return;
+    viewModel->markAllAsRead(whileAlive(*this, [this](bool success) {
         markAllButton->setEnabled(true);
         if (success)
             Toast::showSuccess("已标记全部为已读", *view());
-    });
+    }));
 }
 
 // ---- Table -------------------------------------------------------------------------------------
@@ -167,9 +163,5 @@ void NotificationsViewController::didSelectRowAt(ui::TableView& table, ui::Index
     const NotificationItem item = *row;
     if (item.isRead || !marking.insert(item.id).second)
         return;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->markAsRead(item, [weakSelf, this, id = item.id](bool) {
-        if (weakSelf.lock())
-            marking.erase(id);
-    });
+    viewModel->markAsRead(item, whileAlive(*this, [this, id = item.id](bool) { marking.erase(id); }));
 }

@@ -8,6 +8,7 @@
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/ScrollColumn.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/OtherUser/OtherUserPostCell.h"
 #include "Views/OtherUser/UserProfileHeaderView.h"
 #include "platform/core/Date.h"
@@ -86,12 +87,8 @@ void OtherUserProfileViewController::setupUI()
 
 void OtherUserProfileViewController::setupNavigationBar()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     auto more = std::make_shared<ui::BarButtonItem>(ui::Image::systemName("ellipsis"), ui::BarButtonItem::Style::Plain,
-                                                    [weakSelf] {
-                                                        if (auto self = weakSelf.lock())
-                                                            static_cast<OtherUserProfileViewController&>(*self).moreTapped();
-                                                    });
+                                                    whileAlive(*this, [this] { moreTapped(); }));
     more->setTintColor(AppColors::textPrimary());
     navigationItem().setRightBarButtonItem(more);
 }
@@ -146,15 +143,8 @@ void OtherUserProfileViewController::setupPostsTableView()
 
 void OtherUserProfileViewController::setupHeaderActions()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    headerView->onFollowTapped = [weakSelf, this] {
-        if (weakSelf.lock())
-            toggleFollow();
-    };
-    headerView->onMessageTapped = [weakSelf, this] {
-        if (weakSelf.lock())
-            sendMessage();
-    };
+    headerView->onFollowTapped = whileAlive(*this, [this] { toggleFollow(); });
+    headerView->onMessageTapped = whileAlive(*this, [this] { sendMessage(); });
 }
 
 // ---- Actions -----------------------------------------------------------------------------------
@@ -168,15 +158,12 @@ void OtherUserProfileViewController::push(std::shared_ptr<ui::ViewController> sc
 void OtherUserProfileViewController::moreTapped()
 {
     auto sheet = ui::AlertController::make(std::nullopt, std::nullopt, ui::AlertControllerStyle::ActionSheet);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    sheet->addAction(ui::AlertAction::make("举报", ui::AlertActionStyle::Destructive, [weakSelf, this](ui::AlertAction&) {
-        if (weakSelf.lock())
-            reportUser();
-    }));
-    sheet->addAction(ui::AlertAction::make("拉黑", ui::AlertActionStyle::Destructive, [weakSelf, this](ui::AlertAction&) {
-        if (weakSelf.lock())
-            blockUser();
-    }));
+    sheet->addAction(ui::AlertAction::make("举报", ui::AlertActionStyle::Destructive, whileAlive(*this, [this](ui::AlertAction&) {
+        reportUser();
+    })));
+    sheet->addAction(ui::AlertAction::make("拉黑", ui::AlertActionStyle::Destructive, whileAlive(*this, [this](ui::AlertAction&) {
+        blockUser();
+    })));
     sheet->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     present(sheet, true);
 }
@@ -196,10 +183,7 @@ void OtherUserProfileViewController::sendMessage()
     isOpeningChat = true;
     const std::string partnerName = user && user->nickname ? *user->nickname : "用户";
     LoadingView::show(*view());
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::createOrGetConversation(userId, [weakSelf, this, partnerName](Result<ConversationItem> result) {
-        if (!weakSelf.lock())
-            return;
+    NetworkService::createOrGetConversation(userId, whileAlive(*this, [this, partnerName](Result<ConversationItem> result) {
         isOpeningChat = false;
         LoadingView::hide(*view());
         if (!result) {
@@ -207,7 +191,7 @@ void OtherUserProfileViewController::sendMessage()
             return;
         }
         push(Screens::makeChat(result->id, partnerName));
-    });
+    }));
 }
 
 void OtherUserProfileViewController::reportUser()
@@ -223,10 +207,7 @@ void OtherUserProfileViewController::blockUser()
 void OtherUserProfileViewController::loadData()
 {
     loadingView = LoadingView::show(*view());
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    core::DispatchQueue::main().asyncAfter(sampleDelay, [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
+    core::DispatchQueue::main().asyncAfter(sampleDelay, whileAlive(*this, [this] {
         loadingView->stopLoading();
         loadingView->removeFromSuperview();
         user = sampleUser(userId);
@@ -234,7 +215,7 @@ void OtherUserProfileViewController::loadData()
         isFollowing = false;
         headerView->configure(*user, isFollowing);
         postsTableView->reloadData();
-    });
+    }));
 }
 
 // ---- List --------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "Constants/AppColors.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Privacy/PrivacySettingCell.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/layout/ConstraintMaker.h"
@@ -166,13 +167,12 @@ std::shared_ptr<ui::TableViewCell> PrivacySettingsViewController::cellForRowAt(u
         return cell;
     cell->configure(*shown);
     // A reused cell takes the callback of the row it now shows.
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    cell->onSwitchChanged = [weakSelf, this, indexPath](bool isOn) {
-        if (!weakSelf.lock() || !item(indexPath))
+    cell->onSwitchChanged = whileAlive(*this, [this, indexPath](bool isOn) {
+        if (!item(indexPath))
             return;
         settings[static_cast<std::size_t>(indexPath.section)][static_cast<std::size_t>(indexPath.row)].isOn = isOn;
         saveSettings(indexPath);
-    };
+    });
     return cell;
 }
 

@@ -2,6 +2,7 @@
 #include "Views/QRCode/QRCodeScannerViewController.h"
 
 #include "Constants/AppColors.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -145,14 +146,10 @@ void QRCodeScannerViewController::showConfirmView(const std::string&)
         make.leading.trailing.equalToSuperview().inset(24);
     });
 
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     auto confirmButton = makeFilledButton(confirmTitle);
     confirmButton->setTag(confirmButtonTag);
     confirmButton->addAction(
-        [weakSelf, this](ui::Control&) {
-            if (weakSelf.lock())
-                confirmButtonTapped();
-        },
+        whileAlive(*this, [this](ui::Control&) { confirmButtonTapped(); }),
         ui::ControlEvent::TouchUpInside);
     card->addSubview(confirmButton);
     confirmButton->snp().makeConstraints([&](ui::ConstraintMaker& make) {
@@ -166,10 +163,7 @@ void QRCodeScannerViewController::showConfirmView(const std::string&)
     rescanButton->setTitleColor(AppColors::textSecondary());
     rescanButton->titleLabel().setFont(ui::Font::systemFont(14));
     rescanButton->addAction(
-        [weakSelf, this](ui::Control&) {
-            if (weakSelf.lock())
-                rescanButtonTapped();
-        },
+        whileAlive(*this, [this](ui::Control&) { rescanButtonTapped(); }),
         ui::ControlEvent::TouchUpInside);
     card->addSubview(rescanButton);
     rescanButton->snp().makeConstraints([&](ui::ConstraintMaker& make) {
@@ -263,16 +257,13 @@ void QRCodeScannerViewController::showResultCard(const char* symbol, const ui::C
     ui::View& text = addText(*card, *heading);
 
     auto button = makeFilledButton(buttonTitle);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     button->addAction(
-        [weakSelf, this, closes](ui::Control&) {
-            if (!weakSelf.lock())
-                return;
+        whileAlive(*this, [this, closes](ui::Control&) {
             if (closes)
                 backTapped();
             else
                 rescanButtonTapped();
-        },
+        }),
         ui::ControlEvent::TouchUpInside);
     card->addSubview(button);
     button->snp().makeConstraints([&](ui::ConstraintMaker& make) {

@@ -4,6 +4,7 @@
 #include "Models/QRLoginModels.h"
 #include "Services/Endpoints/DeviceEndpoints.h"
 #include "Services/Network/NetworkError.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Log.h"
 #include "platform/core/Text.h"
@@ -104,12 +105,8 @@ void QRCodeScannerViewController::setupTopBar()
 
     backButton->setImage(ui::Image::systemName("chevron.left"));
     backButton->setTintColor(ui::Color::white());
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     backButton->addAction(
-        [weakSelf, this](ui::Control&) {
-            if (weakSelf.lock())
-                backTapped();
-        },
+        whileAlive(*this, [this](ui::Control&) { backTapped(); }),
         ui::ControlEvent::TouchUpInside);
     topBarView->addSubview(backButton);
     backButton->snp().makeConstraints([](ui::ConstraintMaker& make) {
@@ -192,15 +189,12 @@ void QRCodeScannerViewController::checkCameraPermission()
 {
     switch (media::CaptureDevice::authorizationStatus(media::MediaType::Video)) {
     case media::AuthorizationStatus::NotDetermined: {
-        std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-        media::CaptureDevice::requestAccess(media::MediaType::Video, [weakSelf, this](bool granted) {
-            if (!weakSelf.lock())
-                return;
+        media::CaptureDevice::requestAccess(media::MediaType::Video, whileAlive(*this, [this](bool granted) {
             if (granted)
                 setupCamera();
             else
                 showPermissionDeniedView();
-        });
+        }));
         return;
     }
     case media::AuthorizationStatus::Authorized: setupCamera(); return;
@@ -323,11 +317,7 @@ void QRCodeScannerViewController::bringScanViewsToFront()
 
 void QRCodeScannerViewController::showPermissionDeniedView()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    core::DispatchQueue::main().async([weakSelf, this] {
-        if (weakSelf.lock())
-            buildPermissionDeniedView();
-    });
+    core::DispatchQueue::main().async(whileAlive(*this, [this] { buildPermissionDeniedView(); }));
 }
 
 void QRCodeScannerViewController::buildPermissionDeniedView()
@@ -381,12 +371,8 @@ void QRCodeScannerViewController::buildPermissionDeniedView()
     settingsButton->setBackgroundColor(AppColors::primaryDark());
     settingsButton->layer().setCornerRadius(8);
     settingsButton->titleLabel().setFont(ui::Font::systemFont(16, ui::FontWeight::Medium));
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     settingsButton->addAction(
-        [weakSelf, this](ui::Control&) {
-            if (weakSelf.lock())
-                goToSettings();
-        },
+        whileAlive(*this, [this](ui::Control&) { goToSettings(); }),
         ui::ControlEvent::TouchUpInside);
     column->addSubview(settingsButton);
     settingsButton->snp().makeConstraints([&](ui::ConstraintMaker& make) {
@@ -451,21 +437,15 @@ void QRCodeScannerViewController::confirmButtonTapped()
 
 void QRCodeScannerViewController::confirmQrLogin()
 {
-    if (!scannedText || isConfirming)
+    if (!scannedText || confirmation.isLoading())
         return;
-    isConfirming = true;
     updateConfirmViewLoading();
-    const std::uint64_t number = ++confirmationNumber;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::confirmQrCode(*scannedText, [weakSelf, this, number](Result<QrCodeConfirmResponse>&& result) {
-        if (!weakSelf.lock() || number != confirmationNumber)
-            return;
-        isConfirming = false;
+    NetworkService::confirmQrCode(*scannedText, whileAlive(*this, confirmation.begin([this](Result<QrCodeConfirmResponse>&& result) {
         if (result)
             confirmationArrived(*result);
         else
             confirmationFailed(result.error());
-    });
+    })));
 }
 
 void QRCodeScannerViewController::confirmationArrived(const QrCodeConfirmResponse& response)
@@ -513,8 +493,7 @@ void QRCodeScannerViewController::resetScan()
     scannedText.reset();
     currentState = QRScanState::scanning;
     removeStateView();
-    ++confirmationNumber;
-    isConfirming = false;
+    confirmation.cancel();
     if (!captureSession) {
         setupCamera();
         return;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ViewModels/LoadTicket.h"
 #include "Views/QRCode/QRCodeAcceptance.h"
 #include "platform/media/capture/CaptureMetadataOutput.h"
 #include "platform/ui/controllers/ViewController.h"
@@ -99,11 +100,10 @@ private:
     std::shared_ptr<media::CaptureMetadataOutput> captureMetadataOutput;
     QRCodeScanner::QRScanState currentState = QRCodeScanner::QRScanState::scanning;
     std::optional<std::string> scannedText;
-    bool isConfirming = false;
     bool isScanning = true;
-    // Numbers each confirmation sent; a rescan moves it on, so that a reply that comes back after
-    // the user went back to scanning is dropped.
-    std::uint64_t confirmationNumber = 0;
+    // The confirmation sent: a rescan cancels it, so that a reply that comes back after the user went
+    // back to scanning is dropped.
+    LoadTicket confirmation;
     // Counts the camera's stops, so that a start that comes back after one is not taken for a
     // failed start.
     std::uint64_t cameraStops = 0;

@@ -4,6 +4,7 @@
 #include "Views/Common/ScrollColumn.h"
 #include "Views/Common/TextViewPlaceholder.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
@@ -224,19 +225,13 @@ void ReportContentViewController::submitTapped()
     }
     submitButton->setEnabled(false);
     submitButton->setTitle("提交中...");
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    core::DispatchQueue::main().asyncAfter(confirmationDelay, [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
+    core::DispatchQueue::main().asyncAfter(confirmationDelay, whileAlive(*this, [this] {
         submitButton->setEnabled(true);
         submitButton->setTitle(submitTitle);
         Toast::showSuccess("举报已提交，感谢您的反馈", *view());
-        core::DispatchQueue::main().asyncAfter(closingDelay, [weakSelf] {
-            auto self = weakSelf.lock();
-            if (!self)
-                return;
-            if (ui::NavigationController* navigation = self->navigationController())
+        core::DispatchQueue::main().asyncAfter(closingDelay, whileAlive(*this, [this] {
+            if (ui::NavigationController* navigation = navigationController())
                 navigation->popViewController(true);
-        });
-    });
+        }));
+    }));
 }

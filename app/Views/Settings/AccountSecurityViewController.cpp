@@ -15,6 +15,7 @@
 #include "Views/Common/NeonButton.h"
 #include "Views/Common/ScrollColumn.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Settings/SecurityTextField.h"
 #include "platform/core/Text.h"
 #include "platform/ui/controllers/AlertController.h"
@@ -188,12 +189,8 @@ void AccountSecurityViewController::setupPasswordSection(ui::Label& heading)
         make.height.equalTo(40);
         make.bottom.equalToSuperview().offset(-20);
     });
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     changePasswordButton->addAction(
-        [weakSelf, this](ui::Control&) {
-            if (weakSelf.lock())
-                changePasswordTapped();
-        },
+        whileAlive(*this, [this](ui::Control&) { changePasswordTapped(); }),
         ui::ControlEvent::TouchUpInside);
 }
 
@@ -219,14 +216,8 @@ void AccountSecurityViewController::setupBindingSection(ui::Label& heading)
     steamValueLabel->setAdjustsFontSizeToFitWidth(true);
     steamValueLabel->setMinimumScaleFactor(0.6);
 
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    auto on = [weakSelf, this](ui::Button& button, void (AccountSecurityViewController::*action)()) {
-        button.addAction(
-            [weakSelf, this, action](ui::Control&) {
-                if (weakSelf.lock())
-                    (this->*action)();
-            },
-            ui::ControlEvent::TouchUpInside);
+    auto on = [this](ui::Button& button, void (AccountSecurityViewController::*action)()) {
+        button.addAction(whileAlive(*this, [this, action](ui::Control&) { (this->*action)(); }), ui::ControlEvent::TouchUpInside);
     };
     on(*bindPhoneButton, &AccountSecurityViewController::bindPhoneTapped);
     on(*bindEmailButton, &AccountSecurityViewController::bindEmailTapped);
@@ -303,12 +294,8 @@ void AccountSecurityViewController::setupPcLoginSection(ui::Label& heading)
         make.top.leading.trailing.equalToSuperview();
         make.bottom.equalToSuperview().offset(-20);
     });
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     scanPcLoginButton->addAction(
-        [weakSelf, this](ui::Control&) {
-            if (weakSelf.lock())
-                scanPcLoginTapped();
-        },
+        whileAlive(*this, [this](ui::Control&) { scanPcLoginTapped(); }),
         ui::ControlEvent::TouchUpInside);
 
     auto icon = makeSymbol("qrcode.viewfinder", AppColors::cyberCyan());
@@ -345,9 +332,8 @@ void AccountSecurityViewController::setupPcLoginSection(ui::Label& heading)
 
 void AccountSecurityViewController::loadCurrentInfo()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::getUserProfile([weakSelf, this](Result<UserItem>&& result) {
-        if (!weakSelf.lock() || !result)
+    NetworkService::getUserProfile(whileAlive(*this, [this](Result<UserItem>&& result) {
+        if (!result)
             return;
         if (hasText(result->phone)) {
             phoneValueLabel->setText(*result->phone);
@@ -357,14 +343,13 @@ void AccountSecurityViewController::loadCurrentInfo()
             emailValueLabel->setText(*result->email);
             bindEmailButton->setTitle(changeTitle);
         }
-    });
+    }));
 }
 
 void AccountSecurityViewController::refreshSteamBindRow()
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::getCS2SteamBindInfo([weakSelf, this](Result<CS2SteamBindInfo>&& result) {
-        if (!weakSelf.lock() || !result)
+    NetworkService::getCS2SteamBindInfo(whileAlive(*this, [this](Result<CS2SteamBindInfo>&& result) {
+        if (!result)
             return;
         if (result->countsAsBound()) {
             steamValueLabel->setText(result->steamName ? *result->steamName
@@ -377,7 +362,7 @@ void AccountSecurityViewController::refreshSteamBindRow()
             steamValueLabel->setTextColor(AppColors::textTertiary());
             bindSteamButton->setTitle(bindTitle);
         }
-    });
+    }));
 }
 
 // ---- Password ----------------------------------------------------------------------------------
@@ -410,11 +395,8 @@ void AccountSecurityViewController::changePasswordTapped()
     view()->endEditing(true);
     isChangingPassword = true;
     LoadingView::show(*view());
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::changePassword(std::move(oldPassword), std::move(newPassword),
-                                   [weakSelf, this](Result<bool>&& result) {
-                                       if (!weakSelf.lock())
-                                           return;
+                                   whileAlive(*this, [this](Result<bool>&& result) {
                                        isChangingPassword = false;
                                        LoadingView::hide(*view());
                                        if (!result) {
@@ -425,7 +407,7 @@ void AccountSecurityViewController::changePasswordTapped()
                                        for (SecurityTextField* field :
                                             {oldPasswordField.get(), newPasswordField.get(), confirmPasswordField.get()})
                                            field->setText("");
-                                   });
+                                   }));
 }
 
 // ---- Bindings ----------------------------------------------------------------------------------
@@ -450,15 +432,14 @@ void AccountSecurityViewController::presentBindingDialog(const char* title, cons
         field.setKeyboardType(phone ? ui::KeyboardType::PhonePad : ui::KeyboardType::EmailAddress);
     });
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     std::weak_ptr<ui::TextField> field = alert->textFields().front();
     alert->addAction(ui::AlertAction::make("下一步", ui::AlertActionStyle::Default,
-                                           [weakSelf, this, field, notice = std::string(notice)](ui::AlertAction&) {
+                                           whileAlive(*this, [this, field, notice = std::string(notice)](ui::AlertAction&) {
                                                auto shown = field.lock();
-                                               if (!weakSelf.lock() || !shown || shown->text().empty())
+                                               if (!shown || shown->text().empty())
                                                    return;
                                                Toast::showInfo(notice, *view());
-                                           }));
+                                           })));
     present(alert, true);
 }
 

@@ -5,6 +5,7 @@
 #include "Navigation/Screens/Settings.h"
 #include "Services/CacheService.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Settings/SettingsTableItemCell.h"
 #include "Views/Settings/ThemeLanguageViewController.h"
 #include "platform/core/DispatchQueue.h"
@@ -122,12 +123,12 @@ void SettingsViewController::handleLogout()
 {
     auto alert = ui::AlertController::make("退出登录", "确定要退出当前账号吗？", ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    alert->addAction(ui::AlertAction::make("退出", ui::AlertActionStyle::Destructive, [weakSelf, this](ui::AlertAction&) {
+    // Signing out does not need this screen; only the toast does. The root changes at once, so the
+    // toast leaves with this screen's view.
+    auto sayDone = whileAlive(*this, [this] { Toast::showSuccess("已退出登录", *view()); });
+    alert->addAction(ui::AlertAction::make("退出", ui::AlertActionStyle::Destructive, [sayDone](ui::AlertAction&) mutable {
         CacheService::shared().clearAll();
-        // The root changes at once, so the toast leaves with this screen's view.
-        if (weakSelf.lock())
-            Toast::showSuccess("已退出登录", *view());
+        sayDone();
         showSignIn();
     }));
     present(alert, true);
@@ -137,11 +138,9 @@ void SettingsViewController::handleDeleteAccount()
 {
     auto alert = ui::AlertController::make("申请注销账号", deletionWarning, ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    alert->addAction(ui::AlertAction::make("确认注销", ui::AlertActionStyle::Destructive, [weakSelf, this](ui::AlertAction&) {
-        if (weakSelf.lock())
-            submitAccountDeletion();
-    }));
+    alert->addAction(ui::AlertAction::make("确认注销", ui::AlertActionStyle::Destructive, whileAlive(*this, [this](ui::AlertAction&) {
+        submitAccountDeletion();
+    })));
     present(alert, true);
 }
 

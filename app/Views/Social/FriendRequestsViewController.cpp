@@ -3,6 +3,7 @@
 #include "Services/NetworkService.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Social/FriendRequestCell.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/images/Image.h"
@@ -58,10 +59,7 @@ void FriendRequestsViewController::setupViews()
     emptyView->configure(ui::Image::systemName("person.badge.plus"), "暂无好友申请");
     emptyView->useSystemColours();
     errorView->useSystemColours();
-    errorView->retryAction = [weakSelf, this] {
-        if (weakSelf.lock())
-            loadRequests();
-    };
+    errorView->retryAction = whileAlive(*this, [this] { loadRequests(); });
     for (const auto& notice : std::initializer_list<std::shared_ptr<ui::View>>{emptyView, errorView}) {
         notice->setHidden(true);
         root.addSubview(notice);
@@ -87,16 +85,11 @@ void FriendRequestsViewController::segmentChanged()
 void FriendRequestsViewController::loadRequests()
 {
     const char* path = isShowingReceived ? "/social/friend-requests/received" : "/social/friend-requests/sent";
-    const uint64_t generation = ++loadGeneration;
     const bool received = isShowingReceived;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    // A later load (another segment, or the list after an answer) decides what shows.
     NetworkService::request<std::vector<FriendRequest>>(
         path, "GET", std::nullopt, listOf(FriendRequests::readFriendRequest),
-        [weakSelf, this, generation, received](Result<std::vector<FriendRequest>> result) {
-            auto self = weakSelf.lock();
-            // A later load (another segment, or the list after an answer) decides what shows.
-            if (!self || generation != loadGeneration || received != isShowingReceived)
-                return;
+        whileAlive(*this, load.begin([this, received](Result<std::vector<FriendRequest>> result) {
             if (!result) {
                 showNotices(true, result.error().localizedDescription());
                 return;
@@ -105,7 +98,7 @@ void FriendRequestsViewController::loadRequests()
             requestsAreReceived = received;
             tableView->reloadData();
             showNotices(false);
-        });
+        })));
 }
 
 void FriendRequestsViewController::acceptRequest(const FriendRequest& request)
@@ -122,16 +115,12 @@ void FriendRequestsViewController::answerRequest(const FriendRequest& request, c
 {
     if (!answering.insert(request.id).second)
         return;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::requestSimple("/social/friend-requests/" + std::to_string(request.id) + answer, "POST",
-                                  std::nullopt, [weakSelf, this, id = request.id](Result<bool> result) {
-                                      auto self = weakSelf.lock();
-                                      if (!self)
-                                          return;
+                                  std::nullopt, whileAlive(*this, [this, id = request.id](Result<bool> result) {
                                       answering.erase(id);
                                       if (result)
                                           loadRequests();
-                                  });
+                                  }));
 }
 
 int FriendRequestsViewController::numberOfRowsInSection(ui::TableView&, int)
@@ -149,14 +138,7 @@ std::shared_ptr<ui::TableViewCell> FriendRequestsViewController::cellForRowAt(ui
         return cell;
     const FriendRequest& request = requests[row];
     cell->configure(request, requestsAreReceived);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    cell->onAccept = [weakSelf, this, request] {
-        if (auto self = weakSelf.lock())
-            acceptRequest(request);
-    };
-    cell->onReject = [weakSelf, this, request] {
-        if (auto self = weakSelf.lock())
-            rejectRequest(request);
-    };
+    cell->onAccept = whileAlive(*this, [this, request] { acceptRequest(request); });
+    cell->onReject = whileAlive(*this, [this, request] { rejectRequest(request); });
     return cell;
 }

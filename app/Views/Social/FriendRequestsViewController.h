@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ViewModels/LoadTicket.h"
 #include "Views/Social/FriendRequest.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
@@ -56,8 +57,8 @@ private:
     // Which list `requests` holds: the rows of one segment stay on screen until the other's
     // list arrives, and only received requests can be answered.
     bool requestsAreReceived = true;
-    // Counts list loads, so that only the reply of the latest one is shown.
-    uint64_t loadGeneration = 0;
+    // The list's loads: only the reply of the latest one is shown.
+    LoadTicket load;
     // Requests whose answer is on its way: further taps on them are ignored.
     std::set<int64_t> answering;
 };

@@ -4,6 +4,7 @@
 #include "Constants/AppConstants.h"
 #include "Navigation/RootRouter.h"
 #include "Views/Common/UpdateDialog.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
@@ -176,15 +177,11 @@ void SplashViewController::startAnimations()
 void SplashViewController::performStartupSequence()
 {
     loadingIndicator->startAnimating();
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    core::DispatchQueue::main().asyncAfter(routingDelay, [weakSelf] {
-        auto self = std::static_pointer_cast<SplashViewController>(weakSelf.lock());
-        if (!self)
-            return;
-        self->loadingIndicator->stopAnimating();
-        self->navigateToMain();
+    core::DispatchQueue::main().asyncAfter(routingDelay, whileAlive(*this, [this] {
+        loadingIndicator->stopAnimating();
+        navigateToMain();
         core::DispatchQueue::main().asyncAfter(updateCheckDelay, checkForUpdateOnKeyWindow);
-    });
+    }));
 }
 
 void SplashViewController::navigateToMain()

@@ -12,6 +12,7 @@
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/ScrollColumn.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/URL.h"
 #include "platform/core/URLSession.h"
@@ -201,10 +202,7 @@ void SteamBindViewController::hideLoading()
 void SteamBindViewController::refreshBindInfo()
 {
     showLoading();
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::getCS2SteamBindInfo([weakSelf, this](Result<CS2SteamBindInfo> result) {
-        if (!weakSelf.lock())
-            return;
+    NetworkService::getCS2SteamBindInfo(whileAlive(*this, [this](Result<CS2SteamBindInfo> result) {
         hideLoading();
         if (result) {
             info = *result;
@@ -214,7 +212,7 @@ void SteamBindViewController::refreshBindInfo()
             // The binding is not known: the card says why rather than only that none exists.
             renderUnbound("绑定信息加载失败:" + result.error().errorDescription());
         }
-    });
+    }));
 }
 
 void SteamBindViewController::render(const CS2SteamBindInfo& record)
@@ -244,12 +242,11 @@ void SteamBindViewController::renderUnbound(std::optional<std::string> reason)
 
 void SteamBindViewController::loadAvatar(const std::string& url)
 {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     ui::ImageFetcher::shared().fetch(url, ui::Screen::main().pixels({SteamBind::avatarSize, SteamBind::avatarSize}),
-                                     [weakSelf, this](std::shared_ptr<ui::Image> image) {
-        if (weakSelf.lock() && image)
+                                     whileAlive(*this, [this](std::shared_ptr<ui::Image> image) {
+        if (image)
             avatarImageView->setImage(std::move(image));
-    });
+    }));
 }
 
 // ---- Actions -----------------------------------------------------------------------------------
@@ -268,17 +265,9 @@ void SteamBindViewController::startBind()
 {
     writing = true;
     showLoading();
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    SteamBindService::shared().startOAuth(*this, [weakSelf, this](SteamBindService::Outcome outcome) {
-        if (!weakSelf.lock())
-            return;
-        core::DispatchQueue::main().async([weakSelf, this] {
-            if (weakSelf.lock())
-                hideLoading();
-        });
-        core::DispatchQueue::main().async([weakSelf, this, outcome = std::move(outcome)]() mutable {
-            if (!weakSelf.lock())
-                return;
+    SteamBindService::shared().startOAuth(*this, whileAlive(*this, [this](SteamBindService::Outcome outcome) {
+        core::DispatchQueue::main().async(whileAlive(*this, [this] { hideLoading(); }));
+        core::DispatchQueue::main().async(whileAlive(*this, [this, outcome = std::move(outcome)]() mutable {
             if (outcome) {
                 const std::string assertion = outcome->claimedURL.query().value_or("");
                 fetchSteamProfileAndBind(std::move(outcome->steam64Id), assertion);
@@ -290,8 +279,8 @@ void SteamBindViewController::startBind()
                 Toast::showInfo("已取消", *view());
             else
                 Toast::showError("Steam 授权失败:" + localizedDescription(outcome.error()), *view());
-        });
-    });
+        }));
+    }));
 }
 
 void SteamBindViewController::fetchSteamProfileAndBind(std::string steam64, std::string assertion)
@@ -309,16 +298,15 @@ void SteamBindViewController::fetchSteamProfileAndBind(std::string steam64, std:
                              profileLookupTimeout);
     request.resourceTimeoutInterval = profileLookupTimeout;
     request.maxResponseBytes = maxProfileReplyBytes;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    // The reply comes off the main thread: what it leads to is made here, while the screen surely exists.
+    auto report = whileAlive(*this, [this, steam64, assertion](std::string name, std::optional<std::string> avatar) {
+        reportBind(steam64, std::move(name), std::move(avatar), assertion);
+    });
     core::URLSession::shared()
         .dataTask(std::move(request),
-                  [weakSelf, this, steam64, assertion](std::optional<std::string> data, std::optional<core::HTTPURLResponse>,
-                                                       std::optional<core::URLError>) {
+                  [report](std::optional<std::string> data, std::optional<core::HTTPURLResponse>, std::optional<core::URLError>) {
                       auto [name, avatar] = SteamBind::readPlayer(data);
-                      core::DispatchQueue::main().async([weakSelf, this, steam64, assertion, name, avatar] {
-                          if (weakSelf.lock())
-                              reportBind(steam64, name, avatar, assertion);
-                      });
+                      core::DispatchQueue::main().async([report, name, avatar]() mutable { report(name, avatar); });
                   })
         ->resume();
 }
@@ -330,12 +318,9 @@ void SteamBindViewController::reportBind(std::string steam64, std::string name, 
 {
     std::string device = ui::Device::identifierForVendor();
     std::optional<std::string> deviceId = device.empty() ? std::nullopt : std::optional(std::move(device));
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::bindCS2Steam(
         std::move(steam64), std::move(name), std::move(avatar), std::nullopt, std::nullopt, std::nullopt, std::move(deviceId),
-        std::move(assertion), [weakSelf, this](Result<CS2SteamBindInfo> result) {
-            if (!weakSelf.lock())
-                return;
+        std::move(assertion), whileAlive(*this, [this](Result<CS2SteamBindInfo> result) {
             hideLoading();
             writing = false;
             if (!result) {
@@ -350,7 +335,7 @@ void SteamBindViewController::reportBind(std::string steam64, std::string name, 
             info = *result;
             render(*info);
             Toast::showSuccess("Steam 绑定成功", *view());
-        });
+        }));
 }
 
 void SteamBindViewController::unbindSteam()
@@ -358,11 +343,9 @@ void SteamBindViewController::unbindSteam()
     auto alert = ui::AlertController::make("解绑 Steam", "解绑后将无法使用 Steam 匹配房间,确认解绑?",
                                            ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    alert->addAction(ui::AlertAction::make("解绑", ui::AlertActionStyle::Destructive, [weakSelf, this](ui::AlertAction&) {
-        if (weakSelf.lock())
-            confirmUnbind();
-    }));
+    alert->addAction(ui::AlertAction::make("解绑", ui::AlertActionStyle::Destructive, whileAlive(*this, [this](ui::AlertAction&) {
+        confirmUnbind();
+    })));
     present(alert, true);
 }
 
@@ -372,10 +355,7 @@ void SteamBindViewController::confirmUnbind()
         return;
     writing = true;
     showLoading();
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::unbindCS2Steam([weakSelf, this](Result<bool> result) {
-        if (!weakSelf.lock())
-            return;
+    NetworkService::unbindCS2Steam(whileAlive(*this, [this](Result<bool> result) {
         hideLoading();
         writing = false;
         if (!result) {
@@ -385,5 +365,5 @@ void SteamBindViewController::confirmUnbind()
         info.reset();
         renderUnbound();
         Toast::showSuccess("已解绑", *view());
-    });
+    }));
 }

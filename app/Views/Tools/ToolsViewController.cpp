@@ -10,6 +10,7 @@
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Tools/EncyclopediaCell.h"
 #include "Views/Tools/RecordCell.h"
 #include "Views/Tools/ToolsGiftCell.h"
@@ -113,11 +114,7 @@ void ToolsViewController::setupViewModel()
                  .refresh = [this] { refreshData(); }},
                 {.emptyView = emptyStateView, .errorView = errorView, .loadingOverlay = true});
     list.bind(*viewModel);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->onSuccess = [weakSelf, this] {
-        if (weakSelf.lock())
-            gifts = viewModel->gifts;
-    };
+    viewModel->onSuccess = whileAlive(*this, [this] { gifts = viewModel->gifts; });
 }
 
 void ToolsViewController::loadData()
@@ -167,11 +164,7 @@ std::shared_ptr<ui::TableViewCell> ToolsViewController::cellForRowAt(ui::TableVi
         if (!shown)
             return cell;
         cell->configure(*shown);
-        std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-        cell->onClaim = [weakSelf, this, gift = *shown] {
-            if (weakSelf.lock())
-                handleClaimGift(gift);
-        };
+        cell->onClaim = whileAlive(*this, [this, gift = *shown] { handleClaimGift(gift); });
         return cell;
     }
     case recordSegment: {
@@ -214,28 +207,22 @@ void ToolsViewController::handleClaimGift(const GiftItem& gift)
     if (claiming || !checkPermission())
         return;
     claiming = true;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->claimGift(gift.id, [weakSelf, this](bool success, std::optional<std::string> code) {
-        if (!weakSelf.lock())
-            return;
+    viewModel->claimGift(gift.id, whileAlive(*this, [this](bool success, std::optional<std::string> code) {
         claiming = false;
         if (success && code)
             showClaimedCode(*code);
         else
             Toast::showError("领取失败", *view());
-    });
+    }));
 }
 
 void ToolsViewController::showClaimedCode(const std::string& code)
 {
     auto alert = ui::AlertController::make("领取成功", "兑换码: " + code, ui::AlertControllerStyle::Alert);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    alert->addAction(ui::AlertAction::make("复制", ui::AlertActionStyle::Default, [weakSelf, this, code](ui::AlertAction&) {
-        if (!weakSelf.lock())
-            return;
+    alert->addAction(ui::AlertAction::make("复制", ui::AlertActionStyle::Default, whileAlive(*this, [this, code](ui::AlertAction&) {
         ui::Pasteboard::general().setString(code);
         Toast::showSuccess("已复制到剪贴板", *view());
-    }));
+    })));
     alert->addAction(ui::AlertAction::make("关闭", ui::AlertActionStyle::Cancel));
     present(alert, true);
 }

@@ -10,6 +10,7 @@
 #include "Views/Common/LiquidGlassView.h"
 #include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/User/UserPostTableViewCell.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
@@ -187,21 +188,17 @@ void UserProfileViewController::setupViewModel()
                 {.rowCount = [this] { return shownPosts.size(); }, .refresh = [this] { loadData(); }},
                 {.emptyView = emptyStateView, .errorView = errorView});
     list.bind(*viewModel);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     // The posts' place says what went wrong, in the failure's own words.
-    viewModel->onError = [weakSelf, this, failed = viewModel->onError](const NetworkError& error) {
-        if (weakSelf.lock())
-            errorView->configure(error.localizedDescription());
+    viewModel->onError = whileAlive(*this, [this, failed = viewModel->onError](const NetworkError& error) {
+        errorView->configure(error.localizedDescription());
         if (failed)
             failed(error);
-    };
-    viewModel->onUpdate = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
+    });
+    viewModel->onUpdate = whileAlive(*this, [this] {
         shownPosts = viewModel->userPosts;
         list.loaded();
         updateHeader();
-    };
+    });
 }
 
 void UserProfileViewController::updateHeader()
@@ -227,12 +224,11 @@ void UserProfileViewController::loadData()
 void UserProfileViewController::followTapped()
 {
     // The view model sends one change at a time and ignores taps while one runs.
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->toggleFollow(userId, [weakSelf, this](bool success) {
-        if (!weakSelf.lock() || !success)
+    viewModel->toggleFollow(userId, whileAlive(*this, [this](bool success) {
+        if (!success)
             return;
         Toast::showSuccess(viewModel->isFollowing ? "已关注" : "已取消关注", *view());
-    });
+    }));
 }
 
 // ---- List --------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "Views/Common/NeonButton.h"
 #include "Views/Common/TechCardView.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Wallpaper/WallpaperPictureSaver.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -121,14 +122,11 @@ void WallpaperDetailViewController::setupUI()
 void WallpaperDetailViewController::downloadButtonTapped()
 {
     downloadButton->setEnabled(false);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    WallpaperLibrary::savePicture(wallpaper.imageUrl, [weakSelf, this](bool saved) {
-        if (!weakSelf.lock())
-            return;
+    WallpaperLibrary::savePicture(wallpaper.imageUrl, whileAlive(*this, [this](bool saved) {
         downloadButton->setEnabled(true);
         if (saved)
             Toast::showSuccess("壁纸已保存到相册", *toastArea);
         else
             Toast::showError("保存失败", *toastArea);
-    });
+    }));
 }

@@ -9,6 +9,7 @@
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Wallpaper/LibraryWallpaperCell.h"
 #include "Views/Wallpaper/WallpaperCategoryCell.h"
 #include "Views/Wallpaper/WallpaperDetailViewController.h"
@@ -28,6 +29,13 @@ namespace {
 
 constexpr const char* noWallpapers = "暂无壁纸";
 
+// The wallpaper grid: two columns inside an inset of 16, 12 apart, each tile half as tall again as
+// it is wide.
+constexpr double gridInset = 16;
+constexpr double gridSpacing = 12;
+constexpr int gridColumns = 2;
+constexpr double tileHeightPerWidth = 1.5;
+
 std::shared_ptr<ui::CollectionViewFlowLayout> makeChipLayout()
 {
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
@@ -41,9 +49,9 @@ std::shared_ptr<ui::CollectionViewFlowLayout> makeGridLayout()
 {
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
     layout->setScrollDirection(ui::CollectionViewScrollDirection::Vertical);
-    layout->setMinimumInteritemSpacing(12);
-    layout->setMinimumLineSpacing(12);
-    layout->setSectionInset({16, 16, 16, 16});
+    layout->setMinimumInteritemSpacing(gridSpacing);
+    layout->setMinimumLineSpacing(gridSpacing);
+    layout->setSectionInset({gridInset, gridInset, gridInset, gridInset});
     return layout;
 }
 
@@ -130,25 +138,13 @@ void WallpaperLibraryViewController::setupViewModel()
     list.attach(*this, wallpaperCollectionView, refreshControl,
                 {.rowCount = [this] { return viewModel->wallpapers.size(); }, .refresh = [this] { refreshData(); }},
                 {.emptyView = emptyStateView, .errorView = errorView, .loadingOverlay = true});
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    viewModel->onLoading = [weakSelf, this](bool isLoading) {
-        if (weakSelf.lock())
-            list.setLoading(isLoading);
-    };
-    viewModel->onUpdate = [weakSelf, this] {
-        if (!weakSelf.lock())
-            return;
+    list.bind(*viewModel);
+    // The categories come with the wallpapers.
+    viewModel->onUpdate = whileAlive(*this, [this] {
         categoryCollectionView->reloadData();
         list.loaded();
-    };
-    viewModel->onError = [weakSelf, this](const NetworkError& error) {
-        if (weakSelf.lock())
-            list.failed(error);
-    };
-    viewModel->onWallpaperDownloaded = [weakSelf, this](bool downloaded) {
-        if (weakSelf.lock())
-            wallpaperDownloaded(downloaded);
-    };
+    });
+    viewModel->onWallpaperDownloaded = whileAlive(*this, [this](bool downloaded) { wallpaperDownloaded(downloaded); });
 }
 
 // ---- Lists -------------------------------------------------------------------------------------
@@ -180,15 +176,8 @@ std::shared_ptr<ui::CollectionViewCell> WallpaperLibraryViewController::cellForI
     }
     const WallpaperItem& wallpaper = *shown;
     cell->configure(wallpaper);
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    cell->onLike = [weakSelf, this, id = wallpaper.id] {
-        if (weakSelf.lock())
-            viewModel->likeWallpaper(id);
-    };
-    cell->onDownload = [weakSelf, this, wallpaper] {
-        if (weakSelf.lock())
-            downloadWallpaper(wallpaper);
-    };
+    cell->onLike = whileAlive(*this, [this, id = wallpaper.id] { viewModel->likeWallpaper(id); });
+    cell->onDownload = whileAlive(*this, [this, wallpaper] { downloadWallpaper(wallpaper); });
     return cell;
 }
 
@@ -199,8 +188,9 @@ ui::Size WallpaperLibraryViewController::sizeForItemAt(ui::CollectionView& colle
         const WallpaperCategoryItem* category = ListBinding::row(viewModel->categories, indexPath.item());
         return {WallpaperCategoryCell::width(category ? category->name : std::string()), WallpaperCategoryCell::height};
     }
-    const double width = (collectionView.bounds().size.width - 44) / 2;
-    return {width, width * 1.5};
+    const double width =
+        (collectionView.bounds().size.width - 2 * gridInset - (gridColumns - 1) * gridSpacing) / gridColumns;
+    return {width, width * tileHeightPerWidth};
 }
 
 void WallpaperLibraryViewController::didSelectItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath)
@@ -246,14 +236,11 @@ void WallpaperLibraryViewController::wallpaperDownloaded(bool downloaded)
         downloadingWallpaper.reset();
         return;
     }
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    WallpaperLibrary::savePicture(downloadingWallpaper->imageUrl, [weakSelf, this](bool saved) {
-        if (!weakSelf.lock())
-            return;
+    WallpaperLibrary::savePicture(downloadingWallpaper->imageUrl, whileAlive(*this, [this](bool saved) {
         downloadingWallpaper.reset();
         if (saved)
             Toast::showSuccess("壁纸已保存", *view());
         else
             Toast::showError("保存失败", *view());
-    });
+    }));
 }
