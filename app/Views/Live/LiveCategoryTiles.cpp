@@ -16,6 +16,9 @@ namespace {
 // The grid's margins and the gap between its two columns (and between its rows).
 constexpr double gridInset = 16;
 constexpr double gridGap = 12;
+// What a row of two cells leaves out of the grid's width: both margins, the gap and 4 points to
+// spare, so that rounding never pushes the second cell to a row of its own.
+constexpr double rowAllowance = 2 * gridInset + gridGap + 4;
 // The texts' distance from a tile's top and bottom: a plain tile, and one with the symbol.
 constexpr double plainTilePadding = 16;
 constexpr double iconTilePadding = 12;
@@ -94,7 +97,7 @@ void placeGrid(ui::View& root, const std::shared_ptr<ui::CollectionView>& grid)
 
 ui::Size tileSize(const ui::CollectionView& grid, double height)
 {
-    return {(grid.bounds().size.width - 2 * gridInset - gridGap) / 2, height};
+    return {(grid.bounds().size.width - rowAllowance) / 2, height};
 }
 
 } // namespace LiveCategoryTiles

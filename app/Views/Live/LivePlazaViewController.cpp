@@ -1,10 +1,23 @@
 #include "Views/Live/LivePlazaViewController.h"
 
-#include <utility>
-
+#include "Constants/EmptyStateStrings.h"
 #include "Navigation/Screens/Live.h"
 #include "Services/NetworkService.h"
+#include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
+#include "Views/Common/WhileAlive.h"
+#include "Views/Live/LiveCategoryFilterViewController.h"
 #include "platform/core/URL.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/layout/StackView.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
 
 namespace LivePlaza {
 
@@ -30,39 +43,261 @@ std::string plazaPath(int page, std::optional<int64_t> categoryId, const std::st
     return path;
 }
 
-} // namespace LivePlaza
-
 namespace {
 
-void loadPlazaPage(int page, std::optional<int64_t> categoryId, const std::string& keyword,
-                   std::function<void(Result<std::vector<LiveRoomGrid::Room>>)> done)
-{
-    NetworkService::request<std::vector<LivePlaza::LiveRoom>>(
-        LivePlaza::plazaPath(page, categoryId, keyword), "GET", std::nullopt, listOf(LivePlaza::readLiveRoom),
-        [done = std::move(done)](Result<std::vector<LivePlaza::LiveRoom>> result) {
-            if (!result) {
-                done(std::unexpected(result.error()));
-                return;
-            }
-            std::vector<LiveRoomGrid::Room> rooms;
-            for (LivePlaza::LiveRoom& room : *result)
-                rooms.push_back({.id = room.id,
-                                 .title = std::move(room.title),
-                                 .streamerName = std::move(room.streamerName),
-                                 .viewerCount = room.viewerCount});
-            done(std::move(rooms));
+// A room: a grey cover with a "LIVE" badge and the viewers, the title and the streamer under it.
+class LiveRoomCell : public ui::CollectionViewCell {
+public:
+    static constexpr const char* reuseIdentifier = "LiveRoomCell";
+
+    LiveRoomCell()
+        : coverImageView(std::make_shared<ui::ImageView>()), titleLabel(std::make_shared<ui::Label>()),
+          streamerLabel(std::make_shared<ui::Label>()), viewerLabel(std::make_shared<ui::Label>()),
+          liveBadge(std::make_shared<ui::Label>())
+    {
+        setupViews();
+    }
+
+    void configure(const LiveRoom& room)
+    {
+        titleLabel->setText(room.title);
+        streamerLabel->setText(room.streamerName);
+        viewerLabel->setText(std::to_string(room.viewerCount) + " 观看");
+    }
+
+private:
+    void setupViews()
+    {
+        ui::View& content = contentView();
+        content.setBackgroundColor(ui::Color::systemGray5());
+        content.layer().setCornerRadius(12);
+        content.setClipsToBounds(true);
+
+        auto coverBox = std::make_shared<ui::View>();
+        coverImageView->setContentMode(ui::ContentMode::ScaleAspectFill);
+        coverImageView->setClipsToBounds(true);
+        coverImageView->setBackgroundColor(ui::Color::systemGray4());
+        coverImageView->setTranslatesAutoresizingMaskIntoConstraints(false);
+        coverBox->addSubview(coverImageView);
+
+        liveBadge->setText("LIVE");
+        liveBadge->setFont(ui::Font::systemFont(10, ui::FontWeight::Bold));
+        liveBadge->setTextColor(ui::Color::white());
+        liveBadge->setBackgroundColor(ui::Color::systemRed());
+        liveBadge->layer().setCornerRadius(4);
+        liveBadge->setClipsToBounds(true);
+        liveBadge->setTextAlignment(ui::TextAlignment::Center);
+        viewerLabel->setFont(ui::Font::systemFont(11));
+        viewerLabel->setTextColor(ui::Color::white());
+        viewerLabel->setBackgroundColor(ui::Color::black().withAlphaComponent(0.6));
+        viewerLabel->setTextAlignment(ui::TextAlignment::Center);
+        auto badgeRow = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{liveBadge, viewerLabel});
+        badgeRow->setSpacing(4);
+        badgeRow->setAlignment(ui::StackView::Alignment::Center);
+        badgeRow->setTranslatesAutoresizingMaskIntoConstraints(false);
+        coverBox->addSubview(badgeRow);
+
+        titleLabel->setFont(ui::Font::systemFont(14, ui::FontWeight::Medium));
+        titleLabel->setNumberOfLines(2);
+        streamerLabel->setFont(ui::Font::systemFont(12));
+        streamerLabel->setTextColor(ui::Color::secondaryLabel());
+        auto textColumn = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{titleLabel, streamerLabel});
+        textColumn->setAxis(ui::LayoutAxis::Vertical);
+        textColumn->setSpacing(4);
+        // The texts keep clear of the card's sides.
+        textColumn->setLayoutMargins({0, 10, 0, 10});
+        textColumn->setLayoutMarginsRelativeArrangement(true);
+
+        auto card = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{coverBox, textColumn});
+        card->setAxis(ui::LayoutAxis::Vertical);
+        card->setSpacing(8);
+        card->setTranslatesAutoresizingMaskIntoConstraints(false);
+        content.addSubview(card);
+
+        ui::LayoutConstraint::activate({
+            coverBox->heightAnchor().constraintEqualToConstant(130),
+            coverImageView->topAnchor().constraintEqualTo(coverBox->topAnchor()),
+            coverImageView->leadingAnchor().constraintEqualTo(coverBox->leadingAnchor()),
+            coverImageView->trailingAnchor().constraintEqualTo(coverBox->trailingAnchor()),
+            coverImageView->bottomAnchor().constraintEqualTo(coverBox->bottomAnchor()),
+            badgeRow->topAnchor().constraintEqualTo(coverBox->topAnchor(), 8),
+            badgeRow->trailingAnchor().constraintEqualTo(coverBox->trailingAnchor(), -8),
+            liveBadge->widthAnchor().constraintEqualToConstant(36),
+            liveBadge->heightAnchor().constraintEqualToConstant(16),
+            card->topAnchor().constraintEqualTo(content.topAnchor()),
+            card->leadingAnchor().constraintEqualTo(content.leadingAnchor()),
+            card->trailingAnchor().constraintEqualTo(content.trailingAnchor()),
+            card->bottomAnchor().constraintEqualTo(content.bottomAnchor()),
         });
+    }
+
+    std::shared_ptr<ui::ImageView> coverImageView;
+    std::shared_ptr<ui::Label> titleLabel;
+    std::shared_ptr<ui::Label> streamerLabel;
+    std::shared_ptr<ui::Label> viewerLabel;
+    std::shared_ptr<ui::Label> liveBadge;
+};
+
+std::shared_ptr<ui::CollectionViewFlowLayout> makeGridLayout()
+{
+    auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
+    layout->setScrollDirection(ui::CollectionViewScrollDirection::Vertical);
+    layout->setMinimumInteritemSpacing(12);
+    layout->setMinimumLineSpacing(12);
+    layout->setSectionInset({16, 16, 16, 16});
+    return layout;
 }
 
 } // namespace
+} // namespace LivePlaza
+
 
 LivePlazaViewController::LivePlazaViewController()
-    : LiveRoomGridViewController({.searchPlaceholder = "搜索直播间",
-                                  .loadPage = loadPlazaPage,
-                                  .offersCategoryFilter = true,
-                                  .explainsEmptyGrid = true,
-                                  .screenFor = [](const LiveRoomGrid::Room& room) -> std::shared_ptr<ui::ViewController> {
-                                      return Screens::makeLiveRoom(room.id);
-                                  }})
+    : searchBar(std::make_shared<ui::SearchBar>()), filterButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      collectionView(std::make_shared<ui::CollectionView>(ui::Rect{}, LivePlaza::makeGridLayout())),
+      emptyStateView(std::make_shared<EmptyStateView>()), errorView(std::make_shared<ErrorView>())
 {
+}
+
+LivePlazaViewController::~LivePlazaViewController() = default;
+
+void LivePlazaViewController::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    setupViews();
+    loadLiveRooms(PageLoad::next);
+}
+
+void LivePlazaViewController::setupViews()
+{
+    ui::View& root = *view();
+    setTitle("直播广场");
+    root.setBackgroundColor(ui::Color::systemBackground());
+    auto self = std::static_pointer_cast<LivePlazaViewController>(shared_from_this());
+
+    searchBar->setPlaceholder("搜索直播间");
+    searchBar->setDelegate(std::weak_ptr<ui::SearchBarDelegate>(self));
+    filterButton->setImage(ui::Image::systemName("line.3.horizontal.decrease.circle"), ui::ControlState::Normal);
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    filterButton->addTarget(weakSelf, [this](ui::Control&) { filterTapped(); }, ui::ControlEvent::TouchUpInside);
+    auto topRow = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{searchBar, filterButton});
+    topRow->setSpacing(8);
+    topRow->setAlignment(ui::StackView::Alignment::Center);
+    topRow->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(topRow);
+
+    collectionView->setBackgroundColor(ui::Color::systemBackground());
+    collectionView->setDataSource(std::weak_ptr<ui::CollectionViewDataSource>(self));
+    collectionView->setDelegate(std::weak_ptr<ui::CollectionViewDelegate>(self));
+    collectionView->registerClass<LivePlaza::LiveRoomCell>(LivePlaza::LiveRoomCell::reuseIdentifier);
+    collectionView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(collectionView);
+
+    ui::LayoutConstraint::activate({
+        searchBar->heightAnchor().constraintEqualToConstant(44),
+        filterButton->widthAnchor().constraintEqualToConstant(44),
+        topRow->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
+        topRow->leadingAnchor().constraintEqualTo(root.leadingAnchor(), 16),
+        topRow->trailingAnchor().constraintEqualTo(root.trailingAnchor(), -16),
+        collectionView->topAnchor().constraintEqualTo(topRow->bottomAnchor(), 8),
+        collectionView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        collectionView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        collectionView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
+    });
+
+    // A grid without rooms gives way to a word on why: none on air, or a first page that failed
+    // (with a retry).
+    emptyStateView->configure(ui::Image::systemName("video.slash"), "暂无直播");
+    emptyStateView->useSystemColours();
+    errorView->configure();
+    errorView->useSystemColours();
+    PlaceholderStack::centreOver(root, *collectionView, {emptyStateView, errorView});
+    // A later page's failure is silent: the grid stays as it was and the next scroll asks for the
+    // same page.
+    list.attach(*this, collectionView, nullptr,
+                {.rowCount = [this] { return liveRooms.size(); },
+                 .refresh = [this] { resetAndLoad(); },
+                 .loadMore = [this] { loadLiveRooms(PageLoad::next); },
+                 .hasMore = [this] { return hasMoreData; }},
+                {.emptyView = emptyStateView, .errorView = errorView, .failureToast = false});
+}
+
+void LivePlazaViewController::filterTapped()
+{
+    auto picker = std::make_shared<LiveCategoryFilterViewController>();
+    picker->onCategorySelected = whileAlive(*this, [this](std::optional<int64_t> categoryId) {
+        selectedCategoryId = categoryId;
+        resetAndLoad();
+    });
+    present(std::make_shared<ui::NavigationController>(picker), true);
+}
+
+void LivePlazaViewController::resetAndLoad()
+{
+    loadLiveRooms(PageLoad::restart);
+    list.reload();
+}
+
+void LivePlazaViewController::loadLiveRooms(PageLoad load)
+{
+    const std::optional<PageTicket> ticket = paging.begin(load);
+    if (!ticket)
+        return;
+    NetworkService::request<std::vector<LivePlaza::LiveRoom>>(
+        LivePlaza::plazaPath(static_cast<int>(ticket->page), selectedCategoryId, searchText), "GET", std::nullopt,
+        listOf(LivePlaza::readLiveRoom),
+        whileAlive(*this, [this, ticket = *ticket](Result<std::vector<LivePlaza::LiveRoom>> result) {
+            // A reply of an earlier filter is dropped; a failure keeps the page to ask for, and is
+            // told only where no room is shown.
+            if (!paging.accept(ticket))
+                return;
+            if (!result) {
+                if (liveRooms.empty())
+                    list.failed(result.error());
+                return;
+            }
+            paging.arrived(ticket, std::move(*result));
+            list.loaded();
+        }));
+}
+
+int LivePlazaViewController::numberOfItemsInSection(ui::CollectionView&, int)
+{
+    return static_cast<int>(liveRooms.size());
+}
+
+std::shared_ptr<ui::CollectionViewCell> LivePlazaViewController::cellForItemAt(ui::CollectionView& grid,
+                                                                               ui::IndexPath indexPath)
+{
+    using Cell = LivePlaza::LiveRoomCell;
+    auto cell = std::static_pointer_cast<Cell>(grid.dequeueReusableCell(Cell::reuseIdentifier, indexPath));
+    if (const LivePlaza::LiveRoom* room = ListBinding::row(liveRooms, indexPath.item()))
+        cell->configure(*room);
+    return cell;
+}
+
+ui::Size LivePlazaViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&, ui::IndexPath)
+{
+    return {(grid.bounds().size.width - 48) / 2, 220};
+}
+
+void LivePlazaViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath)
+{
+    const LivePlaza::LiveRoom* room = ListBinding::row(liveRooms, indexPath.item());
+    auto* navigation = navigationController();
+    if (!navigation || !room)
+        return;
+    navigation->pushViewController(Screens::makeLiveRoom(room->id), true);
+}
+
+void LivePlazaViewController::scrollViewDidScroll(ui::ScrollView& scrollView)
+{
+    list.didScroll(scrollView);
+}
+
+void LivePlazaViewController::searchButtonClicked(ui::SearchBar& bar)
+{
+    searchText = bar.text();
+    view()->endEditing(true);
+    resetAndLoad();
 }

@@ -1,11 +1,24 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Models/Coding/JsonObjectReader.h"
-#include "Views/Live/LiveRoomGridViewController.h"
+#include "ViewModels/PagedList.h"
+#include "Views/Common/ListBinding.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/controls/SearchBar.h"
+#include "platform/ui/lists/CollectionView.h"
+
+class EmptyStateView;
+class ErrorView;
+
+namespace ui {
+class Button;
+}
 
 namespace LivePlaza {
 
@@ -27,9 +40,44 @@ std::string plazaPath(int page, std::optional<int64_t> categoryId, const std::st
 
 } // namespace LivePlaza
 
-// The live plaza: the room grid over the plaza's rooms, narrowed by a category from the category
-// picker and by a searched keyword; an empty grid says why. A room opens its live stream room.
-class LivePlazaViewController : public LiveRoomGridViewController {
+// Live rooms in a two-column grid with endless paging, narrowed by a category from the category
+// picker and by a searched keyword; a room opens its live stream room. Failures are silent: the
+// grid stays as it was and the next scroll asks for the same page again.
+class LivePlazaViewController : public ui::ViewController,
+                                public ui::CollectionViewDataSource,
+                                public ui::CollectionViewDelegateFlowLayout,
+                                public ui::SearchBarDelegate {
 public:
     LivePlazaViewController();
+    ~LivePlazaViewController() override;
+
+    void viewDidLoad() override;
+
+    int numberOfItemsInSection(ui::CollectionView& collectionView, int section) override;
+    std::shared_ptr<ui::CollectionViewCell> cellForItemAt(ui::CollectionView& collectionView,
+                                                          ui::IndexPath indexPath) override;
+    ui::Size sizeForItemAt(ui::CollectionView& collectionView, ui::CollectionViewLayout& layout,
+                           ui::IndexPath indexPath) override;
+    void didSelectItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) override;
+    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+    void searchButtonClicked(ui::SearchBar& bar) override;
+
+private:
+    void setupViews();
+    void filterTapped();
+    void resetAndLoad();
+    void loadLiveRooms(PageLoad load);
+
+    std::shared_ptr<ui::SearchBar> searchBar;
+    std::shared_ptr<ui::Button> filterButton;
+    std::shared_ptr<ui::CollectionView> collectionView;
+    std::shared_ptr<EmptyStateView> emptyStateView;
+    std::shared_ptr<ErrorView> errorView;
+    std::vector<LivePlaza::LiveRoom> liveRooms;
+    int currentPage = 1;
+    bool hasMoreData = true;
+    PagedList<LivePlaza::LiveRoom> paging{liveRooms, currentPage, hasMoreData};
+    ListBinding list;
+    std::optional<int64_t> selectedCategoryId;
+    std::string searchText;
 };

@@ -1,11 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Models/Coding/JsonObjectReader.h"
-#include "Views/Live/LiveRoomGridViewController.h"
+#include "ViewModels/PagedList.h"
+#include "Views/Common/ListBinding.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/controls/SearchBar.h"
+#include "platform/ui/lists/CollectionView.h"
 
 namespace LiveSquare {
 
@@ -29,10 +35,38 @@ std::string squarePath(int page, const std::string& searchText);
 
 } // namespace LiveSquare
 
-// The live square: the room grid over the rooms on air, turning into a search over live rooms when
+// Live rooms in a two-column grid with endless paging, turning into a search over live rooms when
 // a text is submitted (an empty one brings the plain list back). A room on air opens its detail.
-// The grid stays blank when there is nothing to show.
-class LiveSquareViewController : public LiveRoomGridViewController {
+// Failures are silent: the grid stays as it was and the next scroll asks for the same page again.
+class LiveSquareViewController : public ui::ViewController,
+                                 public ui::CollectionViewDataSource,
+                                 public ui::CollectionViewDelegateFlowLayout,
+                                 public ui::SearchBarDelegate {
 public:
     LiveSquareViewController();
+    ~LiveSquareViewController() override;
+
+    void viewDidLoad() override;
+
+    int numberOfItemsInSection(ui::CollectionView& collectionView, int section) override;
+    std::shared_ptr<ui::CollectionViewCell> cellForItemAt(ui::CollectionView& collectionView,
+                                                          ui::IndexPath indexPath) override;
+    ui::Size sizeForItemAt(ui::CollectionView& collectionView, ui::CollectionViewLayout& layout,
+                           ui::IndexPath indexPath) override;
+    void didSelectItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) override;
+    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+    void searchButtonClicked(ui::SearchBar& bar) override;
+
+private:
+    void setupViews();
+    void loadLives(PageLoad load);
+
+    std::shared_ptr<ui::SearchBar> searchBar;
+    std::shared_ptr<ui::CollectionView> collectionView;
+    std::vector<LiveSquare::LiveItem> lives;
+    int currentPage = 1;
+    bool hasMoreData = true;
+    PagedList<LiveSquare::LiveItem> paging{lives, currentPage, hasMoreData};
+    ListBinding list;
+    std::string searchText;
 };

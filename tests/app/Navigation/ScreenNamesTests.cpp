@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <typeinfo>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -46,14 +49,27 @@ std::set<std::string> screenClassesInSource()
     return classes;
 }
 
-std::string className(const ui::ViewController& controller)
+std::string className(const std::type_info& type)
 {
-    std::string name = typeid(controller).name();
+    std::string name = type.name();
     // Itanium mangling of a class at namespace scope: its name's length, then the name.
     std::size_t digits = 0;
     while (digits < name.size() && std::isdigit(static_cast<unsigned char>(name[digits])))
         ++digits;
     return digits ? name.substr(digits) : name;
+}
+
+// A class and every class it derives from: a screen shared by several named screens (the plaza and
+// the square are one grid of rooms) is opened through them.
+void insertWithBases(const std::type_info& type, std::set<std::string>& classes)
+{
+    classes.insert(className(type));
+    if (const auto* single = dynamic_cast<const abi::__si_class_type_info*>(&type)) {
+        insertWithBases(*single->__base_type, classes);
+    } else if (const auto* several = dynamic_cast<const abi::__vmi_class_type_info*>(&type)) {
+        for (unsigned int i = 0; i < several->__base_count; ++i)
+            insertWithBases(*several->__base_info[i].__base_type, classes);
+    }
 }
 
 TEST(ScreenNamesTable, NamesEveryScreenOnceAndFindsThem)
@@ -71,14 +87,17 @@ TEST(ScreenNamesTable, NamesEveryScreenOnceAndFindsThem)
     EXPECT_EQ(ScreenNames::find(""), nullptr);
 }
 
-// Every screen of the program, reached from a tab or not, is opened by some name of the table.
+// Every screen of the program, reached from a tab or not, is opened by some name of the table
+// (a screen that several screens share, through each of them).
 TEST(ScreenNamesTable, CoversEveryScreenOfTheProgram)
 {
     testsupport::TempHome home;
     ScreenHarness harness;
     std::set<std::string> made;
-    for (const ScreenNames::NamedScreen& screen : ScreenNames::all())
-        made.insert(className(*screen.make()));
+    for (const ScreenNames::NamedScreen& screen : ScreenNames::all()) {
+        const std::shared_ptr<ui::ViewController> controller = screen.make();
+        insertWithBases(typeid(*controller), made);
+    }
     for (const std::string& screen : screenClassesInSource())
         EXPECT_TRUE(made.contains(screen)) << screen << " has no name in ScreenNames";
     harness.drain();

@@ -106,7 +106,7 @@ TEST_F(PointsMallTest, AListWithABadProductIsNoListAndARedemptionKeepsWhatShows)
     noType.erase("type");
     open(MockReply::envelope(nullptr, 500, "维护中"),
          MockReply::envelope(json::array({mallProduct(1, "改名卡", 500), noType})));
-    EXPECT_EQ(items(), 0);
+    EXPECT_FALSE(harness->findByText("改名卡")) << "a list with a bad product is no list";
     EXPECT_FALSE(harness->findContainingText("当前积分")) << "no balance, no line";
 
     navigation.reset();

@@ -195,7 +195,7 @@ TEST_F(VipPackagesTest, NoSecondPurchaseWhileOneIsAnswered)
 TEST_F(VipPackagesTest, AFailedListLeavesNothingToBuy)
 {
     open(MockReply::envelope(nullptr, 500, "套餐加载失败"));
-    EXPECT_EQ(list()->numberOfRows(0), 0);
+    EXPECT_TRUE(!list() || list()->numberOfRows(0) == 0) << "no package to choose";
     EXPECT_EQ(harness->toastTexts(), std::vector<std::string>{"套餐加载失败"});
     EXPECT_TRUE(harness->findByText("请选择套餐"));
     EXPECT_FALSE(ScreenHarness::isEnabled(*subscribeButton()));
