@@ -12,6 +12,7 @@ function(orv_room name dir)
     orv_unoptimised_screen_units(${units})
     if(ORV_SHARED_ROOMS)
       add_library(${name} SHARED ${units})
+      orv_bind_own_functions(${name})
     else()
       add_library(${name} STATIC ${units})
     endif()
@@ -22,6 +23,19 @@ function(orv_room name dir)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/${dir})
     target_link_libraries(${name} INTERFACE ${ARGN})
   endif()
+endfunction()
+
+# A shared room (the test build) calls its own copies of the functions it defines, never another
+# object's copy of the same inline function or template: the test binaries' own units are compiled
+# without the sanitizers (orv_test_sources), and a test binary's uninstrumented copy of, say,
+# std::vector<Post>::push_back would otherwise stand in for the room's own, which the dynamic
+# linker finds first. Only functions are bound so (-Bsymbolic-functions): an inline variable, a
+# static member or a function's static stays one object shared by every room and binary. A vtable
+# is data too: where a test binary makes the same template class with virtual functions as a room
+# (std::make_shared<SomeScreen>'s control block), the room's objects of it may use the binary's
+# vtable and so its uninstrumented copies of those virtual functions.
+function(orv_bind_own_functions target)
+  target_link_options(${target} PRIVATE LINKER:-Bsymbolic-functions)
 endfunction()
 
 # The sanitizer build's optimiser (-O1) spends most of its time on the code that templates and
@@ -110,8 +124,12 @@ function(orv_test_sources name sources)
   orv_unity_sources(${name} units ${sources})
   add_executable(${name} ${units})
   target_link_libraries(${name} PRIVATE ${ARGN} test_main test_support GTest::gtest GTest::gmock)
+  # A test binary's own units drive the code under test and hold little of their own: they compile
+  # without the optimiser and without the sanitizers' instrumentation, which made most of their
+  # code. They still link with the sanitizers, so their runtime checks every room and fixture,
+  # and the rooms keep to their own instrumented copies of inline code (orv_bind_own_functions).
   if(ORV_SANITIZE)
-    target_compile_options(${name} PRIVATE -O0)
+    target_compile_options(${name} PRIVATE -O0 -fno-sanitize=all)
   endif()
   if(ORV_TEST_PER_CASE)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
