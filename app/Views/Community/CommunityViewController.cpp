@@ -6,6 +6,7 @@
 #include "Navigation/PermissionHelper.h"
 #include "Navigation/Screens/Community.h"
 #include "Views/Common/EmptyStateView.h"
+#include "Views/Common/SegmentLook.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Community/CommunityPostCell.h"
@@ -144,15 +145,10 @@ void CommunityViewController::setupSegmentedControl()
     ui::View& root = *view();
     segmentedControl->setSelectedSegmentIndex(squareSegment);
     segmentedControl->setBackgroundColor(AppColors::darkSurface());
-    segmentedControl->setSelectedSegmentTintColor(AppColors::cyberCyan());
-    ui::TextAttributes normal;
-    normal.foregroundColor = AppColors::textSecondary();
-    normal.font = AppFonts::caption();
-    segmentedControl->setTitleTextAttributes(normal, ui::ControlState::Normal);
-    ui::TextAttributes selected;
-    selected.foregroundColor = AppColors::deepSpaceBlack();
-    selected.font = ui::Font::systemFont(13, ui::FontWeight::Semibold);
-    segmentedControl->setTitleTextAttributes(selected, ui::ControlState::Selected);
+    applySegmentLook(*segmentedControl, {.tint = AppColors::cyberCyan(),
+                                         .selectedText = AppColors::deepSpaceBlack(),
+                                         .font = AppFonts::caption(),
+                                         .selectedFont = ui::Font::systemFont(13, ui::FontWeight::Semibold)});
     segmentedControl->setAccessibilityIdentifier("community.segments");
     segmentedControl->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(segmentedControl);

@@ -9,6 +9,7 @@
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/LoadingView.h"
+#include "Views/Common/SegmentLook.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/MyGifts/MyGiftCell.h"
@@ -49,13 +50,7 @@ void MyGiftsViewController::setupSegmentedControl()
     ui::View& root = *view();
     segmentedControl->setSelectedSegmentIndex(0);
     segmentedControl->setBackgroundColor(AppColors::surface());
-    segmentedControl->setSelectedSegmentTintColor(AppColors::primary());
-    ui::TextAttributes normal;
-    normal.foregroundColor = AppColors::textSecondary();
-    segmentedControl->setTitleTextAttributes(normal, ui::ControlState::Normal);
-    ui::TextAttributes selected;
-    selected.foregroundColor = ui::Color::white();
-    segmentedControl->setTitleTextAttributes(selected, ui::ControlState::Selected);
+    applySegmentLook(*segmentedControl, {.tint = AppColors::primary(), .selectedText = ui::Color::white()});
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     segmentedControl->addTarget(weakSelf, [this](ui::Control&) { segmentChanged(); }, ui::ControlEvent::ValueChanged);
     root.addSubview(segmentedControl);

@@ -6,6 +6,7 @@
 #include "Navigation/Screens/Messages.h"
 #include "Services/Endpoints/CommunityEndpoints.h"
 #include "Views/Common/LoadingView.h"
+#include "Views/Common/SegmentLook.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/ScrollColumn.h"
 #include "Views/Common/WhileAlive.h"
@@ -99,13 +100,7 @@ void OtherUserProfileViewController::setupScrollView()
     pinScrollColumn(root, root.topAnchor(), *scrollView, *contentView);
     segmentedControl->setSelectedSegmentIndex(0);
     segmentedControl->setBackgroundColor(AppColors::surface());
-    segmentedControl->setSelectedSegmentTintColor(AppColors::primary());
-    ui::TextAttributes normal;
-    normal.foregroundColor = AppColors::textSecondary();
-    segmentedControl->setTitleTextAttributes(normal, ui::ControlState::Normal);
-    ui::TextAttributes selected;
-    selected.foregroundColor = ui::Color::white();
-    segmentedControl->setTitleTextAttributes(selected, ui::ControlState::Selected);
+    applySegmentLook(*segmentedControl, {.tint = AppColors::primary(), .selectedText = ui::Color::white()});
     // Every tab lists the same posts.
     segmentedControl->addAction([this](ui::Control&) { postsTableView->reloadData(); }, ui::ControlEvent::ValueChanged);
     for (const auto& item : std::initializer_list<std::shared_ptr<ui::View>>{headerView, segmentedControl, postsTableView}) {

@@ -10,6 +10,7 @@
 #include "Views/Common/LoadBinding.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/NeonButton.h"
+#include "Views/Common/SegmentLook.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/ScrollColumn.h"
 #include "Views/Common/PictureWork.h"
@@ -179,13 +180,7 @@ void EditProfileViewController::setupFormCard(ui::View& content)
 
     genderSegment->setSelectedSegmentIndex(0);
     genderSegment->setBackgroundColor(AppColors::darkSurface());
-    genderSegment->setSelectedSegmentTintColor(AppColors::cyberCyan());
-    ui::TextAttributes normal;
-    normal.foregroundColor = AppColors::textSecondary();
-    genderSegment->setTitleTextAttributes(normal, ui::ControlState::Normal);
-    ui::TextAttributes selected;
-    selected.foregroundColor = AppColors::deepSpaceBlack();
-    genderSegment->setTitleTextAttributes(selected, ui::ControlState::Selected);
+    applySegmentLook(*genderSegment, {.tint = AppColors::cyberCyan(), .selectedText = AppColors::deepSpaceBlack()});
     genderSegment->addAction([this](ui::Control&) { genderChanged(); }, ui::ControlEvent::ValueChanged);
 
     birthdayPicker->setDatePickerMode(ui::DatePickerMode::Date);

@@ -10,6 +10,7 @@
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/PlaceholderStack.h"
+#include "Views/Common/SegmentLook.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Profile/ProfileGiftCell.h"
@@ -65,15 +66,10 @@ void GiftCenterViewController::setupUI()
 
     segmentedControl->setSelectedSegmentIndex(offeredSegment);
     segmentedControl->setBackgroundColor(AppColors::darkSurface());
-    segmentedControl->setSelectedSegmentTintColor(AppColors::cyberCyan());
-    ui::TextAttributes normal;
-    normal.foregroundColor = AppColors::textSecondary();
-    normal.font = ui::Font::systemFont(14);
-    segmentedControl->setTitleTextAttributes(normal, ui::ControlState::Normal);
-    ui::TextAttributes selected;
-    selected.foregroundColor = AppColors::deepSpaceBlack();
-    selected.font = ui::Font::systemFont(14, ui::FontWeight::Semibold);
-    segmentedControl->setTitleTextAttributes(selected, ui::ControlState::Selected);
+    applySegmentLook(*segmentedControl, {.tint = AppColors::cyberCyan(),
+                                         .selectedText = AppColors::deepSpaceBlack(),
+                                         .font = ui::Font::systemFont(14),
+                                         .selectedFont = ui::Font::systemFont(14, ui::FontWeight::Semibold)});
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     segmentedControl->addTarget(weakSelf, [this](ui::Control&) { segmentChanged(); }, ui::ControlEvent::ValueChanged);
 

@@ -5,6 +5,7 @@
 #include "Constants/AppColors.h"
 #include "Navigation/Screens/Community.h"
 #include "Navigation/Screens/People.h"
+#include "Views/Common/SegmentLook.h"
 #include "Views/Common/TechCardView.h"
 #include "Views/Common/WhileAlive.h"
 #include "platform/ui/controllers/NavigationBar.h"
@@ -148,15 +149,10 @@ void ProfileSearchResultsViewController::setupUI()
 
     segmentedControl->setSelectedSegmentIndex(0);
     segmentedControl->setBackgroundColor(AppColors::darkSurface());
-    segmentedControl->setSelectedSegmentTintColor(AppColors::cyberCyan());
-    ui::TextAttributes normal;
-    normal.foregroundColor = AppColors::textSecondary();
-    normal.font = ui::Font::systemFont(14);
-    segmentedControl->setTitleTextAttributes(normal, ui::ControlState::Normal);
-    ui::TextAttributes selected;
-    selected.foregroundColor = AppColors::deepSpaceBlack();
-    selected.font = ui::Font::systemFont(14, ui::FontWeight::Semibold);
-    segmentedControl->setTitleTextAttributes(selected, ui::ControlState::Selected);
+    applySegmentLook(*segmentedControl, {.tint = AppColors::cyberCyan(),
+                                         .selectedText = AppColors::deepSpaceBlack(),
+                                         .font = ui::Font::systemFont(14),
+                                         .selectedFont = ui::Font::systemFont(14, ui::FontWeight::Semibold)});
     // The controls live in this screen's view, so the screen outlives every change they send.
     segmentedControl->addAction([this](ui::Control&) { segmentChanged(); }, ui::ControlEvent::ValueChanged);
 

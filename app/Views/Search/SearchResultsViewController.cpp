@@ -9,6 +9,7 @@
 #include "Navigation/Screens/People.h"
 #include "Services/Endpoints/EngagementEndpoints.h"
 #include "Views/Common/EmptyStateView.h"
+#include "Views/Common/SegmentLook.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Search/SearchResultCells.h"
 #include "platform/core/DispatchQueue.h"
@@ -71,13 +72,7 @@ void SearchResultsViewController::setupSegmentedControl()
     ui::View& root = *view();
     segmentedControl->setSelectedSegmentIndex(static_cast<int>(ResultType::all));
     segmentedControl->setBackgroundColor(AppColors::surface());
-    segmentedControl->setSelectedSegmentTintColor(AppColors::primaryDark());
-    ui::TextAttributes normal;
-    normal.foregroundColor = AppColors::textSecondary();
-    segmentedControl->setTitleTextAttributes(normal, ui::ControlState::Normal);
-    ui::TextAttributes selected;
-    selected.foregroundColor = ui::Color::white();
-    segmentedControl->setTitleTextAttributes(selected, ui::ControlState::Selected);
+    applySegmentLook(*segmentedControl, {.tint = AppColors::primaryDark(), .selectedText = ui::Color::white()});
     segmentedControl->addTarget(weak_from_this(), [this](ui::Control&) { segmentChanged(); },
                                 ui::ControlEvent::ValueChanged);
     segmentedControl->setTranslatesAutoresizingMaskIntoConstraints(false);

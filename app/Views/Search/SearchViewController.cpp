@@ -7,6 +7,7 @@
 #include "Navigation/Screens/People.h"
 #include "Services/Endpoints/EngagementEndpoints.h"
 #include "Views/Common/LiquidGlassView.h"
+#include "Views/Common/SegmentLook.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Search/GlobalSearchIconCell.h"
 #include "Views/Search/GlobalSearchPostCell.h"
@@ -89,13 +90,7 @@ void SearchViewController::setupSegmentedControl()
     ui::View& root = *view();
     segmentedControl->setSelectedSegmentIndex(usersTab);
     segmentedControl->setBackgroundColor(AppColors::darkSurface());
-    segmentedControl->setSelectedSegmentTintColor(AppColors::cyberCyan());
-    ui::TextAttributes normal;
-    normal.foregroundColor = AppColors::textSecondary();
-    segmentedControl->setTitleTextAttributes(normal, ui::ControlState::Normal);
-    ui::TextAttributes selected;
-    selected.foregroundColor = AppColors::deepSpaceBlack();
-    segmentedControl->setTitleTextAttributes(selected, ui::ControlState::Selected);
+    applySegmentLook(*segmentedControl, {.tint = AppColors::cyberCyan(), .selectedText = AppColors::deepSpaceBlack()});
     segmentedControl->addTarget(weak_from_this(), [this](ui::Control&) { segmentChanged(); },
                                 ui::ControlEvent::ValueChanged);
     segmentedControl->setTranslatesAutoresizingMaskIntoConstraints(false);

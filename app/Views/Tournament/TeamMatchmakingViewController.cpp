@@ -8,6 +8,7 @@
 #include "Services/NetworkService.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ListBinding.h"
+#include "Views/Common/SegmentLook.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Tournament/MatchmakingCell.h"
@@ -60,13 +61,7 @@ void TeamMatchmakingViewController::setupViews()
     root.setBackgroundColor(AppColors::background());
 
     matchModeSegment->setBackgroundColor(AppColors::surface());
-    matchModeSegment->setSelectedSegmentTintColor(AppColors::primaryDark());
-    ui::TextAttributes normal;
-    normal.foregroundColor = AppColors::textSecondary();
-    matchModeSegment->setTitleTextAttributes(normal, ui::ControlState::Normal);
-    ui::TextAttributes selected;
-    selected.foregroundColor = ui::Color::white();
-    matchModeSegment->setTitleTextAttributes(selected, ui::ControlState::Selected);
+    applySegmentLook(*matchModeSegment, {.tint = AppColors::primaryDark(), .selectedText = ui::Color::white()});
     matchModeSegment->addTarget(weak_from_this(), [this](ui::Control&) { modeChanged(); }, ui::ControlEvent::ValueChanged);
     matchModeSegment->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(matchModeSegment);

@@ -9,6 +9,7 @@
 #include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
+#include "Views/Common/SegmentLook.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Tournament/ScheduleMatchCell.h"
@@ -67,13 +68,7 @@ void TournamentScheduleViewController::setupViews()
     segmentedControl->setSelectedSegmentIndex(0);
     segmentedControl->setBackgroundColor(AppColors::surface());
     // The deep brand blue: white titles read on it.
-    segmentedControl->setSelectedSegmentTintColor(AppColors::primaryDark());
-    ui::TextAttributes normal;
-    normal.foregroundColor = AppColors::textSecondary();
-    segmentedControl->setTitleTextAttributes(normal, ui::ControlState::Normal);
-    ui::TextAttributes selected;
-    selected.foregroundColor = ui::Color::white();
-    segmentedControl->setTitleTextAttributes(selected, ui::ControlState::Selected);
+    applySegmentLook(*segmentedControl, {.tint = AppColors::primaryDark(), .selectedText = ui::Color::white()});
     segmentedControl->addTarget(weak_from_this(), [this](ui::Control&) { roundChanged(); },
                                 ui::ControlEvent::ValueChanged);
     segmentedControl->setTranslatesAutoresizingMaskIntoConstraints(false);

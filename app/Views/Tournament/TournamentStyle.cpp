@@ -1,6 +1,7 @@
 #include "Views/Tournament/TournamentStyle.h"
 
 #include "Constants/AppColors.h"
+#include "Views/Common/SegmentLook.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/controls/TextField.h"
 
@@ -9,13 +10,7 @@ namespace TournamentStyle {
 void styleSegments(ui::SegmentedControl& segments)
 {
     segments.setBackgroundColor(AppColors::surface());
-    segments.setSelectedSegmentTintColor(AppColors::primaryDark());
-    ui::TextAttributes normal;
-    normal.foregroundColor = AppColors::textSecondary();
-    segments.setTitleTextAttributes(normal, ui::ControlState::Normal);
-    ui::TextAttributes selected;
-    selected.foregroundColor = ui::Color::white();
-    segments.setTitleTextAttributes(selected, ui::ControlState::Selected);
+    applySegmentLook(segments, {.tint = AppColors::primaryDark(), .selectedText = ui::Color::white()});
 }
 
 void styleField(ui::TextField& field, const std::string& placeholder, const ui::Color& fill)
