@@ -10,7 +10,7 @@
 # Names at a file's top level (anonymous namespaces, static functions, file-local usings) must
 # therefore differ between the files of a folder; the compiler says so when they don't.
 option(ORV_UNITY "Compile sources in batches (unity build)" OFF)
-set(ORV_UNITY_BATCH 8 CACHE STRING "Most sources one unity batch holds")
+set(ORV_UNITY_BATCH 8 CACHE STRING "About how many sources one unity batch holds (at most twice as many)")
 # Sources that compile alone, outside any batch: those built on Boost.Beast and Asio (the WebSocket
 # and TLS sources, the loopback listener, the test back end). Each is already a heavy unit of its
 # own; batched together they made one unit of two minutes that every other batch waited behind,
@@ -21,8 +21,14 @@ set(ORV_UNITY_ALONE_REGEX
 
 # Sets `out` to the sources `target` compiles: the sources as given, or their batches.
 #
-# Batches are numbered within their folder (unity/<target>/<folder>-<n>.cpp), so that a file added
-# to one folder moves only that folder's batches, not every later batch of the target.
+# Where a batch ends is decided by the files' names, not by their count: within a folder, in sorted
+# order, a file whose name hashes to a set share of the values starts a new batch, and a batch
+# never holds more than twice ORV_UNITY_BATCH. A batch is named after its first file
+# (unity/<target>/<folder>-<first file>.cpp). So a file added to a folder (a new screen's model,
+# view model, screen and test) changes only the batch it joins, or splits that batch in two where
+# it starts one itself; every other batch keeps its name and its text, and is not rebuilt. The
+# share is one name in 1.5 ORV_UNITY_BATCH: the ends of the folders cut many batches short, and so
+# the batches come to about as many as fixed batches of ORV_UNITY_BATCH made (201 against 205).
 function(orv_unity_sources target out)
   set(sources ${ARGN})
   if(NOT ORV_UNITY)
@@ -42,19 +48,29 @@ function(orv_unity_sources target out)
   set(result)
   set(batch)
   set(batch_dir)
-  set(index 0)
+  # A name starts a batch when the first two hex digits of its hash fall below this.
+  math(EXPR starts_below "512 / (3 * ${ORV_UNITY_BATCH})")
+  math(EXPR most "2 * ${ORV_UNITY_BATCH}")
   # Appending a sentinel flushes the last batch.
   foreach(source ${sources} "<end>")
+    set(starts FALSE)
     if(NOT source STREQUAL "<end>")
       file(STRINGS ${source} alone REGEX "${ORV_UNITY_ALONE_REGEX}" LIMIT_COUNT 1)
       if(alone)
         list(APPEND result ${source})
         continue()
       endif()
+      get_filename_component(name "${source}" NAME)
+      string(MD5 hash "${name}")
+      string(SUBSTRING "${hash}" 0 2 digits)
+      math(EXPR value "0x${digits}")
+      if(value LESS starts_below)
+        set(starts TRUE)
+      endif()
     endif()
     get_filename_component(dir "${source}" DIRECTORY)
     list(LENGTH batch count)
-    if(batch AND (NOT dir STREQUAL batch_dir OR count EQUAL ORV_UNITY_BATCH OR source STREQUAL "<end>"))
+    if(batch AND (NOT dir STREQUAL batch_dir OR starts OR count EQUAL most OR source STREQUAL "<end>"))
       if(count EQUAL 1)
         list(APPEND result ${batch})
       else()
@@ -65,7 +81,9 @@ function(orv_unity_sources target out)
         endforeach()
         file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${batch_dir})
         string(REGEX REPLACE "[^A-Za-z0-9_]" "_" folder "${folder}")
-        set(file ${CMAKE_BINARY_DIR}/unity/${target}/${folder}-${index}.cpp)
+        list(GET batch 0 first)
+        get_filename_component(first "${first}" NAME_WE)
+        set(file ${CMAKE_BINARY_DIR}/unity/${target}/${folder}-${first}.cpp)
         # Rewritten only when it changes, so that a configure run rebuilds nothing by itself.
         if(EXISTS ${file})
           file(READ ${file} old)
@@ -76,12 +94,8 @@ function(orv_unity_sources target out)
           file(WRITE ${file} "${content}")
         endif()
         list(APPEND result ${file})
-        math(EXPR index "${index} + 1")
       endif()
       set(batch)
-    endif()
-    if(NOT dir STREQUAL batch_dir)
-      set(index 0)
     endif()
     list(APPEND batch "${source}")
     set(batch_dir "${dir}")

@@ -43,14 +43,14 @@ const std::string longAnswer =
     "第四天打三场训练赛，对手尽量选与小组赛相近的风格，赛后记下每局的三个失误和一个亮点。\n\n"
     "第五天休息调整，检查设备和网络，比赛当天提前三十分钟到场签到，祝你们取得好成绩！";
 
-enum class Input { textView, textField };
+enum class InputKind { textView, textField };
 
 // A chat of the family: where it is made, the path its questions go to, what it shows before the
 // first question (a greeting row, or words in the middle), and the mark of a question not sent.
 struct Chat {
     const char* name;
     std::function<std::shared_ptr<ui::ViewController>()> make;
-    Input input;
+    InputKind input;
     const char* path;
     const char* emptyText;
     const char* failedMark;
@@ -59,11 +59,11 @@ struct Chat {
 const std::vector<Chat>& chats()
 {
     static const std::vector<Chat> all = {
-        {"chat-bot", Screens::makeAIChatBot, Input::textView, "/ai-tools/companion/session/42/message",
+        {"chat-bot", Screens::makeAIChatBot, InputKind::textView, "/ai-tools/companion/session/42/message",
          "选好聊天伙伴，发一条消息开始聊天吧", "发送失败"},
-        {"general-assistant", Screens::makeAIGeneralAssistant, Input::textView, "/ai-tools/copywriting/generate",
+        {"general-assistant", Screens::makeAIGeneralAssistant, InputKind::textView, "/ai-tools/copywriting/generate",
          "你好！我是全能 AI 助手，有什么可以帮你的吗？", "发送失败"},
-        {"customer-service", Screens::makeAIChat, Input::textField, "/ai-tools/customer-service/message/send",
+        {"customer-service", Screens::makeAIChat, InputKind::textField, "/ai-tools/customer-service/message/send",
          "您好，请描述您遇到的问题", "我 · 发送失败"},
     };
     return all;
@@ -74,7 +74,7 @@ const std::vector<Chat>& chats()
 struct Form {
     const char* name;
     std::function<std::shared_ptr<ui::ViewController>()> make;
-    Input input;
+    InputKind input;
     const char* button;
     const char* path;
     std::function<json(const std::string& text)> reply = nullptr;
@@ -83,23 +83,23 @@ struct Form {
 const std::vector<Form>& forms()
 {
     static const std::vector<Form> all = {
-        {"summary", Screens::makeAISummary, Input::textView, "生成摘要", "/ai/summary",
+        {"summary", Screens::makeAISummary, InputKind::textView, "生成摘要", "/ai/summary",
          [](const std::string& text) { return json{{"summary", text}}; }},
-        {"polish", Screens::makeAIPolish, Input::textView, "开始润色", "/ai/polish",
+        {"polish", Screens::makeAIPolish, InputKind::textView, "开始润色", "/ai/polish",
          [](const std::string& text) { return json{{"polishedText", text}}; }},
-        {"programming", Screens::makeAIProgramming, Input::textView, "生成代码", "/ai/programming",
+        {"programming", Screens::makeAIProgramming, InputKind::textView, "生成代码", "/ai/programming",
          [](const std::string& text) { return json{{"code", text}, {"language", "python"}}; }},
-        {"story", [] { return std::make_shared<AIStoryWriterViewController>(); }, Input::textField, "开始创作",
+        {"story", [] { return std::make_shared<AIStoryWriterViewController>(); }, InputKind::textField, "开始创作",
          "/ai/story/generate", [](const std::string& text) { return json{{"title", "训练计划"}, {"content", text}}; }},
-        {"code", [] { return std::make_shared<AICodeAssistantViewController>(); }, Input::textView, "执行",
+        {"code", [] { return std::make_shared<AICodeAssistantViewController>(); }, InputKind::textView, "执行",
          "/ai/code/assist", [](const std::string& text) { return json{{"result", text}}; }},
-        {"battle", Screens::makeAIBattleAnalysis, Input::textField, "分析对局", "/ai-tools/data-analysis/analyze",
+        {"battle", Screens::makeAIBattleAnalysis, InputKind::textField, "分析对局", "/ai-tools/data-analysis/analyze",
          [](const std::string& text) {
              return json{{"summary", text.substr(0, text.find('\n'))}, {"keyMoments", text}, {"suggestions", text}};
          }},
-        {"drawing", Screens::makeAIDrawing, Input::textField, "生成图片", "/ai-tools/image/generate"},
-        {"image-generate", Screens::makeAIImageGenerate, Input::textView, "生成图片", "/ai-tools/image/generate"},
-        {"music-generate", [] { return std::make_shared<AIMusicGenerateViewController>(); }, Input::textField,
+        {"drawing", Screens::makeAIDrawing, InputKind::textField, "生成图片", "/ai-tools/image/generate"},
+        {"image-generate", Screens::makeAIImageGenerate, InputKind::textView, "生成图片", "/ai-tools/image/generate"},
+        {"music-generate", [] { return std::make_shared<AIMusicGenerateViewController>(); }, InputKind::textField,
          "生成音乐", "/ai/music/generate"},
     };
     return all;
@@ -114,9 +114,9 @@ protected:
         backend().on("POST", "/ai-tools/customer-service/session/create", MockReply::envelope({{"id", 7}}));
     }
 
-    ui::View* input(Input kind) const
+    ui::View* input(InputKind kind) const
     {
-        return kind == Input::textView ? static_cast<ui::View*>(inputTextView()) : static_cast<ui::View*>(inputField());
+        return kind == InputKind::textView ? static_cast<ui::View*>(inputTextView()) : static_cast<ui::View*>(inputField());
     }
     void openChat(const Chat& chat)
     {
@@ -128,7 +128,7 @@ protected:
     void ask(const Chat& chat, const std::string& text)
     {
         typeInto(input(chat.input), text);
-        ui::Button* send = chat.input == Input::textField ? buttonTitled("发送") : buttonWithSymbol("paperplane.fill");
+        ui::Button* send = chat.input == InputKind::textField ? buttonTitled("发送") : buttonWithSymbol("paperplane.fill");
         ASSERT_TRUE(send);
         ASSERT_TRUE(harness->tap(send));
         settle();
