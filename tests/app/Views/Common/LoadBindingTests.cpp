@@ -185,6 +185,21 @@ TEST_F(LoadBindingTest, ASupersededReplyIsDroppedAndTheOverlayEndsWithTheLatest)
     EXPECT_EQ(screen->content->text(), "新的");
 }
 
+// A load's end takes down its own overlay only: another one on the screen (an upload's, shown while
+// the page loads again) stays until its own work ends.
+TEST_F(LoadBindingTest, ALoadEndsOnlyItsOwnOverlay)
+{
+    auto screen = open();
+    std::shared_ptr<LoadingView> upload = LoadingView::show(*screen->view());
+    screen->model.answer("详情");
+    settle();
+    EXPECT_EQ(screen->content->text(), "详情");
+    EXPECT_TRUE(overlayShows()) << "the upload's overlay is not the load's to end";
+    upload->hide();
+    settle();
+    EXPECT_FALSE(overlayShows());
+}
+
 // A reply that comes after its screen is gone reaches nothing.
 TEST_F(LoadBindingTest, AReplyAfterTheScreenIsGoneIsDropped)
 {
