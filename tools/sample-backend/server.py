@@ -15,7 +15,7 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 
 import families  # noqa: E402
-from backend import legacy, pictures  # noqa: E402
+from backend import legacy, pictures, video  # noqa: E402
 from backend.http_server import BackEnd, Server, log  # noqa: E402
 from backend.live_socket import AVAILABLE as LIVE_SOCKET_AVAILABLE, LiveSocket  # noqa: E402
 from backend.router import ROOT_ROUTER, ROUTER  # noqa: E402
@@ -116,6 +116,15 @@ def main(argv=None):
 
     # `kill -USR1 <pid>` makes every access token expired, so the client's renewal can be watched.
     signal.signal(signal.SIGUSR1, expire_tokens)
+
+    def stop(signum, frame):
+        # A test video still being made is ended first: its encoder would otherwise go on writing
+        # into the media folder after the back end is gone. Then the back end ends as before.
+        video.stop_making()
+        signal.signal(signal.SIGTERM, signal.SIG_DFL)
+        os.kill(os.getpid(), signal.SIGTERM)
+
+    signal.signal(signal.SIGTERM, stop)
     print(f"[sample-backend] {len(ROUTER.routes)} routes, {len(fixed_routes)} fixed routes; "
           f"base URL {server.base_url}/api/v1", flush=True)
     try:

@@ -20,6 +20,18 @@ SEGMENT_SECONDS = 2
 SEGMENTS = 6
 WINDOW = 3
 _lock = threading.Lock()
+# The encoder at work, if any (at most one: `_lock` is held while it runs).
+_encoder = None
+_encoder_lock = threading.Lock()
+
+
+def stop_making():
+    """Ends the encoder at work and waits for it, so that nothing writes into the media folder once
+    the back end has stopped (its .part folder is left to the next start, which clears it)."""
+    with _encoder_lock:
+        if _encoder is not None and _encoder.poll() is None:
+            _encoder.kill()
+            _encoder.wait()
 
 
 def segments_ready(folder):
@@ -62,13 +74,26 @@ def make_pattern(folder, source, tone_hz):
                    "-c:a", "aac", "-b:a", "64k", "-f", "hls", "-hls_time", str(SEGMENT_SECONDS),
                    "-hls_playlist_type", "vod", "-hls_segment_filename", str(partial / "seg%d.ts"),
                    str(partial / "made.m3u8")]
+        global _encoder
         try:
-            done = subprocess.run(command, capture_output=True, timeout=120)
-        except (OSError, subprocess.TimeoutExpired) as error:
+            with _encoder_lock:
+                _encoder = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            try:
+                _, errors = _encoder.communicate(timeout=120)
+            except subprocess.TimeoutExpired as error:
+                _encoder.kill()
+                _encoder.communicate()
+                log(f"ffmpeg could not make the {source} pattern: {error}")
+                return False
+        except OSError as error:
             log(f"ffmpeg could not make the {source} pattern: {error}")
             return False
-        if done.returncode != 0 or not segments_ready(partial):
-            log(f"ffmpeg could not make the {source} pattern: {done.stderr.decode(errors='replace')[-300:]}")
+        finally:
+            with _encoder_lock:
+                returncode = _encoder.returncode if _encoder is not None else None
+                _encoder = None
+        if returncode != 0 or not segments_ready(partial):
+            log(f"ffmpeg could not make the {source} pattern: {errors.decode(errors='replace')[-300:]}")
             shutil.rmtree(partial, ignore_errors=True)
             return False
         try:

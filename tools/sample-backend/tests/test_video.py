@@ -2,8 +2,10 @@
 continuity counter going forward, so a player sees one endless stream."""
 
 import shutil
+import subprocess
 import sys
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
@@ -71,6 +73,37 @@ class LiveLoopTest(unittest.TestCase):
         self.assertEqual([line for line in later.splitlines() if line.endswith(".ts")],
                          ["live7.ts", "live8.ts", "live9.ts"])
         self.assertNotIn("#EXT-X-ENDLIST", later)
+
+
+@unittest.skipUnless(shutil.which("ffmpeg"), "ffmpeg is not installed")
+class StoppedServerTest(unittest.TestCase):
+    def test_a_back_end_stopped_while_it_makes_its_video_leaves_no_encoder_writing(self):
+        """The back end makes its live video at its first start; stopped meanwhile (a test's end),
+        it ends the encoder first, and nothing writes into its media folder afterwards."""
+        folder = Path(tempfile.mkdtemp())
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        server = subprocess.Popen([sys.executable, str(Path(__file__).resolve().parents[1] / "server.py"),
+                                   "--port", "0", "--media", str(folder / "media"), "--state", str(folder / "s.sqlite")],
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.addCleanup(server.stdout.close)
+        server.stdout.readline()
+
+        def encoders():
+            found = subprocess.run(["pgrep", "-f", f"ffmpeg.*{folder}"], capture_output=True, text=True)
+            return found.stdout.split()
+
+        # The encoder starts a moment after the back end answers: wait for it, bounded.
+        for _ in range(600):
+            if encoders():
+                break
+            time.sleep(0.05)
+        else:
+            server.terminate()
+            server.wait(30)
+            self.skipTest("the video was made before the back end could be stopped")
+        server.terminate()
+        server.wait(30)
+        self.assertEqual(encoders(), [], "no encoder outlives its back end")
 
 
 if __name__ == "__main__":
