@@ -57,7 +57,10 @@ protected:
     // The long names have come.
     void showsLongTexts()
     {
-        waitFor([this] { return harness->findContainingText(longPlayer) != nullptr; }, "the long names");
+        // The clock moves on while nothing is on its way: a read sent just after the network came
+        // back may wait on the road's pause first.
+        EXPECT_TRUE(testsupport::waitThroughRetries(*harness, [this] { return harness->findContainingText(longPlayer); }))
+            << "the long names never came";
     }
     // The placeholder of a failed load offers to load again.
     bool retryShows() const { return buttonTitled("重试") != nullptr; }
