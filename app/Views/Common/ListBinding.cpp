@@ -157,6 +157,8 @@ void ListBinding::failed(const NetworkError& error)
     auto owner = screen.lock();
     if (options.failureToast && owner)
         Toast::showError(error.localizedDescription(), *owner->view());
+    if (options.errorSaysWhy && options.errorView)
+        options.errorView->configure(error.localizedDescription());
     showPlaceholders(true);
 }
 

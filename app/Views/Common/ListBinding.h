@@ -48,6 +48,8 @@ struct ListBindingOptions {
     bool loadingOverlay = false;
     // A failure shows its message as an error toast.
     bool failureToast = true;
+    // The error view says the failure's own words (its description) instead of its set text.
+    bool errorSaysWhy = false;
     // Scrolling within this many points of the end asks for the next page.
     double loadMoreDistance = 100;
     // A row within this many rows of the last one coming into view asks for the next page.

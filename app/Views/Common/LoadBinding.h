@@ -34,6 +34,8 @@ struct LoadBindingOptions {
     bool loadingOverlay = true;
     // A failure shows its message as an error toast.
     bool failureToast = true;
+    // The error view says the failure's own words (its description) instead of its set text.
+    bool errorSaysWhy = false;
 };
 
 // Ties a screen that is not a list (a detail page, a form filled by a load) to the loads that fill

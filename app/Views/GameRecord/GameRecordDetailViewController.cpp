@@ -190,17 +190,18 @@ void GameRecordDetailViewController::setupViewModel()
 {
     list.attach(*this, recordsTableView, refreshControl,
                 {.rowCount = [this] { return records.size(); }, .refresh = [this] { refreshData(); }},
-                {.emptyView = emptyStateView, .errorView = errorView, .loadingOverlay = true, .scrollHost = scrollView});
+                {.emptyView = emptyStateView,
+                 .errorView = errorView,
+                 .loadingOverlay = true,
+                 .errorSaysWhy = true,
+                 .scrollHost = scrollView});
     viewModel->onLoading = whileAlive(*this, [this](bool isLoading) { list.setLoading(isLoading); });
     viewModel->onSuccess = whileAlive(*this, [this] {
         records = viewModel->records();
         updateStats();
         updateUI();
     });
-    viewModel->onError = whileAlive(*this, [this](const NetworkError& error) {
-        errorView->configure(error.localizedDescription());
-        list.failed(error);
-    });
+    viewModel->onError = whileAlive(*this, [this](const NetworkError& error) { list.failed(error); });
 }
 
 void GameRecordDetailViewController::loadData()

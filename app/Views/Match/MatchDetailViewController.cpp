@@ -74,7 +74,11 @@ void MatchDetailViewController::setupViews()
     errorView->useSystemColours();
     // The error view takes the page's place; its retry brings the page back and reads again.
     load.attach(*this, {.reload = [this] { loadMatch(); }},
-                {.errorView = errorView, .content = {scrollView}, .loadingOverlay = false, .failureToast = false});
+                {.errorView = errorView,
+                 .content = {scrollView},
+                 .loadingOverlay = false,
+                 .failureToast = false,
+                 .errorSaysWhy = true});
     PlaceholderStack::centreOver(root, root, {errorView});
 }
 
@@ -138,12 +142,11 @@ void MatchDetailViewController::loadMatch()
         "/match/" + std::to_string(matchId), "GET", std::nullopt, MatchDetail::readMatchDetail,
         whileAlive(*this, [this](Result<MatchDetail::MatchDetail>&& result) {
             if (!result) {
-                errorView->configure(result.error().localizedDescription());
                 load.failed(result.error());
                 return;
             }
-            load.loaded();
             match = *result;
+            load.loaded();
             configure(*match);
         }));
 }

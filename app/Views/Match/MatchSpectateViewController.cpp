@@ -97,7 +97,7 @@ void MatchSpectateViewController::setupViews()
     errorView->setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::Dark);
     PlaceholderStack::centreOver(root, *eventsTable, {errorView});
     load.attach(*this, {.reload = [this] { startSpectating(); }, .hasContent = [this] { return spectateInfo.has_value(); }},
-                {.errorView = errorView, .loadingOverlay = false, .failureToast = false});
+                {.errorView = errorView, .loadingOverlay = false, .failureToast = false, .errorSaysWhy = true});
 }
 
 // Read once; a failure says why where the events go, with a retry.
@@ -107,12 +107,11 @@ void MatchSpectateViewController::startSpectating()
         "/match/" + std::to_string(matchId) + "/spectate", "GET", std::nullopt, MatchSpectate::readSpectateInfo,
         whileAlive(*this, [this](Result<MatchSpectate::SpectateInfo>&& result) {
             if (!result) {
-                errorView->configure(result.error().localizedDescription());
                 load.failed(result.error());
                 return;
             }
-            load.loaded();
             spectateInfo = *result;
+            load.loaded();
             configure(*spectateInfo);
         }));
 }

@@ -68,7 +68,7 @@ void MyTournamentsViewController::setupViews()
     emptyStateView->configure(ui::Image::systemName("trophy"), "暂无赛事", std::string("快去报名参加赛事吧"));
     list.attach(*this, tableView, nullptr,
                 {.rowCount = [this] { return tournaments.size(); }, .refresh = [this] { loadTournaments(); }},
-                {.emptyView = emptyStateView, .errorView = errorView, .failureToast = false});
+                {.emptyView = emptyStateView, .errorView = errorView, .failureToast = false, .errorSaysWhy = true});
 
     for (const std::shared_ptr<ui::View>& part :
          {std::static_pointer_cast<ui::View>(segmentedControl), std::static_pointer_cast<ui::View>(tableView),
@@ -121,7 +121,6 @@ void MyTournamentsViewController::showFailure(const NetworkError& error)
 {
     tournaments.clear();
     list.reload();
-    errorView->configure(error.localizedDescription());
     list.failed(error);
 }
 

@@ -55,7 +55,7 @@ void TournamentRankingsViewController::setupViews()
     PlaceholderStack::centreOver(root, root, {emptyStateView, errorView});
     list.attach(*this, tableView, nullptr,
                 {.rowCount = [this] { return rankings.size(); }, .refresh = [this] { loadRankings(); }},
-                {.emptyView = emptyStateView, .errorView = errorView, .failureToast = false});
+                {.emptyView = emptyStateView, .errorView = errorView, .failureToast = false, .errorSaysWhy = true});
 
     ui::LayoutConstraint::activate({
         tableView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
@@ -92,7 +92,6 @@ void TournamentRankingsViewController::showFailure(const NetworkError& error)
 {
     rankings.clear();
     list.reload();
-    errorView->configure(error.localizedDescription());
     list.failed(error);
 }
 

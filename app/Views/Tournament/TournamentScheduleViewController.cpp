@@ -100,7 +100,7 @@ void TournamentScheduleViewController::setupViews()
     // failed one what went wrong and a retry of the round selected.
     list.attach(*this, tableView, nullptr,
                 {.rowCount = [this] { return matches.size(); }, .refresh = [this] { loadSchedule(); }},
-                {.emptyView = emptyStateView, .errorView = errorView, .failureToast = false});
+                {.emptyView = emptyStateView, .errorView = errorView, .failureToast = false, .errorSaysWhy = true});
 }
 
 void TournamentScheduleViewController::roundChanged()
@@ -129,7 +129,6 @@ void TournamentScheduleViewController::loadSchedule()
                 // took away.
                 matches.clear();
                 list.reload();
-                errorView->configure(result.error().localizedDescription());
                 list.failed(result.error());
                 return;
             }

@@ -65,7 +65,7 @@ public:
         view()->addSubview(content);
         view()->addSubview(errorView);
         load.attach(*this, {.reload = [this] { model.load(); }, .hasContent = [this] { return model.detail.has_value(); }},
-                    {.errorView = errorView, .content = {content}});
+                    {.errorView = errorView, .content = {content}, .errorSaysWhy = errorSaysWhy});
         load.bind(model);
         model.onSuccess = whileAlive(*this, [this] {
             load.loaded();
@@ -74,6 +74,7 @@ public:
         model.load();
     }
 
+    bool errorSaysWhy = false;
     ScriptedDetailModel model;
     std::shared_ptr<ui::Label> content = std::make_shared<ui::Label>();
     std::shared_ptr<ErrorView> errorView = std::make_shared<ErrorView>();
@@ -88,9 +89,10 @@ protected:
         harness.advance(1);
     }
 
-    std::shared_ptr<BoundDetailScreen> open()
+    std::shared_ptr<BoundDetailScreen> open(bool errorSaysWhy = false)
     {
         auto screen = std::make_shared<BoundDetailScreen>();
+        screen->errorSaysWhy = errorSaysWhy;
         harness.setRoot(screen);
         harness.advance(0.1);
         return screen;
@@ -183,6 +185,22 @@ TEST_F(LoadBindingTest, ASupersededReplyIsDroppedAndTheOverlayEndsWithTheLatest)
     settle();
     EXPECT_FALSE(overlayShows());
     EXPECT_EQ(screen->content->text(), "新的");
+}
+
+// The error view says its set text, or, where the screen asks, the failure's own words.
+TEST_F(LoadBindingTest, TheErrorViewSaysWhyWhereAsked)
+{
+    for (const bool saysWhy : {false, true}) {
+        SCOPED_TRACE(saysWhy ? "says why" : "set text");
+        auto screen = open(saysWhy);
+        screen->model.fail("比赛不存在");
+        settle();
+        Toast::hide(); // it says the same words
+        harness.advance(1);
+        ASSERT_TRUE(ScreenHarness::isVisible(*screen->errorView));
+        EXPECT_EQ(harness.findByText("比赛不存在") != nullptr, saysWhy);
+        EXPECT_EQ(harness.findByText("加载失败") != nullptr, !saysWhy);
+    }
 }
 
 // A load's end takes down its own overlay only: another one on the screen (an upload's, shown while
